@@ -1,0 +1,17 @@
+#pragma once
+// Texts of the files written in the Windows ANSI code page (Windows-1252).
+
+#include <QByteArray>
+#include <QString>
+
+namespace vlt {
+
+// Bytes of a text file: a UTF-8 byte order mark, or bytes that are valid UTF-8
+// and hold non-ASCII characters, read as UTF-8 (without the mark); anything
+// else as Windows-1252.
+QString DecodeAnsi(const QByteArray &bytes);
+
+// Windows-1252 bytes of a text; a character the code page lacks becomes "?".
+QByteArray EncodeAnsi(const QString &text);
+
+} // namespace vlt

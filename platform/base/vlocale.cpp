@@ -1,0 +1,420 @@
+#include "platform/base/vlocale.h"
+
+#include "platform/base/oledate.h"
+#include "platform/base/vbtext.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
+#include <cmath>
+#include <optional>
+
+namespace vlt {
+
+namespace {
+
+std::optional<QLocale> &PinnedLocale()
+{
+    static std::optional<QLocale> pinned;
+    return pinned;
+}
+
+QLocale Current()
+{
+    QLocale loc = PinnedLocale() ? *PinnedLocale() : QLocale::system();
+    loc.setNumberOptions(QLocale::DefaultNumberOptions);
+    return loc;
+}
+
+QDateTime ToDateTime(double serial)
+{
+    const DateParts p = SplitSerial(serial);
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
+}
+
+// The order of day, month and year in the locale's short date and the separator
+// between them, read from its format.
+struct ShortDateLayout
+{
+    QChar order[3] = {QLatin1Char('d'), QLatin1Char('M'), QLatin1Char('y')};
+    QString separator = QStringLiteral(".");
+};
+
+ShortDateLayout LayoutOf(const QLocale &loc)
+{
+    ShortDateLayout layout;
+    const QString fmt = loc.dateFormat(QLocale::ShortFormat);
+    int found = 0;
+    bool haveSeparator = false;
+    for (int i = 0; i < fmt.size() && found < 3;) {
+        const QChar c = fmt.at(i);
+        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
+            bool seen = false;
+            for (int k = 0; k < found; ++k)
+                seen = seen || layout.order[k] == c;
+            if (!seen)
+                layout.order[found++] = c;
+            while (i < fmt.size() && fmt.at(i) == c)
+                ++i;
+            if (found == 1 && !haveSeparator) {
+                int j = i;
+                while (j < fmt.size() && !fmt.at(j).isLetter())
+                    ++j;
+                const QString sep = fmt.mid(i, j - i).trimmed();
+                if (!sep.isEmpty()) {
+                    layout.separator = sep;
+                    haveSeparator = true;
+                }
+            }
+        } else {
+            ++i;
+        }
+    }
+    return layout;
+}
+
+// The locale's short date pattern with a four-digit year.
+QString ShortDatePattern(const QLocale &loc)
+{
+    QString fmt = loc.dateFormat(QLocale::ShortFormat);
+    const int pos = fmt.indexOf(QLatin1Char('y'));
+    if (pos < 0)
+        return fmt + QStringLiteral(" yyyy");
+    int end = pos;
+    while (end < fmt.size() && fmt.at(end) == QLatin1Char('y'))
+        ++end;
+    fmt.replace(pos, end - pos, QStringLiteral("yyyy"));
+    return fmt;
+}
+
+QString TimeSeparatorOf(const QLocale &loc)
+{
+    const QString fmt = loc.timeFormat(QLocale::ShortFormat);
+    int i = fmt.indexOf(QLatin1Char('H'));
+    if (i < 0)
+        i = fmt.indexOf(QLatin1Char('h'));
+    if (i >= 0) {
+        while (i < fmt.size() && fmt.at(i).toLower() == QLatin1Char('h'))
+            ++i;
+        if (i < fmt.size() && !fmt.at(i).isLetterOrNumber() && fmt.at(i) != QLatin1Char('\''))
+            return fmt.at(i);
+    }
+    return QStringLiteral(":");
+}
+
+QString Quoted(const QString &literal)
+{
+    QString q = literal;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+QString TimePattern(const QLocale &loc, bool seconds)
+{
+    const QString sep = Quoted(TimeSeparatorOf(loc));
+    return QStringLiteral("HH") + sep + QStringLiteral("mm") + (seconds ? sep + QStringLiteral("ss") : QString());
+}
+
+// A small cursor over the text being parsed.
+class Scanner
+{
+public:
+    explicit Scanner(const QString &text) : m_text(text) {}
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    int pos() const { return m_pos; }
+    void reset(int pos) { m_pos = pos; }
+
+    // Up to maxDigits ASCII digits; returns the count read.
+    int digits(int maxDigits, int *value)
+    {
+        int n = 0;
+        int v = 0;
+        while (n < maxDigits && m_pos < m_text.size()) {
+            const QChar c = m_text.at(m_pos);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                break;
+            v = v * 10 + (c.unicode() - '0');
+            ++n;
+            ++m_pos;
+        }
+        *value = v;
+        return n;
+    }
+
+    bool nextIsDigit() const
+    {
+        return m_pos < m_text.size() && m_text.at(m_pos) >= QLatin1Char('0') && m_text.at(m_pos) <= QLatin1Char('9');
+    }
+
+    bool literal(const QString &s, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+    {
+        if (s.isEmpty() || QStringView(m_text).mid(m_pos).startsWith(s, cs)) {
+            m_pos += int(s.size());
+            return true;
+        }
+        return false;
+    }
+
+    int blanks()
+    {
+        int n = 0;
+        while (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char(' ')) {
+            ++m_pos;
+            ++n;
+        }
+        return n;
+    }
+
+private:
+    const QString &m_text;
+    int m_pos = 0;
+};
+
+// H, H:mm or H:mm:ss with the given separator, and an optional AM/PM marker.
+bool ParseTime(Scanner &s, const QString &separator, const QLocale &loc, int *seconds)
+{
+    int h = 0;
+    int m = 0;
+    int sec = 0;
+    if (s.digits(2, &h) == 0 || s.nextIsDigit())
+        return false;
+    if (s.literal(separator)) {
+        if (s.digits(2, &m) == 0 || s.nextIsDigit())
+            return false;
+        if (s.literal(separator)) {
+            if (s.digits(2, &sec) == 0 || s.nextIsDigit())
+                return false;
+        }
+    }
+    const int afterTime = s.pos();
+    s.blanks();
+    bool marked = false;
+    for (const QString &marker : {loc.amText(), loc.pmText(), QStringLiteral("AM"), QStringLiteral("PM")}) {
+        if (!marker.isEmpty() && s.literal(marker, Qt::CaseInsensitive)) {
+            if (h < 1 || h > 12)
+                return false;
+            const bool pm = marker.compare(loc.pmText(), Qt::CaseInsensitive) == 0
+                            || marker == QStringLiteral("PM");
+            h = h % 12 + (pm ? 12 : 0);
+            marked = true;
+            break;
+        }
+    }
+    if (!marked)
+        s.reset(afterTime);
+    if (h > 23 || m > 59 || sec > 59)
+        return false;
+    *seconds = h * 3600 + m * 60 + sec;
+    return true;
+}
+
+bool ValidDate(int y, int m, int d)
+{
+    return y >= 100 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m);
+}
+
+// yyyy-MM-dd
+bool ParseIsoDate(Scanner &s, int *y, int *m, int *d)
+{
+    if (s.digits(4, y) != 4 || s.nextIsDigit() || !s.literal(QStringLiteral("-")))
+        return false;
+    if (s.digits(2, m) == 0 || s.nextIsDigit() || !s.literal(QStringLiteral("-")))
+        return false;
+    if (s.digits(2, d) == 0 || s.nextIsDigit())
+        return false;
+    return ValidDate(*y, *m, *d);
+}
+
+// The locale's short date with a four- or two-digit year.
+bool ParseShortDate(Scanner &s, const ShortDateLayout &layout, int *y, int *m, int *d)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0 && !s.literal(layout.separator))
+            return false;
+        int value = 0;
+        const QChar part = layout.order[k];
+        if (part == QLatin1Char('y')) {
+            const int n = s.digits(4, &value);
+            if ((n != 2 && n != 4) || s.nextIsDigit())
+                return false;
+            if (n == 2)
+                value += value < 30 ? 2000 : 1900;
+            *y = value;
+        } else {
+            if (s.digits(2, &value) == 0 || s.nextIsDigit())
+                return false;
+            (part == QLatin1Char('d') ? *d : *m) = value;
+        }
+    }
+    // A trailing separator, as some short date forms end with one.
+    const int before = s.pos();
+    if (!s.literal(layout.separator))
+        s.reset(before);
+    return ValidDate(*y, *m, *d);
+}
+
+} // namespace
+
+void VLocale::Pin(const QString &name)
+{
+    if (name.isEmpty())
+        PinnedLocale().reset();
+    else
+        PinnedLocale() = QLocale(name);
+}
+
+QString VLocale::Name()
+{
+    return Current().name();
+}
+
+QString VLocale::ShortDate(double serial)
+{
+    const QLocale loc = Current();
+    return loc.toString(ToDateTime(serial).date(), ShortDatePattern(loc));
+}
+
+QString VLocale::MediumDate(double serial)
+{
+    const QLocale loc = Current();
+    // Day, abbreviated month name, year; a locale that writes the day with a
+    // point ("24. Dezember") keeps it.
+    const bool dayWithPoint = loc.dateFormat(QLocale::LongFormat).contains(QStringLiteral("d."));
+    const QString pattern = dayWithPoint ? QStringLiteral("dd. MMM yyyy") : QStringLiteral("dd MMM yyyy");
+    return loc.toString(ToDateTime(serial).date(), pattern);
+}
+
+QString VLocale::LongDate(double serial)
+{
+    const QLocale loc = Current();
+    QString fmt = loc.dateFormat(QLocale::LongFormat);
+    if (!fmt.contains(QStringLiteral("yyyy")))
+        fmt.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return loc.toString(ToDateTime(serial).date(), fmt);
+}
+
+QString VLocale::ShortTime(double serial)
+{
+    const QLocale loc = Current();
+    return loc.toString(ToDateTime(serial).time(), TimePattern(loc, false));
+}
+
+QString VLocale::LongTime(double serial)
+{
+    const QLocale loc = Current();
+    return loc.toString(ToDateTime(serial).time(), TimePattern(loc, true));
+}
+
+QString VLocale::Amount(double value)
+{
+    const QLocale loc = Current();
+    if (!std::isfinite(value))
+        return FormatNumber(value);
+    // Cents rounded halves to even; a value that rounds to zero shows no sign.
+    double cents = RoundHalfEven(value * 100.0);
+    if (cents == 0.0)
+        cents = 0.0;
+    return loc.toString(cents / 100.0, 'f', 2);
+}
+
+QString VLocale::DecimalSeparator()
+{
+    return Current().decimalPoint();
+}
+
+QString VLocale::TimeSeparator()
+{
+    return TimeSeparatorOf(Current());
+}
+
+QString VLocale::FormatNumber(double value)
+{
+    if (value == 0.0)
+        return QStringLiteral("0");   // also for -0
+    // Fifteen significant digits, as the classic conversion shows a double.
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('.'), DecimalSeparator());
+    return text;
+}
+
+QString VLocale::DateText(double serial)
+{
+    const double day = DateOnly(serial);
+    const double time = TimeOnly(serial);
+    if (day == 0.0)
+        return LongTime(serial);
+    if (time == 0.0)
+        return ShortDate(serial);
+    return ShortDate(serial) + QLatin1Char(' ') + LongTime(serial);
+}
+
+bool VLocale::ParseDateTime(const QString &text, double *serial)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    const QLocale loc = Current();
+    const QString timeSep = TimeSeparator();
+    Scanner s(t);
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    int seconds = 0;
+
+    auto finish = [&](bool haveDate) {
+        bool ok = true;
+        const double value = haveDate ? MakeSerial(y, m, d, 0, 0, seconds, &ok)
+                                      : double(seconds) / 86400.0;
+        if (!ok)
+            return false;
+        if (serial)
+            *serial = value;
+        return true;
+    };
+
+    // ISO date, optionally with a time after a blank or "T".
+    if (ParseIsoDate(s, &y, &m, &d)) {
+        if (s.atEnd())
+            return finish(true);
+        if ((s.blanks() > 0 || s.literal(QStringLiteral("T")))
+            && ParseTime(s, QStringLiteral(":"), loc, &seconds) && s.atEnd())
+            return finish(true);
+        return false;
+    }
+
+    s.reset(0);
+    if (ParseShortDate(s, LayoutOf(loc), &y, &m, &d)) {
+        if (s.atEnd())
+            return finish(true);
+        if (s.blanks() > 0 && ParseTime(s, timeSep, loc, &seconds) && s.atEnd())
+            return finish(true);
+        return false;
+    }
+
+    s.reset(0);
+    if (ParseTime(s, timeSep, loc, &seconds) && s.atEnd())
+        return finish(false);
+    return false;
+}
+
+bool VLocale::ParseNumber(const QString &text, double *value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    QLocale loc = Current();
+    // Digit grouping is refused: "1.000" must not silently become a thousand
+    // where the point could be a mistyped decimal separator.
+    loc.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = loc.toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    if (value)
+        *value = v;
+    return true;
+}
+
+} // namespace vlt
