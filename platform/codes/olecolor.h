@@ -7,7 +7,9 @@
 namespace vlt {
 
 // A system colour goes through a fixed table of the classic Windows defaults,
-// never the desktop theme, so drawing is the same on every machine.
+// never the desktop theme, so drawing is the same on every machine. The result
+// is an opaque QRgb; a system colour index outside the table gives 0 (fully
+// transparent), which no valid colour gives.
 QRgb OleColorToRGB(std::uint32_t oleColor);
 
 } // namespace vlt

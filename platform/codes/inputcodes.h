@@ -1,0 +1,47 @@
+#pragma once
+// Key, shift and button codes as the controls' events carry them: the classic
+// virtual-key numbers, shift bits 1 Shift, 2 Ctrl, 4 Alt and button bits
+// 1 left, 2 right, 4 middle.
+
+#include <Qt>
+
+namespace vlt {
+
+enum KeyCode : int {
+    KeyBack = 8,
+    KeyTab = 9,
+    KeyReturn = 13,
+    KeyShift = 16,
+    KeyControl = 17,
+    KeyMenu = 18,
+    KeyEscape = 27,
+    KeySpace = 32,
+    KeyPageUp = 33,
+    KeyPageDown = 34,
+    KeyEnd = 35,
+    KeyHome = 36,
+    KeyLeft = 37,
+    KeyUp = 38,
+    KeyRight = 39,
+    KeyDown = 40,
+    KeyInsert = 45,
+    KeyDelete = 46,
+    KeyF1 = 112,
+    KeyF3 = 114,
+    KeyF4 = 115,
+    KeyF5 = 116,
+    KeyF12 = 123,
+};
+
+enum ShiftBits : int { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
+enum ButtonBits : int { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
+
+// The key code of a Qt key; letters give their upper-case ASCII code, digits
+// theirs; 0 for a key without a code.
+int KeyCodeFromQt(int qtKey);
+// The shift state bits of Qt modifiers.
+int ShiftFromQt(Qt::KeyboardModifiers modifiers);
+// The button bits of Qt buttons (one button or several).
+int ButtonFromQt(Qt::MouseButtons buttons);
+
+} // namespace vlt
