@@ -1,0 +1,52 @@
+#pragma once
+// Path and file operations of the core: existence, deletion, folders, path
+// parts, file dates, the enumeration of matching files and whole-file reading.
+// Paths use "/"; the functions that split paths also accept "\".
+
+#include <QString>
+#include <QStringList>
+
+namespace vlt {
+
+// The extension without its dot, "" when the name has none.
+QString GetExtensionName(const QString &path);
+// The text before its first NUL character (the whole text without one).
+QString TrimAtNull(const QString &text);
+// The same rule, for names taken from a search.
+QString TrimFindName(const QString &name);
+
+// True for an existing file (not a folder).
+bool FileExists(const QString &path);
+// Deletes the file, read-only or not; errors are ignored.
+void DeleteFile(const QString &path);
+// Creates the folder (and missing parents) when it is missing; errors are ignored.
+void EnsureFolder(const QString &folder);
+
+// The file's creation time in local time, to the second, or its modification
+// time where the file system keeps no creation time; -1 (1899-12-29) when
+// neither can be read.
+double GetFileDate(const QString &path);
+
+// The files (not folders) of the pattern's folder whose names match its last
+// part ("*" and "?" as wildcards) without regard to letter case, sorted by
+// name without regard to case.
+QStringList MatchingFiles(const QString &pattern);
+// Enumeration over MatchingFiles: with a pattern, starts a search, stores its
+// handle in handle and returns the first name ("" and no open search when
+// nothing matches); with an empty pattern, returns the next name of the search
+// in handle, and "" at its end, which closes it.
+QString FindFiles(int &handle, const QString &pattern);
+
+// The file name without folder and extension.
+QString GetBaseName(const QString &path);
+// The folder part of the path with a closing "/"; "/" for the root; "" for a
+// bare name, so that appending a name keeps it beside the file.
+QString GetParentFolder(const QString &path);
+
+// The whole file as text in the ANSI code page (UTF-8 when the file is UTF-8,
+// see DecodeAnsi). A file that cannot be read, a missing one included, is
+// reported through ReportError (title text 30, the reason as message) and
+// gives ""; a missing file is not created.
+QString ReadTextFile(const QString &path);
+
+} // namespace vlt
