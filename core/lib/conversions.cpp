@@ -1,0 +1,82 @@
+#include "core/lib/conversions.h"
+
+#include "platform/base/vbtext.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vlt {
+
+double ToDouble(const Variant &value)
+{
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+}
+
+double ToLong(const Variant &value)
+{
+    bool ok = false;
+    const qint64 n = value.toInteger(&ok);
+    if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return 0.0;
+    return double(n);
+}
+
+double ToInt(const Variant &value)
+{
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    return ok && std::isfinite(d) ? std::floor(d) : 0.0;
+}
+
+Variant NormalizeFieldValue(const Variant &value, int fieldType)
+{
+    switch (fieldType) {
+    case AdCurrency:
+        return Variant(ToDouble(value));
+    case AdBigInt:
+        return Variant(ToLong(value));
+    default:
+        return value;
+    }
+}
+
+bool InDevEnvironment()
+{
+    return false;
+}
+
+double CeilToStep(double value, double step)
+{
+    // A first start can leave the grid at 0; dividing by it would give NaN.
+    if (!(step > 0.0))
+        return value;
+    const double q = value / step;
+    const double whole = std::floor(q);
+    return (q - whole > 0.000001 ? whole + 1.0 : whole) * step;
+}
+
+double RoundToStep(double value, double step)
+{
+    if (!(step > 0.0))
+        return value;
+    // The tiny addend turns round-half-even into half-up for exact halves.
+    return RoundHalfEven((value + 0.0000001) / step) * step;
+}
+
+QString ProperCase(const QString &text)
+{
+    QString result = text.toLower();
+    const auto isAsciiLower = [](QChar c) { return c >= u'a' && c <= u'z'; };
+    QChar previous = u' ';
+    for (QChar &c : result) {
+        const QChar original = c;
+        if (isAsciiLower(c) && !isAsciiLower(previous))
+            c = QChar(c.unicode() - (u'a' - u'A'));
+        previous = original;
+    }
+    return result;
+}
+
+} // namespace vlt

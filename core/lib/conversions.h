@@ -1,0 +1,42 @@
+#pragma once
+// Conversions of database values that never fail, and the roundings of hours
+// to a time step. Forms of every part of the program call them.
+
+#include "platform/base/variant.h"
+
+#include <QString>
+
+namespace vlt {
+
+// The value as a double; 0 for Null, an empty or non-numeric text, an object.
+// Texts are read in the user's locale.
+double ToDouble(const Variant &value);
+// The value rounded to a 32-bit integer (halves to even), returned as a
+// double; 0 when it cannot be converted or lies outside the 32-bit range.
+double ToLong(const Variant &value);
+// The largest whole number not above the value (-1.5 gives -2); 0 on failure.
+double ToInt(const Variant &value);
+
+// ADO type codes that NormalizeFieldValue treats specially.
+constexpr int AdCurrency = 6;
+constexpr int AdBigInt = 20;
+
+// A control's value prepared for a field of the given ADO type: currency
+// through ToDouble, big integer through ToLong, any other type unchanged.
+Variant NormalizeFieldValue(const Variant &value, int fieldType);
+
+// Always false: the program never runs inside a development environment.
+bool InDevEnvironment();
+
+// Hours rounded up to the next multiple of step; a remainder of at most 1e-6
+// steps counts as none. A step of 0 or less returns the value unchanged.
+double CeilToStep(double value, double step);
+// Hours rounded to the nearest multiple of step, exact halves up. A step of 0
+// or less returns the value unchanged.
+double RoundToStep(double value, double step);
+
+// Lower case, then each letter a-z upper-cased that does not follow a letter
+// a-z (the first character counts as following a blank).
+QString ProperCase(const QString &text);
+
+} // namespace vlt
