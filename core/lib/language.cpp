@@ -1,0 +1,157 @@
+#include "core/lib/language.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+#include "core/lib/texts.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/progpath.h"
+#include "platform/base/vbtext.h"
+
+namespace vlt {
+
+namespace {
+
+QStringList &Lines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+const QString kExtension = QStringLiteral(".language");
+
+// Lines end with CR LF in the delivered files; a bare LF is taken as well.
+QStringList SplitFileLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    return lines;
+}
+
+// The number of a text line: blanks around it allowed, a fraction rounded
+// half to even, and it must fit 32 bits.
+bool TextNumber(const QString &digits, int *n)
+{
+    bool ok = false;
+    const double value = Trim(digits).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    const double whole = RoundHalfEven(value);
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+        return false;
+    *n = static_cast<int>(whole);
+    return true;
+}
+
+} // namespace
+
+const QStringList &LanguageLines()
+{
+    return Lines();
+}
+
+void LoadLanguageLines(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw LanguageError(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw LanguageError(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
+
+    QStringList kept;
+    for (const QString &line : SplitFileLines(DecodeAnsi(data)))
+        if (!Trim(line).isEmpty())
+            kept.append(line);
+    if (!kept.isEmpty())
+        Lines() = kept;
+}
+
+void BuildTextTable()
+{
+    for (const QString &line : std::as_const(Lines())) {
+        if (!line.contains(QLatin1String("kvtext."), Qt::CaseInsensitive))
+            continue;
+        int n = 0;
+        const qsizetype dot = line.indexOf(QLatin1Char('.'));
+        const qsizetype eq = line.indexOf(QLatin1Char('='), dot + 1);
+        if (dot >= 0 && eq >= 0 && !TextNumber(line.mid(dot + 1, eq - dot - 1), &n))
+            throw LanguageError(QStringLiteral("Keine Textnummer: %1").arg(line).toStdString());
+
+        const qsizetype firstEq = line.indexOf(QLatin1Char('='));
+        QString text = firstEq < 0 ? line : RTrim(line.mid(firstEq + 1));
+        text.replace(QLatin1String("/n"), QLatin1String("\r\n"));
+        SetText(n, text);
+    }
+}
+
+QString ReadLanguageOverride()
+{
+    QString result = QStringLiteral("-");
+    const QString path = ProgramPath(QStringLiteral("\\Data\\Language.ini"));
+    QFile f(path);
+    if (!f.exists())
+        return result;
+    if (f.open(QIODevice::ReadOnly)) {
+        QByteArray first = f.readLine();
+        f.close();
+        while (first.endsWith('\n') || first.endsWith('\r'))
+            first.chop(1);
+        const QString name = Trim(DecodeAnsi(first));
+        if (!name.isEmpty())
+            result = name;
+    }
+    // Consumed once, also when its line was empty or unreadable.
+    QFile::remove(path);
+    return result;
+}
+
+bool IsPlainLanguageName(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+QString LanguageFileOf(const QString &name)
+{
+    if (!IsPlainLanguageName(name))
+        return QString();
+    return ProgramPath(QStringLiteral("\\language\\") + name + kExtension);
+}
+
+bool IsInstalledLanguage(const QString &name)
+{
+    const QString path = LanguageFileOf(name);
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QStringList ListLanguages()
+{
+    const QDir folder(ProgramPath(QStringLiteral("\\language")));
+    QStringList names;
+    const QStringList files = folder.entryList({QStringLiteral("*") + kExtension},
+                                               QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &file : files) {
+        const QString name = file.left(file.size() - kExtension.size());
+        if (IsPlainLanguageName(name))
+            names.append(name);
+    }
+    return names;
+}
+
+} // namespace vlt

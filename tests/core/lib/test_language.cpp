@@ -1,0 +1,190 @@
+// Language files, the text table and the one-shot override file.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/lib/language.h"
+#include "core/lib/texts.h"
+#include "platform/base/progpath.h"
+
+using namespace vlt;
+
+using TextList = QList<QPair<int, QString>>;
+Q_DECLARE_METATYPE(TextList)
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString Write(const QString &relative, const QByteArray &data)
+    {
+        const QString path = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(data);
+        return path;
+    }
+
+    QString OverridePath() const { return m_dir.filePath(QStringLiteral("Data/Language.ini")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        SetProgramFolder(m_dir.path());
+    }
+    void cleanupTestCase() { SetProgramFolder(QString()); }
+    void init() { ClearTexts(); }
+
+    void buildTextTable_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<TextList>("expected");
+
+        QTest::newRow("plain") << QByteArray("kvtext.1=Hallo\r\n") << TextList{{1, "Hallo"}};
+        QTest::newRow("comment line still counts")
+            << QByteArray("'kvtext.2=alt\r\n") << TextList{{2, "alt"}};
+        QTest::newRow("later line replaces earlier")
+            << QByteArray("kvtext.3=erst\r\nkvtext.4=vier\r\nkvtext.3=dann\r\n")
+            << TextList{{3, "dann"}, {4, "vier"}};
+        QTest::newRow("blanks around the number")
+            << QByteArray("kvtext.  5  =f\xfcnf\r\n") << TextList{{5, "fünf"}};
+        QTest::newRow("/n is a line break")
+            << QByteArray("kvtext.6=Zeile 1/nZeile 2/n\r\n") << TextList{{6, "Zeile 1\r\nZeile 2\r\n"}};
+        QTest::newRow("leading blanks kept, trailing removed")
+            << QByteArray("kvtext.7=   mitte   \r\n") << TextList{{7, "   mitte"}};
+        QTest::newRow("fraction to the even neighbour")
+            << QByteArray("kvtext.8.5=a\r\nkvtext.9.5=b\r\n") << TextList{{8, "a"}, {10, "b"}};
+        QTest::newRow("any letter case") << QByteArray("KvText.11=x\r\n") << TextList{{11, "x"}};
+        QTest::newRow("descending numbers all kept")
+            << QByteArray("kvtext.14=c\r\nkvtext.13=b\r\nkvtext.12=a\r\n")
+            << TextList{{12, "a"}, {13, "b"}, {14, "c"}};
+        QTest::newRow("markers and = in the text")
+            << QByteArray("kvtext.15=@1 = @2\r\n") << TextList{{15, "@1 = @2"}};
+        QTest::newRow("form lines are no texts")
+            << QByteArray("frm_Main.btn_Quit.Caption=Ende\r\nkvtext.16=x\r\n") << TextList{{16, "x"}, {0, ""}};
+        QTest::newRow("no = gives number 0 and the whole line")
+            << QByteArray("kvtext.17\r\n") << TextList{{0, "kvtext.17"}, {17, ""}};
+        QTest::newRow("UTF-8 file") << QByteArray("kvtext.18=Gr\xc3\xbc\xc3\x9f""e\n") << TextList{{18, "Grüße"}};
+    }
+    void buildTextTable()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(TextList, expected);
+        LoadLanguageLines(Write(QStringLiteral("language/Test.language"), file));
+        BuildTextTable();
+        for (const auto &[n, text] : expected)
+            QCOMPARE(GetText(n), text);
+    }
+
+    void badNumberStopsAfterEarlierTexts()
+    {
+        LoadLanguageLines(Write(QStringLiteral("language/Bad.language"),
+                                "kvtext.1=eins\r\nkvtext.zwei=2\r\nkvtext.3=drei\r\n"));
+        QVERIFY_THROWS_EXCEPTION(LanguageError, BuildTextTable());
+        QCOMPARE(GetText(1), QStringLiteral("eins"));
+        QCOMPARE(GetText(3), QString());
+    }
+
+    // A second language replaces what it has and leaves the rest.
+    void secondLanguageKeepsMissingTexts()
+    {
+        LoadLanguageLines(Write(QStringLiteral("language/A.language"), "kvtext.1=eins\r\nkvtext.2=zwei\r\n"));
+        BuildTextTable();
+        LoadLanguageLines(Write(QStringLiteral("language/B.language"), "kvtext.2=two\r\n"));
+        BuildTextTable();
+        QCOMPARE(GetText(1), QStringLiteral("eins"));
+        QCOMPARE(GetText(2), QStringLiteral("two"));
+    }
+
+    void loadLanguageLines()
+    {
+        LoadLanguageLines(Write(QStringLiteral("language/L.language"),
+                                "  kvtext.1=a  \r\n\r\n   \r\nfrm_X.FormCaption=X\r\n"));
+        QCOMPARE(LanguageLines(), (QStringList{"  kvtext.1=a  ", "frm_X.FormCaption=X"}));
+
+        // Nothing but blank lines, or an empty path: the list stays.
+        LoadLanguageLines(Write(QStringLiteral("language/Empty.language"), "\r\n  \r\n"));
+        LoadLanguageLines(QString());
+        QCOMPARE(LanguageLines().size(), 2);
+
+        QVERIFY_THROWS_EXCEPTION(LanguageError,
+                                 LoadLanguageLines(m_dir.filePath(QStringLiteral("language/None.language"))));
+        QCOMPARE(LanguageLines().size(), 2);
+    }
+
+    void override_data()
+    {
+        QTest::addColumn<QByteArray>("file");   // "<none>": no override file
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no file") << QByteArray("<none>") << "-";
+        QTest::newRow("a name") << QByteArray("English\r\n") << "English";
+        QTest::newRow("blanks around, more lines") << QByteArray("  English  \r\nDeutsch\r\n") << "English";
+        QTest::newRow("no line end") << QByteArray("Deutsch") << "Deutsch";
+        QTest::newRow("ANSI name") << QByteArray("Fran\xe7""ais\r\n") << "Français";
+        QTest::newRow("empty file") << QByteArray("") << "-";
+        QTest::newRow("empty first line") << QByteArray("\r\nEnglish\r\n") << "-";
+    }
+    void override()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        QFile::remove(OverridePath());
+        if (file != "<none>")
+            QVERIFY(!Write(QStringLiteral("Data/Language.ini"), file).isEmpty());
+        QCOMPARE(ReadLanguageOverride(), expected);
+        QVERIFY(!QFile::exists(OverridePath()));
+        // Read once: the next start finds no override.
+        QCOMPARE(ReadLanguageOverride(), QStringLiteral("-"));
+    }
+
+    void plainNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("Deutsch") << "Deutsch" << true;
+        QTest::newRow("with blank and dot") << "English (UK).v2" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("slash") << "../Data/x" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("dots") << ".." << false;
+        QTest::newRow("dots inside") << "a..b" << false;
+        QTest::newRow("control character") << "Deutsch\n" << false;
+        QTest::newRow("tab") << "De\tutsch" << false;
+    }
+    void plainNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, plain);
+        QCOMPARE(IsPlainLanguageName(name), plain);
+        QCOMPARE(LanguageFileOf(name).isEmpty(), !plain);
+    }
+
+    void languageFolder()
+    {
+        QTemporaryDir dir;
+        SetProgramFolder(dir.path());
+        QDir(dir.path()).mkpath(QStringLiteral("Language"));
+        for (const char *f : {"Language/Deutsch.language", "Language/English.LANGUAGE",
+                              "Language/readme.txt", "Data/Other.language"}) {
+            QDir().mkpath(QFileInfo(dir.filePath(QLatin1String(f))).path());
+            QFile file(dir.filePath(QLatin1String(f)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(ListLanguages(), (QStringList{"Deutsch", "English"}));
+        // The folder and the file are found whatever their letter case.
+        QCOMPARE(LanguageFileOf(QStringLiteral("deutsch")), dir.filePath(QStringLiteral("Language/Deutsch.language")));
+        QVERIFY(IsInstalledLanguage(QStringLiteral("English")));
+        QVERIFY(!IsInstalledLanguage(QStringLiteral("Other")));
+        QVERIFY(!IsInstalledLanguage(QStringLiteral("../Data/Other")));
+        SetProgramFolder(m_dir.path());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanguage)
+#include "test_language.moc"
