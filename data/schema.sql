@@ -352,7 +352,7 @@ LEFT JOIN tbl_ObjectTypes AS t ON t.ObjectTypeID = o.ObjectTypeFX;
 -- active language at every start; these are the German ones.
 
 INSERT INTO tbl_ObjectTypes (ObjectTypeID, ObjectType) VALUES
-  (1, 'Tisch'), (2, 'Raum'), (3, 'Platz');
+  (1, 'Tisch'), (2, 'Bereich'), (3, 'Sonstiges');
 
 INSERT INTO tbl_Salutations (SalutationID, Salutation, LetterSalutation) VALUES
   (1, 'Herr', 'Sehr geehrter Herr'),
@@ -362,21 +362,21 @@ INSERT INTO tbl_UserTypes (UserTypeID, UserType) VALUES
   (1, 'Administrator'), (2, 'Benutzer');
 
 INSERT INTO tbl_TimeGrids (TimegridID, TimegridText, Minutes) VALUES
-  (1, '15 Minuten', 15), (2, '30 Minuten', 30), (3, '60 Minuten', 60);
+  (1, '15 Minuten', 15), (2, '30 Minuten', 30), (3, '1 Stunde', 60);
 
 INSERT INTO tbl_ResvAutoDelete (ResvAutoDeleteID, DeleteText, Days) VALUES
   (1, 'Nie', 0),
-  (2, 'Nach einer Woche', 7),
-  (3, 'Nach einem Monat', 31),
-  (4, 'Nach zwei Monaten', 62),
-  (5, 'Nach einem Jahr', 365);
+  (2, 'Nach 1 Woche', 7),
+  (3, 'Nach 1 Monat', 31),
+  (4, 'Nach 2 Monaten', 62),
+  (5, 'Nach 1 Jahr', 365);
 
 INSERT INTO tbl_Intervals (IntervalID, IntervalText) VALUES
-  (1, 'Keine Wiederholung'), (2, 'Täglich'), (3, 'Werktags'),
+  (1, 'Keine Wiederholung'), (2, 'Täglich'), (3, 'Werktags (Mo-Fr)'),
   (4, 'Wöchentlich'), (5, 'Monatlich'), (6, 'Jährlich');
 
 INSERT INTO tbl_States (StateID, StateText) VALUES
-  (1, 'Angefragt'), (2, 'Reserviert'), (3, 'Bestätigt'), (4, 'Storniert');
+  (1, 'Reserviert'), (2, 'Bestätigt'), (3, 'Vorläufig'), (4, 'Erledigt');
 
 INSERT INTO tbl_Durations (DurationID, DurationText, Minutes) VALUES
   (1, '30 Minuten', 30),
@@ -414,9 +414,9 @@ INSERT INTO tbl_Prefs (PrefID, PrefText) VALUES
   (8, 'Fensterplatz');
 
 INSERT INTO tbl_TimeFilters (TimeFilterID, TimeFrom, TimeTo) VALUES
-  (1, '08:00', '11:00'),
-  (2, '11:00', '15:00'),
-  (3, '17:00', '00:00');
+  (1, '11:00', '14:00'),
+  (2, '14:00', '18:00'),
+  (3, '18:00', '00:00');
 
 -- Default duration 2 hours, grid 30 minutes, no automatic deletion.
 -- Created and MutDate: the moment the file was built, as an OLE serial.
