@@ -1,0 +1,25 @@
+#pragma once
+// What every stand-in control shares: a tag, a plain-text tool tip, the colours
+// as OLE values, and the click and mouse-in sounds.
+
+#include <QColor>
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+namespace vlt::forms {
+
+// The program's colours (OLE values 0x00BBGGRR).
+constexpr std::uint32_t kColorBackground = 0x00292A33;   // RGB 51, 42, 41
+constexpr std::uint32_t kColorAccent = 0x00A2CADD;       // RGB 221, 202, 162
+constexpr std::uint32_t kColorButtonFace = 0x003A3C46;   // RGB 70, 60, 58
+constexpr std::uint32_t kColorWhite = 0x00FFFFFF;
+
+QColor OleColor(std::uint32_t oleColor);
+
+// The tool tip shows text exactly as given (never as rich text); an empty text
+// removes it.
+void SetPlainToolTip(QWidget *widget, const QString &text);
+
+} // namespace vlt::forms

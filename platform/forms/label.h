@@ -1,0 +1,38 @@
+#pragma once
+// A label of a form: its caption is plain text, never rich text.
+
+#include <QLabel>
+#include <cstdint>
+
+namespace vlt::forms {
+
+class Label : public QLabel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE SetToolTipText)
+
+public:
+    explicit Label(QWidget *parent = nullptr, const QString &caption = QString());
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString &caption) { setText(caption); }
+    QString Tag() const { return m_tag; }
+    void SetTag(const QString &tag) { m_tag = tag; }
+    QString ToolTipText() const { return m_toolTip; }
+    void SetToolTipText(const QString &text);
+    void SetForeColor(std::uint32_t oleColor);
+
+signals:
+    void Click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString m_tag;
+    QString m_toolTip;
+};
+
+} // namespace vlt::forms

@@ -1,0 +1,284 @@
+#include "platform/forms/pushbutton.h"
+
+#include "platform/forms/controlbase.h"
+#include "platform/forms/events.h"
+#include "platform/forms/fonts.h"
+#include "platform/forms/sounds.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vlt::forms {
+
+PushButton::PushButton(QWidget *parent, const QString &caption)
+    : QWidget(parent), m_caption(caption), m_colors{kColorAccent, kColorWhite, kColorAccent},
+      m_backColor(kColorButtonFace)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    const QFont font = MakeFont(QStringLiteral("Tahoma"), 8, true);
+    for (QFont &f : m_fonts)
+        f = font;
+}
+
+void PushButton::SetCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void PushButton::SetToolTipText(const QString &text)
+{
+    m_toolTip = text;
+    SetPlainToolTip(this, text);
+}
+
+void PushButton::SetPicture(const QPixmap &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void PushButton::CopyPictures(const PushButton &from)
+{
+    m_pictureNormal = from.m_pictureNormal;
+    m_pictureActive = from.m_pictureActive;
+    SetPicture(from.m_picture);
+}
+
+void PushButton::SetCaptionFont(const QFont &font)
+{
+    m_fonts[Rest] = NormalizeFont(font);
+    update();
+}
+
+void PushButton::SetCaptionFontHover(const QFont &font)
+{
+    m_fonts[Hover] = NormalizeFont(font);
+    update();
+}
+
+void PushButton::SetCaptionFontDown(const QFont &font)
+{
+    m_fonts[Down] = NormalizeFont(font);
+    update();
+}
+
+void PushButton::SetForeColor(std::uint32_t color)
+{
+    m_colors[Rest] = color;
+    update();
+}
+
+void PushButton::SetForeColorHover(std::uint32_t color)
+{
+    m_colors[Hover] = color;
+    update();
+}
+
+void PushButton::SetForeColorDown(std::uint32_t color)
+{
+    m_colors[Down] = color;
+    update();
+}
+
+void PushButton::SetBackColor(std::uint32_t color)
+{
+    m_backColor = color;
+    update();
+}
+
+QString PushButton::MarginText() const
+{
+    return QStringLiteral("%1;%2;%3;%4")
+        .arg(m_margins.left())
+        .arg(m_margins.top())
+        .arg(m_margins.right())
+        .arg(m_margins.bottom());
+}
+
+bool PushButton::SetMarginText(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(';'));
+    if (parts.size() != 4)
+        return false;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok || values[i] < 0)
+            return false;
+    }
+    m_margins = QMargins(values[0], values[1], values[2], values[3]);
+    update();
+    return true;
+}
+
+int PushButton::VisualState() const
+{
+    if (m_down || m_spaceDown)
+        return Down;
+    return m_hover ? Hover : Rest;
+}
+
+QSize PushButton::sizeHint() const
+{
+    const QFontMetrics fm(m_fonts[Rest]);
+    const QSize text = fm.size(Qt::TextShowMnemonic, m_caption);
+    QSize size(text.width() + m_margins.left() + m_margins.right() + 8,
+               text.height() + m_margins.top() + m_margins.bottom());
+    return size.expandedTo(m_picture.size()).expandedTo(QSize(24, 24));
+}
+
+void PushButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int state = VisualState();
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+
+    if (m_picture.isNull()) {
+        QColor face = OleColor(m_backColor);
+        if (state == Hover)
+            face = face.lighter(125);
+        else if (state == Down)
+            face = face.darker(125);
+        QPainterPath path;
+        path.addRoundedRect(frame, 3, 3);
+        p.fillPath(path, face);
+        p.setPen(QPen(OleColor(state == Rest ? m_backColor : kColorAccent).lighter(state == Rest ? 150 : 100), 1));
+        p.drawPath(path);
+    } else {
+        const QSize scaled = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
+        const QPoint at((width() - scaled.width()) / 2, (height() - scaled.height()) / 2);
+        p.drawPixmap(QRect(at, scaled), m_picture);
+        if (state != Rest) {
+            p.setPen(QPen(OleColor(kColorAccent), 1));
+            p.drawRoundedRect(frame, 3, 3);
+        }
+    }
+
+    if (hasFocus()) {
+        p.setPen(QPen(OleColor(kColorAccent), 1, Qt::DotLine));
+        p.drawRoundedRect(frame.adjusted(2, 2, -2, -2), 2, 2);
+    }
+
+    if (!m_caption.isEmpty()) {
+        QRect area = rect().marginsRemoved(m_margins);
+        if (state == Down)
+            area.translate(1, 1);
+        p.setFont(m_fonts[state]);
+        QColor color = OleColor(m_colors[state]);
+        if (!isEnabled())
+            color = QColor(128, 128, 128);
+        p.setPen(color);
+        p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, m_caption);
+    }
+}
+
+void PushButton::RaiseClick()
+{
+    Sounds::Play(m_clickSound);
+    Guard("Click", [this] { emit Click(); });
+}
+
+void PushButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // The focus moved here before this press arrived, so the lost-focus handler
+    // of the control that had it has already run.
+    m_down = true;
+    update();
+}
+
+void PushButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const bool wasDown = m_down;
+    m_down = false;
+    update();
+    if (m_swallowRelease) {
+        m_swallowRelease = false;
+        return;
+    }
+    if (wasDown && isEnabled() && rect().contains(event->position().toPoint()))
+        RaiseClick();
+}
+
+void PushButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_down = true;
+    m_swallowRelease = true;
+    update();
+    if (isEnabled())
+        Guard("DblClick", [this] { emit DblClick(); });
+}
+
+void PushButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        m_spaceDown = true;
+        update();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PushButton::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spaceDown) {
+        m_spaceDown = false;
+        update();
+        if (isEnabled())
+            RaiseClick();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void PushButton::enterEvent(QEnterEvent *event)
+{
+    m_hover = true;
+    if (isEnabled())
+        Sounds::Play(m_mouseInSound);
+    update();
+    QWidget::enterEvent(event);
+}
+
+void PushButton::leaveEvent(QEvent *event)
+{
+    m_hover = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void PushButton::focusOutEvent(QFocusEvent *event)
+{
+    m_spaceDown = false;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void PushButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        m_down = m_spaceDown = false;
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace vlt::forms
