@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
@@ -20,7 +20,7 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 }
 
 // Days from 1970-01-01 of a proleptic Gregorian date (Hinnant's algorithm).
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d)
+constexpr std::int64_t DaysFromCivil(std::int64_t y, int m, int d)
 {
     y -= m <= 2;
     const std::int64_t era = FloorDiv(y, 400);
@@ -43,10 +43,12 @@ void CivilFromDays(std::int64_t z, int &year, int &month, int &day)
     year = int(yoe + era * 400 + (month <= 2));
 }
 
-// Day 0 of the serials, 1899-12-30, counted from 1970-01-01.
-const std::int64_t kSerialEpoch = DaysFromCivil(1899, 12, 30);
-const std::int64_t kFirstDay = DaysFromCivil(100, 1, 1) - kSerialEpoch;
-const std::int64_t kLastDay = DaysFromCivil(9999, 12, 31) - kSerialEpoch;
+// Day 0 of the serials, 1899-12-30, counted from 1970-01-01. Compile-time
+// constants, so serials made during static initialisation elsewhere are right.
+constexpr std::int64_t kSerialEpoch = DaysFromCivil(1899, 12, 30);
+constexpr std::int64_t kFirstDay = DaysFromCivil(100, 1, 1) - kSerialEpoch;
+constexpr std::int64_t kLastDay = DaysFromCivil(9999, 12, 31) - kSerialEpoch;
+static_assert(kLastDay == 2958465 && kFirstDay == -657434);
 
 // A serial is the day number with the time of day as a fraction added to its
 // magnitude, so days before the epoch carry their time as a negative fraction.

@@ -1,0 +1,92 @@
+// Halves to even, twips to pixels, Trim of blanks only.
+#include <QtTest>
+
+#include "platform/base/vbtext.h"
+
+#include <cfenv>
+#include <cmath>
+
+using namespace vlt;
+
+class TestVbText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roundHalfEven_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("0.5") << 0.5 << 0.0;
+        QTest::newRow("1.5") << 1.5 << 2.0;
+        QTest::newRow("2.5") << 2.5 << 2.0;
+        QTest::newRow("3.5") << 3.5 << 4.0;
+        QTest::newRow("-1.5") << -1.5 << -2.0;
+        QTest::newRow("-2.5") << -2.5 << -2.0;
+        QTest::newRow("2.4999") << 2.4999 << 2.0;
+        QTest::newRow("2.5001") << 2.5001 << 3.0;
+        QTest::newRow("whole") << 7.0 << 7.0;
+    }
+    void roundHalfEven()
+    {
+        QFETCH(double, value);
+        QFETCH(double, rounded);
+        QCOMPARE(RoundHalfEven(value), rounded);
+    }
+
+    void roundingModeOfTheCaller()
+    {
+        // Halves to even whatever mode the caller left, and that mode stays.
+        std::fesetround(FE_UPWARD);
+        const double r = RoundHalfEven(2.5);
+        const int mode = std::fegetround();
+        std::fesetround(FE_TONEAREST);
+        QCOMPARE(r, 2.0);
+        QCOMPARE(mode, FE_UPWARD);
+    }
+
+    void twipsToPixels_data()
+    {
+        QTest::addColumn<double>("twips");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("15") << 15.0 << 1;
+        QTest::newRow("480 (a 32-pixel control)") << 480.0 << 32;
+        QTest::newRow("7.5 half to 0") << 7.5 << 0;
+        QTest::newRow("22.5 half to 2") << 22.5 << 2;
+        QTest::newRow("37.5 half to 2") << 37.5 << 2;
+        QTest::newRow("52.5 half to 4") << 52.5 << 4;
+        QTest::newRow("-22.5") << -22.5 << -2;
+        QTest::newRow("0") << 0.0 << 0;
+    }
+    void twipsToPixels()
+    {
+        QFETCH(double, twips);
+        QFETCH(int, pixels);
+        QCOMPARE(TwipsToPixels(twips), pixels);
+    }
+
+    void trim_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("both");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::newRow("blanks") << "  a b  " << "a b" << "a b  " << "  a b";
+        QTest::newRow("tabs stay") << "\ta\t" << "\ta\t" << "\ta\t" << "\ta\t";
+        QTest::newRow("line break stays") << " x\r\n " << "x\r\n" << "x\r\n " << " x\r\n";
+        QTest::newRow("only blanks") << "   " << "" << "" << "";
+        QTest::newRow("empty") << "" << "" << "" << "";
+    }
+    void trim()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, both);
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QCOMPARE(Trim(text), both);
+        QCOMPARE(LTrim(text), left);
+        QCOMPARE(RTrim(text), right);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVbText)
+#include "test_vbtext.moc"
