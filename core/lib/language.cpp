@@ -1,12 +1,11 @@
 #include "core/lib/language.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cmath>
 #include <limits>
 
+#include "core/lib/filehelpers.h"
 #include "core/lib/texts.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/progpath.h"
@@ -137,17 +136,14 @@ QString LanguageFileOf(const QString &name)
 bool IsInstalledLanguage(const QString &name)
 {
     const QString path = LanguageFileOf(name);
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return !path.isEmpty() && FileExists(path);
 }
 
 QStringList ListLanguages()
 {
-    const QDir folder(ProgramPath(QStringLiteral("\\language")));
     QStringList names;
-    const QStringList files = folder.entryList({QStringLiteral("*") + kExtension},
-                                               QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &file : files) {
-        const QString name = file.left(file.size() - kExtension.size());
+    for (const QString &file : MatchingFiles(ProgramPath(QStringLiteral("\\language\\*")) + kExtension)) {
+        const QString name = GetBaseName(file);
         if (IsPlainLanguageName(name))
             names.append(name);
     }

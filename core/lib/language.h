@@ -48,7 +48,7 @@ QString LanguageFileOf(const QString &name);
 bool IsInstalledLanguage(const QString &name);
 
 // Names of the language files in the language folder (file names without
-// ".language"), sorted by name.
+// ".language"), sorted by name without regard to letter case.
 QStringList ListLanguages();
 
 } // namespace vlt
