@@ -210,7 +210,12 @@ void GradientFillRect(QPainter &dc, const Rect &rect, std::uint32_t topLeft, std
     dc.drawImage(rect.left, rect.top, img);
 }
 
-QRgb BlendColors(std::uint32_t c1, std::uint32_t c2, int a)
+std::uint32_t RgbToOle(QRgb rgb)
+{
+    return std::uint32_t(qRed(rgb)) | std::uint32_t(qGreen(rgb)) << 8 | std::uint32_t(qBlue(rgb)) << 16;
+}
+
+std::uint32_t BlendColors(std::uint32_t c1, std::uint32_t c2, int a)
 {
     a = std::clamp(a, 0, 255);
     const QRgb x = ColorOrBlack(c1);
@@ -218,7 +223,7 @@ QRgb BlendColors(std::uint32_t c1, std::uint32_t c2, int a)
     auto mix = [a](int ch1, int ch2) {
         return int(std::nearbyint((255 - a) * double(ch2) / 255.0 + double(ch1) * a / 255.0));
     };
-    return qRgb(mix(qRed(x), qRed(y)), mix(qGreen(x), qGreen(y)), mix(qBlue(x), qBlue(y)));
+    return RgbToOle(qRgb(mix(qRed(x), qRed(y)), mix(qGreen(x), qGreen(y)), mix(qBlue(x), qBlue(y))));
 }
 
 TextLayout LayoutText(const QFontMetrics &fm, const QString &text, const Rect &rect, quint32 format)

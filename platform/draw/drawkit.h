@@ -1,7 +1,8 @@
 #pragma once
 // The drawing kit the owner-drawn controls share (kv_Command, kv_List): colour
 // blends, four-corner gradients and text laid out by DrawText's rules, over
-// QPainter. Colours come in as OLE colours and go out as opaque QRgb values.
+// QPainter. Colours come in as OLE colours; a blend comes out as a plain RGB
+// value 0x00BBGGRR, which is an OLE colour again, so blends feed the fills.
 
 #include <QList>
 #include <QRgb>
@@ -57,8 +58,10 @@ OsVersion &OsVersionInfo();
 // What this platform reports: the Unicode family, version 5.1.
 OsVersion CurrentOsVersion();
 
-// The OLE colour as RGB; a colour that cannot be translated gives black.
+// The OLE colour as an opaque QRgb; a colour that cannot be translated gives black.
 QRgb ColorOrBlack(std::uint32_t oleColor);
+// An opaque QRgb as the plain RGB value 0x00BBGGRR.
+std::uint32_t RgbToOle(QRgb rgb);
 
 // Fills the rectangle with a four-corner gradient as two triangles
 // (top left, top right, bottom right) and (top left, bottom right, bottom
@@ -66,9 +69,9 @@ QRgb ColorOrBlack(std::uint32_t oleColor);
 void GradientFillRect(QPainter &dc, const Rect &rect, std::uint32_t topLeft, std::uint32_t topRight,
                       std::uint32_t bottomLeft, std::uint32_t bottomRight);
 
-// Channel by channel a/255 of c1 plus (255-a)/255 of c2, rounded half to even.
-// A weight outside 0..255 is clamped to that range.
-QRgb BlendColors(std::uint32_t c1, std::uint32_t c2, int a);
+// Channel by channel a/255 of c1 plus (255-a)/255 of c2, rounded half to even,
+// as 0x00BBGGRR. A weight outside 0..255 is clamped to that range.
+std::uint32_t BlendColors(std::uint32_t c1, std::uint32_t c2, int a);
 
 // One laid-out line of text: where it starts (left, top), what it shows after
 // prefix, ellipsis and line handling, and the index of the underlined

@@ -70,7 +70,7 @@ private slots:
         QTest::addColumn<uint>("c1");
         QTest::addColumn<uint>("c2");
         QTest::addColumn<int>("a");
-        QTest::addColumn<uint>("expected");   // QRgb without alpha
+        QTest::addColumn<uint>("expected");   // 0xRRGGBB
         QTest::newRow("weight 255 gives c1") << uint(Ole(10, 20, 30)) << uint(Ole(200, 100, 50)) << 255 << 0x0A141Eu;
         QTest::newRow("weight 0 gives c2") << uint(Ole(10, 20, 30)) << uint(Ole(200, 100, 50)) << 0 << 0xC86432u;
         QTest::newRow("red over blue at 128") << uint(Ole(255, 0, 0)) << uint(Ole(0, 0, 255)) << 128 << 0x80007Fu;
@@ -93,9 +93,9 @@ private slots:
         QFETCH(uint, c2);
         QFETCH(int, a);
         QFETCH(uint, expected);
-        const QRgb got = BlendColors(c1, c2, a);
-        QCOMPARE(qAlpha(got), 255);
-        QCOMPARE(uint(got & 0xFFFFFF), expected);
+        const std::uint32_t got = BlendColors(c1, c2, a);
+        QCOMPARE(got & 0xFF000000u, 0u);   // a plain RGB value, usable as an OLE colour again
+        QCOMPARE(uint(ColorOrBlack(got) & 0xFFFFFF), expected);
     }
 
     void gradientCorners_data()
