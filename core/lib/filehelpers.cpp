@@ -95,11 +95,12 @@ QString GetParentFolder(const QString &path)
     const qsizetype sep = LastSeparator(p);
     if (sep < 0)
         return QString();
-    // "/x" and "/" have the root as parent.
+    // Closed with the separator the path itself uses; "/x" and "/" have the root as parent.
+    const QChar separator = p.at(sep);
     QString parent = WithoutTrailingSeparators(p.left(sep));
     if (parent.isEmpty() || (parent.size() == 1 && IsSeparator(parent.at(0))))
-        return QStringLiteral("/");
-    return parent + QLatin1Char('/');
+        return QString(separator);
+    return parent + separator;
 }
 
 bool FileExists(const QString &path)

@@ -39,8 +39,9 @@ QString FindFiles(int &handle, const QString &pattern);
 
 // The file name without folder and extension.
 QString GetBaseName(const QString &path);
-// The folder part of the path with a closing "/"; "/" for the root; "" for a
-// bare name, so that appending a name keeps it beside the file.
+// The folder part of the path closed by a separator (the one the path uses);
+// the root alone for the root; "" for a bare name, so that appending a name
+// keeps it beside the file.
 QString GetParentFolder(const QString &path);
 
 // The whole file as text in the ANSI code page (UTF-8 when the file is UTF-8,
