@@ -49,7 +49,7 @@ void InstallFontSubstitutes()
     for (const char *family : {"Arial", "MS Sans Serif", "Tahoma"}) {
         const QString name = QString::fromLatin1(family);
         const QString target = MapFontFamily(name);
-        if (!QFont::substitutes(name).contains(target))
+        if (!QFont::substitutes(name).contains(target, Qt::CaseInsensitive))
             QFont::insertSubstitution(name, target);
     }
 }

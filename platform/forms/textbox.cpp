@@ -209,23 +209,26 @@ bool TextBox::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (IsWindowOrPopupFocusChange(reason))
+        // The box keeps its focus within its window while another window or a
+        // popup has the keyboard; getting it back then is no new focus.
+        if (m_hasFocus)
             break;
+        m_hasFocus = true;
         if (m_selectOnFocus) {
             SelectAll();
             // A mouse press places the cursor after the focus arrived; select
             // again once it has.
-            if (reason == Qt::MouseFocusReason)
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
                 Defer(this, [this] { SelectAll(); });
         }
         Guard("GotFocus", [this] { emit GotFocus(); });
         break;
     }
     case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (!IsWindowOrPopupFocusChange(reason))
-            Guard("LostFocus", [this] { emit LostFocus(); });
+        if (!m_hasFocus || IsWindowOrPopupFocusChange(static_cast<QFocusEvent *>(event)->reason()))
+            break;
+        m_hasFocus = false;
+        Guard("LostFocus", [this] { emit LostFocus(); });
         break;
     }
     case QEvent::KeyPress: {

@@ -84,6 +84,7 @@ private:
     bool m_selectOnFocus = false;
     bool m_locked = false;
     bool m_programSets = false;
+    bool m_hasFocus = false;
 };
 
 // Focus changes that a lost-focus or got-focus handler never sees: another

@@ -1,0 +1,225 @@
+// The global forms: load on first touch, unload and reload with the kept
+// properties, modal shows answered without blocking, keys, title drag, and
+// handlers whose exceptions are reported instead of crashing.
+
+#include "platform/forms/form.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
+#include "reportlog.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <stdexcept>
+
+using namespace vlt::forms;
+
+class frm_Probe : public Form
+{
+public:
+    static inline int Loads = 0;
+    static inline int Unloads = 0;
+    static inline QString Title;     // kept across unloads
+    static inline int Result = 0;
+    int windowState = 0;             // lives and dies with the window
+
+    frm_Probe() : Form(Border::None)
+    {
+        resize(200, 120);
+        button = new PushButton(this, QStringLiteral("OK"));
+        button->setObjectName(QStringLiteral("btn_OK"));
+        button->setGeometry(10, 80, 80, 24);
+        title = new Label(this);
+        title->setObjectName(QStringLiteral("lbl_Title"));
+        title->setGeometry(0, 0, 200, 20);
+        QObject::connect(button, &PushButton::Click, this, [this] {
+            Result = 6;
+            Unload();
+        });
+    }
+    PushButton *button;
+    Label *title;
+
+protected:
+    void Form_Load() override
+    {
+        ++Loads;
+        title->setText(Title);
+    }
+    void Form_Unload() override { ++Unloads; }
+    void Form_KeyDown(int &keyCode, int) override
+    {
+        if (keyCode == 13) {
+            Result = 6;
+            Unload();
+        } else if (keyCode == 27) {
+            Result = 2;
+            Unload();
+        } else {
+            return;
+        }
+        keyCode = 0;
+    }
+};
+
+class frm_Broken : public Form
+{
+protected:
+    void Form_Load() override { throw std::runtime_error("load failed"); }
+};
+
+class RegistryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        UnloadAll();
+        SetModalHandler(nullptr);
+        frm_Probe::Loads = frm_Probe::Unloads = frm_Probe::Result = 0;
+        frm_Probe::Title.clear();
+    }
+
+    void touchLoadsOnceUnloadReloads()
+    {
+        QVERIFY(!IsLoaded<frm_Probe>());
+        frm_Probe::Title = QStringLiteral("Kept");   // a kept property loads nothing
+        QVERIFY(!IsLoaded<frm_Probe>());
+
+        frm_Probe &first = Get<frm_Probe>();
+        QCOMPARE(frm_Probe::Loads, 1);
+        QCOMPARE(&Get<frm_Probe>(), &first);          // the same instance, no second load
+        QCOMPARE(frm_Probe::Loads, 1);
+        first.windowState = 42;
+        QPointer<frm_Probe> old(&first);
+
+        first.Unload();
+        QVERIFY(!IsLoaded<frm_Probe>());
+        QCOMPARE(frm_Probe::Unloads, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(old.isNull());                          // the window is gone
+
+        frm_Probe &second = Get<frm_Probe>();
+        QCOMPARE(frm_Probe::Loads, 2);
+        QCOMPARE(second.windowState, 0);                // window state starts afresh
+        QCOMPARE(second.title->text(), QStringLiteral("Kept"));   // kept property survived
+    }
+
+    void unloadAllSparesTheException()
+    {
+        frm_Probe &probe = Get<frm_Probe>();
+        class frm_Other : public Form {};
+        Get<frm_Other>();
+        QCOMPARE(LoadedForms().size(), 2);
+        UnloadAll(&probe);
+        QVERIFY(IsLoaded<frm_Probe>());
+        QVERIFY(!IsLoaded<frm_Other>());
+    }
+
+    void modalAnswered_data()
+    {
+        QTest::addColumn<int>("key");       // 0: click the button
+        QTest::addColumn<int>("result");
+        QTest::newRow("button") << 0 << 6;
+        QTest::newRow("enter") << int(Qt::Key_Return) << 6;
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << 6;
+        QTest::newRow("escape") << int(Qt::Key_Escape) << 2;
+        QTest::newRow("other key") << int(Qt::Key_A) << 0;
+    }
+
+    void modalAnswered()
+    {
+        QFETCH(int, key);
+        QFETCH(int, result);
+        bool wasModal = false;
+        SetModalHandler([&](Form &form) {
+            wasModal = form.IsShownModal() && form.isVisible() && form.isModal();
+            auto &probe = static_cast<frm_Probe &>(form);
+            if (key == 0)
+                QTest::mouseClick(probe.button, Qt::LeftButton);
+            else
+                QTest::keyClick(probe.button, Qt::Key(key));   // previewed by the form
+        });
+        Get<frm_Probe>().SetKeyPreview(true);
+        Get<frm_Probe>().ShowModal();
+        QVERIFY(wasModal);
+        QCOMPARE(frm_Probe::Result, result);
+        QVERIFY(!IsLoaded<frm_Probe>());   // returned only after the unload
+    }
+
+    void modalWithoutAnswerDoesNotBlockInTests()
+    {
+        QVERIFY(!qEnvironmentVariableIsEmpty("VLT_TEST_MODE"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("without an answer")));
+        Get<frm_Probe>().ShowModal();
+        QVERIFY(!IsLoaded<frm_Probe>());
+    }
+
+    void modelessOwnedByMainWindow()
+    {
+        QWidget main;
+        main.show();
+        SetMainWindow(&main);
+        Get<frm_Probe>().ShowModeless();
+        QCOMPARE(Get<frm_Probe>().parentWidget(), &main);
+        QVERIFY(Get<frm_Probe>().isWindow());
+        QVERIFY(!Get<frm_Probe>().isModal());
+        Get<frm_Probe>().Unload();
+        SetMainWindow(nullptr);
+    }
+
+    void exceptionsStopAtTheBoundary()
+    {
+        ReportLog log;
+        frm_Broken &broken = Get<frm_Broken>();       // the throwing load is reported
+        QVERIFY(IsLoaded<frm_Broken>());
+        QCOMPARE(log.errors.size(), 1);
+        QVERIFY(log.errors[0].contains(QStringLiteral("load failed")));
+        broken.Unload();
+
+        frm_Probe &probe = Get<frm_Probe>();
+        QObject::connect(probe.button, &PushButton::Click, &probe, [] { throw std::logic_error("click failed"); });
+        probe.show();
+        QTest::mouseClick(probe.button, Qt::LeftButton);
+        QCOMPARE(log.errors.size(), 2);
+        QVERIFY(log.errors[1].contains(QStringLiteral("click failed")));
+    }
+
+    void titleDragMovesTheWindow()
+    {
+        frm_Probe &probe = Get<frm_Probe>();
+        probe.EnableTitleDrag(probe.title);
+        probe.move(100, 100);
+        probe.show();
+        const QPoint start = probe.pos();
+        const QPointF local(5, 5);
+        const QPointF global = probe.title->mapToGlobal(local);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(probe.title, &press);
+        QMouseEvent move(QEvent::MouseMove, local + QPointF(30, 12), global + QPointF(30, 12), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(probe.title, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global + QPointF(30, 12), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(probe.title, &release);
+        QCOMPARE(probe.pos(), start + QPoint(30, 12));
+
+        // A move without the button down after the release leaves it.
+        QMouseEvent loose(QEvent::MouseMove, local, global + QPointF(90, 90), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(probe.title, &loose);
+        QCOMPARE(probe.pos(), start + QPoint(30, 12));
+    }
+
+    void labelsArePlainText()
+    {
+        frm_Probe::Title = QStringLiteral("<b>bold</b>");
+        frm_Probe &probe = Get<frm_Probe>();
+        QCOMPARE(probe.title->textFormat(), Qt::PlainText);
+        QCOMPARE(probe.title->text(), QStringLiteral("<b>bold</b>"));
+    }
+};
+
+QTEST_MAIN(RegistryTest)
+#include "test_registry.moc"

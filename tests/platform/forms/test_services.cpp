@@ -1,0 +1,215 @@
+// The small window services: hourglass guard, opacity, font mapping, input
+// switch-off, deferred calls, plain tool tips and the picture store.
+
+#include "platform/base/progpath.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/controlbase.h"
+#include "platform/forms/events.h"
+#include "platform/forms/fonts.h"
+#include "platform/forms/inputlock.h"
+#include "platform/forms/opacity.h"
+#include "platform/forms/pics.h"
+#include "platform/forms/pushbutton.h"
+#include "reportlog.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTest>
+#include <stdexcept>
+
+using namespace vlt;
+using namespace vlt::forms;
+
+class ServicesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hourglassCannotBeLeftOn()
+    {
+        QVERIFY(!BusyCursor::Active());
+        {
+            BusyCursor outer;
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            {
+                BusyCursor inner;
+            }
+            QVERIFY(BusyCursor::Active());          // the inner guard leaves the outer one's
+        }
+        QVERIFY(!BusyCursor::Active());
+        QVERIFY(!QApplication::overrideCursor());
+
+        try {
+            BusyCursor guard;
+            throw std::runtime_error("failed while busy");
+        } catch (const std::runtime_error &) {
+        }
+        QVERIFY(!QApplication::overrideCursor());   // an exception takes it away too
+    }
+
+    void resetScreenPointerOutlivesGuards()
+    {
+        auto *guard = new BusyCursor;
+        BusyCursor::ResetScreenPointer();           // a dialog loads: arrow again
+        QVERIFY(!QApplication::overrideCursor());
+        BusyCursor fresh;
+        delete guard;                               // the old guard no longer counts
+        QVERIFY(QApplication::overrideCursor());
+        QVERIFY(BusyCursor::Active());
+    }
+
+    void alpha_data()
+    {
+        QTest::addColumn<int>("alpha");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("dialogs 245") << 245 << true;
+        QTest::newRow("backdrop 230") << 230 << true;
+        QTest::newRow("opaque 255") << 255 << true;
+        QTest::newRow("clear 0") << 0 << true;
+        QTest::newRow("above 255") << 256 << false;
+        QTest::newRow("negative") << -1 << false;
+    }
+
+    void alpha()
+    {
+        QFETCH(int, alpha);
+        QFETCH(bool, valid);
+        QWidget window;
+        auto *child = new QWidget(&window);
+        SetWindowAlpha(&window, 100);
+        if (valid) {
+            SetFormAlpha(child, alpha);             // reaches the child's window
+            QCOMPARE(WindowAlphaOf(&window), alpha);
+            SetWindowAlpha(&window, alpha);
+            QCOMPARE(WindowAlphaOf(&window), alpha);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(std::out_of_range, SetFormAlpha(&window, alpha));
+            QVERIFY_THROWS_EXCEPTION(std::out_of_range, SetWindowAlpha(&window, alpha));
+            QCOMPARE(WindowAlphaOf(&window), 100);  // left as it was
+        }
+    }
+
+    void fontFamilies_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("mapped");
+        QTest::newRow("Arial") << "Arial" << "Liberation Sans";
+        QTest::newRow("arial lower case") << "arial" << "Liberation Sans";
+        QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "DejaVu Sans";
+        QTest::newRow("Tahoma") << "Tahoma" << "DejaVu Sans";
+        QTest::newRow("other kept") << "DejaVu Serif" << "DejaVu Serif";
+    }
+
+    void fontFamilies()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, mapped);
+        QCOMPARE(MapFontFamily(family), mapped);
+        const QFont font = MakeFont(family, 8.25);
+        QCOMPARE(font.family(), mapped);
+        QCOMPARE(font.pixelSize(), 11);             // 8.25 pt at 96 DPI
+        InstallFontSubstitutes();
+        InstallFontSubstitutes();
+        if (mapped != family)
+            QVERIFY(QFont::substitutes(family).size() == 1
+                    && QFont::substitutes(family).first().compare(mapped, Qt::CaseInsensitive) == 0);
+    }
+
+    void inputSwitchOffCoversOwnedWindows()
+    {
+        QWidget main;
+        auto *button = new PushButton(&main);
+        button->resize(60, 20);
+        QWidget editor(&main, Qt::Window);          // owned by the main window
+        QWidget backdrop(&main, Qt::Window);        // the lock's own window
+        QWidget login(&backdrop, Qt::Window);       // owned by the backdrop
+        QWidget stranger;
+        main.show();
+
+        SetWindowInput(&main, false, {&backdrop});
+        QVERIFY(!InputReaches(button));
+        QVERIFY(!InputReaches(&editor));
+        QVERIFY(InputReaches(&backdrop));
+        QVERIFY(InputReaches(&login));
+        QVERIFY(InputReaches(&stranger));
+        QSignalSpy click(button, &PushButton::Click);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(click.size(), 0);
+
+        SetWindowInput(&main, true);
+        QVERIFY(InputReaches(&editor));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(click.size(), 1);
+    }
+
+    void deferredCallRunsAfterTheCurrentEvent()
+    {
+        ReportLog log;
+        QObject context;
+        QStringList order;
+        Defer(&context, [&] { order << QStringLiteral("deferred"); });
+        Defer(&context, [] { throw std::runtime_error("deferred failed"); });
+        order << QStringLiteral("now");
+        QCoreApplication::processEvents();
+        QCOMPARE(order, (QStringList{QStringLiteral("now"), QStringLiteral("deferred")}));
+        QCOMPARE(log.errors.size(), 1);
+
+        auto *gone = new QObject;
+        bool ran = false;
+        Defer(gone, [&] { ran = true; });
+        delete gone;
+        QCoreApplication::processEvents();
+        QVERIFY(!ran);
+    }
+
+    void toolTipsArePlainText()
+    {
+        PushButton button;
+        button.SetToolTipText(QStringLiteral("<b>not bold</b> & more"));
+        QCOMPARE(button.ToolTipText(), QStringLiteral("<b>not bold</b> & more"));
+        QTextDocument shown;
+        shown.setHtml(button.toolTip());
+        QCOMPARE(shown.toPlainText(), QStringLiteral("<b>not bold</b> & more"));   // shown as typed
+        button.SetToolTipText(QString());
+        QVERIFY(button.toolTip().isEmpty());
+    }
+
+    void picturesByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("present");
+        for (const char *name : {"img_Checked", "img_Unchecked", "img_CheckedList", "img_UncheckedList",
+                                 "pic_Information", "pic_Error", "pic_Ask", "img_Title"})
+            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        QTest::newRow("unknown") << "img_Nothing" << false;
+        QTest::newRow("path") << "../img_Checked" << false;
+    }
+
+    void picturesByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, present);
+        QCOMPARE(Pics::Has(name), present);
+    }
+
+    void pictureFileWinsOverTheDrawnOne()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Pictures")));
+        QPixmap file(33, 7);
+        file.fill(Qt::green);
+        QVERIFY(file.save(dir.path() + QStringLiteral("/Pictures/img_Checked.png")));
+        SetProgramFolder(dir.path());
+        Pics::ClearCache();
+        QCOMPARE(Pics::Get(QStringLiteral("img_Checked")).size(), QSize(33, 7));
+        QCOMPARE(Pics::Get(QStringLiteral("img_Unchecked")).size(), QSize(16, 16));   // drawn
+        SetProgramFolder(QString());
+        Pics::ClearCache();
+    }
+};
+
+QTEST_MAIN(ServicesTest)
+#include "test_services.moc"

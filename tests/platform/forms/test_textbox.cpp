@@ -1,0 +1,214 @@
+// The text box: maximum length over one and several lines, the program's text
+// kept whole, the focus events that ignore window switches and popups, select
+// on focus and the password mask.
+
+#include "platform/forms/textbox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vlt::forms;
+
+class TextBoxTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void maxLengthLimitsTyping_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line, fits") << false << 5 << "abc" << "abc";
+        QTest::newRow("one line, cut") << false << 3 << "abcdef" << "abc";
+        QTest::newRow("one line, no limit") << false << 0 << "abcdef" << "abcdef";
+        QTest::newRow("lines, cut") << true << 4 << "abcdef" << "abcd";
+        // A line break is stored as CR LF and counts twice: "ab" CR LF "c" is 5.
+        QTest::newRow("lines, break counts two") << true << 5 << "ab\ncdef" << "ab\r\nc";
+        QTest::newRow("lines, break does not fit") << true << 3 << "ab\ncd" << "abc";
+    }
+
+    void maxLengthLimitsTyping()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(int, maxLength);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        TextBox box(nullptr, multiLine);
+        box.SetMaxLength(maxLength);
+        box.show();
+        for (const QChar c : typed) {
+            if (c == u'\n')
+                QTest::keyClick(box.Editor(), Qt::Key_Return);
+            else
+                QTest::keyClick(box.Editor(), c.toLatin1());
+        }
+        QCOMPARE(box.Text(), text);
+    }
+
+    void maxLengthCutsAPasteToWhatFits_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::newRow("one line") << false;
+        QTest::newRow("several lines") << true;
+    }
+
+    void maxLengthCutsAPasteToWhatFits()
+    {
+        QFETCH(bool, multiLine);
+        TextBox box(nullptr, multiLine);
+        box.SetMaxLength(6);
+        box.SetText(QStringLiteral("ab"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("1234567890"));
+        if (multiLine) {
+            auto *edit = static_cast<QPlainTextEdit *>(box.Editor());
+            edit->moveCursor(QTextCursor::End);
+            edit->paste();
+        } else {
+            auto *edit = static_cast<QLineEdit *>(box.Editor());
+            edit->end(false);
+            edit->paste();
+        }
+        QCOMPARE(box.Text(), QStringLiteral("ab1234"));
+    }
+
+    void programTextIsKeptWhole()
+    {
+        TextBox box;
+        box.SetMaxLength(3);
+        QSignalSpy change(&box, &TextBox::Change);
+        box.SetText(QStringLiteral("longer than three"));
+        QCOMPARE(box.Text(), QStringLiteral("longer than three"));
+        QCOMPARE(change.size(), 1);
+        box.show();
+        QTest::keyClick(box.Editor(), Qt::Key_End);
+        QTest::keyClick(box.Editor(), 'x');          // still over the limit: refused
+        QCOMPARE(box.Text(), QStringLiteral("longer than three"));
+        QTest::keyClick(box.Editor(), Qt::Key_Backspace);   // shortening is allowed
+        QCOMPARE(box.Text(), QStringLiteral("longer than thre"));
+    }
+
+    void severalLinesReadWithCrLf()
+    {
+        TextBox box(nullptr, true);
+        box.SetText(QStringLiteral("Street 1\r\nCity"));
+        QCOMPARE(box.Text(), QStringLiteral("Street 1\r\nCity"));
+        QCOMPARE(static_cast<QPlainTextEdit *>(box.Editor())->blockCount(), 2);
+    }
+
+    void focusEventsIgnoreWindowSwitchesAndPopups_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("lost");
+        QTest::addColumn<int>("got");
+        QTest::newRow("tab") << int(Qt::TabFocusReason) << 1 << 2;
+        QTest::newRow("back tab") << int(Qt::BacktabFocusReason) << 1 << 2;
+        QTest::newRow("mouse") << int(Qt::MouseFocusReason) << 1 << 2;
+        QTest::newRow("program") << int(Qt::OtherFocusReason) << 1 << 2;
+        QTest::newRow("window switch") << int(Qt::ActiveWindowFocusReason) << 0 << 1;
+        QTest::newRow("popup") << int(Qt::PopupFocusReason) << 0 << 1;
+    }
+
+    void focusEventsIgnoreWindowSwitchesAndPopups()
+    {
+        QFETCH(int, reason);
+        QFETCH(int, lost);
+        QFETCH(int, got);
+        TextBox box;
+        QSignalSpy lostSpy(&box, &TextBox::LostFocus), gotSpy(&box, &TextBox::GotFocus);
+        QFocusEvent first(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(box.Editor(), &first);
+        // The focus goes away for that reason and comes back the same way.
+        QFocusEvent out(QEvent::FocusOut, Qt::FocusReason(reason));
+        QApplication::sendEvent(box.Editor(), &out);
+        QFocusEvent back(QEvent::FocusIn, Qt::FocusReason(reason));
+        QApplication::sendEvent(box.Editor(), &back);
+        QCOMPARE(lostSpy.size(), lost);
+        QCOMPARE(gotSpy.size(), got);
+    }
+
+    void firstFocusOfAShownWindowCounts()
+    {
+        QWidget window;
+        auto *box = new TextBox(&window);
+        QSignalSpy got(box, &TextBox::GotFocus);
+        window.show();
+        QApplication::setActiveWindow(&window);   // the window hands its first control the focus
+        QVERIFY(box->Editor()->hasFocus());
+        QCOMPARE(got.size(), 1);
+    }
+
+    void lostFocusWhenAnotherControlTakesIt()
+    {
+        QWidget window;
+        auto *a = new TextBox(&window);
+        auto *b = new TextBox(&window);
+        b->move(0, 30);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        a->setFocus(Qt::TabFocusReason);
+        QSignalSpy lost(a, &TextBox::LostFocus);
+        b->setFocus(Qt::TabFocusReason);
+        QCOMPARE(lost.size(), 1);
+    }
+
+    void selectOnFocus_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("selects") << false << true << "12:30";
+        QTest::newRow("selects lines") << true << true << "a\nb";
+        QTest::newRow("off") << false << false << "";
+    }
+
+    void selectOnFocus()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(bool, select);
+        QFETCH(QString, selected);
+        QWidget window;
+        auto *other = new TextBox(&window);
+        auto *box = new TextBox(&window, multiLine);
+        box->move(0, 40);
+        box->SetText(multiLine ? QStringLiteral("a\r\nb") : QStringLiteral("12:30"));
+        box->SetSelectOnFocus(select);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(other->Editor()->hasFocus());
+        box->setFocus(Qt::OtherFocusReason);
+        QVERIFY(box->Editor()->hasFocus());
+        QCOMPARE(box->SelectedText(), selected);
+    }
+
+    void passwordMask()
+    {
+        TextBox box;
+        auto *edit = static_cast<QLineEdit *>(box.Editor());
+        QVERIFY(box.setProperty("PasswordChar", QStringLiteral("*")));
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        box.SetText(QStringLiteral("Secret"));
+        QCOMPARE(box.Text(), QStringLiteral("Secret"));   // the text reads unmasked
+        box.SetPasswordChar(QString());
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+    }
+
+    void switchingToSeveralLinesKeepsTheText()
+    {
+        TextBox box;
+        box.SetText(QStringLiteral("kept"));
+        box.SetMaxLength(10);
+        box.SetMultiLine(true);
+        QCOMPARE(box.Text(), QStringLiteral("kept"));
+        QVERIFY(qobject_cast<QPlainTextEdit *>(box.Editor()));
+    }
+};
+
+QTEST_MAIN(TextBoxTest)
+#include "test_textbox.moc"
