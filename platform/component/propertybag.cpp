@@ -20,7 +20,11 @@ FontDesc FontDesc::FromQFont(const QFont &font)
 {
     FontDesc d;
     d.Name = font.family();
-    d.Size = font.pointSizeF() > 0 ? font.pointSizeF() : d.Size;
+    // A font sized in pixels counts them at 96 per inch, as the forms lay fonts out.
+    if (font.pointSizeF() > 0)
+        d.Size = font.pointSizeF();
+    else if (font.pixelSize() > 0)
+        d.Size = font.pixelSize() * 72.0 / 96.0;
     d.Weight = font.weight();
     d.Italic = font.italic();
     d.Underline = font.underline();

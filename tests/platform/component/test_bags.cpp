@@ -191,6 +191,10 @@ private slots:
         FontDesc back = FontDesc::FromQFont(q);
         back.Charset = 2;   // QFont has no character set
         QCOMPARE(back, f);
+
+        QFont pixels(QStringLiteral("DejaVu Sans"));
+        pixels.setPixelSize(11);
+        QCOMPARE(FontDesc::FromQFont(pixels).Size, 8.25);
     }
 
     void designDataRoundTrip()
