@@ -33,47 +33,6 @@ QDateTime ToDateTime(double serial)
     return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
 }
 
-// The order of day, month and year in the locale's short date and the separator
-// between them, read from its format.
-struct ShortDateLayout
-{
-    QChar order[3] = {QLatin1Char('d'), QLatin1Char('M'), QLatin1Char('y')};
-    QString separator = QStringLiteral(".");
-};
-
-ShortDateLayout LayoutOf(const QLocale &loc)
-{
-    ShortDateLayout layout;
-    const QString fmt = loc.dateFormat(QLocale::ShortFormat);
-    int found = 0;
-    bool haveSeparator = false;
-    for (int i = 0; i < fmt.size() && found < 3;) {
-        const QChar c = fmt.at(i);
-        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
-            bool seen = false;
-            for (int k = 0; k < found; ++k)
-                seen = seen || layout.order[k] == c;
-            if (!seen)
-                layout.order[found++] = c;
-            while (i < fmt.size() && fmt.at(i) == c)
-                ++i;
-            if (found == 1 && !haveSeparator) {
-                int j = i;
-                while (j < fmt.size() && !fmt.at(j).isLetter())
-                    ++j;
-                const QString sep = fmt.mid(i, j - i).trimmed();
-                if (!sep.isEmpty()) {
-                    layout.separator = sep;
-                    haveSeparator = true;
-                }
-            }
-        } else {
-            ++i;
-        }
-    }
-    return layout;
-}
-
 // The locale's short date pattern with a four-digit year.
 QString ShortDatePattern(const QLocale &loc)
 {
@@ -227,32 +186,117 @@ bool ParseIsoDate(Scanner &s, int *y, int *m, int *d)
     return ValidDate(*y, *m, *d);
 }
 
-// The locale's short date with a four- or two-digit year.
-bool ParseShortDate(Scanner &s, const ShortDateLayout &layout, int *y, int *m, int *d)
+// A month name of the locale at the scanner, abbreviated or full.
+bool ParseMonthName(Scanner &s, const QLocale &loc, int *month)
 {
-    for (int k = 0; k < 3; ++k) {
-        if (k > 0 && !s.literal(layout.separator))
-            return false;
-        int value = 0;
-        const QChar part = layout.order[k];
-        if (part == QLatin1Char('y')) {
-            const int n = s.digits(4, &value);
-            if ((n != 2 && n != 4) || s.nextIsDigit())
-                return false;
-            if (n == 2)
-                value += value < 30 ? 2000 : 1900;
-            *y = value;
-        } else {
-            if (s.digits(2, &value) == 0 || s.nextIsDigit())
-                return false;
-            (part == QLatin1Char('d') ? *d : *m) = value;
+    int bestLength = 0;
+    for (int m = 1; m <= 12; ++m) {
+        for (const QString &name : {loc.monthName(m, QLocale::LongFormat), loc.monthName(m, QLocale::ShortFormat),
+                                    loc.standaloneMonthName(m, QLocale::LongFormat),
+                                    loc.standaloneMonthName(m, QLocale::ShortFormat)}) {
+            const int start = s.pos();
+            if (name.size() > bestLength && s.literal(name, Qt::CaseInsensitive)) {
+                bestLength = int(name.size());
+                *month = m;
+            }
+            s.reset(start);
         }
     }
-    // A trailing separator, as some short date forms end with one.
-    const int before = s.pos();
-    if (!s.literal(layout.separator))
-        s.reset(before);
-    return ValidDate(*y, *m, *d);
+    if (bestLength == 0)
+        return false;
+    s.reset(s.pos() + bestLength);
+    return true;
+}
+
+// The locale's short date, read along its own pattern: day and month with one
+// or two digits (or the month's name where the pattern names it), the year
+// with four or two digits, the literals as the pattern has them. Literals after
+// the last field may be left out.
+bool ParseShortDate(Scanner &s, const QLocale &loc, int *y, int *m, int *d)
+{
+    const QString fmt = loc.dateFormat(QLocale::ShortFormat);
+    int fields = 0;
+    bool haveYear = false;
+    bool haveMonth = false;
+    bool haveDay = false;
+    for (int i = 0; i < fmt.size();) {
+        const QChar c = fmt.at(i);
+        const int start = s.pos();
+        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
+            int run = 0;
+            while (i < fmt.size() && fmt.at(i) == c) {
+                ++i;
+                ++run;
+            }
+            int value = 0;
+            if (c == QLatin1Char('y')) {
+                const int n = s.digits(4, &value);
+                if ((n != 2 && n != 4) || s.nextIsDigit())
+                    return false;
+                *y = n == 2 ? value + (value < 30 ? 2000 : 1900) : value;
+                haveYear = true;
+            } else if (c == QLatin1Char('M') && run >= 3) {
+                if (!ParseMonthName(s, loc, m))
+                    return false;
+                haveMonth = true;
+            } else if (c == QLatin1Char('d') && run >= 3) {
+                return false;   // a weekday in the short date: not a form this parser reads
+            } else {
+                if (s.digits(2, &value) == 0 || s.nextIsDigit())
+                    return false;
+                (c == QLatin1Char('d') ? *d : *m) = value;
+                (c == QLatin1Char('d') ? haveDay : haveMonth) = true;
+            }
+            ++fields;
+            continue;
+        }
+        // A literal: quoted text, a blank (any number of blanks) or one character.
+        QString literal;
+        if (c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < fmt.size()) {
+                if (fmt.at(j) == QLatin1Char('\'')) {
+                    if (j + 1 < fmt.size() && fmt.at(j + 1) == QLatin1Char('\'')) {
+                        literal += QLatin1Char('\'');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                literal += fmt.at(j++);
+            }
+            i = j + 1;
+            if (literal.isEmpty())
+                literal = QStringLiteral("'");   // '' stands for one quote
+        } else {
+            literal = c;
+            ++i;
+        }
+        if (literal == QLatin1String(" ")) {
+            s.blanks();
+            continue;
+        }
+        if (!s.literal(literal, Qt::CaseInsensitive)) {
+            if (fields < 3)
+                return false;
+            s.reset(start);
+        }
+    }
+    return haveYear && haveMonth && haveDay && ValidDate(*y, *m, *d);
+}
+
+// The text with the locale's own digits, where it has others, as ASCII digits.
+QString AsciiDigits(const QString &text, const QLocale &loc)
+{
+    const QString zero = loc.zeroDigit();
+    if (zero.size() != 1 || zero.at(0) == QLatin1Char('0'))
+        return text;
+    const char16_t z = zero.at(0).unicode();
+    QString out = text;
+    for (QChar &c : out)
+        if (c.unicode() >= z && c.unicode() <= z + 9)
+            c = QLatin1Char(char('0' + (c.unicode() - z)));
+    return out;
 }
 
 } // namespace
@@ -352,10 +396,10 @@ QString VLocale::DateText(double serial)
 
 bool VLocale::ParseDateTime(const QString &text, double *serial)
 {
-    const QString t = text.trimmed();
+    const QLocale loc = Current();
+    const QString t = AsciiDigits(text.trimmed(), loc);
     if (t.isEmpty())
         return false;
-    const QLocale loc = Current();
     const QString timeSep = TimeSeparator();
     Scanner s(t);
     int y = 0;
@@ -384,18 +428,20 @@ bool VLocale::ParseDateTime(const QString &text, double *serial)
         return false;
     }
 
+    // A time alone first: where the time and date separators are one character
+    // (fi_FI "08.05.09"), the time form, which has no year of four digits, wins.
     s.reset(0);
-    if (ParseShortDate(s, LayoutOf(loc), &y, &m, &d)) {
+    if (ParseTime(s, timeSep, loc, &seconds) && s.atEnd())
+        return finish(false);
+
+    s.reset(0);
+    seconds = 0;
+    if (ParseShortDate(s, loc, &y, &m, &d)) {
         if (s.atEnd())
             return finish(true);
         if (s.blanks() > 0 && ParseTime(s, timeSep, loc, &seconds) && s.atEnd())
             return finish(true);
-        return false;
     }
-
-    s.reset(0);
-    if (ParseTime(s, timeSep, loc, &seconds) && s.atEnd())
-        return finish(false);
     return false;
 }
 

@@ -200,6 +200,29 @@ private slots:
             QCOMPARE(parsed, value);
     }
 
+    // Any user locale reads back its own date texts, also one with month
+    // names in its short date (C), native digits or literals in the pattern.
+    void otherLocalesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *loc : {"C", "en_GB", "fr_FR", "hu_HU", "fi_FI", "ko_KR", "bg_BG", "ar_EG", "ja_JP"})
+            QTest::newRow(loc) << loc;
+    }
+    void otherLocalesRoundTrip()
+    {
+        QFETCH(QString, locale);
+        VLocale::Pin(locale);
+        for (double serial : {kEve, kJan, DateOnly(kEve), TimeOnly(kJan), MakeSerial(1930, 2, 28, 0, 0, 1)}) {
+            const QString text = VLocale::DateText(serial);
+            double back = -1;
+            QVERIFY2(VLocale::ParseDateTime(text, &back), qPrintable(text));
+            QCOMPARE(back, serial);
+        }
+        double number = 0;
+        QVERIFY(VLocale::ParseNumber(VLocale::FormatNumber(-1234.5), &number));
+        QCOMPARE(number, -1234.5);
+    }
+
     // What the locale writes, the parser reads back.
     void formsParseBack_data()
     {
