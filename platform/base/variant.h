@@ -36,7 +36,7 @@ public:
     // Conversions. A failed conversion sets *ok to false and returns 0 / empty.
     qint64 toInteger(bool *ok = nullptr) const;   // rounds halves to even
     double toDouble(bool *ok = nullptr) const;
-    bool toBool(bool *ok = nullptr) const;        // non-zero is true
+    bool toBool(bool *ok = nullptr) const;        // non-zero is true; texts "True"/"False" too
     double toDate(bool *ok = nullptr) const;      // OLE serial; a text is parsed leniently
     // The text form in the current locale: numbers with its decimal separator and
     // no grouping, dates as short date / long time, Empty and Null as "".

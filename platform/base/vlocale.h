@@ -28,7 +28,10 @@ public:
     // The lenient parser shared by CDate, the editors and the restore: ISO
     // yyyy-MM-dd[ HH:mm[:ss]], the locale's short date with 4- or 2-digit years
     // (00-29 are 20xx, 30-99 19xx), optionally followed by a time, and times
-    // alone: H, H:mm, H:mm:ss. Returns false for anything else.
+    // alone: H, H:mm, H:mm:ss with the locale's separator, 0:00 to 23:59:59,
+    // optionally with AM or PM. Where a text reads both as a time alone and as
+    // a date (a locale whose separators coincide), it is the time. Returns
+    // false, leaving *serial alone, for anything else ("8.5", "24:00").
     static bool ParseDateTime(const QString &text, double *serial);
     // A number in the locale's form, blanks around allowed.
     static bool ParseNumber(const QString &text, double *value);
