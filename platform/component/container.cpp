@@ -32,8 +32,11 @@ int ControlSite::Left() const { return m_control->x(); }
 int ControlSite::Top() const { return m_control->y(); }
 int ControlSite::Width() const { return m_control->width(); }
 int ControlSite::Height() const { return m_control->height(); }
-// The placed state, not whether the form is on screen.
-bool ControlSite::Visible() const { return !m_control->isHidden(); }
+// The placed state, not whether the form is on screen: only an explicit hide counts.
+bool ControlSite::Visible() const
+{
+    return !(m_control->isHidden() && m_control->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
 QString ControlSite::ToolTipText() const { return m_control->toolTip(); }
 QObject *ControlSite::Parent() const { return m_container ? m_container->Form() : nullptr; }
 
@@ -137,6 +140,8 @@ ControlSite *ControlContainer::Place(const QString &name, QWidget *control, QStr
 
     const DesignControl *design = m_design.Control(name);
     if (!design) {
+        // Placed controls show with their form, also on a form already shown.
+        site->SetVisible(site->Visible());
         iface->InitProperties();
         return site;
     }

@@ -1,5 +1,7 @@
 #include "platform/component/designdata.h"
 
+#include "platform/component/registry.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -280,6 +282,10 @@ bool DesignData::FromJson(const QByteArray &json, QString *error)
         c.ProgID = o.value(QLatin1String(kProgId)).toString();
         if (!isIdentifier(c.Name)) {
             setError(error, QStringLiteral("control %1 has no valid name").arg(i + 1));
+            return false;
+        }
+        if (o.contains(QLatin1String(kProgId)) && !IsProgID(c.ProgID)) {
+            setError(error, QStringLiteral("control %1 has no valid ProgID").arg(c.Name));
             return false;
         }
         for (const DesignControl &other : controls) {

@@ -246,6 +246,7 @@ private slots:
         QTest::newRow("no list") << QByteArray(R"({"forms": []})") << "no \"controls\"";
         QTest::newRow("no name") << QByteArray(R"({"controls": [{"properties": {}}]})") << "control 1";
         QTest::newRow("name with a path") << QByteArray(R"({"controls": [{"name": "../x"}]})") << "control 1";
+        QTest::newRow("bad ProgID") << QByteArray(R"({"controls": [{"name": "a", "progid": "../x.so"}]})") << "ProgID";
         QTest::newRow("control twice") << QByteArray(R"({"controls": [{"name": "a"}, {"name": "A"}]})") << "twice";
         QTest::newRow("key twice") << QByteArray(R"({"controls": [{"name": "a", "properties": {"Tag": 1, "tag": 2}}]})")
                                    << "twice";

@@ -219,6 +219,14 @@ private slots:
         QVERIFY(host.SaveControl(QStringLiteral("btn_New"), &error));
         const vlt::PropertyBag &saved = host.Design().Control(QStringLiteral("btn_New"))->Properties;
         QCOMPARE(saved.Keys(), QStringList{QStringLiteral("Count")});
+        // Placed visible, though the form is not shown yet.
+        QVERIFY(!host.Design().Control(QStringLiteral("btn_New"))->Extender.Contains(QStringLiteral("Visible")));
+        form.show();
+        QVERIFY(w->isVisible());
+        // A control placed on a form already shown shows as well.
+        ControlSite *late = host.PlaceByProgID(QStringLiteral("btn_Late"), kProgId, &error);
+        QVERIFY2(late, qPrintable(error));
+        QVERIFY(late->Control()->isVisible());
 
         vlt::AmbientProperties ambient = host.Ambient();
         ambient.BackColor = 0x00A2CADD;
