@@ -294,7 +294,9 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
 void FormAccess::Load(Form *form)
 {
     MakeLabelsPlain(form);
+    form->m_loading = true;
     Guard("Form_Load", [form] { form->Form_Load(); });
+    form->m_loading = false;
     MakeLabelsPlain(form);
 }
 

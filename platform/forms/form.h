@@ -42,6 +42,8 @@ public:
     // Runs Form_Unload, closes the window and forgets it; a modal show returns.
     void Unload();
     bool IsLoaded() const { return !m_unloaded; }
+    // True while its Form_Load runs.
+    bool IsLoading() const { return m_loading; }
     bool IsShownModal() const { return m_modalLoop != nullptr || m_modalBySeam; }
 
     // With key preview the form sees every key of its controls first, in
@@ -78,6 +80,7 @@ private:
     void Attach(QWidget *owner);
 
     bool m_unloaded = false;
+    bool m_loading = false;
     bool m_keyPreview = false;
     bool m_center = true;
     bool m_positioned = false;

@@ -185,6 +185,12 @@ void PushButton::RaiseClick()
     Guard("Click", [this] { emit Click(); });
 }
 
+void PushButton::PerformClick()
+{
+    if (isEnabled())
+        RaiseClick();
+}
+
 void PushButton::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {

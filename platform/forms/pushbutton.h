@@ -81,6 +81,9 @@ public:
     // Which caption state shows now: 0 at rest, 1 under the mouse, 2 pressed.
     int VisualState() const;
 
+    // Raises Click as a user's click would, when the button is enabled.
+    void PerformClick();
+
     QSize sizeHint() const override;
 
 signals:

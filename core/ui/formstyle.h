@@ -1,0 +1,22 @@
+#pragma once
+// The dressing every form runs first in its load: the drop shadow's fade time,
+// the window caption from the title label, the translation, balloon tool tips,
+// the check-box pictures and the click sounds. Each step is skipped silently
+// when the form lacks what it needs.
+
+#include <functional>
+
+class QWidget;
+
+namespace vlt {
+
+void ApplyFormStyle(QWidget *form);
+
+// The steps that the shadow and the tool tips supply. Until their hook is set
+// the step is skipped.
+using ShadowFadeHook = std::function<void(QWidget *form, int fadeTimeMs)>;
+using FormHook = std::function<void(QWidget *form)>;
+ShadowFadeHook SetShadowFadeHook(ShadowFadeHook hook);
+FormHook SetApplyToolTipsHook(FormHook hook);
+
+} // namespace vlt

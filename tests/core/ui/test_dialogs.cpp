@@ -1,0 +1,323 @@
+// The message, question, about and search dialogs, answered through the dialog
+// seam: their types, results, keys and the texts they show. With a display
+// (QT_QPA_PLATFORM=xcb under Xvfb) the screenshots test also saves pictures of
+// them into the artifacts folder.
+
+#include "core/lib/errorseam.h"
+#include "core/lib/globals.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/dialogs_seam.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pics.h"
+#include "platform/forms/pushbutton.h"
+#include "platform/forms/textbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+
+using namespace vlt;
+
+Q_DECLARE_METATYPE(vlt::DialogAnswer)
+
+namespace {
+
+bool SameImage(const QPixmap &a, const QPixmap &b)
+{
+    return a.toImage().convertToFormat(QImage::Format_ARGB32) == b.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class DialogsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        forms::UnloadAll();
+        G().WindowAlpha = 245;
+    }
+
+    void dialogTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("information") << 0 << "pic_Information" << QStringList{"btn_OK"};
+        QTest::newRow("error") << 1 << "pic_Error" << QStringList{"btn_OK"};
+        QTest::newRow("question") << 2 << "pic_Ask" << QStringList{"btn_OK", "btn_Cancel"};
+        QTest::newRow("other type keeps the design") << 5 << "pic_Information"
+                                                     << QStringList{"btn_OK", "btn_Cancel"};
+    }
+
+    void dialogTypes()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, symbol);
+        QFETCH(QStringList, buttons);
+        int okLeft = -1, cancelLeft = -1;
+        QPixmap shown;
+        frm_Dialog::Title = QStringLiteral("Title");
+        frm_Dialog::Message = QStringLiteral("Message");
+        frm_Dialog::DialogType = type;
+        DialogSeam seam;
+        // Looks at the shown form, then lets the seam record and answer it.
+        forms::SetModalHandler([&, recorder = forms::SetModalHandler(nullptr)](forms::Form &form) {
+            auto &dialog = static_cast<frm_Dialog &>(form);
+            okLeft = dialog.btn_OK->x();
+            cancelLeft = dialog.btn_Cancel->x();
+            shown = dialog.pic_Dialog->pixmap();
+            recorder(form);
+        });
+        forms::Get<frm_Dialog>().ShowModal();
+        QCOMPARE(seam.Asked().size(), 1);
+        QCOMPARE(seam.Asked()[0].buttons, buttons);
+        QVERIFY(SameImage(shown, forms::Pics::Get(symbol)));
+        if (buttons.size() == 1)
+            QCOMPARE(okLeft, cancelLeft);    // the single button stands where the second would
+        else
+            QVERIFY(okLeft < cancelLeft);
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<DialogAnswer>("answer");
+        QTest::addColumn<int>("result");
+        QTest::newRow("question, first button") << 2 << DialogAnswer::OK << 6;
+        QTest::newRow("question, second button") << 2 << DialogAnswer::Cancel << 2;
+        QTest::newRow("question, Enter") << 2 << DialogAnswer::Enter << 6;
+        QTest::newRow("question, Esc") << 2 << DialogAnswer::Escape << 2;
+        QTest::newRow("information, OK") << 0 << DialogAnswer::OK << 6;
+        QTest::newRow("information, Enter") << 0 << DialogAnswer::Enter << 6;
+        QTest::newRow("information, Esc") << 0 << DialogAnswer::Escape << 2;
+        QTest::newRow("error, Esc") << 1 << DialogAnswer::Escape << 2;
+        QTest::newRow("error, hidden cancel cannot be clicked") << 1 << DialogAnswer::Cancel << 2;
+    }
+
+    void answers()
+    {
+        QFETCH(int, type);
+        QFETCH(DialogAnswer, answer);
+        QFETCH(int, result);
+        DialogSeam seam;
+        seam.Queue(answer);
+        frm_Dialog::Result = result == 6 ? 2 : 6;   // every load starts again at 2
+        frm_Dialog::Title = QStringLiteral("t");
+        frm_Dialog::Message = QStringLiteral("m");
+        frm_Dialog::DialogType = type;
+        forms::Get<frm_Dialog>().ShowModal();
+        QCOMPARE(frm_Dialog::Result, result);
+        QVERIFY(!forms::IsLoaded<frm_Dialog>());
+    }
+
+    void askDialogThroughTheSeam_data()
+    {
+        QTest::addColumn<DialogAnswer>("answer");
+        QTest::addColumn<int>("result");
+        QTest::newRow("yes") << DialogAnswer::OK << 6;
+        QTest::newRow("Enter") << DialogAnswer::Enter << 6;
+        QTest::newRow("cancel") << DialogAnswer::Cancel << 2;
+        QTest::newRow("Esc") << DialogAnswer::Escape << 2;
+    }
+
+    void askDialogThroughTheSeam()
+    {
+        QFETCH(DialogAnswer, answer);
+        QFETCH(int, result);
+        DialogSeam seam;
+        seam.Queue(answer);
+        QWidget owner;
+        owner.show();
+        QCOMPARE(AskDialog(QStringLiteral("Beenden"), QStringLiteral("Wirklich beenden?"), &owner), result);
+        QCOMPARE(seam.Asked().size(), 1);
+        const DialogRequest &asked = seam.Asked()[0];
+        QCOMPARE(asked.form, QStringLiteral("frm_Dialog"));
+        QCOMPARE(asked.dialogType, 2);
+        QCOMPARE(asked.title, QStringLiteral("BEENDEN"));        // shown upper-cased
+        QCOMPARE(asked.message, QStringLiteral("Wirklich beenden?"));
+        QCOMPARE(asked.alpha, 245);                              // WindowAlpha
+    }
+
+    void silentAskReturnsThePresetWithoutAsking()
+    {
+        DialogSeam seam;
+        QCOMPARE(AskDialog(QStringLiteral("t"), QStringLiteral("m"), nullptr, true, 7), 7);
+        QVERIFY(seam.Asked().isEmpty());
+    }
+
+    void wrappersChooseTheType_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<int>("type");
+        QTest::newRow("error") << true << 1;
+        QTest::newRow("information") << false << 0;
+    }
+
+    void wrappersChooseTheType()
+    {
+        QFETCH(bool, error);
+        QFETCH(int, type);
+        DialogSeam seam;
+        if (error)
+            ShowErrorDialog(QStringLiteral("Fehler"), QStringLiteral("<b>Keine</b> Verbindung"));
+        else
+            ShowInfoDialog(QStringLiteral("Fehler"), QStringLiteral("<b>Keine</b> Verbindung"));
+        QCOMPARE(seam.Asked().size(), 1);
+        QCOMPARE(seam.Asked()[0].dialogType, type);
+        QCOMPARE(seam.Asked()[0].message, QStringLiteral("<b>Keine</b> Verbindung"));   // plain text
+    }
+
+    void errorSeamShowsTheDialogs()
+    {
+        DialogSeam seam;
+        const ReportHandler previous = SetReportHandler(nullptr);
+        InstallDialogReports();
+        ReportError(QStringLiteral("Datenbank"), QStringLiteral("Nicht erreichbar"));
+        ReportInfo(QStringLiteral("Hinweis"), QStringLiteral("Gespeichert"));
+        SetReportHandler(previous);
+        QCOMPARE(seam.Asked().size(), 2);
+        QCOMPARE(seam.Asked()[0].dialogType, 1);
+        QCOMPARE(seam.Asked()[0].title, QStringLiteral("DATENBANK"));
+        QCOMPARE(seam.Asked()[1].dialogType, 0);
+        QCOMPARE(seam.Asked()[1].message, QStringLiteral("Gespeichert"));
+    }
+
+    void reportDuringAQuestionGetsItsOwnWindow()
+    {
+        const ReportHandler previous = SetReportHandler(nullptr);
+        InstallDialogReports();
+        QList<forms::Form *> shown;
+        QStringList messages;
+        forms::SetModalHandler([&](forms::Form &form) {
+            shown << &form;
+            messages << static_cast<frm_Dialog &>(form).lbl_Message->text();
+            if (shown.size() == 1)
+                ReportError(QStringLiteral("Fehler"), QStringLiteral("inner"));
+            static_cast<frm_Dialog &>(form).btn_OK->PerformClick();
+        });
+        const int answer = AskDialog(QStringLiteral("Frage"), QStringLiteral("outer"));
+        forms::SetModalHandler(nullptr);
+        SetReportHandler(previous);
+        QCOMPARE(answer, 6);
+        QCOMPARE(messages, (QStringList{QStringLiteral("outer"), QStringLiteral("inner")}));
+        QVERIFY(shown[0] != shown[1]);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<DialogAnswer>("answer");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("searchString");
+        QTest::newRow("OK") << DialogAnswer::OK << "Meier" << 6 << "Meier";
+        QTest::newRow("Enter") << DialogAnswer::Enter << "Saal 2" << 6 << "Saal 2";
+        QTest::newRow("cancel empties") << DialogAnswer::Cancel << "Meier" << 2 << "";
+        // Esc touches neither: the earlier search text stays.
+        QTest::newRow("Esc keeps the earlier text") << DialogAnswer::Escape << "Meier" << 2 << "earlier";
+    }
+
+    void search()
+    {
+        QFETCH(DialogAnswer, answer);
+        QFETCH(QString, typed);
+        QFETCH(int, result);
+        QFETCH(QString, searchString);
+        frm_Search::SearchString = QStringLiteral("earlier");
+        frm_Search::Result = 6;
+        frm_Search::Title = QStringLiteral("Suche Kunden");
+        frm_Search::Message = QStringLiteral("Suchtext eingeben:");
+        DialogSeam seam;
+        seam.Queue(answer, typed);
+        forms::Get<frm_Search>().ShowModal();
+        QCOMPARE(frm_Search::Result, result);
+        QCOMPARE(frm_Search::SearchString, searchString);
+        QCOMPARE(seam.Asked()[0].title, QStringLiteral("SUCHE KUNDEN"));
+        QCOMPARE(seam.Asked()[0].buttons, (QStringList{"btn_OK", "btn_Cancel"}));
+    }
+
+    void about_data()
+    {
+        QTest::addColumn<DialogAnswer>("answer");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("closedByAnswer");
+        QTest::newRow("OK") << DialogAnswer::OK << 6 << true;
+        QTest::newRow("Esc") << DialogAnswer::Escape << 2 << true;
+        QTest::newRow("Enter does nothing") << DialogAnswer::Enter << 2 << false;
+    }
+
+    void about()
+    {
+        QFETCH(DialogAnswer, answer);
+        QFETCH(int, result);
+        QFETCH(bool, closedByAnswer);
+        frm_About::Result = 6;
+        bool closed = false;
+        DialogSeam seam;
+        forms::SetModalHandler([&, recorder = forms::SetModalHandler(nullptr)](forms::Form &form) {
+            seam.Queue(answer);
+            recorder(form);
+            closed = !form.IsLoaded();
+        });
+        ShowAboutBox(QStringLiteral("Info"), QStringLiteral("Vorlanta"));
+        QCOMPARE(frm_About::Result, result);
+        QCOMPARE(closed, closedByAnswer);
+        QCOMPARE(seam.Asked()[0].buttons, QStringList{"btn_OK"});
+    }
+
+    void dialogGrowsWithItsMessage()
+    {
+        int shortHeight = 0, longHeight = 0;
+        forms::SetModalHandler([&](forms::Form &form) {
+            (shortHeight ? longHeight : shortHeight) = form.height();
+            auto &dialog = static_cast<frm_Dialog &>(form);
+            QVERIFY(dialog.btn_OK->geometry().top() > dialog.lbl_Message->geometry().bottom());
+            QVERIFY(dialog.btn_OK->geometry().bottom() < form.height());
+        });
+        ShowInfoDialog(QStringLiteral("t"), QStringLiteral("short"));
+        ShowInfoDialog(QStringLiteral("t"), QString(40, QLatin1Char('x')).append(QStringLiteral(" word")).repeated(12));
+        forms::SetModalHandler(nullptr);
+        QVERIFY(longHeight > shortHeight);
+    }
+
+    void screenshots()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs a display: QT_QPA_PLATFORM=xcb xvfb-run -a core_ui_test_dialogs screenshots");
+        QDir().mkpath(QStringLiteral(VLT_ARTIFACTS_DIR));
+        QWidget backdrop;
+        backdrop.setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));
+        backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        QString file;
+        forms::SetModalHandler([&](forms::Form &form) {
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTest::qWait(200);
+            const QRect area = form.frameGeometry().adjusted(-12, -12, 12, 12);
+            const QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            QVERIFY(shot.save(QStringLiteral(VLT_ARTIFACTS_DIR "/") + file));
+            form.Unload();
+        });
+        file = QStringLiteral("dialog_information.png");
+        ShowInfoDialog(QStringLiteral("Reservation gespeichert"),
+                       QStringLiteral("Die Reservation wurde gespeichert und die Liste aktualisiert."));
+        file = QStringLiteral("dialog_error.png");
+        ShowErrorDialog(QStringLiteral("Fehler"),
+                        QStringLiteral("Die Datenbank konnte nicht geöffnet werden. Bitte prüfen Sie den Pfad in den Einstellungen."));
+        file = QStringLiteral("dialog_question.png");
+        AskDialog(QStringLiteral("Programm beenden"), QStringLiteral("Möchten Sie Vorlanta wirklich beenden?"));
+        file = QStringLiteral("dialog_search.png");
+        frm_Search::Title = QStringLiteral("Suche Kunden");
+        frm_Search::Message = QStringLiteral("Geben Sie einen Namen, einen Ort oder eine Nummer ein:");
+        forms::Get<frm_Search>().tbx_Search->SetText(QStringLiteral("Meier Zürich"));
+        forms::Get<frm_Search>().ShowModal();
+        forms::SetModalHandler(nullptr);
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "test_dialogs.moc"

@@ -1,0 +1,167 @@
+// Form dressing on a test form: caption from the title label, translation,
+// the hooks of the shadow and the tool tips, check-box pictures and sounds.
+
+#include "core/lib/globals.h"
+#include "core/lib/language.h"
+#include "core/ui/formstyle.h"
+#include "platform/forms/checkbox.h"
+#include "platform/forms/form.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pics.h"
+#include "platform/forms/pushbutton.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <stdexcept>
+
+using namespace vlt;
+
+class frm_StyleProbe : public forms::Form
+{
+public:
+    explicit frm_StyleProbe(bool withTitle = true) : Form(Border::None)
+    {
+        setObjectName(QStringLiteral("frm_StyleProbe"));
+        setWindowTitle(QStringLiteral("Design"));
+        if (withTitle) {
+            title = new forms::Label(this, QStringLiteral("SUCHE IN DEN LISTEN"));
+            title->setObjectName(QStringLiteral("lbl_Title"));
+        }
+        go = new forms::PushButton(this, QStringLiteral("Go"));
+        go->setObjectName(QStringLiteral("btn_Go"));
+        for (int i = 1; i <= 2; ++i) {
+            auto *box = new forms::CheckBox(this, QStringLiteral("Pref"));
+            box->setObjectName(QStringLiteral("lbl_Prefs"));
+            box->setProperty("Index", i);
+            boxes << box;
+        }
+    }
+    forms::Label *title = nullptr;
+    forms::PushButton *go;
+    QList<forms::CheckBox *> boxes;
+};
+
+class FormStyleTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("Test.language"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kvtext.30=Fehler\r\n"
+                   "frm_StyleProbe.btn_Go.Caption=Los\r\n"
+                   "frm_StyleProbe.lbl_Title.Caption=SUCHEN\r\n"
+                   "frm_StyleProbe.lbl_Prefs(2).Caption=Vegetarisch\r\n");
+        file.close();
+        LoadLanguageLines(path);
+        G().LanguageFilePath = path;
+    }
+
+    void init()
+    {
+        SetShadowFadeHook(nullptr);
+        SetApplyToolTipsHook(nullptr);
+        G().Sounds = false;
+    }
+
+    void captionFromTheTitleBeforeTranslation()
+    {
+        frm_StyleProbe form;
+        ApplyFormStyle(&form);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Suche In Den Listen"));
+        QCOMPARE(form.title->text(), QStringLiteral("SUCHEN"));     // translated afterwards
+    }
+
+    void formWithoutTitleKeepsItsCaption()
+    {
+        frm_StyleProbe form(false);
+        ApplyFormStyle(&form);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Design"));
+        QCOMPARE(form.go->Caption(), QStringLiteral("Los"));         // the other steps still run
+    }
+
+    void translationReachesButtonsAndArrays()
+    {
+        frm_StyleProbe form;
+        ApplyFormStyle(&form);
+        QCOMPARE(form.go->Caption(), QStringLiteral("Los"));
+        QCOMPARE(form.boxes[0]->Caption(), QStringLiteral("Pref"));
+        QCOMPARE(form.boxes[1]->Caption(), QStringLiteral("Vegetarisch"));
+    }
+
+    void checkBoxPicturesAndSounds_data()
+    {
+        QTest::addColumn<bool>("sounds");
+        QTest::addColumn<int>("click");
+        QTest::addColumn<int>("mouseIn");
+        QTest::newRow("sounds on") << true << 1 << 2;
+        QTest::newRow("sounds off") << false << 0 << 0;
+    }
+
+    void checkBoxPicturesAndSounds()
+    {
+        QFETCH(bool, sounds);
+        QFETCH(int, click);
+        QFETCH(int, mouseIn);
+        G().Sounds = sounds;
+        frm_StyleProbe form;
+        form.go->SetClickSound(5);
+        ApplyFormStyle(&form);
+        const QPixmap checked = forms::Pics::Get(QStringLiteral("img_Checked"));
+        const QPixmap unchecked = forms::Pics::Get(QStringLiteral("img_Unchecked"));
+        for (forms::CheckBox *box : form.boxes) {
+            QCOMPARE(box->PictureStateChecked().cacheKey(), checked.cacheKey());
+            QCOMPARE(box->PictureStateUnchecked().cacheKey(), unchecked.cacheKey());
+            QCOMPARE(box->ClickSound(), click);
+            QCOMPARE(box->MouseInSound(), mouseIn);
+        }
+        QCOMPARE(form.go->ClickSound(), click);
+        QCOMPARE(form.go->MouseInSound(), mouseIn);
+    }
+
+    void hooksGetTheirStep()
+    {
+        G().ShadowFadeTime = 250;
+        QWidget *shadowForm = nullptr;
+        int fadeTime = 0;
+        QList<QString> order;
+        SetShadowFadeHook([&](QWidget *form, int ms) {
+            shadowForm = form;
+            fadeTime = ms;
+            order << QStringLiteral("shadow:") + form->windowTitle();
+        });
+        SetApplyToolTipsHook([&](QWidget *form) {
+            // Runs after the translation.
+            order << QStringLiteral("tips:") + static_cast<frm_StyleProbe *>(form)->go->Caption();
+        });
+        frm_StyleProbe form;
+        ApplyFormStyle(&form);
+        QCOMPARE(shadowForm, &form);
+        QCOMPARE(fadeTime, 250);
+        QCOMPARE(order, (QList<QString>{QStringLiteral("shadow:Design"), QStringLiteral("tips:Los")}));
+    }
+
+    void failingStepIsSkippedAndTheRestRuns()
+    {
+        SetShadowFadeHook([](QWidget *, int) { throw std::runtime_error("no shadow"); });
+        SetApplyToolTipsHook([](QWidget *) { throw std::runtime_error("no tips"); });
+        G().Sounds = true;
+        frm_StyleProbe form;
+        ApplyFormStyle(&form);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Suche In Den Listen"));
+        QCOMPARE(form.go->Caption(), QStringLiteral("Los"));
+        QCOMPARE(form.go->ClickSound(), 1);
+        QVERIFY(!form.boxes[0]->PictureStateChecked().isNull());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(FormStyleTest)
+#include "test_formstyle.moc"
