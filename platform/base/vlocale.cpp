@@ -214,7 +214,7 @@ bool ParseMonthName(Scanner &s, const QLocale &loc, int *month)
 // the last field may be left out.
 bool ParseShortDate(Scanner &s, const QLocale &loc, int *y, int *m, int *d)
 {
-    const QString fmt = loc.dateFormat(QLocale::ShortFormat);
+    const QString fmt = ShortDatePattern(loc);
     int fields = 0;
     bool haveYear = false;
     bool haveMonth = false;
