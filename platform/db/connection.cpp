@@ -1,0 +1,380 @@
+#include "platform/db/connection.h"
+
+#include "platform/base/vlocale.h"
+#include "platform/db/dialect.h"
+#include "platform/db/internal.h"
+#include "platform/db/recordset.h"
+#include "platform/db/textcompare.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace vlt::db {
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement &Statement::operator=(Statement &&other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = other.m_stmt;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+int TableInfo::ColumnIndex(const QString &column) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QByteArray QuotedName(const QString &name)
+{
+    QByteArray q = name.toUtf8();
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
+}
+
+namespace {
+
+QString MessageOf(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+} // namespace
+
+std::shared_ptr<Connection> Connection::Open(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("The database file doesn't exist: %1").arg(path));
+    if (!info.isFile())
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("The database path is no file: %1").arg(path));
+
+    std::shared_ptr<Connection> c(new Connection);
+    // An absolute path begins with "/", so SQLite never reads it as a URI
+    // with options of its own.
+    c->m_path = info.absoluteFilePath();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(c->m_path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? MessageOf(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw DbError(rc, QStringLiteral("The database can't be opened (%1): %2").arg(message, c->m_path));
+    }
+    c->m_db = db;
+    try {
+        sqlite3_busy_handler(db, &Connection::OnBusy, c.get());
+        const QString locale = VLocale::Name();
+        c->m_comparer = std::make_shared<TextComparer>(locale.isEmpty() ? QLocale::system() : QLocale(locale));
+        if (RegisterSqlFunctions(db, c->m_comparer.get()) != SQLITE_OK)
+            c->Fail();
+        c->Probe();
+    } catch (const DbError &e) {
+        c->Close();
+        throw DbError(e.code(), QStringLiteral("The database can't be opened (%1): %2").arg(e.description(), c->m_path));
+    }
+    return c;
+}
+
+Connection::~Connection()
+{
+    Close();
+}
+
+void Connection::Probe()
+{
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        throw DbError(SQLITE_READONLY, QStringLiteral("the file is read-only"));
+
+    // Rollback journal: the write-ahead log of this SQLite has a fault with
+    // several connections. Reading the mode also reads the file's header, so
+    // a file that is no database fails here.
+    {
+        Statement st = Prepare("PRAGMA journal_mode=DELETE");
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW)
+            Fail();
+        const QString mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            throw DbError(SQLITE_ERROR,
+                          QStringLiteral("the file is in %1 journal mode and another program keeps it so").arg(mode));
+    }
+    // A damaged file is found now, not in the middle of a save.
+    {
+        Statement st = Prepare("PRAGMA quick_check");
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW)
+            Fail();
+        const QString first = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        if (first != QLatin1String("ok"))
+            throw DbError(SQLITE_CORRUPT, QStringLiteral("the file is damaged: %1").arg(first));
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            Fail();
+    }
+}
+
+void Connection::Close()
+{
+    if (!m_db)
+        return;
+    if (m_depth > 0)
+        RollbackQuietly();
+    m_depth = 0;
+    m_rollbackOnly = false;
+    // Every statement of the layer is finalized when its call ends, so the
+    // handle closes at once.
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_tables.clear();
+}
+
+sqlite3 *Connection::Handle() const
+{
+    if (!m_db)
+        throw DbError(ErrClosed, QStringLiteral("The database connection is closed."));
+    return m_db;
+}
+
+void Connection::Fail() const
+{
+    throw DbError(sqlite3_extended_errcode(m_db), MessageOf(m_db));
+}
+
+Statement Connection::Prepare(const QByteArray &sql) const
+{
+    sqlite3 *db = Handle();
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, &tail) != SQLITE_OK)
+        Fail();
+    Statement st(raw);
+    if (!raw)
+        throw DbError(SQLITE_ERROR, QStringLiteral("The SQL text holds no statement."));
+    // The dialect refused a second statement already; this keeps it so should
+    // SQLite ever end the first one elsewhere.
+    for (const char *end = sql.constData() + sql.size(); tail && tail < end; ++tail) {
+        const char c = *tail;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != ';')
+            throw DbError(SQLITE_ERROR,
+                          QStringLiteral("Only one statement can be run at a time: %1").arg(QString::fromUtf8(sql)));
+    }
+    return st;
+}
+
+int Connection::Execute(const QString &sql)
+{
+    const TranslatedSql tr = TranslateSql(sql);
+    Statement st = Prepare(tr.sql);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        Fail();
+    CheckTransactionAlive();
+    return sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes(m_db);
+}
+
+std::shared_ptr<Recordset> Connection::OpenRecordset(const QString &sql)
+{
+    std::shared_ptr<Recordset> rs(new Recordset(shared_from_this(), sql));
+    rs->Load();
+    return rs;
+}
+
+std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
+{
+    const QString key = name.toLower();
+    const auto found = m_tables.constFind(key);
+    if (found != m_tables.constEnd())
+        return found.value();
+
+    std::shared_ptr<TableInfo> info;
+    {
+        Statement st = Prepare("SELECT type, name FROM sqlite_master WHERE type IN ('table','view') AND "
+                               "lower(name)=lower(?1)");
+        const QByteArray utf8 = name.toUtf8();
+        sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            info = std::make_shared<TableInfo>();
+            info->isView = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "view") == 0;
+            info->name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        } else if (rc != SQLITE_DONE) {
+            Fail();
+        }
+    }
+    if (info) {
+        Statement st = Prepare("SELECT name, type, dflt_value, pk FROM pragma_table_info(?1)");
+        const QByteArray utf8 = info->name.toUtf8();
+        sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        std::vector<std::pair<int, int>> pk;   // (position in key, column)
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ColumnInfo col;
+            col.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            col.declared = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+            col.hasDefault = sqlite3_column_type(st, 2) != SQLITE_NULL;
+            if (col.hasDefault)
+                col.defaultExpr = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
+            const int pkPos = sqlite3_column_int(st, 3);
+            if (pkPos > 0)
+                pk.emplace_back(pkPos, int(info->columns.size()));
+            info->columns.push_back(col);
+        }
+        if (rc != SQLITE_DONE)
+            Fail();
+        std::sort(pk.begin(), pk.end());
+        const bool rowidAlias = !info->isView && pk.size() == 1
+                                && info->columns[size_t(pk.front().second)].declared.compare(
+                                       QLatin1String("INTEGER"), Qt::CaseInsensitive)
+                                       == 0;
+        if (rowidAlias) {
+            // INTEGER PRIMARY KEY is the rowid: without a default the database
+            // numbers it, an autonumber the program never assigns.
+            ColumnInfo &rowid = info->columns[size_t(pk.front().second)];
+            rowid.autoNumber = !rowid.hasDefault;
+        } else if (!pk.empty()) {
+            info->keyIsRowid = false;
+            for (const auto &p : pk)
+                info->keyColumns.push_back(p.second);
+        }
+    }
+    m_tables.insert(key, info);
+    return info;
+}
+
+void Connection::CheckTransactionAlive()
+{
+    if (m_depth > 0 && m_db && sqlite3_get_autocommit(m_db)) {
+        m_rollbackOnly = true;
+        throw DbError(ErrRolledBack,
+                      QStringLiteral("The database undid the transaction after a failure; none of its changes "
+                                     "were saved."));
+    }
+}
+
+void Connection::BeginScope()
+{
+    Handle();
+    if (m_depth == 0) {
+        Statement st = Prepare("BEGIN IMMEDIATE");
+        if (sqlite3_step(st) != SQLITE_DONE)
+            Fail();
+        m_rollbackOnly = false;
+    }
+    ++m_depth;
+}
+
+void Connection::RollbackQuietly()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Connection::EndScope(bool normally)
+{
+    if (m_depth == 0) {
+        // The connection was closed inside the scope, which rolled it back.
+        if (normally)
+            throw DbError(ErrClosed, QStringLiteral("The connection was closed before the transaction ended; its "
+                                                    "changes were undone."));
+        return;
+    }
+    if (--m_depth > 0) {
+        if (!normally)
+            m_rollbackOnly = true;
+        return;
+    }
+    if (!normally) {
+        RollbackQuietly();
+        m_rollbackOnly = false;
+        return;
+    }
+    if (m_rollbackOnly || sqlite3_get_autocommit(m_db)) {
+        RollbackQuietly();
+        m_rollbackOnly = false;
+        throw DbError(ErrRolledBack,
+                      QStringLiteral("A part of the transaction failed; all of its changes were undone."));
+    }
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const DbError error(sqlite3_extended_errcode(m_db), MessageOf(m_db));
+        RollbackQuietly();
+        throw error;
+    }
+}
+
+int Connection::OnBusy(void *self, int count)
+{
+    // The waits of SQLite's own busy time-out, so a short lock costs little.
+    static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static const int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    constexpr int steps = int(sizeof(delays) / sizeof(delays[0]));
+    auto *c = static_cast<Connection *>(self);
+    int delay;
+    qint64 prior;
+    if (count < steps) {
+        delay = delays[count];
+        prior = totals[count];
+    } else {
+        delay = delays[steps - 1];
+        prior = totals[steps - 1] + qint64(delay) * (count - (steps - 1));
+    }
+    if (prior >= c->m_busyTimeout)
+        return 0;
+    if (prior + delay > c->m_busyTimeout)
+        delay = int(c->m_busyTimeout - prior);
+    if (c->m_waitObserver)
+        c->m_waitObserver();
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    return 1;
+}
+
+TransactionScope::TransactionScope(Connection &connection)
+    : m_connection(connection), m_uncaught(std::uncaught_exceptions())
+{
+    m_connection.BeginScope();
+}
+
+TransactionScope::TransactionScope(const std::shared_ptr<Connection> &connection)
+    : m_keep(connection), m_connection(*connection), m_uncaught(std::uncaught_exceptions())
+{
+    m_connection.BeginScope();
+}
+
+TransactionScope::~TransactionScope() noexcept(false)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (std::uncaught_exceptions() > m_uncaught)
+        m_connection.EndScope(false);
+    else
+        m_connection.EndScope(true);
+}
+
+void TransactionScope::Commit()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_connection.EndScope(true);
+}
+
+} // namespace vlt::db

@@ -1,0 +1,145 @@
+#pragma once
+// The database connection: the program's one way to its data file.
+//
+//   auto conn = vlt::db::Connection::Open(path);          // throws DbError
+//   auto rs = conn->OpenRecordset("SELECT * FROM tbl_Clients ORDER BY LastName");
+//   while (!rs->EOF_()) { QString name = rs->Field("LastName").toText(); rs->MoveNext(); }
+//   conn->Execute("DELETE FROM tbl_ClientsPrefs WHERE ClientFX=" + QString::number(id));
+//   {
+//       vlt::db::TransactionScope scope(*conn);   // all or nothing
+//       conn->Execute(...); conn->Execute(...);
+//   }                                            // commits; an exception rolls back
+//
+// SQL texts are written in the program's dialect (see dialect.h). Several
+// running programs may share one file: a connection never keeps a statement
+// or a read transaction open between calls; recordsets are read whole when
+// they open. Writers wait for each other up to the busy time-out (the command
+// time-out of 60 seconds), then fail with SQLite's "database is locked".
+//
+// A connection belongs to one thread at a time.
+
+#include "platform/db/dberror.h"
+
+#include <QString>
+
+#include <QHash>
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+namespace vlt::db {
+
+class Recordset;
+class TextComparer;
+class Statement;
+struct TableInfo;
+
+class Connection : public std::enable_shared_from_this<Connection>
+{
+public:
+    static constexpr int DefaultBusyTimeout = 60000;   // milliseconds
+
+    // Opens the database file for reading and writing. A missing file is never
+    // created. The file is probed at once, so a file that is missing, read-only,
+    // locked beyond the busy time-out, damaged or no SQLite database is reported
+    // here, with the database's description. Rollback-journal mode is set (no
+    // write-ahead log) and the layer's functions and text comparison are
+    // installed (CDate, Month, Day, NOCASE, like).
+    static std::shared_ptr<Connection> Open(const QString &path);
+
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const QString &Path() const { return m_path; }   // absolute
+    bool IsOpen() const { return m_db != nullptr; }
+    // Closes the file; an open transaction is rolled back. Recordsets opened
+    // before keep the rows they read but can no longer write or requery.
+    void Close();
+
+    // Runs one statement and returns the number of rows it changed (0 for a
+    // statement that changes none). Throws DbError when it fails.
+    int Execute(const QString &sql);
+
+    // Opens a recordset on one statement. Never throws: when the statement
+    // fails the recordset comes back closed, keeping the error, and its first
+    // use raises that error. A statement that returns no rows (DELETE, UPDATE,
+    // INSERT) is carried out and gives a closed recordset.
+    std::shared_ptr<Recordset> OpenRecordset(const QString &sql);
+
+    // True while a TransactionScope is open on this connection. The program's
+    // ExecuteSQL raises instead of reporting then, so the scope rolls back.
+    bool InTransaction() const { return m_depth > 0; }
+
+    void SetBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds < 0 ? 0 : milliseconds; }
+    int BusyTimeout() const { return m_busyTimeout; }
+    // Called, on the waiting thread, each time this connection waits for a
+    // lock another connection holds. For diagnostics and tests.
+    void SetWaitObserver(std::function<void()> observer) { m_waitObserver = std::move(observer); }
+
+    // The text comparison of this connection (its NOCASE, like() and Find).
+    const TextComparer &Comparer() const { return *m_comparer; }
+
+private:
+    friend class Recordset;
+    friend class TransactionScope;
+
+    Connection() = default;
+
+    sqlite3 *Handle() const;   // throws when closed
+    Statement Prepare(const QByteArray &sql) const;
+    [[noreturn]] void Fail() const;
+    void Probe();
+    // The table or view of that name, cached; nullptr when there is none.
+    std::shared_ptr<const TableInfo> Table(const QString &name);
+    // A write inside a transaction that SQLite rolled back on its own (a full
+    // disk, an I/O error) must not go on in autocommit: the scope fails.
+    void CheckTransactionAlive();
+    void FailTransaction() { if (m_depth > 0) m_rollbackOnly = true; }
+
+    void BeginScope();
+    void EndScope(bool normally);
+    void RollbackQuietly();
+    static int OnBusy(void *self, int count);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    std::shared_ptr<TextComparer> m_comparer;
+    QHash<QString, std::shared_ptr<const TableInfo>> m_tables;   // by lower-case name
+    int m_busyTimeout = DefaultBusyTimeout;
+    std::function<void()> m_waitObserver;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+};
+
+// All statements between its construction and its end form one transaction.
+// It begins IMMEDIATE: the write lock is taken at once, waiting up to the busy
+// time-out for another writer. It commits when the scope ends normally and
+// rolls back when an exception leaves it. A scope opened while another is open
+// on the same connection joins it: only the outermost one commits, and when an
+// inner scope ended by an exception the outermost rolls back in any case and
+// raises DbError (ErrRolledBack), so a half save is never committed.
+class TransactionScope
+{
+public:
+    explicit TransactionScope(Connection &connection);   // throws DbError
+    explicit TransactionScope(const std::shared_ptr<Connection> &connection);
+    // Commits on a normal end; throws DbError when the commit fails (after
+    // rolling back). Never throws while an exception is already under way.
+    ~TransactionScope() noexcept(false);
+
+    TransactionScope(const TransactionScope &) = delete;
+    TransactionScope &operator=(const TransactionScope &) = delete;
+
+    // Ends the scope now, as its normal end would.
+    void Commit();
+
+private:
+    std::shared_ptr<Connection> m_keep;
+    Connection &m_connection;
+    int m_uncaught;
+    bool m_ended = false;
+};
+
+} // namespace vlt::db

@@ -1,0 +1,41 @@
+#pragma once
+// The one exception of the database layer: a failure with the database's own
+// description, or the layer's description of a misuse (a closed recordset, no
+// current row, a value a field can't take).
+
+#include <QString>
+#include <stdexcept>
+
+namespace vlt::db {
+
+// Numbers of the layer's own errors, the ones ADO gave the same faults, so
+// callers that show "error number and description" show familiar ones.
+// Errors reported by SQLite carry SQLite's extended result code instead.
+enum ErrorCode : int {
+    ErrBadArgument = 3001,     // a Find criterion that can't be read
+    ErrNoCurrentRow = 3021,    // BOF or EOF, or the current row was deleted
+    ErrRowChanged = 3197,      // another user changed or deleted the row since it was read
+    ErrNotUpdatable = 3251,    // the recordset or the field can't be changed
+    ErrFieldNotFound = 3265,   // no field of that name or index
+    ErrBadValue = 3421,        // a value the field can't take (type, size or range)
+    ErrClosed = 3704,          // the recordset or the connection is closed
+    ErrRolledBack = 3034,      // a transaction was rolled back because a part of it failed
+};
+
+class DbError : public std::runtime_error
+{
+public:
+    DbError(int code, const QString &description)
+        : std::runtime_error(description.toStdString()), m_code(code), m_description(description)
+    {
+    }
+
+    int code() const { return m_code; }
+    const QString &description() const { return m_description; }
+
+private:
+    int m_code;
+    QString m_description;
+};
+
+} // namespace vlt::db

@@ -1,0 +1,295 @@
+#include "platform/db/dialect.h"
+
+#include "platform/base/oledate.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/dberror.h"
+
+#include <sqlite3.h>
+
+#include <QVarLengthArray>
+
+namespace vlt::db {
+
+namespace {
+
+enum class TokKind { Word, Number, String, QuotedName, Punct };
+
+struct Tok
+{
+    TokKind kind;
+    int start;
+    int end;
+    int depth;   // parenthesis depth at the token
+};
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool IsWordStart(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+
+bool IsWordChar(unsigned char c)
+{
+    return IsWordStart(c) || (c >= '0' && c <= '9') || c == '$';
+}
+
+[[noreturn]] void Refuse(const QString &what)
+{
+    throw DbError(SQLITE_ERROR, what);
+}
+
+// Splits the text into the tokens that matter; blanks and comments are skipped.
+// Literals and quoted names are tokens of their own, so nothing inside them is
+// ever taken for SQL.
+void Tokenize(const QByteArray &s, QVarLengthArray<Tok, 64> &toks)
+{
+    const int n = int(s.size());
+    const char *p = s.constData();
+    int depth = 0;
+    int i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (IsSpace(char(c))) {
+            ++i;
+        } else if (c == '-' && i + 1 < n && p[i + 1] == '-') {
+            while (i < n && p[i] != '\n')
+                ++i;
+        } else if (c == '/' && i + 1 < n && p[i + 1] == '*') {
+            const int close = s.indexOf("*/", i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const char closing = c == '[' ? ']' : char(c);
+            int j = i + 1;
+            for (;;) {
+                if (j >= n)
+                    Refuse(c == '\'' ? QStringLiteral("A text in quotes is not closed: %1").arg(QString::fromUtf8(s))
+                                     : QStringLiteral("A quoted name is not closed: %1").arg(QString::fromUtf8(s)));
+                if (p[j] == closing) {
+                    // A doubled quote stands for itself inside the literal.
+                    if (closing != ']' && j + 1 < n && p[j + 1] == closing) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            toks.append({c == '\'' ? TokKind::String : TokKind::QuotedName, i, j + 1, depth});
+            i = j + 1;
+        } else if (IsWordStart(c)) {
+            int j = i + 1;
+            while (j < n && IsWordChar(static_cast<unsigned char>(p[j])))
+                ++j;
+            toks.append({TokKind::Word, i, j, depth});
+            i = j;
+        } else if (c >= '0' && c <= '9') {
+            int j = i + 1;
+            while (j < n && (IsWordChar(static_cast<unsigned char>(p[j])) || p[j] == '.'))
+                ++j;
+            toks.append({TokKind::Number, i, j, depth});
+            i = j;
+        } else {
+            if (c == ')')
+                --depth;
+            toks.append({TokKind::Punct, i, i + 1, depth});
+            if (c == '(')
+                ++depth;
+            ++i;
+        }
+    }
+}
+
+bool IsWord(const QByteArray &s, const Tok &t, const char *word)
+{
+    if (t.kind != TokKind::Word)
+        return false;
+    const int len = t.end - t.start;
+    return int(qstrlen(word)) == len && qstrnicmp(s.constData() + t.start, word, len) == 0;
+}
+
+bool IsPunct(const QByteArray &s, const Tok &t, char c)
+{
+    return t.kind == TokKind::Punct && s.at(t.start) == c;
+}
+
+bool IsDigits(const QByteArray &s, const Tok &t)
+{
+    if (t.kind != TokKind::Number)
+        return false;
+    for (int i = t.start; i < t.end; ++i)
+        if (s.at(i) < '0' || s.at(i) > '9')
+            return false;
+    return true;
+}
+
+QString Unquoted(const QByteArray &s, const Tok &t)
+{
+    if (t.kind == TokKind::Word)
+        return QString::fromUtf8(s.constData() + t.start, t.end - t.start);
+    const char closing = s.at(t.end - 1);
+    QByteArray inner = s.mid(t.start + 1, t.end - t.start - 2);
+    if (closing != ']')
+        inner.replace(QByteArray(2, closing), QByteArray(1, closing));
+    return QString::fromUtf8(inner);
+}
+
+} // namespace
+
+TranslatedSql TranslateSql(const QString &text)
+{
+    TranslatedSql out;
+    const QByteArray s = text.toUtf8();
+    QVarLengthArray<Tok, 64> toks;
+    Tokenize(s, toks);
+
+    // One statement: after the first ";" only further ";" may follow.
+    int count = int(toks.size());
+    for (int i = 0; i < count; ++i) {
+        if (!IsPunct(s, toks[i], ';'))
+            continue;
+        for (int k = i + 1; k < count; ++k)
+            if (!IsPunct(s, toks[k], ';'))
+                Refuse(QStringLiteral("Only one statement can be run at a time; text follows the first one: %1")
+                           .arg(text));
+        count = i;
+        break;
+    }
+    if (count == 0)
+        Refuse(QStringLiteral("The SQL text holds no statement."));
+
+    out.isSelect = IsWord(s, toks[0], "SELECT");
+    if (!out.isSelect) {
+        out.sql = s;
+        return out;
+    }
+
+    int listStart = 1;
+    bool distinct = false;
+    if (listStart < count && (IsWord(s, toks[listStart], "DISTINCT") || IsWord(s, toks[listStart], "ALL"))) {
+        distinct = IsWord(s, toks[listStart], "DISTINCT");
+        ++listStart;
+    }
+    int removeFrom = -1;
+    int removeTo = -1;
+    QByteArray limit;
+    if (listStart + 1 < count && IsWord(s, toks[listStart], "TOP") && IsDigits(s, toks[listStart + 1])) {
+        removeFrom = toks[listStart].start;
+        removeTo = toks[listStart + 1].end;
+        limit = " LIMIT " + s.mid(toks[listStart + 1].start, toks[listStart + 1].end - toks[listStart + 1].start);
+        listStart += 2;
+    }
+
+    // A select of one table or view by name, without anything that merges rows.
+    bool single = !distinct && listStart < count;
+    int from = -1;
+    for (int i = listStart; i < count && single; ++i) {
+        const Tok &t = toks[i];
+        if (t.depth != 0)
+            continue;
+        if (IsWord(s, t, "GROUP") || IsWord(s, t, "HAVING") || IsWord(s, t, "UNION") || IsWord(s, t, "EXCEPT")
+            || IsWord(s, t, "INTERSECT") || IsWord(s, t, "JOIN"))
+            single = false;
+        else if (from < 0 && IsWord(s, t, "FROM"))
+            from = i;
+    }
+    if (single && from >= 0 && from + 1 < count) {
+        const Tok &name = toks[from + 1];
+        const bool nameOk = name.kind == TokKind::QuotedName
+                            || (name.kind == TokKind::Word && !IsWord(s, name, "SELECT"));
+        const bool endOk = from + 2 >= count || IsWord(s, toks[from + 2], "WHERE")
+                           || IsWord(s, toks[from + 2], "ORDER");
+        if (nameOk && endOk && name.depth == 0) {
+            out.sourceName = Unquoted(s, name);
+            out.sourceRef = s.mid(name.start, name.end - name.start);
+        }
+    }
+
+    const int stmtEnd = toks[count - 1].end;
+    if (removeFrom >= 0) {
+        out.sql.reserve(s.size() + limit.size());
+        out.sql.append(s.constData(), removeFrom);
+        out.sql.append(s.constData() + removeTo, stmtEnd - removeTo);
+        out.sql.append(limit);
+        out.sql.append(s.constData() + stmtEnd, s.size() - stmtEnd);
+    } else {
+        out.sql = s;
+    }
+    if (!out.sourceName.isEmpty())
+        out.keyInsertAt = removeFrom >= 0 ? removeFrom : toks[listStart].start;
+    return out;
+}
+
+QString SqlDate(double serial)
+{
+    const DateParts p = SplitSerial(serial);
+    return QString::asprintf("CDate('%04d-%02d-%02d %02d:%02d:%02d')", p.year, p.month, p.day, p.hour,
+                             p.minute, p.second);
+}
+
+QString SqlText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+namespace {
+
+// Digits at [from, from + count) of t as a number, or -1.
+int DigitsAt(QStringView t, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The layer's own form, exactly "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss".
+bool ReadOwnForm(QStringView t, double *serial)
+{
+    if (t.size() != 10 && t.size() != 19)
+        return false;
+    if (t[4] != u'-' || t[7] != u'-')
+        return false;
+    const int y = DigitsAt(t, 0, 4);
+    const int m = DigitsAt(t, 5, 2);
+    const int d = DigitsAt(t, 8, 2);
+    int hh = 0;
+    int nn = 0;
+    int ss = 0;
+    if (t.size() == 19) {
+        if (t[10] != u' ' || t[13] != u':' || t[16] != u':')
+            return false;
+        hh = DigitsAt(t, 11, 2);
+        nn = DigitsAt(t, 14, 2);
+        ss = DigitsAt(t, 17, 2);
+    }
+    if (y < 0 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m) || hh < 0 || hh > 23 || nn < 0 || nn > 59
+        || ss < 0 || ss > 59)
+        return false;
+    bool ok = false;
+    const double value = MakeSerial(y, m, d, hh, nn, ss, &ok);
+    if (ok && serial)
+        *serial = value;
+    return ok;
+}
+
+} // namespace
+
+bool ReadDateText(QStringView text, double *serial)
+{
+    const QStringView t = text.trimmed();
+    if (ReadOwnForm(t, serial))
+        return true;
+    return VLocale::ParseDateTime(t.toString(), serial);
+}
+
+} // namespace vlt::db

@@ -1,0 +1,52 @@
+#pragma once
+// The program's SQL texts as SQLite runs them, and the forms in which values
+// are written into SQL texts.
+//
+// The program writes its SQL in the Jet dialect. SQLite runs nearly all of it
+// as it stands (joins, aggregates, IN lists, Is Null, <>, LIKE); what differs
+// is translated here or supplied by functions each connection registers:
+//   SELECT TOP n ...      becomes ... LIMIT n (at the end of the statement)
+//   CDate('text')         a registered function: the date as an OLE serial
+//   Month(d), Day(d)      registered functions on serials (or date texts)
+// Nothing else is rewritten. A text holds exactly one statement: anything but
+// blanks after its first ";" is refused, never run as a second statement.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+namespace vlt::db {
+
+// The result of translating one SQL text.
+struct TranslatedSql
+{
+    QByteArray sql;           // UTF-8 text for SQLite
+    bool isSelect = false;    // the statement begins with SELECT
+    // For a SELECT that reads exactly one table or view by name (no join, no
+    // grouping, no DISTINCT): that name unquoted, the name as written, and the
+    // byte offset in sql right after "SELECT " where the layer may put the
+    // row's key columns in front of the select list. Otherwise empty and -1.
+    QString sourceName;
+    QByteArray sourceRef;
+    int keyInsertAt = -1;
+};
+
+// Translates a SQL text. Throws DbError for an empty text, a second statement
+// after the first, or a string literal or quoted name that is never closed.
+TranslatedSql TranslateSql(const QString &text);
+
+// The one way a date goes into an SQL text: CDate('yyyy-mm-dd hh:nn:ss').
+// Every writer of a date into SQL uses it, so the text never depends on the
+// locale and reads back to the same second.
+QString SqlDate(double serial);
+
+// A text as an SQL string literal: between single quotes, each single quote
+// inside doubled, so the text can't end the literal.
+QString SqlText(const QString &text);
+
+// Reads a date text as CDate does: "yyyy-mm-dd hh:nn:ss" and "yyyy-mm-dd" first,
+// then the forms of the user's locale (VLocale::ParseDateTime). False for a
+// text that is no date.
+bool ReadDateText(QStringView text, double *serial);
+
+} // namespace vlt::db

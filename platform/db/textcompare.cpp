@@ -1,0 +1,177 @@
+#include "platform/db/textcompare.h"
+
+#include <QString>
+#include <QStringDecoder>
+#include <QVarLengthArray>
+
+#include <cstring>
+
+namespace vlt::db {
+
+TextComparer::TextComparer(const QLocale &locale) : m_collator(locale)
+{
+    // Case-insensitive means the collator's secondary strength: letters and
+    // accents count, letter case does not.
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_collator.setNumericMode(false);
+    m_collator.setIgnorePunctuation(false);
+}
+
+int TextComparer::Compare(QStringView a, QStringView b) const
+{
+    if (a == b)
+        return 0;
+    const int r = m_collator.compare(a, b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+int TextComparer::CompareUtf8(const char *a, int aBytes, const char *b, int bBytes) const
+{
+    if (aBytes == bBytes && std::memcmp(a, b, size_t(aBytes)) == 0)
+        return 0;
+    // Decoded into buffers on the stack: a sort calls this for every pair.
+    QVarLengthArray<QChar, 256> ua(aBytes + 1);
+    QVarLengthArray<QChar, 256> ub(bBytes + 1);
+    QStringDecoder da(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder db(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QChar *ea = da.appendToBuffer(ua.data(), QByteArrayView(a, aBytes));
+    const QChar *eb = db.appendToBuffer(ub.data(), QByteArrayView(b, bBytes));
+    return Compare(QStringView(ua.data(), ea - ua.data()), QStringView(ub.data(), eb - ub.data()));
+}
+
+namespace {
+
+struct PatternItem
+{
+    enum Kind : unsigned char { Char, AnyRun, AnyOne } kind;
+    char32_t cp;
+};
+
+using CodePoints = QVarLengthArray<char32_t, 128>;
+using Pattern = QVarLengthArray<PatternItem, 64>;
+
+// The code points of s, composed so that a "u" with a combining diaeresis is
+// the one letter "ü", and folded to one letter case when fold is set.
+void CodePointsOf(QStringView s, bool fold, CodePoints &out)
+{
+    QString composed;
+    bool plain = true;
+    for (QChar c : s)
+        if (c.unicode() >= 0x300) {
+            plain = false;
+            break;
+        }
+    if (!plain) {
+        composed = s.toString().normalized(QString::NormalizationForm_C);
+        s = composed;
+    }
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t cp = s[i].unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
+            ++i;
+        }
+        out.append(fold ? QChar::toCaseFolded(cp) : cp);
+    }
+}
+
+void ParsePattern(QStringView pattern, char32_t escape, Pattern &out)
+{
+    CodePoints cps;
+    CodePointsOf(pattern, false, cps);
+    for (qsizetype i = 0; i < cps.size(); ++i) {
+        const char32_t c = cps[i];
+        if (escape && c == escape && i + 1 < cps.size())
+            out.append({PatternItem::Char, QChar::toCaseFolded(cps[++i])});
+        else if (c == U'%')
+            out.append({PatternItem::AnyRun, 0});
+        else if (c == U'_')
+            out.append({PatternItem::AnyOne, 0});
+        else
+            out.append({PatternItem::Char, QChar::toCaseFolded(c)});
+    }
+}
+
+// Greedy match with one step back to the last "%": linear in practice, at
+// worst text length times pattern length.
+template <typename TextAt, typename PatAt>
+bool Match(qsizetype tn, TextAt textAt, qsizetype pn, PatAt patAt)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    qsizetype starJ = -1;
+    qsizetype starI = 0;
+    while (i < tn) {
+        if (j < pn) {
+            const PatternItem p = patAt(j);
+            if (p.kind == PatternItem::AnyRun) {
+                starJ = ++j;
+                starI = i;
+                continue;
+            }
+            if (p.kind == PatternItem::AnyOne || p.cp == textAt(i)) {
+                ++i;
+                ++j;
+                continue;
+            }
+        }
+        if (starJ < 0)
+            return false;
+        i = ++starI;
+        j = starJ;
+    }
+    while (j < pn && patAt(j).kind == PatternItem::AnyRun)
+        ++j;
+    return j == pn;
+}
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+bool IsAscii(const char *s)
+{
+    for (; *s; ++s)
+        if (static_cast<unsigned char>(*s) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool TextComparer::Like(QStringView text, QStringView pattern, char32_t escape)
+{
+    CodePoints t;
+    CodePointsOf(text, true, t);
+    Pattern p;
+    ParsePattern(pattern, escape, p);
+    return Match(
+        t.size(), [&](qsizetype i) { return t[i]; }, p.size(), [&](qsizetype j) { return p[j]; });
+}
+
+bool TextComparer::LikeUtf8(const char *text, const char *pattern, char32_t escape)
+{
+    if (escape < 0x80 && IsAscii(text) && IsAscii(pattern)) {
+        // Plain ASCII, the common case of a search: no decoding at all.
+        const qsizetype tn = qsizetype(std::strlen(text));
+        Pattern p;
+        for (const char *c = pattern; *c; ++c) {
+            if (escape && char32_t(static_cast<unsigned char>(*c)) == escape && c[1])
+                p.append({PatternItem::Char, char32_t(AsciiLower(*++c))});
+            else if (*c == '%')
+                p.append({PatternItem::AnyRun, 0});
+            else if (*c == '_')
+                p.append({PatternItem::AnyOne, 0});
+            else
+                p.append({PatternItem::Char, char32_t(AsciiLower(*c))});
+        }
+        return Match(
+            tn, [&](qsizetype i) { return char32_t(AsciiLower(text[i])); }, p.size(),
+            [&](qsizetype j) { return p[j]; });
+    }
+    return Like(QString::fromUtf8(text), QString::fromUtf8(pattern), escape);
+}
+
+} // namespace vlt::db

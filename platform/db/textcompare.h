@@ -1,0 +1,36 @@
+#pragma once
+// Text comparison as the program expects it of its database: letter case is
+// ignored for every letter (umlauts and accented letters included) and texts
+// sort as the user's language sorts them ('alpha' < 'Ärger' < 'Zeta').
+// Accents still count: 'Müller' and 'Muller' differ.
+//
+// Each connection installs one comparer as SQLite's NOCASE collation and as
+// its like() function; the recordset's Find uses the same one, so a row that
+// the database finds is the row that Find finds.
+
+#include <QCollator>
+#include <QLocale>
+#include <QStringView>
+
+namespace vlt::db {
+
+class TextComparer
+{
+public:
+    explicit TextComparer(const QLocale &locale);
+
+    // < 0, 0 or > 0; equal means equal but for letter case.
+    int Compare(QStringView a, QStringView b) const;
+    // UTF-8 texts, as SQLite hands them over.
+    int CompareUtf8(const char *a, int aBytes, const char *b, int bBytes) const;
+
+    // SQL LIKE: "%" any run of characters, "_" exactly one; letter case ignored.
+    // escape, when not null, makes the character after it literal.
+    static bool Like(QStringView text, QStringView pattern, char32_t escape = 0);
+    static bool LikeUtf8(const char *text, const char *pattern, char32_t escape = 0);
+
+private:
+    QCollator m_collator;
+};
+
+} // namespace vlt::db

@@ -1,0 +1,71 @@
+#pragma once
+// Helpers of the database tests: a database file made from a schema file, and
+// the one text form in which the tests compare values.
+
+#include "platform/base/oledate.h"
+#include "platform/base/variant.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QString>
+
+#include <stdexcept>
+
+namespace vlt::dbtest {
+
+// Creates the database file at path (replacing one that is there) and runs the
+// SQL of schemaFile on it with plain SQLite, as the build makes the program's
+// database. Throws std::runtime_error when that fails.
+inline void CreateDatabase(const QString &path, const QString &schemaFile)
+{
+    QFile::remove(path);
+    QFile schema(schemaFile);
+    if (!schema.open(QIODevice::ReadOnly))
+        throw std::runtime_error("can't read " + schemaFile.toStdString());
+    const QByteArray sql = schema.readAll();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("can't create " + path.toStdString());
+    }
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(schemaFile.toStdString() + ": " + message);
+}
+
+// Null, True/False, whole numbers, other numbers to 15 digits, dates as
+// yyyy-mm-dd (with hh:nn:ss unless midnight), texts as they are and
+// "(empty)" for the empty text.
+inline QString Canonical(const Variant &v)
+{
+    switch (v.type()) {
+    case Variant::Type::Empty:
+        return QStringLiteral("EMPTY");
+    case Variant::Type::Null:
+        return QStringLiteral("NULL");
+    case Variant::Type::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case Variant::Type::Integer:
+        return QString::number(v.rawInteger());
+    case Variant::Type::Double:
+        return QString::number(v.rawDouble(), 'g', 15);
+    case Variant::Type::Date: {
+        const DateParts p = SplitSerial(v.rawDouble());
+        QString s = QString::asprintf("%04d-%02d-%02d", p.year, p.month, p.day);
+        if (p.hour || p.minute || p.second)
+            s += QString::asprintf(" %02d:%02d:%02d", p.hour, p.minute, p.second);
+        return s;
+    }
+    case Variant::Type::Text:
+        return v.rawText().isEmpty() ? QStringLiteral("(empty)") : v.rawText();
+    }
+    return QString();
+}
+
+} // namespace vlt::dbtest
