@@ -109,7 +109,7 @@ DialogForm::DialogForm(const QString &name, const QString &designTitle) : Form(B
     img_Title->setObjectName(QStringLiteral("img_Title"));
     img_Title->setPixmap(forms::Pics::Get(QStringLiteral("img_Title")));
     img_Title->setScaledContents(true);
-    img_Title->setGeometry(0, 0, kWidth, kTitleHeight);
+    img_Title->setGeometry(1, 1, kWidth - 2, kTitleHeight - 1);
 
     lbl_Title = new forms::Label(this, designTitle);
     lbl_Title->setObjectName(QStringLiteral("lbl_Title"));

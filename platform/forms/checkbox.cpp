@@ -73,7 +73,20 @@ QPixmap CheckBox::Box() const
     const QPixmap &own = m_value == Unchecked ? m_unchecked : m_checked;
     if (!own.isNull())
         return own;
-    return Pics::Get(m_value == Unchecked ? QStringLiteral("img_Unchecked") : QStringLiteral("img_Checked"));
+    QPixmap stored = Pics::Get(m_value == Unchecked ? QStringLiteral("img_Unchecked") : QStringLiteral("img_Checked"));
+    if (!stored.isNull())
+        return stored;
+    // Without the program folder's pictures a plain box still shows the state.
+    QPixmap plain(13, 13);
+    plain.fill(Qt::transparent);
+    QPainter p(&plain);
+    p.setPen(OleColor(m_foreColor));
+    p.drawRect(0, 0, 12, 12);
+    if (m_value != Unchecked) {
+        p.drawLine(3, 6, 5, 9);
+        p.drawLine(5, 9, 10, 3);
+    }
+    return plain;
 }
 
 QSize CheckBox::sizeHint() const

@@ -28,22 +28,6 @@ bool IsPlainName(const QString &name)
 
 } // namespace
 
-void RegisterFormPictures();   // picsdraw.cpp
-
-namespace {
-
-QHash<QString, Pics::Drawer> &Drawers()
-{
-    static QHash<QString, Pics::Drawer> drawers;
-    static bool builtIn = false;
-    if (!builtIn) {
-        builtIn = true;
-        RegisterFormPictures();
-    }
-    return drawers;
-}
-} // namespace
-
 QString Pics::Folder()
 {
     return ProgramPath(QStringLiteral("\\Pictures\\"));
@@ -60,11 +44,6 @@ QPixmap Pics::Get(const QString &name)
     const QString path = MatchEntryCase(Folder(), name + QStringLiteral(".png"));
     if (QFileInfo::exists(path))
         picture.load(path);
-    if (picture.isNull()) {
-        const auto drawer = Drawers().value(name);
-        if (drawer)
-            picture = drawer();
-    }
     if (!picture.isNull())
         Cache().insert(name, picture);
     return picture;
@@ -78,12 +57,6 @@ bool Pics::Has(const QString &name)
 void Pics::ClearCache()
 {
     Cache().clear();
-}
-
-void Pics::Register(const QString &name, Drawer drawer)
-{
-    Drawers().insert(name, std::move(drawer));
-    Cache().remove(name);
 }
 
 } // namespace vlt::forms

@@ -1,13 +1,12 @@
 #pragma once
 // The picture store: the pictures that forms copy by name (img_Checked,
 // img_Unchecked, img_CheckedList, img_UncheckedList, the dialog symbols
-// pic_Information, pic_Error and pic_Ask, the title image img_Title ...).
-// A picture is read from the program folder's picture folder as "<name>.png";
-// a name without a file there is drawn by the drawer registered for it.
+// pic_Information, pic_Error and pic_Ask, the title strip img_Title ...), read
+// as "<name>.png" from the program folder's "Pictures" folder, where the
+// picture generator puts them.
 
 #include <QPixmap>
 #include <QString>
-#include <functional>
 
 namespace vlt::forms {
 
@@ -20,12 +19,8 @@ public:
 
     // The folder the pictures are read from.
     static QString Folder();
-    // Forgets the pictures read so far (after the folder's content changed).
+    // Forgets the pictures read so far (after the program folder changed).
     static void ClearCache();
-
-    using Drawer = std::function<QPixmap()>;
-    // Draws the picture when the folder has no file of that name.
-    static void Register(const QString &name, Drawer drawer);
 };
 
 } // namespace vlt::forms

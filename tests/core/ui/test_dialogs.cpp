@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include "platform/base/progpath.h"
+
 #include <QTest>
 
 using namespace vlt;
@@ -35,6 +37,13 @@ class DialogsTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The pictures the generator staged in the program folder.
+        SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
+        QVERIFY2(forms::Pics::Has(QStringLiteral("img_Checked")), "the pictures target draws them");
+    }
+
     void init()
     {
         forms::UnloadAll();

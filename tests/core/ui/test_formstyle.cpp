@@ -12,6 +12,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "platform/base/progpath.h"
+
 #include <QTest>
 #include <stdexcept>
 
@@ -49,6 +51,9 @@ class FormStyleTest : public QObject
 private slots:
     void initTestCase()
     {
+        // The pictures the generator staged in the program folder.
+        SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
+        QVERIFY2(forms::Pics::Has(QStringLiteral("img_Checked")), "the pictures target draws them");
         QVERIFY(m_dir.isValid());
         const QString path = m_dir.filePath(QStringLiteral("Test.language"));
         QFile file(path);

@@ -5,6 +5,8 @@
 #include "reportlog.h"
 
 #include <QSignalSpy>
+#include "platform/base/progpath.h"
+
 #include <QTest>
 #include <stdexcept>
 
@@ -15,6 +17,13 @@ class CheckBoxTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The pictures the generator staged in the program folder.
+        vlt::SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
+        QVERIFY2(Pics::Has(QStringLiteral("img_Checked")), "the pictures target draws them");
+    }
+
     void userClick_data()
     {
         QTest::addColumn<int>("before");

@@ -185,17 +185,21 @@ private slots:
                                  "pic_Information", "pic_Error", "pic_Ask", "img_Title"})
             QTest::newRow(name) << QString::fromLatin1(name) << true;
         QTest::newRow("unknown") << "img_Nothing" << false;
-        QTest::newRow("path") << "../img_Checked" << false;
+        QTest::newRow("path") << "../Pictures/img_Checked" << false;
     }
 
     void picturesByName()
     {
         QFETCH(QString, name);
         QFETCH(bool, present);
+        SetProgramFolder(QStringLiteral(VLT_DIST_DIR));     // the staged program folder
+        Pics::ClearCache();
         QCOMPARE(Pics::Has(name), present);
+        SetProgramFolder(QString());
+        Pics::ClearCache();
     }
 
-    void pictureFileWinsOverTheDrawnOne()
+    void picturesComeFromTheProgramFolder()
     {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Pictures")));
@@ -205,7 +209,7 @@ private slots:
         SetProgramFolder(dir.path());
         Pics::ClearCache();
         QCOMPARE(Pics::Get(QStringLiteral("img_Checked")).size(), QSize(33, 7));
-        QCOMPARE(Pics::Get(QStringLiteral("img_Unchecked")).size(), QSize(16, 16));   // drawn
+        QVERIFY(Pics::Get(QStringLiteral("img_Unchecked")).isNull());    // not in this folder
         SetProgramFolder(QString());
         Pics::ClearCache();
     }
