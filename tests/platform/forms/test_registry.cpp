@@ -2,9 +2,11 @@
 // properties, modal shows answered without blocking, keys, title drag, and
 // handlers whose exceptions are reported instead of crashing.
 
+#include "platform/forms/events.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
+#include "platform/forms/textbox.h"
 #include "reportlog.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@ public:
     static inline QString Title;     // kept across unloads
     static inline int Result = 0;
     int windowState = 0;             // lives and dies with the window
+    QList<int> keys;
 
     frm_Probe() : Form(Border::None)
     {
@@ -49,6 +52,7 @@ protected:
     void Form_Unload() override { ++Unloads; }
     void Form_KeyDown(int &keyCode, int) override
     {
+        keys << keyCode;
         if (keyCode == 13) {
             Result = 6;
             Unload();
@@ -146,6 +150,47 @@ private slots:
         QVERIFY(wasModal);
         QCOMPARE(frm_Probe::Result, result);
         QVERIFY(!IsLoaded<frm_Probe>());   // returned only after the unload
+    }
+
+    void previewSeesEachKeyOnceAndPassesTheRest()
+    {
+        frm_Probe &probe = Get<frm_Probe>();
+        probe.SetKeyPreview(true);
+        auto *box = new TextBox(&probe);
+        probe.show();
+        QTest::keyClick(box->Editor(), Qt::Key_A);
+        QTest::keyClick(probe.button, Qt::Key_F3);    // ignored by the button, travels up to the form
+        QCOMPARE(probe.keys, (QList<int>{65, 114}));
+        QCOMPARE(box->Text(), QStringLiteral("a"));   // not consumed: the control still gets it
+    }
+
+    void realModalLoopEndsWithTheForm_data()
+    {
+        QTest::addColumn<bool>("hide");
+        QTest::newRow("unload") << false;
+        QTest::newRow("hide") << true;
+    }
+
+    void realModalLoopEndsWithTheForm()
+    {
+        QFETCH(bool, hide);
+        // The real loop, as the program runs it: the form closes itself from a
+        // queued call, so nothing waits on the clock.
+        const QByteArray mode = qgetenv("VLT_TEST_MODE");
+        qunsetenv("VLT_TEST_MODE");
+        frm_Probe &probe = Get<frm_Probe>();
+        bool returned = false;
+        Defer(&probe, [&] {
+            QVERIFY(probe.IsShownModal());
+            QVERIFY(!returned);
+            hide ? probe.hide() : probe.Unload();
+        });
+        probe.ShowModal();
+        returned = true;
+        qputenv("VLT_TEST_MODE", mode);
+        QCOMPARE(IsLoaded<frm_Probe>(), hide);   // hiding ends the show, not the form
+        if (hide)
+            QVERIFY(!Get<frm_Probe>().IsShownModal());
     }
 
     void modalWithoutAnswerDoesNotBlockInTests()
