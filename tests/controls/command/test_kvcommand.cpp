@@ -28,6 +28,7 @@ class Recorder : public QObject
     Q_OBJECT
 public:
     QStringList log;
+    bool meddle = false;   // handlers change the values they are given
     void Attach(QObject *c)
     {
         const char *plain[] = {SIGNAL(MouseLeave()), SIGNAL(MouseEnter()), SIGNAL(Click()), SIGNAL(DblClick())};
@@ -49,12 +50,22 @@ public slots:
     void MouseEnter() { log << QStringLiteral("MouseEnter"); }
     void Click() { log << QStringLiteral("Click"); }
     void DblClick() { log << QStringLiteral("DblClick"); }
-    void MouseDown(short &b, short &, float &, float &) { log << QStringLiteral("MouseDown%1").arg(b); }
+    void MouseDown(short &b, short &, float &, float &)
+    {
+        log << QStringLiteral("MouseDown%1").arg(b);
+        if (meddle)
+            b = 2;
+    }
     void MouseUp(short &b, short &, float &, float &) { log << QStringLiteral("MouseUp%1").arg(b); }
     void MouseMove(short &b, short &, float &, float &) { log << QStringLiteral("MouseMove%1").arg(b); }
     void KeyDown(short &k, short &) { log << QStringLiteral("KeyDown%1").arg(k); }
     void KeyUp(short &k, short &) { log << QStringLiteral("KeyUp%1").arg(k); }
-    void KeyPress(short &k) { log << QStringLiteral("KeyPress%1").arg(k); }
+    void KeyPress(short &k)
+    {
+        log << QStringLiteral("KeyPress%1").arg(k);
+        if (meddle)
+            k = 0;
+    }
 };
 
 // A form holding one placed kv_Command.
@@ -435,6 +446,21 @@ private slots:
         QCOMPARE(h.State(), state);
     }
 
+    void handlerDecides()
+    {
+        // The control acts on the values as the handlers left them: a KeyPress
+        // handler that clears Enter stops the Click, a MouseDown handler that
+        // turns the left button into the right one stops the Down state.
+        Host h;
+        Recorder r;
+        r.Attach(h.control);
+        r.meddle = true;
+        QTest::keyPress(h.control, Qt::Key_Return);
+        h.Mouse(QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
+        QCOMPARE(r.log, (QStringList{"KeyDown13", "KeyPress13", "MouseDown1"}));
+        QCOMPARE(h.State(), 0);
+    }
+
     void accessKeys_data()
     {
         QTest::addColumn<QString>("caption");
@@ -561,9 +587,12 @@ private slots:
         QTest::addColumn<bool>("rounded");
         QTest::addColumn<uint>("corner");     // the four corner pixels
         QTest::addColumn<uint>("inner");      // the pixel (1, 1)
-        QTest::newRow("square") << true << false << 0x000000u << 0xF4F4F4u;
-        QTest::newRow("rounded") << true << true << 0xFF0000u << 0x000000u;
-        QTest::newRow("rounded without border") << false << true << 0u << 0xF4F4F4u;
+        QTest::addColumn<uint>("cornerColor");
+        QTest::newRow("square") << true << false << 0x000000u << 0xF4F4F4u << Ole(255, 0, 0);
+        QTest::newRow("rounded") << true << true << 0xFF0000u << 0x000000u << Ole(255, 0, 0);
+        QTest::newRow("rounded without border") << false << true << 0u << 0xF4F4F4u << Ole(255, 0, 0);
+        // A system colour the table lacks: its pixels stay as the border left them.
+        QTest::newRow("untranslatable corner colour") << true << true << 0x000000u << 0x000000u << 0x80000063u;
     }
     void corners()
     {
@@ -571,8 +600,9 @@ private slots:
         QFETCH(bool, rounded);
         QFETCH(uint, corner);
         QFETCH(uint, inner);
+        QFETCH(uint, cornerColor);
         Host h;
-        h.Set("CornerColor", Ole(255, 0, 0));
+        h.Set("CornerColor", cornerColor);
         h.Set("ShowBorder", border);
         h.Set("RoundedCorner", rounded);
         QMetaObject::invokeMethod(h.control, "Refresh");
