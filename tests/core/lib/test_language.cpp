@@ -165,6 +165,31 @@ private slots:
         QCOMPARE(LanguageFileOf(name).isEmpty(), !plain);
     }
 
+    // The shipped files load through the same code the program uses.
+    void shippedFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Deutsch") << "Deutsch";
+        QTest::newRow("English") << "English";
+    }
+    void shippedFiles()
+    {
+        QFETCH(QString, name);
+        SetProgramFolder(QStringLiteral(VLT_SOURCE_DIR));
+        const QString path = LanguageFileOf(name);
+        SetProgramFolder(m_dir.path());
+        LoadLanguageLines(path);
+        BuildTextTable();
+        QVERIFY(!GetText(1).isEmpty());
+        QVERIFY(!GetText(30).isEmpty());
+        // Read in the file's own encoding: no character came out garbled.
+        for (int n = 1; n < 1000; ++n) {
+            const QString text = GetText(n);
+            QVERIFY2(!text.contains(QChar::ReplacementCharacter) && !text.contains(QStringLiteral("Ã")),
+                     qPrintable(text));
+        }
+    }
+
     void languageFolder()
     {
         QTemporaryDir dir;
