@@ -1,0 +1,73 @@
+#pragma once
+// The rules that decide whether a reservation may be stored, and the tests the
+// views and pickers draw with. They read the database and never write to it.
+
+#include <QString>
+
+namespace vlt {
+
+// One period of a reservation: begin and end as OLE serials.
+struct Period
+{
+    double begin = 0.0;
+    double end = 0.0;
+};
+
+// Moves period to the next one of a series of the given Recurrency: 1 none
+// (no step), 2 daily, 3 workdays, 4 weekly, 5 monthly, 6 yearly. The begin
+// takes the step from the period before, keeping its time of day: a month or
+// year that lacks the day takes its last day (31 January, 28 February, 28
+// March ...); on workdays a Saturday or Sunday moves on to the Monday. The
+// end is the new begin plus the period's length, so an overnight period
+// stays overnight. False, period unchanged, for any other Recurrency and for
+// a step beyond the year 9999.
+// The series writer uses it too, so it writes exactly the periods tested.
+bool StepPeriod(int recurrency, Period &period);
+
+enum class PeriodState { Free, Taken, Failed };
+
+struct PeriodCheck
+{
+    PeriodState state = PeriodState::Free;
+    // Taken: BeginDate of the colliding reservation (0 when that has none).
+    double collidingBegin = 0.0;
+    // Failed: the database's description, or what was wrong with the request.
+    QString error;
+};
+
+// Tests the period [begin, end) and, for a series, each of its repetitions
+// further periods (StepPeriod) on every object of objectIDs ("4,9,12")
+// against the active reservations. The reservation being edited
+// (reservationID, 0 for a new one) and its occurrences are left out.
+// A reservation collides when it shares a moment with the period (touching
+// ends don't); one without an end only when it begins inside the period; a
+// period of no length when the reservation's begin and end enclose it.
+// Taken names the earliest colliding reservation of the first colliding
+// period. Failed (an object list that isn't whole numbers, an unknown
+// Recurrency that has to be stepped, a query that fails) means nothing is
+// known: the caller must not store the reservation.
+PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double begin, double end,
+                         int recurrency, int repetitions);
+
+// True when the reservation belongs to a series: for an occurrence parentID
+// is its head's key, for a head itself 0. A single reservation, a key that no
+// row has and a failed query give false; parentID is then 0, except for a
+// query that fails before it could be read, which leaves it as it was.
+bool GetSeriesInfo(int reservationID, int &parentID);
+
+// True when the day (its time of day is ignored) is closed: its weekday is
+// closed every week (dayName text 27), or tbl_ClosedDays has the exact date
+// or, for a yearly row, the same month and day (dayName its DayName). Answers
+// are cached per day until ResetClosedDayCaches; an answer reached while a
+// query failed is given but not cached.
+bool IsClosedDay(double day, QString &dayName);
+
+// Forgets every cached closed-day answer: after the opening hours or closed
+// days changed (their editor closing, a restore, the start-up).
+void ResetClosedDayCaches();
+
+// True when an occurrence of the series with that head was edited on its own
+// (RepModified). False for no such occurrence, key 0 and a failed query.
+bool HasModifiedOccurrences(int headID);
+
+} // namespace vlt
