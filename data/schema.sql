@@ -201,7 +201,8 @@ CREATE TABLE tbl_Languages (
   LanguageName VARCHAR(255) COLLATE NOCASE
 );
 
--- RepParentID is the series head's key, 0 outside a series. EndDate may be Null.
+-- RepParentID is the series head's key, 0 outside a series; Recurrency 1 is
+-- no repetition. EndDate may be Null. A new row is active.
 CREATE TABLE tbl_Reservations (
   ReservationID  LONG NOT NULL DEFAULT 0 PRIMARY KEY,
   ClientFX       LONG DEFAULT 0,
@@ -216,14 +217,14 @@ CREATE TABLE tbl_Reservations (
   ListReserved   LONGTEXT COLLATE NOCASE,
   ReservedLetter LONGTEXT COLLATE NOCASE,
   RepParentID    LONG DEFAULT 0,
-  Recurrency     LONG DEFAULT 0,
+  Recurrency     LONG DEFAULT 1,
   Repetitions    LONG DEFAULT 0,
   RepModified    YESNO NOT NULL DEFAULT 0,
   ListRepeats    VARCHAR(255) COLLATE NOCASE,
   State          LONG DEFAULT 0,
   ListState      VARCHAR(255) COLLATE NOCASE,
   Prefs          VARCHAR(255) COLLATE NOCASE,
-  Active         YESNO NOT NULL DEFAULT 0,
+  Active         YESNO NOT NULL DEFAULT 1,
   Created        DATETIME,
   MutDate        DATETIME,
   MutUser        VARCHAR(255) COLLATE NOCASE

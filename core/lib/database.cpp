@@ -1,0 +1,362 @@
+#include "core/lib/database.h"
+
+#include "core/lib/conversions.h"
+#include "core/lib/errorseam.h"
+#include "core/lib/filehelpers.h"
+#include "core/lib/globals.h"
+#include "core/lib/lookups.h"
+#include "core/lib/settings.h"
+#include "core/lib/texts.h"
+#include "platform/base/oledate.h"
+#include "platform/base/progpath.h"
+#include "platform/base/vbtext.h"
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vlt {
+
+namespace {
+
+const QString AndMarker = QStringLiteral("@@AND@@");
+
+// The lock every running program holds on "<database>.lock": shared while it
+// runs, exclusive while it compacts.
+struct DatabaseLock
+{
+    int fd = -1;
+    QString dbPath;   // canonical path of the database it guards
+};
+DatabaseLock s_lock;
+// Canonical path of the file OpenDatabase opened; the only file CompactDatabase touches.
+QString s_openedPath;
+std::function<bool(CompactStep)> s_faultHook;
+
+QString LockPathOf(const QString &dbPath)
+{
+    return dbPath + QStringLiteral(".lock");
+}
+
+int OpenLockFile(const QString &dbPath)
+{
+    const QByteArray lockPath = QFile::encodeName(LockPathOf(dbPath));
+    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
+// Takes the shared lock, waiting while another program compacts (never
+// longer than the command time-out). False when it can't be had.
+bool AcquireSharedLock(const QString &dbPath)
+{
+    const int fd = OpenLockFile(dbPath);
+    if (fd < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now()
+                          + std::chrono::milliseconds(db::Connection::DefaultBusyTimeout);
+    for (;;) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            break;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    s_lock.fd = fd;
+    s_lock.dbPath = dbPath;
+    return true;
+}
+
+// The lock alone, without waiting: converts this program's shared lock, or
+// takes a new one. False when any other program holds it.
+bool AcquireExclusiveLock(const QString &dbPath)
+{
+    if (s_lock.fd >= 0 && s_lock.dbPath != dbPath)
+        ReleaseDatabaseLock();
+    if (s_lock.fd < 0) {
+        s_lock.fd = OpenLockFile(dbPath);
+        s_lock.dbPath = dbPath;
+        if (s_lock.fd < 0)
+            return false;
+    }
+    if (::flock(s_lock.fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    // A failed conversion may have dropped the shared lock: take it back.
+    ::flock(s_lock.fd, LOCK_SH | LOCK_NB);
+    return false;
+}
+
+bool StepAllowed(CompactStep step)
+{
+    return !s_faultHook || s_faultHook(step);
+}
+
+bool SyncPath(const QString &path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool RenameFile(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A copy that is either complete under its name or not there at all.
+bool CopyFileWhole(const QString &from, const QString &to)
+{
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part) || !SyncPath(part, false) || !RenameFile(part, to)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+bool TempCopyIsSound(const QString &tmp)
+{
+    auto conn = db::Connection::Open(tmp);
+    auto rs = conn->OpenRecordset(QStringLiteral("PRAGMA quick_check"));
+    const bool ok = !rs->EOF_() && rs->RecordCount() == 1
+                    && rs->Field(0).toText() == QLatin1String("ok");
+    rs->Close();
+    conn->Close();
+    return ok;
+}
+
+bool IsPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+} // namespace
+
+bool OpenDatabase()
+{
+    GlobalState &g = G();
+    const QString fallback = ProgramPath(QStringLiteral("\\Data\\data.mdb"));
+    g.DbPath = GetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), fallback);
+    if (!FileExists(g.DbPath))
+        g.DbPath = fallback;
+    if (!FileExists(g.DbPath)) {
+        ReportError(QStringLiteral("Datenbank nicht gefunden"),
+                    QStringLiteral("Die Datenbank 'data.mdb' konnte nicht gefunden werden!\n\n"
+                                   "Bitte Installieren Sie vorlanta erneut."));
+        return false;
+    }
+    try {
+        if (g.DbConnection && g.DbConnection->IsOpen())
+            g.DbConnection->Close();
+        g.DbConnection.reset();
+        s_openedPath.clear();
+        ReleaseDatabaseLock();
+        const QString canonical = QFileInfo(g.DbPath).canonicalFilePath();
+        // Without the lock a compaction elsewhere could replace the file under us.
+        if (!AcquireSharedLock(canonical))
+            throw db::DbError(0, QStringLiteral("The database lock can't be taken."));
+        auto conn = db::Connection::Open(g.DbPath);
+        conn->SetBusyTimeout(db::Connection::DefaultBusyTimeout);
+        g.DbConnection = conn;
+        s_openedPath = canonical;
+    } catch (const std::exception &) {
+        ReleaseDatabaseLock();
+        ReportError(QStringLiteral("Datenbankfehler"),
+                    QStringLiteral("Fehler beim Öffnen der Datenbank!\n\n"
+                                   "Bitte Installieren Sie vorlanta erneut."));
+        return false;
+    }
+    return true;
+}
+
+void ReleaseDatabaseLock()
+{
+    if (s_lock.fd >= 0)
+        ::close(s_lock.fd);   // closing drops the flock
+    s_lock = DatabaseLock();
+}
+
+int CountRecords(const QString &table)
+{
+    if (!IsPlainName(table))
+        return 0;
+    try {
+        auto rs = OpenRecordset(QStringLiteral("SELECT Count(*) AS myCount FROM ") + table);
+        return int(ToLong(rs->Field(QStringLiteral("myCount"))));
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+RecordsetPtr OpenRecordset(const QString &sql)
+{
+    const auto &conn = G().DbConnection;
+    if (!conn)
+        throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
+    return conn->OpenRecordset(sql);
+}
+
+RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field)
+{
+    try {
+        if (!sql.contains(AndMarker, Qt::CaseInsensitive)) {
+            auto rs = OpenRecordset(sql);
+            rs->RecordCount();   // raises the error of a failed open
+            return rs;
+        }
+        QString andSql = sql;
+        andSql.replace(AndMarker, QStringLiteral("AND"), Qt::CaseInsensitive);
+        auto rs = OpenRecordset(andSql);
+        const bool hasRow = !rs->EOF_();
+        if (field.isEmpty() ? hasRow : hasRow && !rs->Field(field).isNull())
+            return rs;
+        rs->Close();
+        QString orSql = sql;
+        orSql.replace(AndMarker, QStringLiteral("OR"), Qt::CaseInsensitive);
+        rs = OpenRecordset(orSql);
+        rs->RecordCount();
+        return rs;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+QString BuildSearchCondition(const QString &fieldExpression, const QString &searchText,
+                             const QString &joiner, const QString &wildcard)
+{
+    const auto condition = [&](const QString &word) {
+        return fieldExpression + QLatin1Char(' ') + db::SqlText(wildcard + word + wildcard);
+    };
+    if (searchText.contains(QLatin1Char('\\')))
+        return QLatin1Char('(') + condition(searchText) + QLatin1Char(')');
+
+    const QString text = Trim(searchText);
+    if (text.isEmpty())
+        return QString();
+    // Words between single blanks; two blanks in a row give an empty word.
+    const QStringList words = text.split(QLatin1Char(' '));
+    QString result = QStringLiteral("(");
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            result += QLatin1Char(' ') + joiner;
+        result += QLatin1Char(' ') + condition(words.at(i));
+    }
+    return result + QLatin1Char(')');
+}
+
+void ExecuteSQL(const QString &sql)
+{
+    const auto &conn = G().DbConnection;
+    try {
+        if (!conn)
+            throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
+        conn->Execute(sql);
+    } catch (const db::DbError &e) {
+        if (conn && conn->InTransaction())
+            throw;
+        ReportError(GetText(30), e.description());
+    }
+}
+
+void AutoDeleteReservations()
+{
+    const auto &conn = G().DbConnection;
+    if (!conn)
+        return;
+    const int days = GetAutoDeleteDays(G().ResvAutoDeleteFX);
+    if (days <= 0)
+        return;
+    const QString cutoff = db::SqlDate(Now() - days);
+    // Only reservations outside any series: no occurrence (RepParentID 0) and
+    // no series head (which has a repeating interval).
+    const QString single = QStringLiteral(" AND RepParentID=0 AND (Recurrency=1 OR Recurrency Is Null)");
+    try {
+        db::TransactionScope scope(*conn);
+        ExecuteSQL(QStringLiteral("DELETE FROM tbl_Reservations WHERE BeginDate<") + cutoff
+                   + QStringLiteral(" AND EndDate Is Null") + single);
+        ExecuteSQL(QStringLiteral("DELETE FROM tbl_Reservations WHERE EndDate<") + cutoff
+                   + QStringLiteral(" AND NOT EndDate Is Null") + single);
+    } catch (const db::DbError &e) {
+        ReportError(GetText(30), e.description());
+    }
+}
+
+bool CompactDatabase(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty() || target != s_openedPath)
+        return false;
+    // Replacing the file under an open connection would lose its later writes.
+    if (G().DbConnection && G().DbConnection->IsOpen())
+        return false;
+
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath() + QLatin1Char('/');
+    const QString tmp = folder + info.completeBaseName() + QStringLiteral("_tmp.mdb");
+    const QString bak = folder + info.completeBaseName() + QStringLiteral("_bak.mdb");
+
+    bool replaced = false;
+    try {
+        if (!StepAllowed(CompactStep::Lock) || !AcquireExclusiveLock(target))
+            throw db::DbError(0, QStringLiteral("Another program uses the database."));
+        // A journal beside the file is an unfinished write that the next
+        // open must roll back; the copy must not leave it behind.
+        if (QFileInfo::exists(target + QStringLiteral("-journal"))
+            || QFileInfo::exists(target + QStringLiteral("-wal")))
+            throw db::DbError(0, QStringLiteral("The database has an unfinished write."));
+
+        if (QFileInfo::exists(tmp) && !QFile::remove(tmp))
+            throw db::DbError(0, QStringLiteral("The old temporary copy can't be removed."));
+        if (!StepAllowed(CompactStep::Vacuum))
+            throw db::DbError(0, QStringLiteral("Compaction failed."));
+        {
+            auto conn = db::Connection::Open(target);
+            conn->Execute(QStringLiteral("VACUUM INTO ") + db::SqlText(tmp));
+            conn->Close();
+        }
+        if (!StepAllowed(CompactStep::Check) || !TempCopyIsSound(tmp))
+            throw db::DbError(0, QStringLiteral("The compacted copy is damaged."));
+        if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, bak))
+            throw db::DbError(0, QStringLiteral("The backup copy can't be written."));
+        // The new file keeps the old one's permissions.
+        struct stat st {};
+        if (!StepAllowed(CompactStep::Replace)
+            || ::stat(QFile::encodeName(target).constData(), &st) != 0
+            || ::chmod(QFile::encodeName(tmp).constData(), st.st_mode & 07777) != 0
+            || !SyncPath(tmp, false) || !RenameFile(tmp, target))
+            throw db::DbError(0, QStringLiteral("The database can't be replaced."));
+        SyncPath(info.absolutePath(), true);
+        replaced = true;
+    } catch (const std::exception &) {
+        QFile::remove(tmp);
+    }
+    ReleaseDatabaseLock();
+    return replaced;
+}
+
+void SetCompactFaultHook(std::function<bool(CompactStep)> hook)
+{
+    s_faultHook = std::move(hook);
+}
+
+} // namespace vlt

@@ -1,0 +1,78 @@
+#pragma once
+// The program's access to its database: the one connection (G().DbConnection),
+// queries, statements, search conditions, and the two chores of the shutdown,
+// the deletion of old reservations and the compaction of the file.
+//
+// Every running program holds a shared lock on "<database>.lock" from
+// OpenDatabase until it ends; the compaction replaces the file only while it
+// holds that lock alone.
+
+#include "platform/db/recordset.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace vlt {
+
+using RecordsetPtr = std::shared_ptr<db::Recordset>;
+
+// Opens the database named by the settings file (section "Database", key
+// "AccessDatabase"), or "Data/data.mdb" of the program folder when the key is
+// empty or names no file (the settings file is not changed), into
+// G().DbConnection and G().DbPath. A missing database or a failed open is
+// reported through ReportError with the fixed start-up texts and gives false:
+// the caller then ends the program.
+bool OpenDatabase();
+
+// Releases this program's lock on the database (at the end of the shutdown;
+// CompactDatabase releases it too).
+void ReleaseDatabaseLock();
+
+// Rows of a table; 0 when the query fails or the name is no plain table name.
+int CountRecords(const QString &table);
+
+// A recordset on the SQL text; closed (raising on first use) when the query
+// fails. Needs an open connection; without one the recordset is closed too.
+RecordsetPtr OpenRecordset(const QString &sql);
+
+// For a text with the marker "@@AND@@" (any letter case): the rows with every
+// marker replaced by "AND", or, when that gives no row, with "OR". With a
+// field name the AND rows count only when that field of their first row is
+// not Null. Any failure gives nullptr, never a closed recordset.
+RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QString());
+
+// The condition of one field for the words of a search text, such as
+// "( LastName like '%Anna%' @@AND@@ LastName like '%Berg%')" for the field
+// expression "LastName like", the text "Anna Berg", the joiner "@@AND@@" and
+// the wildcard "%". A blank text gives "". A text with a backslash is taken
+// whole. Single quotes of the text are doubled, so it can't end the literal.
+QString BuildSearchCondition(const QString &fieldExpression, const QString &searchText,
+                             const QString &joiner, const QString &wildcard);
+
+// Runs one statement. A failure is reported (title text 30, the database's
+// description) and not passed on; inside a TransactionScope it is raised
+// instead, so the scope rolls back and its owner reports once.
+void ExecuteSQL(const QString &sql);
+
+// Deletes the single reservations that ended more than the chosen
+// auto-delete period ago (by their begin when they have no end). Series heads
+// and occurrences are never deleted; a period of 0 days deletes nothing.
+void AutoDeleteReservations();
+
+// Compacts the database file the connection had open into "<name>_tmp.mdb",
+// checks the copy, keeps the old file as "<name>_bak.mdb" and puts the copy in
+// its place by one rename. True when the file was replaced by the checked
+// copy. False, with the file unchanged, when path is not the file that was
+// opened, the connection is still open, another program holds the lock, a
+// "-journal" file lies beside the database, or any step fails.
+bool CompactDatabase(const QString &path);
+
+// The steps of the compaction, for tests that make one of them fail.
+enum class CompactStep { Lock, Vacuum, Check, Backup, Replace };
+// A hook asked before each step; returning false fails that step. An empty
+// hook removes it.
+void SetCompactFaultHook(std::function<bool(CompactStep)> hook);
+
+} // namespace vlt

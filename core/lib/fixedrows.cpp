@@ -1,0 +1,113 @@
+#include "core/lib/fixedrows.h"
+
+#include "core/lib/database.h"
+#include "core/lib/errorseam.h"
+#include "core/lib/globals.h"
+#include "core/lib/texts.h"
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+
+#include <QStringList>
+
+#include <variant>
+#include <vector>
+
+namespace vlt {
+
+namespace {
+
+using Value = std::variant<int, QString>;
+
+struct LookupTable
+{
+    QString name;
+    QString fields;
+    std::vector<std::vector<Value>> rows;
+};
+
+QString SqlValue(const Value &value)
+{
+    if (const int *n = std::get_if<int>(&value))
+        return QString::number(*n);
+    return db::SqlText(std::get<QString>(value));
+}
+
+// The lookup tables in the order the start-up rewrites them. Keys are fixed,
+// so rows that refer to them keep their meaning in every language.
+std::vector<LookupTable> LookupTables()
+{
+    const auto t = [](int n) { return Value(GetText(n)); };
+    // The number in a duration text is written with a point in every locale.
+    const auto duration = [](int id, const char *amount, int word, int minutes) {
+        return std::vector<Value>{id, QString::fromLatin1(amount) + QLatin1Char(' ') + GetText(word), minutes};
+    };
+    return {
+        {QStringLiteral("tbl_ObjectTypes"), QStringLiteral("ObjectTypeID, ObjectType"),
+         {{1, t(3)}, {2, t(4)}, {3, t(5)}}},
+        {QStringLiteral("tbl_Salutations"), QStringLiteral("SalutationID, Salutation, LetterSalutation"),
+         {{1, t(179), t(180)}, {2, t(181), t(182)}}},
+        {QStringLiteral("tbl_UserTypes"), QStringLiteral("UserTypeID, UserType"), {{1, t(6)}, {2, t(7)}}},
+        {QStringLiteral("tbl_TimeGrids"), QStringLiteral("TimegridID, TimegridText, Minutes"),
+         {{1, t(8), 15}, {2, t(9), 30}, {3, t(10), 60}}},
+        {QStringLiteral("tbl_ResvAutoDelete"), QStringLiteral("ResvAutoDeleteID, DeleteText, Days"),
+         {{1, t(11), 0}, {2, t(12), 7}, {3, t(13), 31}, {4, t(14), 62}, {5, t(15), 365}}},
+        {QStringLiteral("tbl_Intervals"), QStringLiteral("IntervalID, IntervalText"),
+         {{1, t(16)}, {2, t(17)}, {3, t(18)}, {4, t(19)}, {5, t(20)}, {6, t(21)}}},
+        {QStringLiteral("tbl_States"), QStringLiteral("StateID, StateText"),
+         {{1, t(22)}, {2, t(23)}, {3, t(24)}, {4, t(25)}}},
+        {QStringLiteral("tbl_Durations"), QStringLiteral("DurationID, DurationText, Minutes"),
+         {duration(1, "30", 184, 30), duration(2, "1", 185, 60), duration(3, "1.5", 186, 90),
+          duration(4, "2", 186, 120), duration(5, "3", 186, 180), duration(6, "4", 186, 240),
+          duration(7, "5", 186, 300), duration(8, "6", 186, 360), duration(9, "7", 186, 420),
+          duration(10, "8", 186, 480), duration(11, "9", 186, 540), duration(12, "10", 186, 600),
+          duration(13, "1", 187, 1440)}},
+    };
+}
+
+// Runs the statements as one transaction; a failure rolls all of them back
+// and is reported once.
+void ExecuteAll(const QStringList &statements)
+{
+    const auto &conn = G().DbConnection;
+    if (!conn)
+        return;
+    try {
+        db::TransactionScope scope(*conn);
+        for (const QString &sql : statements)
+            ExecuteSQL(sql);
+    } catch (const db::DbError &e) {
+        ReportError(GetText(30), e.description());
+    }
+}
+
+} // namespace
+
+void EnsureOpenHourRows()
+{
+    if (CountRecords(QStringLiteral("tbl_OpenHours")) == 7)
+        return;
+    QStringList statements{QStringLiteral("DELETE FROM tbl_OpenHours")};
+    for (int day = 1; day <= 7; ++day)
+        statements << QStringLiteral("INSERT INTO tbl_OpenHours (OpenHourID, Time1, Time2, Time3, Time4, DayClosed) "
+                                     "VALUES (%1, '', '', '08:00', '23:00', 0)")
+                          .arg(day);
+    ExecuteAll(statements);
+}
+
+void WriteLookupRows()
+{
+    QStringList statements;
+    for (const LookupTable &table : LookupTables()) {
+        statements << QStringLiteral("DELETE FROM ") + table.name;
+        for (const auto &row : table.rows) {
+            QStringList values;
+            for (const Value &v : row)
+                values << SqlValue(v);
+            statements << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(table.name, table.fields, values.join(QStringLiteral(", ")));
+        }
+    }
+    ExecuteAll(statements);
+}
+
+} // namespace vlt

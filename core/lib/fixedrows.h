@@ -1,0 +1,19 @@
+#pragma once
+// The rows the start-up writes at every start and after every restore: the
+// seven opening-hour rows when their count is wrong, and the lookup tables
+// with fixed keys and texts of the active language.
+
+namespace vlt {
+
+// When tbl_OpenHours does not hold exactly 7 rows: replaces them by the rows
+// 1 (Monday) to 7, open 08:00 to 23:00. Seven rows, whatever their keys, are
+// left alone. All or nothing; a failure is reported once.
+void EnsureOpenHourRows();
+
+// Rewrites tbl_ObjectTypes, tbl_Salutations, tbl_UserTypes, tbl_TimeGrids,
+// tbl_ResvAutoDelete, tbl_Intervals, tbl_States and tbl_Durations with their
+// fixed keys and the texts of the active language. All or nothing: a failure
+// keeps the rows as they were and is reported once.
+void WriteLookupRows();
+
+} // namespace vlt

@@ -1,0 +1,44 @@
+#pragma once
+// Lookups that turn keys into texts and numbers, one query each. None of them
+// passes an error on: a failed query gives the same answer as no row.
+// ids is a comma-separated list of VenueObjectID values; a list that holds
+// anything but whole numbers gives the no-row answer without a query.
+
+#include <QString>
+
+namespace vlt {
+
+// LanguageID of the language of that name; 0 when there is none.
+int GetLanguageID(const QString &languageName);
+// StateText of the state ("" for Null); text 26 when there is none.
+QString GetStateText(int stateID);
+// DurationID of the duration of that many minutes; 0 when there is none.
+int GetDurationIDByMinutes(int minutes);
+// Minutes of the duration; G().DefaultDurationHours * 60 when there is none.
+double GetDurationMinutes(int durationID);
+// Days of the auto-delete choice; 0 when there is none.
+int GetAutoDeleteDays(int resvAutoDeleteID);
+// Minutes of the time grid; G().DefaultDurationHours * 60 when there is none.
+double GetTimegridMinutes(int timegridID);
+// Number of active venues.
+int CountActiveVenues();
+// Sum of the objects' capacities (Persons).
+int SumObjectPersons(const QString &ids);
+// True when the objects belong to two venues or more.
+bool CountVenuesOfObjects(const QString &ids);
+// The names of the objects' venues joined by separator; text 2 when there is none.
+QString GetVenueNamesOfObjects(const QString &ids, const QString &separator);
+// The objects of a reservation as a list "4,9,12"; "" when there is none.
+QString GetReservationObjectIDs(int reservationID);
+// The objects' ObjectText values joined by ", ".
+QString GetObjectTexts(const QString &ids);
+// The customer's ticked guest-information texts joined by ", ".
+QString GetClientPrefsText(int clientID);
+// IntervalText of the interval; with repetitions for a repeating interval
+// followed by ", <repetitions + 1> Reservationen"; "" when there is none.
+QString GetIntervalText(int intervalID, int repetitions);
+// The objects as lines "<venue> (<object>, <object>)", an object of type 2
+// on a line of its own; lines end with CR LF, the last one without.
+QString GetObjectsSummary(const QString &ids);
+
+} // namespace vlt

@@ -1,0 +1,74 @@
+#pragma once
+// Fixture databases made from the delivered schema, and a recorder of the
+// errors and notices the core reports.
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include "core/lib/errorseam.h"
+#include "core/lib/globals.h"
+#include "platform/db/connection.h"
+
+namespace fixture {
+
+// Runs SQL text (any number of statements) on a file, creating it if needed.
+inline bool RunSql(const QString &path, const QByteArray &sql)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK
+              && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// A new database at path with the schema and rows of data/schema.sql.
+inline bool MakeDatabase(const QString &path)
+{
+    QFile schema(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"));
+    QFile::remove(path);
+    return schema.open(QIODevice::ReadOnly) && RunSql(path, schema.readAll());
+}
+
+// Makes the file the program's connection.
+inline void UseDatabase(const QString &path)
+{
+    vlt::G().DbConnection = vlt::db::Connection::Open(path);
+}
+
+inline void CloseDatabase()
+{
+    if (vlt::G().DbConnection)
+        vlt::G().DbConnection->Close();
+    vlt::G().DbConnection.reset();
+}
+
+// Collects reports while it lives.
+struct Reports
+{
+    struct Entry
+    {
+        bool isError;
+        QString title;
+        QString message;
+    };
+    QList<Entry> entries;
+
+    Reports()
+    {
+        previous = vlt::SetReportHandler([this](bool isError, const QString &title, const QString &message) {
+            entries.append({isError, title, message});
+        });
+    }
+    ~Reports() { vlt::SetReportHandler(previous); }
+    Reports(const Reports &) = delete;
+    Reports &operator=(const Reports &) = delete;
+
+private:
+    vlt::ReportHandler previous;
+};
+
+} // namespace fixture

@@ -1,0 +1,500 @@
+// The database operations of the core: opening, queries, search conditions,
+// statements, the deletion of old reservations and the compaction.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "core/lib/texts.h"
+#include "platform/base/oledate.h"
+#include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+#include "schemafixture.h"
+
+using vlt::G;
+
+
+namespace {
+
+QByteArray FileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+int Count(const QString &sql)
+{
+    auto rs = vlt::OpenRecordset(sql);
+    return int(rs->Field(0).toInteger());
+}
+
+// Holds "<database>.lock" as another running program does.
+struct OtherInstance
+{
+    int fd = -1;
+    explicit OtherInstance(const QString &dbPath)
+    {
+        fd = ::open(QFile::encodeName(dbPath + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
+        if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~OtherInstance()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_db;   // the program's database in the test's program folder
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        vlt::VLocale::Pin(QStringLiteral("de_DE"));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Data")));
+        vlt::SetProgramFolder(m_dir.path());
+        G().SettingsFilePath = m_dir.filePath(QStringLiteral("Data/vorlanta.ini"));
+        m_db = m_dir.filePath(QStringLiteral("Data/data.mdb"));
+        vlt::SetText(30, QStringLiteral("Fehler"));
+    }
+
+    void init()
+    {
+        QVERIFY(fixture::MakeDatabase(m_db));
+        QFile::remove(G().SettingsFilePath);
+        fixture::Reports reports;
+        QVERIFY(vlt::OpenDatabase());
+        QVERIFY(reports.entries.isEmpty());
+    }
+
+    void cleanup()
+    {
+        vlt::SetCompactFaultHook({});
+        fixture::CloseDatabase();
+        vlt::ReleaseDatabaseLock();
+    }
+
+    void cleanupTestCase()
+    {
+        vlt::SetProgramFolder(QString());
+        vlt::VLocale::Pin(QString());
+    }
+
+    // --- OpenDatabase ---------------------------------------------------------
+
+    void openDatabaseChoosesFile_data()
+    {
+        QTest::addColumn<QString>("iniValue");   // "" = no settings file
+        QTest::addColumn<bool>("otherExists");
+        QTest::addColumn<bool>("expectOther");
+        QTest::newRow("no settings file") << QString() << false << false;
+        QTest::newRow("key names a missing file") << QStringLiteral("missing") << false << false;
+        QTest::newRow("key names another database") << QStringLiteral("other") << true << true;
+    }
+    void openDatabaseChoosesFile()
+    {
+        QFETCH(QString, iniValue);
+        QFETCH(bool, otherExists);
+        QFETCH(bool, expectOther);
+        fixture::CloseDatabase();
+        const QString other = m_dir.filePath(QStringLiteral("other.mdb"));
+        QFile::remove(other);
+        if (otherExists)
+            QVERIFY(fixture::MakeDatabase(other));
+        QByteArray iniBefore;
+        if (!iniValue.isEmpty()) {
+            QFile ini(G().SettingsFilePath);
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            iniBefore = "[Database]\r\nAccessDatabase=" + QFile::encodeName(other) + "\r\n";
+            ini.write(iniBefore);
+        }
+        fixture::Reports reports;
+        QVERIFY(vlt::OpenDatabase());
+        QVERIFY(reports.entries.isEmpty());
+        QVERIFY(G().DbConnection && G().DbConnection->IsOpen());
+        const QString expected = expectOther ? other : m_db;
+        QCOMPARE(QFileInfo(G().DbConnection->Path()).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+        QCOMPARE(G().DbPath, expected);
+        // The settings file is never rewritten.
+        if (!iniValue.isEmpty())
+            QCOMPARE(FileHash(G().SettingsFilePath), QCryptographicHash::hash(iniBefore, QCryptographicHash::Sha256));
+    }
+
+    void openDatabaseFailures_data()
+    {
+        QTest::addColumn<QByteArray>("content");   // empty: no file at all
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no database") << QByteArray() << QStringLiteral("Datenbank nicht gefunden");
+        QTest::newRow("not a database") << QByteArray(4096, 'x') << QStringLiteral("Datenbankfehler");
+    }
+    void openDatabaseFailures()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, title);
+        fixture::CloseDatabase();
+        vlt::ReleaseDatabaseLock();
+        QFile::remove(m_db);
+        if (!content.isEmpty()) {
+            QFile f(m_db);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        fixture::Reports reports;
+        QVERIFY(!vlt::OpenDatabase());
+        QCOMPARE(reports.entries.size(), 1);
+        QVERIFY(reports.entries.at(0).isError);
+        QCOMPARE(reports.entries.at(0).title, title);
+        QVERIFY(reports.entries.at(0).message.endsWith(QStringLiteral("Bitte Installieren Sie vorlanta erneut.")));
+        QVERIFY(!G().DbConnection);
+        // A file that is not there is not created.
+        QCOMPARE(QFileInfo::exists(m_db), !content.isEmpty());
+    }
+
+    void openDatabaseHoldsSharedLock()
+    {
+        // While the program runs, nobody can take the lock alone...
+        const int fd = ::open(QFile::encodeName(m_db + QStringLiteral(".lock")).constData(), O_RDWR);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), -1);
+        // ...but another program can share it.
+        QCOMPARE(::flock(fd, LOCK_SH | LOCK_NB), 0);
+        ::close(fd);
+    }
+
+    // --- CountRecords, OpenRecordset, ExecuteSQL --------------------------------
+
+    void countRecords_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("durations") << QStringLiteral("tbl_Durations") << 13;
+        QTest::newRow("opening hours") << QStringLiteral("tbl_OpenHours") << 7;
+        QTest::newRow("empty table") << QStringLiteral("tbl_Users") << 0;
+        QTest::newRow("missing table") << QStringLiteral("tbl_Nothing") << 0;
+        QTest::newRow("not a plain name") << QStringLiteral("tbl_Durations; DELETE FROM tbl_Durations") << 0;
+    }
+    void countRecords()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, expected);
+        QCOMPARE(vlt::CountRecords(table), expected);
+        QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Durations")), 13);
+    }
+
+    void openRecordsetFailureIsClosed()
+    {
+        fixture::Reports reports;
+        auto rs = vlt::OpenRecordset(QStringLiteral("SELECT * FROM tbl_Nothing"));
+        QVERIFY(rs);
+        QVERIFY(!rs->IsOpen());
+        QVERIFY_THROWS_EXCEPTION(vlt::db::DbError, rs->EOF_());
+        QVERIFY(reports.entries.isEmpty());
+    }
+
+    void executeSqlReportsAndGoesOn()
+    {
+        fixture::Reports reports;
+        vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Nothing"));
+        QCOMPARE(reports.entries.size(), 1);
+        QVERIFY(reports.entries.at(0).isError);
+        QCOMPARE(reports.entries.at(0).title, QStringLiteral("Fehler"));
+        QVERIFY(reports.entries.at(0).message.contains(QStringLiteral("tbl_Nothing")));
+
+        vlt::ExecuteSQL(QStringLiteral("UPDATE tbl_Prefs SET PrefText='x' WHERE PrefID=1"));
+        QCOMPARE(reports.entries.size(), 1);
+        QCOMPARE(Count(QStringLiteral("SELECT Count(*) FROM tbl_Prefs WHERE PrefText='x'")), 1);
+    }
+
+    void executeSqlInsideScopeRaisesAndRollsBack()
+    {
+        fixture::Reports reports;
+        bool raised = false;
+        try {
+            vlt::db::TransactionScope scope(*G().DbConnection);
+            vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Prefs"));
+            vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Nothing"));
+        } catch (const vlt::db::DbError &) {
+            raised = true;
+        }
+        QVERIFY(raised);
+        QVERIFY(reports.entries.isEmpty());
+        QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Prefs")), 8);
+    }
+
+    // --- BuildSearchCondition ---------------------------------------------------
+
+    void buildSearchCondition_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("wildcard");
+        QTest::addColumn<QString>("expected");
+        const QString f = QStringLiteral("LastName like");
+        const QString pc = QStringLiteral("%");
+        QTest::newRow("empty") << f << QString() << pc << QString();
+        QTest::newRow("blanks only") << f << QStringLiteral("   ") << pc << QString();
+        QTest::newRow("one word trimmed") << f << QStringLiteral("  Anna ") << pc
+                                          << QStringLiteral("( LastName like '%Anna%')");
+        QTest::newRow("two words") << f << QStringLiteral("Anna Berg") << pc
+                                   << QStringLiteral("( LastName like '%Anna%' @@AND@@ LastName like '%Berg%')");
+        QTest::newRow("double blank gives empty word")
+            << f << QStringLiteral("Anna  Berg") << pc
+            << QStringLiteral("( LastName like '%Anna%' @@AND@@ LastName like '%%' @@AND@@ LastName like '%Berg%')");
+        QTest::newRow("backslash takes the text whole") << f << QStringLiteral(" a\\b c ") << pc
+                                                        << QStringLiteral("(LastName like '% a\\b c %')");
+        QTest::newRow("apostrophe doubled") << f << QStringLiteral("O'Brien") << pc
+                                            << QStringLiteral("( LastName like '%O''Brien%')");
+        QTest::newRow("apostrophe with backslash") << f << QStringLiteral("O'B\\") << pc
+                                                   << QStringLiteral("(LastName like '%O''B\\%')");
+        QTest::newRow("quote cannot end the literal")
+            << f << QStringLiteral("x' OR '1'='1") << pc
+            << QStringLiteral("( LastName like '%x''%' @@AND@@ LastName like '%OR%' @@AND@@ LastName like '%''1''=''1%')");
+        QTest::newRow("no wildcard") << QStringLiteral("ListPersons=") << QStringLiteral("lake 4") << QString()
+                                     << QStringLiteral("( ListPersons= 'lake' @@AND@@ ListPersons= '4')");
+    }
+    void buildSearchCondition()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, wildcard);
+        QFETCH(QString, expected);
+        QCOMPARE(vlt::BuildSearchCondition(field, text, QStringLiteral("@@AND@@"), wildcard), expected);
+    }
+
+    // --- OpenRecordsetAndOr -----------------------------------------------------
+
+    void openRecordsetAndOr_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("expected");   // LastName of the rows; "null" = no recordset
+        QTest::newRow("all words match") << QStringLiteral("anna berg") << QString() << QStringList{"Berg"};
+        QTest::newRow("no row for AND falls back to OR")
+            << QStringLiteral("Anna Zorn") << QString() << QStringList{"Berg", "Meier"};
+        QTest::newRow("OR empty too") << QStringLiteral("Xaver Zorn") << QString() << QStringList{};
+        QTest::newRow("apostrophe") << QStringLiteral("O'Brien") << QString() << QStringList{"O'Brien"};
+        QTest::newRow("quote injection finds nothing") << QStringLiteral("x' OR '1'='1") << QString()
+                                                       << QStringList{};
+        QTest::newRow("AND row with Null field falls back")
+            << QStringLiteral("Karl Berg") << QStringLiteral("Firm") << QStringList{"Berg", "Berg"};
+        QTest::newRow("AND row with field set stays")
+            << QStringLiteral("Anna Berg") << QStringLiteral("Firm") << QStringList{"Berg"};
+    }
+    void openRecordsetAndOr()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, field);
+        QFETCH(QStringList, expected);
+        vlt::ExecuteSQL(QStringLiteral(
+            "INSERT INTO tbl_Clients (ClientID, FirstName, LastName, Firm) VALUES "
+            "(1, 'Anna', 'Berg', 'Nord AG'), (2, 'Anna', 'Meier', NULL), (3, 'Karl', 'Berg', NULL), "
+            "(4, 'Sean', 'O''Brien', NULL)"));
+        const QString condition =
+            vlt::BuildSearchCondition(QStringLiteral("(FirstName || ' ' || LastName) like"), search,
+                                      QStringLiteral("@@AND@@"), QStringLiteral("%"));
+        auto rs = vlt::OpenRecordsetAndOr(QStringLiteral("SELECT * FROM tbl_Clients WHERE ") + condition
+                                              + QStringLiteral(" ORDER BY ClientID"),
+                                          field);
+        QVERIFY(rs);
+        QStringList names;
+        for (; !rs->EOF_(); rs->MoveNext())
+            names << rs->Field(QStringLiteral("LastName")).toText();
+        QCOMPARE(names, expected);
+    }
+
+    void openRecordsetAndOrMarkerForms_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("rows");   // -1: no recordset
+        QTest::newRow("no marker opens as is") << QStringLiteral("SELECT * FROM tbl_Prefs") << 8;
+        QTest::newRow("lower-case marker") << QStringLiteral("SELECT * FROM tbl_Prefs WHERE PrefID=1 @@and@@ PrefID=2") << 2;
+        QTest::newRow("failed query without marker") << QStringLiteral("SELECT * FROM tbl_Nothing") << -1;
+        QTest::newRow("failed query with marker")
+            << QStringLiteral("SELECT * FROM tbl_Nothing WHERE a=1 @@AND@@ b=2") << -1;
+        QTest::newRow("statement without rows") << QStringLiteral("DELETE FROM tbl_Nothing") << -1;
+    }
+    void openRecordsetAndOrMarkerForms()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, rows);
+        fixture::Reports reports;
+        auto rs = vlt::OpenRecordsetAndOr(sql);
+        if (rows < 0) {
+            QVERIFY(!rs);
+        } else {
+            QVERIFY(rs);
+            QCOMPARE(rs->RecordCount(), rows);
+        }
+        QVERIFY(reports.entries.isEmpty());
+    }
+
+    // --- AutoDeleteReservations -------------------------------------------------
+
+    void autoDelete_data()
+    {
+        QTest::addColumn<int>("autoDeleteFX");
+        QTest::addColumn<QList<int>>("kept");
+        // The rows of insertReservations: 1 single old with end, 2 single old
+        // without end, 3 single recent, 4 old begin but recent end, 5 series
+        // head old, 6 old occurrence of 5, 7 old with Recurrency Null,
+        // 8 old but its end a day after the cut-off.
+        QTest::newRow("seven days") << 2 << QList<int>{3, 4, 5, 6, 8};
+        QTest::newRow("a year") << 5 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("never (0 days)") << 1 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("unknown choice") << 99 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+    }
+    void autoDelete()
+    {
+        QFETCH(int, autoDeleteFX);
+        QFETCH(QList<int>, kept);
+        const double now = vlt::Now();
+        struct Row
+        {
+            int id;
+            double begin;
+            double end;   // < 0: Null
+            int parent;
+            int recurrency;   // < 0: Null
+        };
+        const Row rows[] = {
+            {1, now - 30, now - 29.9, 0, 1}, {2, now - 30, -1, 0, 1},         {3, now - 2, now - 1.9, 0, 1},
+            {4, now - 30, now - 1, 0, 1},    {5, now - 60, now - 59.9, 0, 4}, {6, now - 53, now - 52.9, 5, 1},
+            {7, now - 30, now - 29.9, 0, -1}, {8, now - 40, now - 6, 0, 1},
+        };
+        for (const Row &r : rows)
+            vlt::ExecuteSQL(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, RepParentID, "
+                                           "Recurrency, Active) VALUES (%1, %2, %3, %4, %5, 1)")
+                                .arg(r.id)
+                                .arg(vlt::db::SqlDate(r.begin),
+                                     r.end < 0 ? QStringLiteral("NULL") : vlt::db::SqlDate(r.end))
+                                .arg(r.parent)
+                                .arg(r.recurrency < 0 ? QStringLiteral("NULL") : QString::number(r.recurrency)));
+        vlt::ExecuteSQL(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, 1)"));
+        G().ResvAutoDeleteFX = autoDeleteFX;
+        fixture::Reports reports;
+        vlt::AutoDeleteReservations();
+        QVERIFY(reports.entries.isEmpty());
+        QList<int> left;
+        auto rs = vlt::OpenRecordset(QStringLiteral("SELECT ReservationID FROM tbl_Reservations ORDER BY ReservationID"));
+        for (; !rs->EOF_(); rs->MoveNext())
+            left << int(rs->Field(0).toInteger());
+        QCOMPARE(left, kept);
+        // The objects of a deleted reservation stay.
+        QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_ResvObjects")), 1);
+    }
+
+    // --- CompactDatabase --------------------------------------------------------
+
+    void compactSucceeds()
+    {
+        // Free pages to give back: many rows written, then deleted.
+        vlt::ExecuteSQL(QStringLiteral(
+            "INSERT INTO tbl_Clients (ClientID, LastName, Comments) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "SELECT i, 'Name ' || i, printf('%.500c', 'x') FROM n"));
+        vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID > 10"));
+        fixture::CloseDatabase();
+        const QByteArray before = FileHash(m_db);
+        const qint64 sizeBefore = QFileInfo(m_db).size();
+        QVERIFY(vlt::CompactDatabase(m_db));
+
+        const QString folder = m_dir.filePath(QStringLiteral("Data/"));
+        QVERIFY(QFileInfo(m_db).size() < sizeBefore);
+        QCOMPARE(FileHash(folder + QStringLiteral("data_bak.mdb")), before);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("data_tmp.mdb")));
+        // The compacted file is the same database.
+        QVERIFY(vlt::OpenDatabase());
+        QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Clients")), 10);
+        QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Durations")), 13);
+        QCOMPARE(Count(QStringLiteral("SELECT Count(*) FROM qry_VenueObjects")), 0);
+    }
+
+    void compactKeepsDatabaseOnFailure_data()
+    {
+        QTest::addColumn<int>("step");   // a CompactStep, or -1 for another cause
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("lock") << int(vlt::CompactStep::Lock) << QString();
+        QTest::newRow("vacuum") << int(vlt::CompactStep::Vacuum) << QString();
+        QTest::newRow("check") << int(vlt::CompactStep::Check) << QString();
+        QTest::newRow("backup") << int(vlt::CompactStep::Backup) << QString();
+        QTest::newRow("replace") << int(vlt::CompactStep::Replace) << QString();
+        QTest::newRow("another instance holds the lock") << -1 << QStringLiteral("instance");
+        QTest::newRow("journal beside the database") << -1 << QStringLiteral("journal");
+        QTest::newRow("connection still open") << -1 << QStringLiteral("open");
+        QTest::newRow("not the opened file") << -1 << QStringLiteral("other");
+    }
+    void compactKeepsDatabaseOnFailure()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, cause);
+        vlt::ExecuteSQL(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (1, 'Stammtisch')"));
+        vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Prefs WHERE PrefID > 4"));
+        if (cause != QLatin1String("open"))
+            fixture::CloseDatabase();
+        const QString folder = m_dir.filePath(QStringLiteral("Data/"));
+        const QString bak = folder + QStringLiteral("data_bak.mdb");
+        QFile::remove(bak);
+        QString target = m_db;
+        if (cause == QLatin1String("other")) {
+            target = m_dir.filePath(QStringLiteral("other.mdb"));
+            QVERIFY(fixture::MakeDatabase(target));
+        }
+        const QByteArray before = FileHash(target);
+        std::unique_ptr<OtherInstance> other;
+        if (cause == QLatin1String("instance")) {
+            other = std::make_unique<OtherInstance>(m_db);
+            QVERIFY(other->fd >= 0);
+        }
+        const QString journal = m_db + QStringLiteral("-journal");
+        if (cause == QLatin1String("journal")) {
+            QFile j(journal);
+            QVERIFY(j.open(QIODevice::WriteOnly));
+        }
+        QList<vlt::CompactStep> asked;
+        if (step >= 0)
+            vlt::SetCompactFaultHook([&](vlt::CompactStep s) {
+                asked << s;
+                return s != vlt::CompactStep(step);
+            });
+
+        QVERIFY(!vlt::CompactDatabase(target));
+
+        QFile::remove(journal);
+        other.reset();
+        if (step >= 0)
+            QCOMPARE(asked.last(), vlt::CompactStep(step));
+        QCOMPARE(FileHash(target), before);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("data_tmp.mdb")));
+        // The backup copy is written whole or not at all.
+        if (QFileInfo::exists(bak))
+            QCOMPARE(FileHash(bak), before);
+        QVERIFY(!QFileInfo::exists(bak + QStringLiteral(".part")));
+        fixture::CloseDatabase();
+        QVERIFY(vlt::OpenDatabase());
+        QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Groups")), 1);
+        QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Prefs")), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "test_database.moc"
