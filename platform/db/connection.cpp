@@ -56,7 +56,7 @@ QString MessageOf(sqlite3 *db)
 
 } // namespace
 
-std::shared_ptr<Connection> Connection::Open(const QString &path)
+std::shared_ptr<Connection> Connection::Open(const QString &path, int busyTimeout)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
@@ -65,6 +65,7 @@ std::shared_ptr<Connection> Connection::Open(const QString &path)
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("The database path is no file: %1").arg(path));
 
     std::shared_ptr<Connection> c(new Connection);
+    c->SetBusyTimeout(busyTimeout);
     // An absolute path begins with "/", so SQLite never reads it as a URI
     // with options of its own.
     c->m_path = info.absoluteFilePath();

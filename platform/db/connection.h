@@ -45,8 +45,10 @@ public:
     // locked beyond the busy time-out, damaged or no SQLite database is reported
     // here, with the database's description. Rollback-journal mode is set (no
     // write-ahead log) and the layer's functions and text comparison are
-    // installed (CDate, Month, Day, NOCASE, like).
-    static std::shared_ptr<Connection> Open(const QString &path);
+    // installed (CDate, Month, Day, NOCASE, like). busyTimeout (milliseconds)
+    // is how long this and every later statement waits for another program's
+    // lock; 0 fails at once.
+    static std::shared_ptr<Connection> Open(const QString &path, int busyTimeout = DefaultBusyTimeout);
 
     ~Connection();
     Connection(const Connection &) = delete;

@@ -218,8 +218,11 @@ TranslatedSql TranslateSql(const QString &text)
     } else {
         out.sql = s;
     }
-    if (!out.sourceName.isEmpty())
-        out.keyInsertAt = removeFrom >= 0 ? removeFrom : toks[listStart].start;
+    if (!out.sourceName.isEmpty()) {
+        // Right before FROM: after the caller's whole list, so its column
+        // numbers stay as they are.
+        out.keyInsertAt = toks[from].start - (removeFrom >= 0 ? removeTo - removeFrom : 0);
+    }
     return out;
 }
 

@@ -24,8 +24,8 @@ struct TranslatedSql
     bool isSelect = false;    // the statement begins with SELECT
     // For a SELECT that reads exactly one table or view by name (no join, no
     // grouping, no DISTINCT): that name unquoted, the name as written, and the
-    // byte offset in sql right after "SELECT " where the layer may put the
-    // row's key columns in front of the select list. Otherwise empty and -1.
+    // byte offset in sql of its FROM, where the layer may add the row's key
+    // columns after the select list. Otherwise empty and -1.
     QString sourceName;
     QByteArray sourceRef;
     int keyInsertAt = -1;

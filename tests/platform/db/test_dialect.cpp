@@ -1,4 +1,186 @@
+// The dialect: TOP to LIMIT, one statement per text, the date writer and
+// reader, the text literal.
+
+#include "platform/base/oledate.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dialect.h"
+
 #include <QtTest>
-class TestDialect : public QObject { Q_OBJECT private slots: void nothing() {} };
+
+using namespace vlt;
+using namespace vlt::db;
+
+class TestDialect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { VLocale::Pin(QStringLiteral("de_DE")); }
+    void translate_data();
+    void translate();
+    void keyInsertPoint();
+    void refused_data();
+    void refused();
+    void sqlDate_data();
+    void sqlDate();
+    void sqlText_data();
+    void sqlText();
+    void readDateText_data();
+    void readDateText();
+};
+
+void TestDialect::translate_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("isSelect");
+    QTest::addColumn<QString>("source");
+
+    QTest::newRow("TOP at the end as LIMIT") << "SELECT TOP 1 * FROM tbl_Venues WHERE Active<>0"
+                                             << "SELECT  * FROM tbl_Venues WHERE Active<>0 LIMIT 1" << true
+                                             << "tbl_Venues";
+    QTest::newRow("TOP after ORDER BY, any letter case")
+        << "select top 5 Name from t order by Name desc"
+        << "select  Name from t order by Name desc LIMIT 5" << true << "t";
+    QTest::newRow("TOP before the semicolon") << "SELECT TOP 2 * FROM t;" << "SELECT  * FROM t LIMIT 2;" << true << "t";
+    QTest::newRow("TOP before a trailing comment")
+        << "SELECT TOP 2 * FROM t -- two" << "SELECT  * FROM t LIMIT 2 -- two" << true << "t";
+    QTest::newRow("DISTINCT TOP, no source") << "SELECT DISTINCT TOP 3 x FROM t" << "SELECT DISTINCT  x FROM t LIMIT 3"
+                                             << true << "";
+    QTest::newRow("a column named Top stays") << "SELECT Name AS Top FROM t" << "SELECT Name AS Top FROM t" << true << "t";
+    QTest::newRow("TOP inside a literal stays")
+        << "SELECT * FROM t WHERE Name='SELECT TOP 1'" << "SELECT * FROM t WHERE Name='SELECT TOP 1'" << true << "t";
+    QTest::newRow("saved query") << "SELECT * FROM qry_X WHERE a=1" << "SELECT * FROM qry_X WHERE a=1" << true << "qry_X";
+    QTest::newRow("ordered") << "SELECT Sort FROM tbl_Venues ORDER BY Sort, VenueID"
+                             << "SELECT Sort FROM tbl_Venues ORDER BY Sort, VenueID" << true << "tbl_Venues";
+    QTest::newRow("join: no single source")
+        << "SELECT a.x FROM a INNER JOIN b ON a.id=b.id" << "SELECT a.x FROM a INNER JOIN b ON a.id=b.id" << true << "";
+    QTest::newRow("two tables: no single source") << "SELECT * FROM a, b" << "SELECT * FROM a, b" << true << "";
+    QTest::newRow("grouping: no single source") << "SELECT x FROM t GROUP BY x" << "SELECT x FROM t GROUP BY x" << true
+                                                << "";
+    QTest::newRow("subquery: no single source") << "SELECT * FROM (SELECT 1)" << "SELECT * FROM (SELECT 1)" << true << "";
+    QTest::newRow("quoted name") << "SELECT * FROM [tbl Venues]" << "SELECT * FROM [tbl Venues]" << true << "tbl Venues";
+    QTest::newRow("double-quoted name") << "SELECT * FROM \"a\"\"b\"" << "SELECT * FROM \"a\"\"b\"" << true << "a\"b";
+    QTest::newRow("DELETE as it stands") << "DELETE FROM t WHERE x=1" << "DELETE FROM t WHERE x=1" << false << "";
+    QTest::newRow("literal with semicolon and quotes")
+        << "UPDATE t SET a='x;''y' WHERE b=1" << "UPDATE t SET a='x;''y' WHERE b=1" << false << "";
+    QTest::newRow("umlauts pass") << "SELECT * FROM t WHERE n='Ärger'" << "SELECT * FROM t WHERE n='Ärger'" << true << "t";
+}
+
+void TestDialect::translate()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(bool, isSelect);
+    QFETCH(QString, source);
+    const TranslatedSql tr = TranslateSql(input);
+    QCOMPARE(QString::fromUtf8(tr.sql), output);
+    QCOMPARE(tr.isSelect, isSelect);
+    QCOMPARE(tr.sourceName, source);
+    QCOMPARE(tr.keyInsertAt >= 0, !source.isEmpty());
+}
+
+void TestDialect::keyInsertPoint()
+{
+    // The key columns go in right before FROM, after the whole select list,
+    // so column numbers of the caller's list stay as they are.
+    const TranslatedSql tr = TranslateSql(QStringLiteral("SELECT TOP 1 Name, Qty FROM t WHERE Qty>1"));
+    QCOMPARE(QString::fromUtf8(tr.sql.left(tr.keyInsertAt)), QStringLiteral("SELECT  Name, Qty "));
+    QCOMPARE(QString::fromUtf8(tr.sourceRef), QStringLiteral("t"));
+}
+
+void TestDialect::refused_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << "   ";
+    QTest::newRow("only a semicolon") << ";";
+    QTest::newRow("a second select") << "SELECT 1; SELECT 2";
+    QTest::newRow("a drop after a delete") << "DELETE FROM t WHERE a=1; DROP TABLE t";
+    QTest::newRow("no blank before the second") << "UPDATE t SET a=1;DELETE FROM t";
+    QTest::newRow("text not closed") << "SELECT * FROM t WHERE a='abc";
+    QTest::newRow("quote of a search closes the literal")
+        << "SELECT * FROM t WHERE a like '%O'; DELETE FROM t; --%'";
+    QTest::newRow("name not closed") << "SELECT [abc FROM t";
+}
+
+void TestDialect::refused()
+{
+    QFETCH(QString, input);
+    QVERIFY_THROWS_EXCEPTION(DbError, TranslateSql(input));
+}
+
+void TestDialect::sqlDate_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("date and time") << 45000.75 << "CDate('2023-03-15 18:00:00')";
+    QTest::newRow("day zero") << 0.0 << "CDate('1899-12-30 00:00:00')";
+    QTest::newRow("a time alone") << 0.5 << "CDate('1899-12-30 12:00:00')";
+    QTest::newRow("before day zero") << -1.25 << "CDate('1899-12-29 06:00:00')";
+    QTest::newRow("last second") << MakeSerial(9999, 12, 31, 23, 59, 59) << "CDate('9999-12-31 23:59:59')";
+}
+
+void TestDialect::sqlDate()
+{
+    QFETCH(double, serial);
+    QFETCH(QString, text);
+    QCOMPARE(SqlDate(serial), text);
+    // The writer's form reads back to the same second.
+    double back = 0.0;
+    QVERIFY(ReadDateText(text.mid(7, text.size() - 9), &back));
+    QCOMPARE(back, serial);
+}
+
+void TestDialect::sqlText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("literal");
+    QTest::newRow("apostrophe") << "O'Brien" << "'O''Brien'";
+    QTest::newRow("empty") << "" << "''";
+    QTest::newRow("two quotes") << "''" << "''''''";
+    QTest::newRow("an attempt to end the literal") << "x'; DROP TABLE t; --" << "'x''; DROP TABLE t; --'";
+}
+
+void TestDialect::sqlText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, literal);
+    QCOMPARE(SqlText(text), literal);
+    // Inside a statement the whole text stays one literal.
+    const TranslatedSql tr = TranslateSql(QStringLiteral("SELECT * FROM t WHERE a=") + literal);
+    QCOMPARE(tr.sourceName, QStringLiteral("t"));
+}
+
+void TestDialect::readDateText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("serial");
+    QTest::newRow("own form") << "2024-12-24 18:30:00" << true << MakeSerial(2024, 12, 24, 18, 30, 0);
+    QTest::newRow("own form, date alone") << "2024-12-24" << true << MakeSerial(2024, 12, 24);
+    QTest::newRow("blanks around") << "  2024-12-24  " << true << MakeSerial(2024, 12, 24);
+    QTest::newRow("locale date") << "24.12.2024" << true << MakeSerial(2024, 12, 24);
+    QTest::newRow("locale date and time") << "24.12.2024 18:30" << true << MakeSerial(2024, 12, 24, 18, 30, 0);
+    QTest::newRow("a time alone") << "18:30" << true << MakeSerial(1899, 12, 30, 18, 30, 0);
+    QTest::newRow("no 30 February") << "2024-02-30" << false << 0.0;
+    QTest::newRow("no month 13") << "2024-13-01 00:00:00" << false << 0.0;
+    QTest::newRow("no hour 24") << "2024-12-24 24:00:00" << false << 0.0;
+    QTest::newRow("a word") << "Weihnachten" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+}
+
+void TestDialect::readDateText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, serial);
+    double value = -1.0;
+    QCOMPARE(ReadDateText(text, &value), ok);
+    if (ok)
+        QCOMPARE(value, serial);
+}
+
 QTEST_GUILESS_MAIN(TestDialect)
 #include "test_dialect.moc"

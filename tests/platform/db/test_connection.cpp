@@ -1,0 +1,540 @@
+// The connection: what opening refuses, the registered functions and text
+// comparison, one statement per call, transaction scopes, two connections.
+
+#include "platform/base/oledate.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+#include "platform/db/recordset.h"
+
+#include "platform/db/dbfixture.h"
+
+#include <QtTest>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace vlt;
+using namespace vlt::db;
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void openRefuses_data();
+    void openRefuses();
+    void openSetsRollbackJournal();
+    void cdateRoundTrip_data();
+    void cdateRoundTrip();
+    void dateFunctions_data();
+    void dateFunctions();
+    void cdateIsDeterministic();
+    void textComparison_data();
+    void textComparison();
+    void oneStatementPerCall_data();
+    void oneStatementPerCall();
+    void executeCountsChanges();
+    void scopeRollsBackOnError_data();
+    void scopeRollsBackOnError();
+    void scopeCommits();
+    void nestedScopeJoins();
+    void innerFailureRollsBackAll();
+    void failedStatementRecordsetFailsTheScope();
+    void closeInsideScopeUndoes();
+    void secondWriterWaits();
+
+private:
+    QString Fresh(const QString &name);
+    int Count(const std::shared_ptr<Connection> &conn, const QString &where);
+
+    QTemporaryDir m_dir;
+    QString m_template;
+    QString m_path;
+};
+
+void TestConnection::initTestCase()
+{
+    VLocale::Pin(QStringLiteral("de_DE"));
+    QVERIFY(m_dir.isValid());
+    m_template = m_dir.filePath(QStringLiteral("template.db"));
+    dbtest::CreateDatabase(m_template, QStringLiteral(VLT_SOURCE_DIR "/tests/platform/db/fixtures/units.sql"));
+}
+
+void TestConnection::init()
+{
+    m_path = Fresh(QStringLiteral("units.db"));
+}
+
+QString TestConnection::Fresh(const QString &name)
+{
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (!QFile::copy(m_template, path))
+        qFatal("can't copy the template database");
+    return path;
+}
+
+int TestConnection::Count(const std::shared_ptr<Connection> &conn, const QString &where)
+{
+    return int(conn->OpenRecordset(QStringLiteral("SELECT Count(*) AS n FROM ") + where)
+                   ->Field(QStringLiteral("n"))
+                   .toInteger());
+}
+
+// ---------------------------------------------------------------- opening
+
+void TestConnection::openRefuses_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("empty path") << "empty";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a text file") << "text";
+    QTest::newRow("a Jet file") << "jet";
+    QTest::newRow("a damaged file") << "damaged";
+    QTest::newRow("a read-only file") << "readonly";
+    QTest::newRow("a file another program keeps locked") << "locked";
+}
+
+void TestConnection::openRefuses()
+{
+    QFETCH(QString, kind);
+    QString path = m_dir.filePath(QStringLiteral("refused-") + kind);
+    QFile::remove(path);
+    sqlite3 *holder = nullptr;
+    auto writeFile = [&](const QByteArray &bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    if (kind == QLatin1String("empty")) {
+        path.clear();
+    } else if (kind == QLatin1String("folder")) {
+        QDir().mkpath(path);
+    } else if (kind == QLatin1String("text")) {
+        writeFile("Die Datenbank\nist das nicht.\n");
+    } else if (kind == QLatin1String("jet")) {
+        QByteArray jet(4096, '\0');
+        jet.replace(4, 15, "Standard Jet DB");
+        writeFile(jet);
+    } else if (kind == QLatin1String("damaged")) {
+        // A good file with a page in the middle overwritten.
+        QVERIFY(QFile::copy(m_template, path));
+        {
+            auto conn = Connection::Open(path);
+            TransactionScope scope(*conn);
+            for (int i = 0; i < 200; ++i)
+                conn->Execute(QStringLiteral("INSERT INTO t_Plain (Word, Num) VALUES ('%1', %2)")
+                                  .arg(QString(200, QLatin1Char('w')))
+                                  .arg(i));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 6 * 4096);
+        f.seek(5 * 4096);
+        f.write(QByteArray(4096, '\x5a'));
+    } else if (kind == QLatin1String("readonly")) {
+        if (geteuid() == 0)
+            QSKIP("the superuser writes read-only files");
+        QVERIFY(QFile::copy(m_template, path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner);
+    } else if (kind == QLatin1String("locked")) {
+        QVERIFY(QFile::copy(m_template, path));
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+
+    const bool existed = QFileInfo::exists(path);
+    try {
+        // No waiting for the lock: it is reported at once.
+        Connection::Open(path, 0);
+        QFAIL("the file was opened");
+    } catch (const DbError &e) {
+        QVERIFY2(e.description().contains(QFileInfo(path).fileName()), qPrintable(e.description()));
+    }
+    if (holder) {
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    }
+    // Opening never makes a file.
+    QCOMPARE(QFileInfo::exists(path), existed);
+}
+
+void TestConnection::openSetsRollbackJournal()
+{
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(m_path.toUtf8().constData(), &raw), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    auto conn = Connection::Open(m_path);
+    auto rs = conn->OpenRecordset(QStringLiteral("PRAGMA journal_mode"));
+    QCOMPARE(rs->Field(0).toText(), QStringLiteral("delete"));
+    QVERIFY(!QFileInfo::exists(m_path + QStringLiteral("-wal")));
+}
+
+// ---------------------------------------------------------------- functions
+
+void TestConnection::cdateRoundTrip_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::newRow("date and time") << MakeSerial(2024, 12, 24, 18, 30, 15);
+    QTest::newRow("date alone") << MakeSerial(2024, 2, 29);
+    QTest::newRow("a time alone") << MakeSerial(1899, 12, 30, 8, 0, 0);
+    QTest::newRow("before day zero") << MakeSerial(1899, 12, 29, 6, 0, 0);
+    QTest::newRow("first day") << MakeSerial(100, 1, 1);
+    QTest::newRow("last second") << MakeSerial(9999, 12, 31, 23, 59, 59);
+}
+
+void TestConnection::cdateRoundTrip()
+{
+    QFETCH(double, serial);
+    auto conn = Connection::Open(m_path);
+    // Written through the one date writer into SQL, read back typed.
+    QCOMPARE(conn->Execute(QStringLiteral("UPDATE t_Items Set Since=%1 WHERE ItemID=3").arg(SqlDate(serial))), 1);
+    auto rs = conn->OpenRecordset(QStringLiteral("SELECT Since FROM t_Items WHERE ItemID=3"));
+    const Variant v = rs->Field(QStringLiteral("Since"));
+    QVERIFY(v.isDate());
+    QCOMPARE(v.rawDouble(), serial);
+    // And found by it.
+    QCOMPARE(Count(conn, QStringLiteral("t_Items WHERE Since=") + SqlDate(serial)), 1);
+    // Written through a recordset, compared by the writer's text.
+    rs->SetField(QStringLiteral("Since"), Variant::fromDate(serial));
+    rs->Update();
+    QCOMPARE(Count(conn, QStringLiteral("t_Items WHERE Since>=") + SqlDate(serial) + QStringLiteral(" AND Since<=")
+                             + SqlDate(serial)),
+             1);
+}
+
+void TestConnection::dateFunctions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("CDate of the own form") << "CDate('2024-12-24 18:30:00')" << "45650.7708333333";
+    QTest::newRow("CDate of the locale's form") << "CDate('24.12.2024 18:30')" << "45650.7708333333";
+    QTest::newRow("CDate of a number") << "CDate(45650)" << "45650";
+    QTest::newRow("CDate of Null") << "CDate(NULL)" << "NULL";
+    QTest::newRow("Month of a serial") << "Month(45650.77)" << "12";
+    QTest::newRow("Day of a serial") << "Day(45650.77)" << "24";
+    QTest::newRow("Month of a date text") << "Month('03.05.2024')" << "5";
+    QTest::newRow("Day of CDate") << "Day(CDate('2024-02-29 00:00:00'))" << "29";
+    QTest::newRow("Month of Null") << "Month(NULL)" << "NULL";
+    QTest::newRow("CDate of a word fails") << "CDate('Heiligabend')" << "error";
+    QTest::newRow("CDate of no day fails") << "CDate('2024-02-30 00:00:00')" << "error";
+    QTest::newRow("Day of a word fails") << "Day('bald')" << "error";
+}
+
+void TestConnection::dateFunctions()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, value);
+    auto rs = Connection::Open(m_path)->OpenRecordset(QStringLiteral("SELECT ") + expression + QStringLiteral(" AS v"));
+    if (value == QLatin1String("error")) {
+        QVERIFY(!rs->IsOpen());
+        try {
+            rs->EOF_();
+        } catch (const DbError &e) {
+            QVERIFY2(e.description().contains(QLatin1String("date")), qPrintable(e.description()));
+        }
+        return;
+    }
+    QCOMPARE(dbtest::Canonical(rs->Field(QStringLiteral("v"))), value);
+}
+
+void TestConnection::cdateIsDeterministic()
+{
+    // SQLite takes only deterministic functions into an index: a constant
+    // CDate('...') is then worked out once per statement.
+    auto conn = Connection::Open(m_path);
+    conn->Execute(QStringLiteral("CREATE INDEX ix_probe ON t_Items (Month(Since), Day(CDate(Since)))"));
+    conn->Execute(QStringLiteral("DROP INDEX ix_probe"));
+}
+
+// ---------------------------------------------------------------- text comparison
+
+void TestConnection::textComparison_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("names");   // the Name column of the rows, in order
+    QTest::newRow("order of the language, letter case ignored")
+        << "SELECT Name FROM t_Items ORDER BY Name" << "alpha,Ärger,beta,Müller,Zeta";
+    QTest::newRow("descending") << "SELECT Name FROM t_Items ORDER BY Name DESC" << "Zeta,Müller,beta,Ärger,alpha";
+    QTest::newRow("equal, umlaut in other case") << "SELECT Name FROM t_Items WHERE Name='ÄRGER'" << "Ärger";
+    QTest::newRow("equal through a saved query") << "SELECT Name FROM v_Items WHERE Name='müller'" << "Müller";
+    QTest::newRow("less than, as the language sorts")
+        << "SELECT Name FROM t_Items WHERE Name<'B' ORDER BY Name" << "alpha,Ärger";
+    QTest::newRow("LIKE with umlauts") << "SELECT Name FROM t_Items WHERE Name LIKE '%ÜLL%'" << "Müller";
+    QTest::newRow("LIKE of literals") << "SELECT 'x' AS Name WHERE 'MÜLLER' LIKE '%müller%'" << "x";
+    QTest::newRow("LIKE with an escape") << "SELECT 'x' AS Name WHERE '50%' LIKE '50!%' ESCAPE '!'" << "x";
+    QTest::newRow("IN of texts") << "SELECT Name FROM t_Items WHERE Name IN ('ZETA', 'BETA') ORDER BY Name" << "beta,Zeta";
+    QTest::newRow("IN of nothing") << "SELECT Name FROM t_Items WHERE ItemID IN ()" << "";
+    QTest::newRow("grouping ignores letter case")
+        << "SELECT Name FROM (SELECT Name FROM t_Items UNION ALL SELECT 'ZETA') GROUP BY Name ORDER BY Name"
+        << "alpha,Ärger,beta,Müller,Zeta";
+}
+
+void TestConnection::textComparison()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, names);
+    auto rs = Connection::Open(m_path)->OpenRecordset(sql);
+    QStringList got;
+    while (!rs->EOF_()) {
+        got << rs->Field(QStringLiteral("Name")).toText();
+        rs->MoveNext();
+    }
+    QCOMPARE(got.join(QLatin1Char(',')), names);
+}
+
+// ---------------------------------------------------------------- statements
+
+void TestConnection::oneStatementPerCall_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("a second statement after a delete") << "DELETE FROM t_Log WHERE LogID=1; DROP TABLE t_Items" << false;
+    QTest::newRow("a second select") << "SELECT * FROM t_Log; DELETE FROM t_Log" << false;
+    QTest::newRow("no blank between") << "UPDATE t_Items Set Qty=1;DELETE FROM t_Log" << false;
+    QTest::newRow("a closing semicolon") << "DELETE FROM t_Log WHERE LogID=1;" << true;
+    QTest::newRow("a semicolon in a text") << "UPDATE t_Log Set Text='a;b' WHERE LogID=1" << true;
+}
+
+void TestConnection::oneStatementPerCall()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, runs);
+    auto conn = Connection::Open(m_path);
+    for (int via = 0; via < 2; ++via) {
+        init();
+        conn = Connection::Open(m_path);
+        bool failed = false;
+        if (via == 0) {
+            try {
+                conn->Execute(sql);
+            } catch (const DbError &) {
+                failed = true;
+            }
+        } else {
+            auto rs = conn->OpenRecordset(sql);
+            try {
+                rs->EOF_();
+            } catch (const DbError &e) {
+                failed = e.code() != ErrClosed;
+            }
+        }
+        QCOMPARE(failed, !runs);
+        if (!runs) {
+            // Nothing of the text ran, the first statement neither.
+            QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
+            QCOMPARE(Count(conn, QStringLiteral("t_Items WHERE Qty=1")), 0);
+        }
+    }
+}
+
+void TestConnection::executeCountsChanges()
+{
+    auto conn = Connection::Open(m_path);
+    QCOMPARE(conn->Execute(QStringLiteral("UPDATE t_Items Set Qty=Qty+1 WHERE Active<>0")), 3);
+    QCOMPARE(conn->Execute(QStringLiteral("DELETE FROM t_Items WHERE ItemID=99")), 0);
+    QCOMPARE(conn->Execute(QStringLiteral("SELECT * FROM t_Items")), 0);
+    QCOMPARE(conn->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (1, 'O''Brien')")), 1);
+    QCOMPARE(Count(conn, QStringLiteral("t_Log WHERE Text=") + SqlText(QStringLiteral("O'Brien"))), 1);
+    try {
+        conn->Execute(QStringLiteral("INSERT INTO t_Items (ItemID, Name) VALUES (1, 'doppelt')"));
+        QFAIL("a taken key was written");
+    } catch (const DbError &e) {
+        QVERIFY2(e.description().contains(QLatin1String("UNIQUE")), qPrintable(e.description()));
+    }
+}
+
+// ---------------------------------------------------------------- transactions
+
+void TestConnection::scopeRollsBackOnError_data()
+{
+    QTest::addColumn<int>("failing");   // which of the three writes fails
+    QTest::newRow("third statement") << 3;
+    QTest::newRow("second statement") << 2;
+    QTest::newRow("update of a recordset") << 0;
+}
+
+void TestConnection::scopeRollsBackOnError()
+{
+    QFETCH(int, failing);
+    auto conn = Connection::Open(m_path);
+    try {
+        TransactionScope scope(*conn);
+        QVERIFY(conn->InTransaction());
+        conn->Execute(QStringLiteral("DELETE FROM t_Log"));
+        conn->Execute(failing == 2 ? QStringLiteral("INSERT INTO t_Items (ItemID) VALUES (1)")
+                                   : QStringLiteral("UPDATE t_Items Set Qty=100"));
+        if (failing == 0) {
+            auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items WHERE ItemID=2"));
+            rs->SetField(QStringLiteral("ItemID"), 1);   // a key that is taken
+            rs->Update();
+        } else {
+            conn->Execute(QStringLiteral("INSERT INTO t_Items (ItemID) VALUES (2)"));
+        }
+        QFAIL("the failing statement went through");
+    } catch (const DbError &) {
+    }
+    QVERIFY(!conn->InTransaction());
+    // Nothing of the scope is left, seen from this and from another connection.
+    for (const auto &c : {conn, Connection::Open(m_path)}) {
+        QCOMPARE(Count(c, QStringLiteral("t_Log")), 2);
+        QCOMPARE(Count(c, QStringLiteral("t_Items WHERE Qty=100")), 0);
+    }
+}
+
+void TestConnection::scopeCommits()
+{
+    auto conn = Connection::Open(m_path);
+    auto other = Connection::Open(m_path);
+    {
+        TransactionScope scope(conn);
+        conn->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"));
+        auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Log WHERE LogID=0"));
+        rs->AddNew();
+        rs->SetField(QStringLiteral("Text"), QStringLiteral("neu"));
+        rs->Update();
+        // The scope's own reads see its writes.
+        QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
+        QCOMPARE(Count(conn, QStringLiteral("t_Log WHERE LogID=1")), 0);
+    }
+    QVERIFY(!conn->InTransaction());
+    QCOMPARE(Count(other, QStringLiteral("t_Log WHERE LogID=1")), 0);
+    QCOMPARE(Count(other, QStringLiteral("t_Log WHERE Text='neu'")), 1);
+}
+
+void TestConnection::nestedScopeJoins()
+{
+    auto conn = Connection::Open(m_path);
+    auto other = Connection::Open(m_path);
+    {
+        TransactionScope outer(*conn);
+        {
+            TransactionScope inner(*conn);
+            conn->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"));
+        }
+        // The inner end committed nothing of its own.
+        QVERIFY(conn->InTransaction());
+        QCOMPARE(Count(other, QStringLiteral("t_Log")), 2);
+        conn->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=2"));
+    }
+    QCOMPARE(Count(other, QStringLiteral("t_Log")), 0);
+}
+
+void TestConnection::innerFailureRollsBackAll()
+{
+    auto conn = Connection::Open(m_path);
+    try {
+        TransactionScope outer(*conn);
+        conn->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"));
+        try {
+            TransactionScope inner(*conn);
+            conn->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=2"));
+            conn->Execute(QStringLiteral("INSERT INTO t_Items (ItemID) VALUES (1)"));
+        } catch (const DbError &) {
+            // Swallowed here: the outer scope must still not commit half.
+        }
+        conn->Execute(QStringLiteral("UPDATE t_Items Set Qty=100"));
+        outer.Commit();
+        QFAIL("the outer scope committed after an inner failure");
+    } catch (const DbError &e) {
+        QCOMPARE(e.code(), int(ErrRolledBack));
+    }
+    QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
+    QCOMPARE(Count(conn, QStringLiteral("t_Items WHERE Qty=100")), 0);
+    // The connection is usable again.
+    {
+        TransactionScope again(*conn);
+        conn->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"));
+    }
+    QCOMPARE(Count(conn, QStringLiteral("t_Log")), 1);
+}
+
+void TestConnection::failedStatementRecordsetFailsTheScope()
+{
+    // A statement run as a recordset reports nothing when it fails; inside a
+    // scope that must not end in a half save.
+    auto conn = Connection::Open(m_path);
+    try {
+        TransactionScope scope(*conn);
+        conn->Execute(QStringLiteral("DELETE FROM t_Log"));
+        auto rs = conn->OpenRecordset(QStringLiteral("INSERT INTO t_Items (ItemID) VALUES (1)"));
+        QVERIFY(!rs->IsOpen());
+        // A failed read changes nothing and does not count.
+        conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Nothing"));
+    } catch (const DbError &e) {
+        QCOMPARE(e.code(), int(ErrRolledBack));
+    }
+    QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
+}
+
+void TestConnection::closeInsideScopeUndoes()
+{
+    auto conn = Connection::Open(m_path);
+    try {
+        TransactionScope scope(*conn);
+        conn->Execute(QStringLiteral("DELETE FROM t_Log"));
+        conn->Close();
+    } catch (const DbError &e) {
+        QCOMPARE(e.code(), int(ErrClosed));
+    }
+    QCOMPARE(Count(Connection::Open(m_path), QStringLiteral("t_Log")), 2);
+}
+
+void TestConnection::secondWriterWaits()
+{
+    // Two programs on one file: the second writer waits for the first's write
+    // lock instead of failing, and writes after the first has committed.
+    auto first = Connection::Open(m_path);
+    std::atomic<bool> waited{false};
+    QSemaphore waiting;
+    qint64 secondSaw = -1;
+    QString secondError;
+
+    auto scope = std::make_unique<TransactionScope>(*first);
+    first->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (1, 'erster')"));
+
+    std::thread second([&] {
+        try {
+            auto conn = Connection::Open(m_path);
+            conn->SetWaitObserver([&] {
+                if (!waited.exchange(true))
+                    waiting.release();
+            });
+            TransactionScope secondScope(*conn);
+            secondSaw = conn->OpenRecordset(QStringLiteral("SELECT Count(*) AS n FROM t_Log"))
+                            ->Field(QStringLiteral("n"))
+                            .toInteger();
+            conn->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (2, 'zweiter')"));
+        } catch (const DbError &e) {
+            secondError = e.description();
+            if (!waited.exchange(true))
+                waiting.release();
+        }
+    });
+
+    // Only a safety net: a passing run goes on as soon as the second waits.
+    const bool secondWaits = waiting.tryAcquire(1, 30000);
+    first->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (1, 'noch einer')"));
+    scope.reset();   // commits
+    second.join();
+
+    QVERIFY(secondWaits);
+    QVERIFY2(secondError.isEmpty(), qPrintable(secondError));
+    QVERIFY(waited);
+    // The second began after the first had committed its two rows.
+    QCOMPARE(secondSaw, 4);
+    QCOMPARE(Count(first, QStringLiteral("t_Log")), 5);
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "test_connection.moc"
