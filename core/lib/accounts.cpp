@@ -1,0 +1,171 @@
+#include "core/lib/accounts.h"
+
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "core/lib/helpers.h"
+#include "core/lib/settings.h"
+#include "core/lib/texts.h"
+#include "platform/db/connection.h"
+
+#include <sodium.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace vlt {
+
+namespace {
+
+const QString HashPrefix = QStringLiteral("$argon2id$");
+
+std::atomic<PasswordCost> s_cost{PasswordCost::Interactive};
+
+void RequireSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw std::runtime_error("The password hash library can't be initialised.");
+}
+
+// A fixed-size digest, so plain passwords compare in constant time whatever their length.
+QByteArray Digest(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QByteArray digest(crypto_generichash_BYTES, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char *>(digest.data()), size_t(digest.size()),
+                       reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()), nullptr, 0);
+    return digest;
+}
+
+struct UsersState
+{
+    bool hasAdministrator = false;
+    bool hasKeyZero = false;
+};
+
+UsersState ReadUsersState()
+{
+    UsersState state;
+    state.hasAdministrator = !OpenRecordset(QStringLiteral("SELECT UserID FROM tbl_Users WHERE UserTypeFX=1"))->EOF_();
+    state.hasKeyZero = !OpenRecordset(QStringLiteral("SELECT UserID FROM tbl_Users WHERE UserID=0"))->EOF_();
+    return state;
+}
+
+QString Setting(const char *key, const char *defaultValue)
+{
+    return GetIniValue(QLatin1String(AccountsSection), QLatin1String(key), QLatin1String(defaultValue));
+}
+
+} // namespace
+
+void SetPasswordCost(PasswordCost cost)
+{
+    s_cost = cost;
+}
+
+QString HashPassword(const QString &password)
+{
+    RequireSodium();
+    const bool cheap = s_cost == PasswordCost::Cheap;
+    const unsigned long long passes = cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t memory = cheap ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    const QByteArray bytes = password.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(hash, bytes.constData(), size_t(bytes.size()), passes, memory,
+                              crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        throw std::runtime_error("The password hash can't be computed (out of memory).");
+    return QString::fromLatin1(hash);
+}
+
+bool IsPasswordHash(const QString &stored)
+{
+    return stored.startsWith(HashPrefix);
+}
+
+bool VerifyPassword(const Variant &stored, const QString &entered)
+{
+    if (stored.isNull())
+        return true;
+    const QString text = stored.toText();
+    if (!IsPasswordHash(text)) {
+        RequireSodium();
+        const QByteArray a = Digest(text);
+        const QByteArray b = Digest(entered);
+        return sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+    }
+    const QByteArray hash = text.toLatin1();
+    if (hash.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    RequireSodium();
+    const QByteArray bytes = entered.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(), size_t(bytes.size())) == 0;
+}
+
+LoginResult CheckLogin(int userID, const QString &password)
+{
+    if (userID <= 0)
+        return LoginResult::NoSuchUser;
+    try {
+        auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Users WHERE UserID=") + QString::number(userID));
+        if (rs->EOF_())
+            return LoginResult::NoSuchUser;
+        const Variant stored = rs->Field(QStringLiteral("Password"));
+        if (!VerifyPassword(stored, password))
+            return LoginResult::WrongPassword;
+        if (!stored.isNull() && !IsPasswordHash(stored.toText())) {
+            try {
+                rs->SetField(QStringLiteral("Password"), HashPassword(password));
+                rs->Update();
+            } catch (const std::exception &) {
+                // Still plain: the next login stores the hash.
+                rs->CancelUpdate();
+            }
+        }
+        return LoginResult::Accepted;
+    } catch (const std::exception &) {
+        return LoginResult::NoSuchUser;
+    }
+}
+
+bool EnsureDefaultAccount()
+{
+    const auto &conn = G().DbConnection;
+    if (!conn)
+        return false;
+    try {
+        // Most starts change nothing: no write lock, no hash then.
+        const UsersState before = ReadUsersState();
+        if (before.hasAdministrator && !before.hasKeyZero)
+            return true;
+        // Hashed before the transaction, so the write lock is held briefly.
+        const QString login = Setting(DefaultLoginKey, DefaultLoginValue);
+        const auto defaultHash = [] { return HashPassword(Setting(DefaultPasswordKey, DefaultPasswordValue)); };
+        QString hash = before.hasAdministrator ? QString() : defaultHash();
+
+        db::TransactionScope scope(*conn);
+        const UsersState state = ReadUsersState();
+        // Key 0 means "no user chosen" in the drop-downs; no account may have it.
+        if (state.hasKeyZero)
+            ExecuteSQL(QStringLiteral("UPDATE tbl_Users SET UserID=")
+                       + QString::number(NextID(QStringLiteral("tbl_Users"), QStringLiteral("UserID")))
+                       + QStringLiteral(" WHERE UserID=0"));
+        if (!state.hasAdministrator) {
+            auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Users WHERE UserID=0"));
+            rs->AddNew();
+            rs->SetField(QStringLiteral("UserID"), NextID(QStringLiteral("tbl_Users"), QStringLiteral("UserID")));
+            rs->SetField(QStringLiteral("Login"), login);
+            rs->SetField(QStringLiteral("Password"), hash.isEmpty() ? defaultHash() : hash);
+            rs->SetField(QStringLiteral("LastName"), GetText(6));
+            rs->SetField(QStringLiteral("UserTypeFX"), 1);
+            rs->SetField(QStringLiteral("MutUser"), QStringLiteral("System"));
+            rs->Update();
+        }
+        scope.Commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace vlt

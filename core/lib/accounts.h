@@ -1,0 +1,55 @@
+#pragma once
+// User accounts: the password hash, the check of a login, and the
+// administrator account that must always exist.
+//
+// tbl_Users.Password holds "$argon2id$v=19$m=<KiB>,t=<passes>,p=1$<salt>$<hash>"
+// (Argon2id with a random salt). A value without that prefix is a plain
+// password from an older file; the first login that matches it stores its
+// hash instead. A Password without a value (Null) accepts any entry.
+
+#include "platform/base/variant.h"
+
+#include <QString>
+
+namespace vlt {
+
+// The cost of new hashes. Interactive (the program's: 64 MiB, 2 passes)
+// unless a test sets Cheap; stored hashes carry their own cost.
+enum class PasswordCost { Interactive, Cheap };
+void SetPasswordCost(PasswordCost cost);
+
+// The salted hash of a password as stored in tbl_Users.Password. Throws
+// std::runtime_error when it can't be computed (out of memory).
+QString HashPassword(const QString &password);
+
+// True for a stored value that is a hash of HashPassword.
+bool IsPasswordHash(const QString &stored);
+
+// The entry against a stored Password value: a hash is verified in constant
+// time, a plain password compared exactly (letter case counts), Null accepts
+// any entry.
+bool VerifyPassword(const Variant &stored, const QString &entered);
+
+enum class LoginResult { NoSuchUser, WrongPassword, Accepted };
+
+// The password of the user with that key. Key 0 or less ("no user chosen"),
+// a key no row has and a failed query give NoSuchUser. Accepting a plain
+// password stores its hash in its place.
+LoginResult CheckLogin(int userID, const QString &password);
+
+// Settings file keys of the default administrator account.
+inline constexpr const char *AccountsSection = "Accounts";
+inline constexpr const char *DefaultLoginKey = "DefaultLogin";
+inline constexpr const char *DefaultPasswordKey = "DefaultPassword";
+inline constexpr const char *DefaultLoginValue = "Brisk";
+inline constexpr const char *DefaultPasswordValue = "Brisk";
+
+// Gives a tbl_Users row with UserID 0 (from an older file) a key of NextID,
+// and adds the default administrator account when no user of type 1 exists:
+// key NextID, Login and the hash of the password from the settings file
+// ([Accounts] DefaultLogin and DefaultPassword, both "Brisk" when missing),
+// LastName text 6, UserTypeFX 1, MutUser "System". One transaction: a
+// failure changes nothing. True when an administrator exists afterwards.
+bool EnsureDefaultAccount();
+
+} // namespace vlt
