@@ -2,7 +2,10 @@
 
 #include "platform/codes/olecolor.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QWidget>
 
 namespace vlt::forms {
@@ -12,13 +15,45 @@ QColor OleColor(std::uint32_t oleColor)
     return QColor::fromRgb(OleColorToRGB(oleColor));
 }
 
+namespace {
+
+// Qt takes a tool tip as rich text when it looks like it; the filter shows
+// every tip as an escaped paragraph instead, so each character shows as typed.
+class PlainToolTipFilter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        const QString text = widget->toolTip();
+        if (text.isEmpty())
+            return false;
+        auto *help = static_cast<QHelpEvent *>(event);
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpacePre), widget,
+                           QRect(), widget->toolTipDuration());
+        return true;
+    }
+};
+
+} // namespace
+
+void InstallPlainToolTips()
+{
+    static PlainToolTipFilter *filter = nullptr;
+    if (filter || !qApp)
+        return;
+    filter = new PlainToolTipFilter;
+    qApp->installEventFilter(filter);
+}
+
 void SetPlainToolTip(QWidget *widget, const QString &text)
 {
     if (!widget)
         return;
-    // Tool tips are taken as rich text when they look like it; the escaped
-    // paragraph shows every character as typed.
-    widget->setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpacePre));
+    InstallPlainToolTips();
+    widget->setToolTip(text);
 }
 
 } // namespace vlt::forms

@@ -18,8 +18,12 @@ constexpr std::uint32_t kColorWhite = 0x00FFFFFF;
 
 QColor OleColor(std::uint32_t oleColor);
 
-// The tool tip shows text exactly as given (never as rich text); an empty text
-// removes it.
+// The widget's tool tip; it shows exactly as given (see InstallPlainToolTips).
+// An empty text removes it.
 void SetPlainToolTip(QWidget *widget, const QString &text);
+
+// From now on every tool tip of the program shows its text as plain text, never
+// as rich text, whoever set it. Safe to call again.
+void InstallPlainToolTips();
 
 } // namespace vlt::forms

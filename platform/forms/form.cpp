@@ -1,5 +1,6 @@
 #include "platform/forms/form.h"
 
+#include "platform/forms/controlbase.h"
 #include "platform/forms/events.h"
 #include "platform/forms/fonts.h"
 #include "platform/codes/inputcodes.h"
@@ -111,6 +112,7 @@ Form::Form(Border border) : QWidget(nullptr)
     setWindowFlags(flags);
     setFont(DefaultFont());
     KeyPreviewFilter::Install();
+    InstallPlainToolTips();
 }
 
 Form::~Form()

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QHelpEvent>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QTest>
 #include <stdexcept>
 
@@ -165,16 +167,38 @@ private slots:
         QVERIFY(!ran);
     }
 
-    void toolTipsArePlainText()
+    void toolTipsShowAsPlainText_data()
     {
-        PushButton button;
-        button.SetToolTipText(QStringLiteral("<b>not bold</b> & more"));
-        QCOMPARE(button.ToolTipText(), QStringLiteral("<b>not bold</b> & more"));
+        QTest::addColumn<bool>("control");
+        QTest::newRow("control's ToolTipText") << true;
+        QTest::newRow("any widget's tool tip") << false;
+    }
+
+    void toolTipsShowAsPlainText()
+    {
+        QFETCH(bool, control);
+        InstallPlainToolTips();
+        const QString text = QStringLiteral("<b>not bold</b> & more");
+        QWidget window;
+        auto *button = new PushButton(&window);
+        auto *plain = new QWidget(&window);
+        QWidget *target = control ? static_cast<QWidget *>(button) : plain;
+        if (control)
+            button->SetToolTipText(text);
+        else
+            plain->setToolTip(text);
+        window.show();
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(target, &help);
         QTextDocument shown;
-        shown.setHtml(button.toolTip());
-        QCOMPARE(shown.toPlainText(), QStringLiteral("<b>not bold</b> & more"));   // shown as typed
-        button.SetToolTipText(QString());
-        QVERIFY(button.toolTip().isEmpty());
+        shown.setHtml(QToolTip::text());
+        QCOMPARE(shown.toPlainText(), text);            // shown as typed, tags and all
+        QToolTip::hideText();
+        if (control) {
+            QCOMPARE(button->ToolTipText(), text);
+            button->SetToolTipText(QString());
+            QVERIFY(button->toolTip().isEmpty());
+        }
     }
 
     void picturesByName_data()
