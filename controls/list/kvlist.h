@@ -1,0 +1,402 @@
+#pragma once
+// kv_List, the data list every list of the program is built on ("Vorlanta.kv_List").
+// It shows the rows of one recordset in columns (Columns), keeps a cursor row
+// and a selection (SelectedRows), composes its query from the host's bare
+// SELECT, default condition and order and its columns' sort and filter
+// settings, and keeps its settings in the container's property bag.
+//
+// Hosts configure it in this order: AutoRedraw False, InitSQLOrder and
+// InitSQLWhere, SQLSelect (which opens the query), IDField, KeybSearchField,
+// RowHeight, Columns.Clear and one Columns.Add per column, AutoRedraw True,
+// Refresh. Keys are whole numbers: a key goes into SQL only as a number formed
+// from its value; anything else finds no row.
+
+#include <QFont>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "controls/list/kvcolumn.h"
+#include "controls/list/scrollbars.h"
+#include "controls/list/selectedrows.h"
+#include "platform/base/variant.h"
+#include "platform/component/usercontrol.h"
+
+class QMimeData;
+
+namespace vlt {
+
+namespace db { class Recordset; }
+namespace forms { class FormTimer; }
+
+// A refused call of the control, with the classic error number.
+class ControlError : public std::runtime_error
+{
+public:
+    enum Code : int {
+        ObjectNotSet = 91,             // no recordset handed over
+        SetNotSupportedAtRuntime = 382,
+        SetNotPermitted = 387,
+    };
+    ControlError(Code code, const QString &message)
+        : std::runtime_error(message.toStdString()), m_code(code) {}
+    Code code() const { return m_code; }
+
+private:
+    Code m_code;
+};
+
+class kv_List : public UserControl
+{
+    Q_OBJECT
+    // The dispatch interface in its order; colours are OLE colours.
+    Q_PROPERTY(bool AllowColumnResize READ AllowColumnResize WRITE SetAllowColumnResize)
+    Q_PROPERTY(bool AllowColumnReorder READ AllowColumnReorder WRITE SetAllowColumnReorder)
+    Q_PROPERTY(uint ForeColor READ ForeColor WRITE SetForeColor)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(QFont Font READ Font WRITE SetFont)
+    Q_PROPERTY(int BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int RowHeight READ RowHeight WRITE SetRowHeight)
+    Q_PROPERTY(int RecordCount READ RecordCount WRITE SetRecordCount)
+    Q_PROPERTY(bool ShowHeader READ ShowHeader WRITE SetShowHeader)
+    Q_PROPERTY(int Appearance READ Appearance WRITE SetAppearance)
+    Q_PROPERTY(uint BackColor READ BackColor WRITE SetBackColor)
+    Q_PROPERTY(QString InitSQLWhere READ InitSQLWhere WRITE SetInitSQLWhere)
+    Q_PROPERTY(QString InitSQLOrder READ InitSQLOrder WRITE SetInitSQLOrder)
+    Q_PROPERTY(QString IDField READ IDField WRITE SetIDField)
+    Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE SetMultiSelect)
+    Q_PROPERTY(bool UseDefaultSQLOrder READ UseDefaultSQLOrder WRITE SetUseDefaultSQLOrder)
+    Q_PROPERTY(bool UseDefaultSQLWhere READ UseDefaultSQLWhere WRITE SetUseDefaultSQLWhere)
+    Q_PROPERTY(uint SelectedColor READ SelectedColor WRITE SetSelectedColor)
+    Q_PROPERTY(bool StretchIcons READ StretchIcons WRITE SetStretchIcons)
+    Q_PROPERTY(QString SQLSelect READ SQLSelect WRITE SetSQLSelect)
+    Q_PROPERTY(bool AutoRedraw READ AutoRedraw WRITE SetAutoRedraw)
+    Q_PROPERTY(uint HeaderGradientFrom READ HeaderGradientFrom WRITE SetHeaderGradientFrom)
+    Q_PROPERTY(uint HeaderGradientTo READ HeaderGradientTo WRITE SetHeaderGradientTo)
+    Q_PROPERTY(int HeaderGradientDirection READ HeaderGradientDirection WRITE SetHeaderGradientDirection)
+    Q_PROPERTY(int OLEDropMode READ OLEDropMode WRITE SetOLEDropMode)
+    Q_PROPERTY(int OLEDragMode READ OLEDragMode WRITE SetOLEDragMode)
+    Q_PROPERTY(int DragStyle READ DragStyle WRITE SetDragStyle)
+    Q_PROPERTY(int CursorRow READ CursorRow WRITE SetCursorRow)
+    Q_PROPERTY(bool NoInternalDrag READ NoInternalDrag WRITE SetNoInternalDrag)
+    Q_PROPERTY(QString KeybSearchField READ KeybSearchField WRITE SetKeybSearchField)
+    Q_PROPERTY(bool BooleanImageEditable READ BooleanImageEditable WRITE SetBooleanImageEditable)
+    Q_PROPERTY(QString Name READ Name)
+    Q_PROPERTY(QString hWnd READ hWnd)
+    Q_PROPERTY(QString AltIDField READ AltIDField WRITE SetAltIDField)
+    Q_PROPERTY(bool KeyboardSelect READ KeyboardSelect WRITE SetKeyboardSelect)
+    Q_PROPERTY(bool HooverSelect READ HooverSelect WRITE SetHooverSelect)
+    Q_PROPERTY(bool UseSelectAll READ UseSelectAll WRITE SetUseSelectAll)
+
+public:
+    static constexpr const char *ProgID = "Vorlanta.kv_List";
+    static constexpr int HeaderHeight = 21;
+    static constexpr int SearchResetInterval = 1500;   // ms
+    static constexpr int DrawDelay = 1;                // ms
+
+    explicit kv_List(QWidget *parent = nullptr);
+    ~kv_List() override;
+
+    // The columns, the selection and the number of whole rows of the last paint.
+    kvColumns Columns;
+    cSelectedRows SelectedRows;
+    int ShowRows = 0;
+
+    // ---- persistence ----
+    void InitProperties() override;
+    void ReadProperties(const PropertyBag &bag) override;
+    void WriteProperties(PropertyBag &bag) const override;
+
+    // ---- properties ----
+    bool AllowColumnResize() const { return m_allowColumnResize; }
+    void SetAllowColumnResize(bool v) { Store(m_allowColumnResize, v, "AllowColumnResize"); }
+    bool AllowColumnReorder() const { return m_allowColumnReorder; }
+    void SetAllowColumnReorder(bool v) { Store(m_allowColumnReorder, v, "AllowColumnReorder"); }
+    uint ForeColor() const { return m_foreColor; }
+    void SetForeColor(uint v);
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool v);
+    QFont Font() const { return font(); }
+    void SetFont(const QFont &v);
+    int BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(int v);
+    int RowHeight() const { return m_rowHeight; }
+    // A value below 1 is stored as 1.
+    void SetRowHeight(int v);
+    // 0 without a recordset. Writing it is refused: ControlError 382 at run
+    // time, 387 at design time.
+    int RecordCount() const;
+    void SetRecordCount(int v);
+    bool ShowHeader() const { return m_showHeader; }
+    void SetShowHeader(bool v) { Store(m_showHeader, v, "ShowHeader", true); }
+    int Appearance() const { return m_appearance; }
+    // Keeps the background colour.
+    void SetAppearance(int v);
+    uint BackColor() const { return m_backColor; }
+    void SetBackColor(uint v);
+    QString InitSQLWhere() const { return m_initSQLWhere; }
+    void SetInitSQLWhere(const QString &v) { Store(m_initSQLWhere, v, "InitSQLWhere", true); }
+    QString InitSQLOrder() const { return m_initSQLOrder; }
+    void SetInitSQLOrder(const QString &v) { Store(m_initSQLOrder, v, "InitSQLOrder", true); }
+    QString IDField() const { return m_idField; }
+    void SetIDField(const QString &v) { Store(m_idField, v, "IDField"); }
+    bool MultiSelect() const { return m_multiSelect; }
+    void SetMultiSelect(bool v) { Store(m_multiSelect, v, "MultiSelect"); }
+    // After each composition: whether the default order / condition is in use.
+    // Writing True ends the columns' sort / filter activation (no reopening).
+    bool UseDefaultSQLOrder() const { return m_useDefaultSQLOrder; }
+    void SetUseDefaultSQLOrder(bool v);
+    bool UseDefaultSQLWhere() const { return m_useDefaultSQLWhere; }
+    void SetUseDefaultSQLWhere(bool v);
+    uint SelectedColor() const { return m_selectedColor; }
+    void SetSelectedColor(uint v) { Store(m_selectedColor, v, "SelectedColor", true); }
+    bool StretchIcons() const { return m_stretchIcons; }
+    void SetStretchIcons(bool v) { Store(m_stretchIcons, v, "StretchIcons", true); }
+    // The bare query, "SELECT ... FROM ..." without WHERE or ORDER BY. Writing
+    // another text (letter case aside) opens the query at run time.
+    QString SQLSelect() const { return m_sqlSelect; }
+    void SetSQLSelect(const QString &v);
+    // While False, property writes and Requery do not repaint.
+    bool AutoRedraw() const { return m_autoRedraw; }
+    void SetAutoRedraw(bool v) { Store(m_autoRedraw, v, "AutoRedraw"); }
+    uint HeaderGradientFrom() const { return m_headerGradientFrom; }
+    void SetHeaderGradientFrom(uint v) { Store(m_headerGradientFrom, v, "HeaderGradientFrom"); }
+    uint HeaderGradientTo() const { return m_headerGradientTo; }
+    void SetHeaderGradientTo(uint v) { Store(m_headerGradientTo, v, "HeaderGradientTo"); }
+    int HeaderGradientDirection() const { return m_headerGradientDirection; }
+    void SetHeaderGradientDirection(int v) { Store(m_headerGradientDirection, v, "HeaderGradientDirection"); }
+    // 0 none, 1 manual.
+    int OLEDropMode() const { return m_oleDropMode; }
+    void SetOLEDropMode(int v);
+    int OLEDragMode() const { return m_oleDragMode; }
+    void SetOLEDragMode(int v) { Store(m_oleDragMode, v, "OLEDragMode"); }
+    int DragStyle() const { return m_dragStyle; }
+    void SetDragStyle(int v) { Store(m_dragStyle, v, "DragStyle"); }
+    bool NoInternalDrag() const { return m_noInternalDrag; }
+    void SetNoInternalDrag(bool v) { Store(m_noInternalDrag, v, "NoInternalDrag"); }
+    QString KeybSearchField() const { return m_keybSearchField; }
+    void SetKeybSearchField(const QString &v) { Store(m_keybSearchField, v, "KeybSearchField"); }
+    bool BooleanImageEditable() const { return m_booleanImageEditable; }
+    void SetBooleanImageEditable(bool v) { Store(m_booleanImageEditable, v, "BooleanImageEditable"); }
+    QString AltIDField() const { return m_altIDField; }
+    void SetAltIDField(const QString &v) { Store(m_altIDField, v, "AltIDField"); }
+    bool KeyboardSelect() const { return m_keyboardSelect; }
+    void SetKeyboardSelect(bool v) { Store(m_keyboardSelect, v, "KeyboardSelect"); }
+    bool HooverSelect() const { return m_hooverSelect; }
+    void SetHooverSelect(bool v) { Store(m_hooverSelect, v, "HooverSelect"); }
+    bool UseSelectAll() const { return m_useSelectAll; }
+    void SetUseSelectAll(bool v) { Store(m_useSelectAll, v, "UseSelectAll"); }
+
+    // The list's recordset, or none. Handing one over makes its source the
+    // SQLSelect; handing over none drops the list's and throws ControlError 91.
+    std::shared_ptr<db::Recordset> RecordSet() const { return m_rs; }
+    void SetRecordSet(std::shared_ptr<db::Recordset> rs);
+
+    // The name the container placed the list under; the window handle as text.
+    QString Name() const;
+    QString hWnd() const;
+    // The child of the list that has the focus, or nullptr.
+    QWidget *ActiveControl() const;
+
+    // ---- the cursor ----
+    int CursorRow() const { return m_cursorRow; }
+    // Moves the cursor to that 1-based position; beyond the rows only the
+    // position is stored and CursorID stays.
+    void SetCursorRow(int row);
+    Variant CursorID() const { return m_cursorID; }
+    void SetCursorID(const Variant &id);
+    Variant CursorAltID() const { return m_cursorAltID; }
+
+    // ---- methods ----
+    Q_INVOKABLE void Refresh();
+    Q_INVOKABLE int GetHeaderHeight() const;
+    // Sum of the visible columns' widths; std::overflow_error past 32 bits.
+    Q_INVOKABLE int GetTotalColumnWidth() const;
+    // Position of the row with that key: the painted rows first, then the
+    // recordset; -1 when none (CursorAltID then 0).
+    int GetRowPos(const Variant &id);
+
+    // Sorting and filtering by column (ColID is a column's Index).
+    Q_INVOKABLE void ActivateSQLofColumn(int ColID, bool Add);
+    Q_INVOKABLE void DeactivateSQLofColumn(int ColID);
+    Q_INVOKABLE int DeactivateSQLofAllColumns();
+    // Replaces the selection by the rows at positions FromPos .. ToPos; a
+    // bound of 0 takes the other's value, in the caller's variable too.
+    void SelectRange(int &FromPos, int &ToPos);
+    void SelectRange(int &&FromPos, int &&ToPos) { SelectRange(FromPos, ToPos); }
+    Q_INVOKABLE void Reset();
+    int GetRowFromID(const Variant &id);
+    // Scrolls the row with that key into view, then paints.
+    void EnsureVisible(const Variant &id);
+    // Scrolls the 0-based row index into view, then paints.
+    Q_INVOKABLE void EnsureVisibleRow(int Row);
+    bool IsIDSelected(const Variant &id) const;
+    // Composes the query anew and opens it; does not repaint.
+    Q_INVOKABLE void ChangeRecordset();
+    // Opens the recordset's own text again (no new composition) and repaints.
+    Q_INVOKABLE void Requery();
+
+    // The keys of the selected rows joined by the delimiter.
+    QString GetSelectedIDs(const QString &delimiter = QStringLiteral(","));
+    // One field of the row with that key, read by a query of its own: "" when
+    // no row has the key, Empty when the query lacks the field.
+    Variant GetFieldValue(const Variant &id, const QString &field);
+    // Writes one field of the row with that key through the list's recordset,
+    // repaints and raises ValueChanged when the value changed.
+    void SetFieldValue(const Variant &id, const QString &field, const Variant &value);
+    Q_INVOKABLE void DetachRecordset();
+    Q_INVOKABLE void AttachDatabase();
+    // Runs a statement on the program's connection; a failure passes silently.
+    Q_INVOKABLE void SQLExecute(const QString &SQLString);
+    // Appends the list's Name and the text as one line to "EXE_kv_List_debug.txt"
+    // in the current folder; a file error throws std::runtime_error.
+    Q_INVOKABLE void AddLog_(const QString &vstrLog);
+
+    // "--:--" for 0; else "H:NN'SS''" from an hour on, "NN'SS''" below
+    // (whole days drop out).
+    static QString FormatDuration(double seconds);
+
+    // The flat scroll bars; painting and input set and read their values.
+    cScrollBars &ScrollBars() { return *m_cScroll; }
+    // Number of paint passes so far.
+    int PaintPasses() const { return m_paintPasses; }
+    int BorderInsetPixels() const { return BorderInset; }
+
+signals:
+    void ValueChanged(vlt::Variant &ID, QString &Field, vlt::Variant &Value);
+    void HeaderClick(int &ColumnID, int &ColumnX, short &Button, short &Shift);
+    void HeaderDblClick(int &ColumnID, int &ColumnX, short &Button, short &Shift);
+    void ItemClick(vlt::Variant &ID, int &Row, int &ColumnID, int &ColumnX, short &Button, short &Shift);
+    void ItemDblClick(vlt::Variant &ID, int &Row, int &ColumnID, int &ColumnX, short &Button, short &Shift);
+    void OLESetData(QMimeData *Data, short &DataFormat);
+    void OLEGiveFeedback(int &Effect, bool &DefaultCursors);
+    void OLEDragOver(QMimeData *Data, int &Effect, short &Button, short &Shift, float &X, float &Y, short &State);
+    void OLEDragDrop(QMimeData *Data, int &Effect, short &Button, short &Shift, float &X, float &Y);
+    void OLECompleteDrag(int &Effect);
+    void OLEStartDrag(QMimeData *Data, int &AllowedEffects);
+    void Click();
+    void DblClick();
+    void KeyDown(short &KeyCode, short &Shift);
+    void KeyPress(short &KeyAscii);
+    void KeyUp(short &KeyCode, short &Shift);
+    void MouseDown(short &Button, short &Shift, float &X, float &Y);
+    void MouseMove(short &Button, short &Shift, float &X, float &Y);
+    void MouseUp(short &Button, short &Shift, float &X, float &Y);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // One persisted property: its bag key, its field (none for Font and
+    // RecordSet, which are handled apart) and its default.
+    struct PropDesc;
+    static const std::vector<PropDesc> &PropTable();
+
+    bool UserMode() const;
+    // A plain property write: store, repaint where the property asks for it,
+    // tell the container.
+    template <class T> void Store(T &field, const T &value, const char *property, bool repaint = false)
+    {
+        field = value;
+        if (repaint)
+            RefreshIfUserMode();
+        Changed(property);
+    }
+    void RefreshIfUserMode();
+    void DrawList();
+    void ApplyColors();
+    void ApplyBorder();
+    void Changed(const char *property);
+
+    // The query side.
+    void OpenComposed();
+    void ClearRowCache();
+    void ClearColumnActivation();
+    void ClearColumnWhereActivation();
+    void ClearColumnOrderActivation();
+    bool HasRowCache() const { return !RowIDs.empty(); }
+    int VisibleWholeRows() const;
+    void ScrollIntoView(int p, bool lastRowToEnd);
+    Variant GetIDFromY(float Y);
+    double GetRowFromY(float Y) const;
+    void LayoutScrollBars();
+    static int AtLeastOne(int v) { return v < 1 ? 1 : v; }
+    // Moves the recordset to the row with that key, from its first row.
+    bool FindKey(const Variant &id);
+
+    void OnScrollChange();
+    void OnScrollTrack();
+
+    // Window properties.
+    uint m_foreColor = 0x80000012;
+    uint m_backColor = 0x8000000F;
+    int m_borderStyle = 0;
+    int m_appearance = 1;
+    int m_oleDropMode = 0;
+    bool m_enabled = true;
+    // The list's own properties.
+    bool m_allowColumnResize = true;
+    bool m_allowColumnReorder = true;
+    int m_rowHeight = 16;
+    bool m_showHeader = true;
+    QString m_initSQLWhere;
+    QString m_initSQLOrder;
+    bool m_stretchIcons = false;
+    QString m_idField;
+    bool m_multiSelect = false;
+    bool m_useDefaultSQLOrder = true;
+    bool m_useDefaultSQLWhere = true;
+    uint m_selectedColor = 0x8000000D;
+    QString m_sqlSelect;
+    bool m_autoRedraw = true;
+    uint m_headerGradientFrom = 0x8000000F;
+    uint m_headerGradientTo = 0x80000015;
+    int m_headerGradientDirection = 1;
+    int m_oleDragMode = 0;
+    int m_dragStyle = 0;
+    bool m_noInternalDrag = false;
+    QString m_keybSearchField;
+    bool m_booleanImageEditable = true;
+    QString m_altIDField;
+    bool m_keyboardSelect = false;
+    bool m_hooverSelect = false;
+    bool m_useSelectAll = true;
+
+    std::shared_ptr<db::Recordset> m_rs;
+
+    // The cursor: key, 1-based position, alternative key.
+    Variant m_cursorID;
+    int m_cursorRow = 0;
+    Variant m_cursorAltID;
+    int m_selectionAnchor = 0;
+
+    // The drawn-row cache of the last paint, entries 0 .. ShowRows + 1 from
+    // the top: key, 1-based position and alternative key. Empty before the
+    // first paint.
+    std::vector<Variant> RowIDs;
+    std::vector<int> RowPositions;
+    std::vector<Variant> RowAltIDs;
+    // Set while the list moves its own scroll bars.
+    bool IgnoreScrollEvents = false;
+    // Pixels taken off the height for the border.
+    int BorderInset = 0;
+    // Whether the last paint needed the bars.
+    bool m_hScrollNeeded = false;
+    bool m_vScrollNeeded = false;
+
+    QString m_searchText;
+    int m_dropMarkMode = 0;
+    bool m_dragSourceActive = false;
+
+    cScrollBars *m_cScroll = nullptr;
+    forms::FormTimer *tmrDraw = nullptr;
+    forms::FormTimer *tmr_SearchReset = nullptr;
+    int m_paintPasses = 0;
+};
+
+} // namespace vlt
