@@ -1,7 +1,15 @@
 #include "core/lib/settings.h"
 
+#include "core/lib/database.h"
+#include "core/lib/filehelpers.h"
 #include "core/lib/globals.h"
+#include "core/lib/language.h"
+#include "core/lib/lookups.h"
 #include "core/lib/profile.h"
+#include "platform/base/vbtext.h"
+
+#include <exception>
+#include <limits>
 
 namespace vlt {
 
@@ -10,7 +18,111 @@ namespace {
 // The old profile functions filled a buffer of 255 characters with its NUL.
 constexpr int kIniValueLength = 254;
 
+const QString kDefaultLanguage = QStringLiteral("Deutsch");
+
+RecordsetPtr SettingsRow()
+{
+    return OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=1"));
+}
+
+// The conversions are strict: a Null (read as "") or a text that is no number
+// is an error, not a 0.
+int SettingNumber(const QString &column)
+{
+    bool ok = false;
+    const qint64 n = ReadSetting(column).toInteger(&ok);
+    if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        throw SettingsError(QStringLiteral("Die Einstellung %1 ist keine Zahl.").arg(column).toStdString());
+    return int(n);
+}
+
+bool SettingFlag(const QString &column)
+{
+    bool ok = false;
+    const bool flag = ReadSetting(column).toBool(&ok);
+    if (!ok)
+        throw SettingsError(QStringLiteral("Die Einstellung %1 ist weder ja noch nein.").arg(column).toStdString());
+    return flag;
+}
+
+// Runs step; its error is kept when it is the first, so the steps after it
+// still run and the first error passes on at the end.
+template<typename Step>
+void Keep(std::exception_ptr &first, Step step)
+{
+    try {
+        step();
+    } catch (...) {
+        if (!first)
+            first = std::current_exception();
+    }
+}
+
+// The override file's language, else the row's. A name is used only when it
+// is plain and its file is in the language folder; otherwise "Deutsch", and a
+// bad override is not stored, so it can't stop every later start.
+QString ChooseLanguage(std::exception_ptr &first)
+{
+    QString name = ReadLanguageOverride();
+    if (name != QLatin1String("-")) {
+        if (!IsInstalledLanguage(name))
+            return kDefaultLanguage;
+        Keep(first, [&] { WriteSetting(QStringLiteral("LanguageFile"), name); });
+        return name;
+    }
+    name.clear();
+    Keep(first, [&] { name = Trim(ReadSetting(QStringLiteral("LanguageFile")).toText()); });
+    return IsInstalledLanguage(name) ? name : kDefaultLanguage;
+}
+
 } // namespace
+
+Variant ReadSetting(const QString &column)
+{
+    const Variant value = SettingsRow()->Field(column);
+    return value.isNull() ? Variant(QString()) : value;
+}
+
+void WriteSetting(const QString &column, const Variant &value)
+{
+    const RecordsetPtr row = SettingsRow();
+    row->SetField(column, value);
+    row->Update();
+}
+
+void LoadSettings()
+{
+    GlobalState &g = G();
+    g.ShadowFadeTime = 250;
+    g.TabFadeTime = 400;
+    g.WindowAlpha = 245;
+
+    std::exception_ptr first;
+    Keep(first, [&] {
+        g.DefaultDurationHours = GetDurationMinutes(SettingNumber(QStringLiteral("DurationFX"))) / 60.0;
+        g.TimeGridHours = GetTimegridMinutes(SettingNumber(QStringLiteral("TimegridFX"))) / 60.0;
+        g.UseUserManagement = SettingFlag(QStringLiteral("UseUserManagement"));
+        g.UseFullscreen = SettingFlag(QStringLiteral("UseFullscreen"));
+        g.ToolTips = SettingFlag(QStringLiteral("ToolTips"));
+        g.Sounds = SettingFlag(QStringLiteral("Sounds"));
+        g.HideWizard = SettingFlag(QStringLiteral("HideWizard"));
+        g.ResvAutoDeleteFX = SettingNumber(QStringLiteral("ResvAutoDeleteFX"));
+    });
+
+    g.LanguageFilePath.clear();
+    g.LanguageName = ChooseLanguage(first);
+    g.LanguageFilePath = LanguageFileOf(g.LanguageName);
+    // A missing file leaves the texts as they are; the start-up reports it.
+    if (FileExists(g.LanguageFilePath)) {
+        Keep(first, [&] {
+            LoadLanguageLines(g.LanguageFilePath);
+            BuildTextTable();
+        });
+    }
+
+    if (first)
+        std::rethrow_exception(first);
+}
 
 QString ReadIniString(const QString &section, const QString &key)
 {

@@ -3,9 +3,41 @@
 // global state by LoadSettings, and the settings file "Data/vorlanta.ini",
 // which holds only the database path (section "Database", key "AccessDatabase").
 
+#include "platform/base/variant.h"
+
 #include <QString>
+#include <stdexcept>
 
 namespace vlt {
+
+// A column of the settings row whose value is no number or flag.
+class SettingsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The column of the settings row; "" when it is Null. Errors of the database
+// (no row, no such column) pass to the caller as db::DbError.
+Variant ReadSetting(const QString &column);
+// Sets the column of the settings row and saves the row; the bookkeeping
+// fields are left alone. Errors pass to the caller as db::DbError.
+void WriteSetting(const QString &column, const Variant &value);
+
+// Copies the settings row into the global state, chooses the language and
+// loads its file:
+// - the fixed ShadowFadeTime 250, TabFadeTime 400 and WindowAlpha 245;
+// - DefaultDurationHours and TimeGridHours from DurationFX and TimegridFX,
+//   the flags, and ResvAutoDeleteFX;
+// - LanguageName: the override file's language (stored in the row at once),
+//   else the row's LanguageFile, trimmed; "Deutsch" when that is empty, not a
+//   plain name, or has no file in the language folder (a bad override is not
+//   stored);
+// - LanguageFilePath, and the language's texts when its file exists.
+// A column that is Null or no number raises SettingsError, and a database
+// error passes on, but only after the language is chosen and loaded, so the
+// program has its texts.
+void LoadSettings();
 
 // The settings file at G().SettingsFilePath.
 // The value of key in section, at most 254 characters; "" when missing.

@@ -4,10 +4,62 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include "core/lib/globals.h"
+#include "core/lib/language.h"
 #include "core/lib/settings.h"
+#include "core/lib/texts.h"
+#include "platform/base/progpath.h"
+#include "platform/db/connection.h"
 
 using namespace vlt;
+
+namespace {
+
+void WriteFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// A program folder with the delivered database, built from the schema the
+// build uses, and two small languages.
+class TestFolder
+{
+public:
+    TestFolder()
+    {
+        SetProgramFolder(m_dir.path());
+        WriteFile(Path("language/Deutsch.language"), "kvtext.1=Hallo\r\nkvtext.2=Deutsch\r\n");
+        WriteFile(Path("language/English.language"), "kvtext.1=Hello\r\n");
+        QFile schema(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"));
+        QVERIFY(schema.open(QIODevice::ReadOnly));
+        const QString db = Path("Data/data.mdb");
+        QVERIFY(QDir().mkpath(Path("Data")));
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(db.toUtf8().constData(), &raw), SQLITE_OK);
+        char *error = nullptr;
+        const int rc = sqlite3_exec(raw, schema.readAll().constData(), nullptr, nullptr, &error);
+        QVERIFY2(rc == SQLITE_OK, error);
+        sqlite3_close(raw);
+        G().DbConnection = db::Connection::Open(db);
+    }
+    ~TestFolder()
+    {
+        G().DbConnection.reset();
+        SetProgramFolder(QString());
+    }
+    QString Path(const char *relative) const { return m_dir.filePath(QLatin1String(relative)); }
+    void Execute(const QString &sql) { G().DbConnection->Execute(sql); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
 
 class TestSettings : public QObject
 {
@@ -81,6 +133,154 @@ private slots:
         QCOMPARE(GetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), QStringLiteral("d")),
                  QStringLiteral("d"));
         G().SettingsFilePath = IniPath();
+    }
+
+    void readAndWriteSetting()
+    {
+        TestFolder folder;
+        QCOMPARE(ReadSetting(QStringLiteral("LanguageFile")).toText(), QStringLiteral("Deutsch"));
+        folder.Execute(QStringLiteral("UPDATE tbl_Settings SET Company=NULL"));
+        QVERIFY(ReadSetting(QStringLiteral("Company")).isText());
+        QCOMPARE(ReadSetting(QStringLiteral("Company")).toText(), QString());
+
+        const QVariant before = ReadSetting(QStringLiteral("MutDate")).toDouble();
+        WriteSetting(QStringLiteral("HideWizard"), 1);
+        QCOMPARE(ReadSetting(QStringLiteral("HideWizard")).toBool(), true);
+        QCOMPARE(QVariant(ReadSetting(QStringLiteral("MutDate")).toDouble()), before);
+
+        // A value the column can't take is refused and changes nothing.
+        QVERIFY_THROWS_EXCEPTION(db::DbError, WriteSetting(QStringLiteral("DurationFX"), QStringLiteral("viel")));
+        QCOMPARE(ReadSetting(QStringLiteral("DurationFX")).toInteger(), 4);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, ReadSetting(QStringLiteral("NoSuchColumn")));
+        folder.Execute(QStringLiteral("DELETE FROM tbl_Settings"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, ReadSetting(QStringLiteral("LanguageFile")));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, WriteSetting(QStringLiteral("HideWizard"), 1));
+    }
+
+    void loadDeliveredRow()
+    {
+        TestFolder folder;
+        ClearTexts();
+        G().ShadowFadeTime = G().TabFadeTime = G().WindowAlpha = 0;
+        G().UseUserManagement = G().UseFullscreen = G().ToolTips = G().Sounds = G().HideWizard = true;
+        LoadSettings();
+        QCOMPARE(G().ShadowFadeTime, 250);
+        QCOMPARE(G().TabFadeTime, 400);
+        QCOMPARE(G().WindowAlpha, 245);
+        QCOMPARE(G().DefaultDurationHours, 2.0);
+        QCOMPARE(G().TimeGridHours, 0.5);
+        QCOMPARE(G().UseUserManagement, false);
+        QCOMPARE(G().UseFullscreen, false);
+        QCOMPARE(G().ToolTips, true);
+        QCOMPARE(G().Sounds, false);
+        QCOMPARE(G().HideWizard, false);
+        QCOMPARE(G().ResvAutoDeleteFX, 1);
+        QCOMPARE(G().LanguageName, QStringLiteral("Deutsch"));
+        QCOMPARE(G().LanguageFilePath, folder.Path("language/Deutsch.language"));
+        QCOMPARE(GetText(1), QStringLiteral("Hallo"));
+    }
+
+    // Keys with no row: the duration stays, the grid becomes the duration.
+    void keysWithoutRows()
+    {
+        TestFolder folder;
+        G().DefaultDurationHours = 1.5;
+        folder.Execute(QStringLiteral("UPDATE tbl_Settings SET DurationFX=99, TimegridFX=99"));
+        LoadSettings();
+        QCOMPARE(G().DefaultDurationHours, 1.5);
+        QCOMPARE(G().TimeGridHours, 1.5);
+    }
+
+    void language_data()
+    {
+        QTest::addColumn<QByteArray>("override");   // "<none>": no override file
+        QTest::addColumn<QString>("rowLanguage");   // "<null>": Null
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("rowAfter");
+        QTest::addColumn<QString>("text1");
+
+        QTest::newRow("row's language") << QByteArray("<none>") << "English" << "English" << "English" << "Hello";
+        QTest::newRow("blanks around the row's name")
+            << QByteArray("<none>") << "  English  " << "English" << "  English  " << "Hello";
+        QTest::newRow("empty row's name") << QByteArray("<none>") << "" << "Deutsch" << "" << "Hallo";
+        QTest::newRow("Null row's name") << QByteArray("<none>") << "<null>" << "Deutsch" << "" << "Hallo";
+        QTest::newRow("row names no installed language")
+            << QByteArray("<none>") << "Klingon" << "Deutsch" << "Klingon" << "Hallo";
+        QTest::newRow("row names a path") << QByteArray("<none>") << "../Data/x" << "Deutsch" << "../Data/x" << "Hallo";
+        QTest::newRow("override is stored") << QByteArray("English\r\n") << "Deutsch" << "English" << "English" << "Hello";
+        QTest::newRow("empty override") << QByteArray("\r\n") << "English" << "English" << "English" << "Hello";
+        QTest::newRow("override not installed is not stored")
+            << QByteArray("Klingon\r\n") << "English" << "Deutsch" << "English" << "Hallo";
+        QTest::newRow("override with a path is not stored")
+            << QByteArray("../language/English\r\n") << "English" << "Deutsch" << "English" << "Hallo";
+    }
+    void language()
+    {
+        QFETCH(QByteArray, override);
+        QFETCH(QString, rowLanguage);
+        QFETCH(QString, chosen);
+        QFETCH(QString, rowAfter);
+        QFETCH(QString, text1);
+        TestFolder folder;
+        ClearTexts();
+        if (override != "<none>")
+            WriteFile(folder.Path("Data/Language.ini"), override);
+        if (rowLanguage == QLatin1String("<null>"))
+            folder.Execute(QStringLiteral("UPDATE tbl_Settings SET LanguageFile=NULL"));
+        else
+            WriteSetting(QStringLiteral("LanguageFile"), rowLanguage);
+
+        LoadSettings();
+        QCOMPARE(G().LanguageName, chosen);
+        QCOMPARE(G().LanguageFilePath, LanguageFileOf(chosen));
+        QCOMPARE(ReadSetting(QStringLiteral("LanguageFile")).toText(), rowAfter);
+        QCOMPARE(GetText(1), text1);
+        QVERIFY(!QFile::exists(folder.Path("Data/Language.ini")));
+    }
+
+    // When the language finally chosen has no file, the texts stay as they
+    // were and LanguageFilePath names the missing file for the start-up's check.
+    void chosenLanguageMissing()
+    {
+        TestFolder folder;
+        ClearTexts();
+        SetText(1, QStringLiteral("vorher"));
+        QVERIFY(QFile::remove(folder.Path("language/Deutsch.language")));
+        LoadSettings();
+        QCOMPARE(G().LanguageName, QStringLiteral("Deutsch"));
+        QCOMPARE(G().LanguageFilePath, folder.Path("language/Deutsch.language"));
+        QCOMPARE(GetText(1), QStringLiteral("vorher"));
+    }
+
+    // A row with Nulls: the error passes on, but only after the language is
+    // chosen and loaded.
+    void nulls_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("dbError");
+        QTest::newRow("DurationFX") << "UPDATE tbl_Settings SET DurationFX=NULL, LanguageFile='English'" << false;
+        QTest::newRow("TimegridFX") << "UPDATE tbl_Settings SET TimegridFX=NULL, LanguageFile='English'" << false;
+        QTest::newRow("ResvAutoDeleteFX")
+            << "UPDATE tbl_Settings SET ResvAutoDeleteFX=NULL, LanguageFile='English'" << false;
+        QTest::newRow("no settings row") << "DELETE FROM tbl_Settings" << true;
+    }
+    void nulls()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, dbError);
+        TestFolder folder;
+        ClearTexts();
+        G().WindowAlpha = 0;
+        folder.Execute(sql);
+        if (dbError)
+            QVERIFY_THROWS_EXCEPTION(db::DbError, LoadSettings());
+        else
+            QVERIFY_THROWS_EXCEPTION(SettingsError, LoadSettings());
+        QCOMPARE(G().WindowAlpha, 245);
+        const QString expected = dbError ? QStringLiteral("Deutsch") : QStringLiteral("English");
+        QCOMPARE(G().LanguageName, expected);
+        QCOMPARE(G().LanguageFilePath, LanguageFileOf(expected));
+        QVERIFY(!GetText(1).isEmpty());
     }
 };
 
