@@ -4,11 +4,13 @@
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/internal.h"
+#include "platform/db/rowstore.h"
 #include "platform/db/textcompare.h"
 
 #include <sqlite3.h>
 
 #include <limits>
+#include <numeric>
 
 namespace vlt::db {
 
@@ -147,8 +149,8 @@ void Recordset::Read()
         c.CheckTransactionAlive();
         m_state = State::NoRows;
         m_fields.clear();
-        m_cells.clear();
-        m_text.clear();
+        m_store.reset();
+        m_order.clear();
         m_rows = 0;
         m_table.reset();
         m_updatable = false;
@@ -186,17 +188,16 @@ void Recordset::Read()
         }
     }
 
-    std::vector<Cell> cells;
-    QByteArray text;
-    int rows = 0;
+    auto store = std::make_unique<RowStore>(ncols);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Cell *row = store->AppendRow();
         for (int col = 0; col < ncols; ++col)
-            cells.push_back(CellFromStatement(st, col, text));
-        ++rows;
+            row[col] = CellFromStatement(st, col, *store);
     }
     if (rc != SQLITE_DONE)
         c.Fail();
+    const int rows = store->RowCount();
 
     for (int i = 0; i < nfields; ++i) {
         db::Field &f = fields[size_t(i)];
@@ -204,7 +205,7 @@ void Recordset::Read()
             // A computed column: the type of its values.
             f.m_type = adVariant;
             for (int r = 0; r < rows; ++r) {
-                const Cell &cell = cells[size_t(r) * size_t(ncols) + size_t(i)];
+                const Cell &cell = store->Row(r)[i];
                 if (cell.kind == Cell::Int && f.m_type != adBigInt)
                     f.m_type = IntegerFits(adInteger, cell.i) ? adInteger : adBigInt;
                 else if (cell.kind == Cell::Real)
@@ -223,8 +224,9 @@ void Recordset::Read()
     m_keyCount = keyCount;
     m_width = ncols;
     m_rows = rows;
-    m_cells = std::move(cells);
-    m_text = std::move(text);
+    m_store = std::move(store);
+    m_order.resize(size_t(rows));
+    std::iota(m_order.begin(), m_order.end(), 0);
     m_table = updatable ? table : nullptr;
     m_updatable = updatable;
     m_comparer = c.m_comparer;
@@ -236,7 +238,12 @@ void Recordset::Read()
     m_state = State::Open;
 }
 
-Recordset::Cell Recordset::CellFromStatement(sqlite3_stmt *st, int column, QByteArray &text) const
+const Cell &Recordset::CellAt(int row, int column) const
+{
+    return m_store->Row(m_order[size_t(row)])[column];
+}
+
+Cell Recordset::CellFromStatement(sqlite3_stmt *st, int column, RowStore &store)
 {
     Cell cell;
     switch (sqlite3_column_type(st, column)) {
@@ -255,9 +262,8 @@ Recordset::Cell Recordset::CellFromStatement(sqlite3_stmt *st, int column, QByte
                             : static_cast<const char *>(sqlite3_column_blob(st, column));
         const int n = sqlite3_column_bytes(st, column);
         cell.kind = Cell::Text;
-        cell.t.off = quint32(text.size());
-        cell.t.len = quint32(n);
-        text.append(p, n);
+        cell.text = store.StoreText(p, n);
+        cell.len = quint32(n);
         break;
     }
     default:
@@ -452,10 +458,10 @@ Variant Recordset::Field(int index) const
     if (m_mode == Mode::Add || (m_mode == Mode::Edit && m_changed[size_t(index)]))
         return m_buffer[size_t(index)];
     RequireRow();
-    return ValueOf(CellAt(m_pos, index), m_text, f);
+    return ValueOf(CellAt(m_pos, index), f);
 }
 
-Variant Recordset::ValueOf(const Cell &cell, const QByteArray &text, const db::Field &field) const
+Variant Recordset::ValueOf(const Cell &cell, const db::Field &field)
 {
     const ValueClass cls = field.m_class;
     switch (cell.kind) {
@@ -486,7 +492,7 @@ Variant Recordset::ValueOf(const Cell &cell, const QByteArray &text, const db::F
             return Variant(cell.d);
         }
     case Cell::Text: {
-        const QString s = QString::fromUtf8(text.constData() + cell.t.off, qsizetype(cell.t.len));
+        const QString s = QString::fromUtf8(cell.text, qsizetype(cell.len));
         if (cls == ValueClass::Date) {
             // A date another tool wrote as text.
             double serial = 0.0;
@@ -499,7 +505,7 @@ Variant Recordset::ValueOf(const Cell &cell, const QByteArray &text, const db::F
     return Variant::null();
 }
 
-Variant Recordset::Coerce(const Variant &value, const db::Field &field) const
+Variant Recordset::Coerce(const Variant &value, const db::Field &field)
 {
     if (value.isNull() || value.isEmpty())
         return Variant::null();
@@ -602,10 +608,9 @@ void Recordset::AddNew()
         Statement st = c.Prepare(select);
         if (sqlite3_step(st) != SQLITE_ROW)
             c.Fail();
-        QByteArray text;
         for (size_t k = 0; k < withDefault.size(); ++k) {
             const size_t i = withDefault[k];
-            buffer[i] = ValueOf(CellFromStatement(st, int(k), text), text, m_fields[i]);
+            buffer[i] = ValueOf(CellFromStatement(st, int(k), *m_store), m_fields[i]);
         }
     }
 
@@ -617,7 +622,7 @@ void Recordset::AddNew()
     m_mode = Mode::Add;
 }
 
-void Recordset::BindCell(sqlite3_stmt *st, int param, const Cell &cell) const
+void Recordset::BindCell(sqlite3_stmt *st, int param, const Cell &cell)
 {
     switch (cell.kind) {
     case Cell::Null:
@@ -630,7 +635,7 @@ void Recordset::BindCell(sqlite3_stmt *st, int param, const Cell &cell) const
         sqlite3_bind_double(st, param, cell.d);
         break;
     case Cell::Text:
-        sqlite3_bind_text(st, param, m_text.constData() + cell.t.off, int(cell.t.len), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, param, cell.text, int(cell.len), SQLITE_STATIC);
         break;
     }
 }
@@ -671,10 +676,10 @@ QByteArray Recordset::ReturningList() const
     return list;
 }
 
-void Recordset::StoreReturnedRow(sqlite3_stmt *st, int row)
+void Recordset::StoreReturnedRow(sqlite3_stmt *st, Cell *row)
 {
     for (int col = 0; col < m_width; ++col)
-        m_cells[size_t(row) * size_t(m_width) + size_t(col)] = CellFromStatement(st, col, m_text);
+        row[col] = CellFromStatement(st, col, *m_store);
 }
 
 void Recordset::Update()
@@ -717,7 +722,7 @@ void Recordset::Update()
                           QStringLiteral("Another user changed or deleted this row since it was read; read it "
                                          "again before changing it."));
         if (rc == SQLITE_ROW) {
-            StoreReturnedRow(st, m_pos);
+            StoreReturnedRow(st, m_store->Row(m_order[size_t(m_pos)]));
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             }
         }
@@ -743,8 +748,8 @@ void Recordset::Update()
             BindVariant(st, int(k) + 1, m_buffer[bound[k]]);
         int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            m_cells.resize(m_cells.size() + size_t(m_width));
-            StoreReturnedRow(st, m_rows);
+            StoreReturnedRow(st, m_store->AppendRow());
+            m_order.push_back(m_store->RowCount() - 1);
             ++m_rows;
             m_pos = m_rows - 1;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -792,8 +797,7 @@ void Recordset::Delete()
     m_mode = Mode::None;
     m_buffer.clear();
     m_changed.clear();
-    const auto first = m_cells.begin() + std::ptrdiff_t(size_t(m_pos) * size_t(m_width));
-    m_cells.erase(first, first + m_width);
+    m_order.erase(m_order.begin() + m_pos);
     --m_rows;
     m_currentDeleted = true;
 }
@@ -961,9 +965,9 @@ bool Recordset::Find(const QString &criteria, FindStart start)
         if (cell.kind == Cell::Null) {
             hit = false;
         } else if (crit.op == Op::Like) {
-            hit = TextComparer::Like(ValueOf(cell, m_text, field).toText(), crit.text);
+            hit = TextComparer::Like(ValueOf(cell, field).toText(), crit.text);
         } else if (asText) {
-            hit = Holds(crit.op, m_comparer->Compare(ValueOf(cell, m_text, field).toText(), crit.text));
+            hit = Holds(crit.op, m_comparer->Compare(ValueOf(cell, field).toText(), crit.text));
         } else {
             double value = 0.0;
             bool ok = true;
@@ -972,8 +976,7 @@ bool Recordset::Find(const QString &criteria, FindStart start)
             else if (cell.kind == Cell::Real)
                 value = cell.d;
             else
-                ok = VLocale::ParseNumber(QString::fromUtf8(m_text.constData() + cell.t.off, qsizetype(cell.t.len)),
-                                          &value);
+                ok = VLocale::ParseNumber(QString::fromUtf8(cell.text, qsizetype(cell.len)), &value);
             hit = ok && Holds(crit.op, value < number ? -1 : (value > number ? 1 : 0));
         }
         if (hit) {
@@ -1002,8 +1005,8 @@ void Recordset::Close()
     m_buffer.clear();
     m_changed.clear();
     m_fields.clear();
-    m_cells.clear();
-    m_text.clear();
+    m_store.reset();
+    m_order.clear();
     m_rows = 0;
     m_table.reset();
     m_updatable = false;

@@ -45,6 +45,8 @@ struct sqlite3_stmt;
 namespace vlt::db {
 
 class Connection;
+class RowStore;
+struct Cell;
 class TextComparer;
 struct TableInfo;
 
@@ -144,23 +146,6 @@ private:
     enum class State { Open, Failed, NoRows, Closed };
     enum class Mode { None, Edit, Add };
 
-    // One value as SQLite stored it; a text's bytes live in m_text.
-    struct TextRef
-    {
-        quint32 off;
-        quint32 len;
-    };
-    struct Cell
-    {
-        enum Kind : unsigned char { Null, Int, Real, Text };
-        union {
-            qint64 i = 0;
-            double d;
-            TextRef t;
-        };
-        Kind kind = Null;
-    };
-
     Recordset(std::shared_ptr<Connection> connection, const QString &source);
 
     void Load();   // opens Source; a failure leaves the recordset closed with the error
@@ -172,12 +157,12 @@ private:
     Connection &Conn() const;
     bool HasRow() const;
 
-    void BindCell(sqlite3_stmt *st, int param, const Cell &cell) const;
-    Cell CellFromStatement(sqlite3_stmt *st, int column, QByteArray &text) const;
-    Variant ValueOf(const Cell &cell, const QByteArray &text, const db::Field &field) const;
-    Variant Coerce(const Variant &value, const db::Field &field) const;
-    const Cell &CellAt(int row, int column) const { return m_cells[size_t(row) * size_t(m_width) + size_t(column)]; }
-    void StoreReturnedRow(sqlite3_stmt *st, int row);
+    static void BindCell(sqlite3_stmt *st, int param, const Cell &cell);
+    static Cell CellFromStatement(sqlite3_stmt *st, int column, RowStore &store);
+    static Variant ValueOf(const Cell &cell, const db::Field &field);
+    static Variant Coerce(const Variant &value, const db::Field &field);
+    const Cell &CellAt(int row, int column) const;
+    void StoreReturnedRow(sqlite3_stmt *st, Cell *row);
     QByteArray KeyCondition(int firstParam) const;
     void BindKey(sqlite3_stmt *st, int firstParam, int row) const;
     QByteArray ReturningList() const;
@@ -189,12 +174,14 @@ private:
     DbError m_error{ErrClosed, QStringLiteral("The recordset is closed.")};
 
     // The rows: m_width cells each, the fields first, then the key columns.
+    // m_order lists the stored rows in the recordset's order (a deleted row
+    // leaves it, a new one joins its end).
     std::vector<db::Field> m_fields;
     int m_keyCount = 0;
     int m_width = 0;
     int m_rows = 0;
-    std::vector<Cell> m_cells;
-    QByteArray m_text;   // the bytes of every text cell, UTF-8
+    std::unique_ptr<RowStore> m_store;
+    std::vector<int> m_order;
 
     // The table the rows come from, when they can be changed.
     std::shared_ptr<const TableInfo> m_table;

@@ -8,6 +8,25 @@
 
 namespace vlt::db {
 
+namespace {
+
+// UTF-8 into a buffer of at least bytes characters; ASCII, the common case,
+// without the decoder. Returns the characters written.
+qsizetype DecodeUtf8(const char *bytes, int size, QChar *out)
+{
+    int i = 0;
+    while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80) {
+        out[i] = QChar(char16_t(bytes[i]));
+        ++i;
+    }
+    if (i == size)
+        return size;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return decoder.appendToBuffer(out + i, QByteArrayView(bytes + i, size - i)) - out;
+}
+
+} // namespace
+
 TextComparer::TextComparer(const QLocale &locale) : m_collator(locale)
 {
     // Case-insensitive means the collator's secondary strength: letters and
@@ -32,11 +51,9 @@ int TextComparer::CompareUtf8(const char *a, int aBytes, const char *b, int bByt
     // Decoded into buffers on the stack: a sort calls this for every pair.
     QVarLengthArray<QChar, 256> ua(aBytes + 1);
     QVarLengthArray<QChar, 256> ub(bBytes + 1);
-    QStringDecoder da(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QStringDecoder db(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QChar *ea = da.appendToBuffer(ua.data(), QByteArrayView(a, aBytes));
-    const QChar *eb = db.appendToBuffer(ub.data(), QByteArrayView(b, bBytes));
-    return Compare(QStringView(ua.data(), ea - ua.data()), QStringView(ub.data(), eb - ub.data()));
+    const qsizetype na = DecodeUtf8(a, aBytes, ua.data());
+    const qsizetype nb = DecodeUtf8(b, bBytes, ub.data());
+    return Compare(QStringView(ua.data(), na), QStringView(ub.data(), nb));
 }
 
 namespace {
