@@ -847,30 +847,26 @@ Criterion ParseCriterion(const QString &criteria)
     if (c.field.isEmpty())
         BadCriterion(criteria, QStringLiteral("it names no field"));
     skipBlanks();
-    auto opIs = [&](QLatin1String op) { return s.mid(i).startsWith(op, Qt::CaseInsensitive); };
-    if (opIs(QLatin1String("<>"))) {
-        c.op = Op::Ne;
-        i += 2;
-    } else if (opIs(QLatin1String("<="))) {
-        c.op = Op::Le;
-        i += 2;
-    } else if (opIs(QLatin1String(">="))) {
-        c.op = Op::Ge;
-        i += 2;
-    } else if (opIs(QLatin1String("="))) {
-        c.op = Op::Eq;
-        i += 1;
-    } else if (opIs(QLatin1String("<"))) {
-        c.op = Op::Lt;
-        i += 1;
-    } else if (opIs(QLatin1String(">"))) {
-        c.op = Op::Gt;
-        i += 1;
-    } else if (opIs(QLatin1String("LIKE")) && i + 4 < n && (s[i + 4].isSpace() || s[i + 4] == u'\'')) {
+    static const struct
+    {
+        const char *text;
+        Op op;
+    } operators[] = {{"<>", Op::Ne}, {"<=", Op::Le}, {">=", Op::Ge}, {"=", Op::Eq}, {"<", Op::Lt}, {">", Op::Gt}};
+    bool found = false;
+    for (const auto &o : operators) {
+        if (s.mid(i).startsWith(QLatin1String(o.text))) {
+            c.op = o.op;
+            i += qsizetype(qstrlen(o.text));
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        if (!s.mid(i).startsWith(QLatin1String("LIKE"), Qt::CaseInsensitive) || i + 4 >= n
+            || !(s[i + 4].isSpace() || s[i + 4] == u'\''))
+            BadCriterion(criteria, QStringLiteral("no comparison follows the field name"));
         c.op = Op::Like;
         i += 4;
-    } else {
-        BadCriterion(criteria, QStringLiteral("no comparison follows the field name"));
     }
     skipBlanks();
     if (i < n && s[i] == u'\'') {

@@ -12,55 +12,43 @@ namespace vlt::db {
 
 namespace {
 
-// The serial of a date argument: numbers are serials already, texts are read
-// as CDate reads them. False with an error set on the context for a text that
-// is no date; *isNull for Null.
-bool SerialOf(sqlite3_context *ctx, sqlite3_value *arg, double *serial, bool *isNull)
+// Calls result with the serial of a date argument: numbers are serials
+// already, texts are read as CDate reads them. Null gives Null; a text that
+// is no date fails the statement.
+template <typename Result>
+void WithSerial(sqlite3_context *ctx, sqlite3_value *arg, Result result)
 {
-    *isNull = false;
     switch (sqlite3_value_type(arg)) {
     case SQLITE_NULL:
-        *isNull = true;
-        return true;
+        sqlite3_result_null(ctx);
+        return;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-        *serial = sqlite3_value_double(arg);
-        return true;
+        result(sqlite3_value_double(arg));
+        return;
     default: {
         const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(arg)),
                                                sqlite3_value_bytes(arg));
-        if (ReadDateText(text, serial))
-            return true;
+        double serial = 0.0;
+        if (ReadDateText(text, &serial)) {
+            result(serial);
+            return;
+        }
         const QByteArray message = QStringLiteral("The text '%1' can't be read as a date.").arg(text).toUtf8();
         sqlite3_result_error(ctx, message.constData(), int(message.size()));
-        return false;
     }
     }
 }
 
 void CDateFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    double serial = 0.0;
-    bool isNull = false;
-    if (!SerialOf(ctx, argv[0], &serial, &isNull))
-        return;
-    if (isNull)
-        sqlite3_result_null(ctx);
-    else
-        sqlite3_result_double(ctx, serial);
+    WithSerial(ctx, argv[0], [ctx](double serial) { sqlite3_result_double(ctx, serial); });
 }
 
 template <int DateParts::*part>
 void DatePartFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    double serial = 0.0;
-    bool isNull = false;
-    if (!SerialOf(ctx, argv[0], &serial, &isNull))
-        return;
-    if (isNull)
-        sqlite3_result_null(ctx);
-    else
-        sqlite3_result_int(ctx, SplitSerial(serial).*part);
+    WithSerial(ctx, argv[0], [ctx](double serial) { sqlite3_result_int(ctx, SplitSerial(serial).*part); });
 }
 
 void LikeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
