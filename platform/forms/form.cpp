@@ -154,7 +154,8 @@ void Form::PlaceFor(QWidget *owner)
 
 void Form::ShowModal(QWidget *owner)
 {
-    if (m_unloaded)
+    // A form already shown modal is not shown a second time inside itself.
+    if (m_unloaded || IsShownModal())
         return;
     if (!owner)
         owner = QApplication::activeWindow();
