@@ -183,13 +183,17 @@ int Connection::Execute(const QString &sql)
 {
     const TranslatedSql tr = TranslateSql(sql);
     Statement st = Prepare(tr.sql);
+    // sqlite3_changes() keeps the count of the last INSERT, UPDATE or DELETE
+    // through any other statement; the running total tells whether this one
+    // changed rows at all.
+    const sqlite3_int64 before = sqlite3_total_changes64(m_db);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
         Fail();
     CheckTransactionAlive();
-    return sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes(m_db);
+    return sqlite3_total_changes64(m_db) == before ? 0 : sqlite3_changes(m_db);
 }
 
 std::shared_ptr<Recordset> Connection::OpenRecordset(const QString &sql)

@@ -346,6 +346,9 @@ void TestConnection::executeCountsChanges()
     QCOMPARE(conn->Execute(QStringLiteral("SELECT * FROM t_Items")), 0);
     QCOMPARE(conn->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (1, 'O''Brien')")), 1);
     QCOMPARE(Count(conn, QStringLiteral("t_Log WHERE Text=") + SqlText(QStringLiteral("O'Brien"))), 1);
+    // Statements that change no rows count none, whatever ran before them.
+    QCOMPARE(conn->Execute(QStringLiteral("CREATE TABLE t_New (a LONG)")), 0);
+    QCOMPARE(conn->Execute(QStringLiteral("DROP TABLE t_New")), 0);
     try {
         conn->Execute(QStringLiteral("INSERT INTO t_Items (ItemID, Name) VALUES (1, 'doppelt')"));
         QFAIL("a taken key was written");
