@@ -48,6 +48,8 @@ private slots:
     void failedStatementRecordsetFailsTheScope();
     void closeInsideScopeUndoes();
     void secondWriterWaits();
+    void nothingHeldBetweenCalls();
+    void otherToolsReadTheFile();
 
 private:
     QString Fresh(const QString &name);
@@ -537,6 +539,67 @@ void TestConnection::secondWriterWaits()
     // The second began after the first had committed its two rows.
     QCOMPARE(secondSaw, 4);
     QCOMPARE(Count(first, QStringLiteral("t_Log")), 5);
+}
+
+void TestConnection::nothingHeldBetweenCalls()
+{
+    // Recordsets are read whole and their statements finished: another
+    // program gets even an exclusive lock at once, without waiting.
+    auto conn = Connection::Open(m_path);
+    auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items ORDER BY Name"));
+    rs->MoveNext();
+    rs->SetField(QStringLiteral("Qty"), 11);
+    rs->Update();
+    conn->Execute(QStringLiteral("UPDATE t_Log Set Text='x' WHERE LogID=1"));
+    auto failed = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Nothing"));
+
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(m_path.toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "UPDATE t_Items SET Qty=12 WHERE ItemID=1", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    // The recordset still reads and writes afterwards.
+    rs->MoveNext();
+    rs->SetField(QStringLiteral("Qty"), 13);
+    rs->Update();
+    QCOMPARE(Count(conn, QStringLiteral("t_Items WHERE Qty IN (11, 12, 13)")), 3);
+}
+
+void TestConnection::otherToolsReadTheFile()
+{
+    // What the layer writes, plain SQLite (the sqlite3 tool) reads and
+    // checks, with its own NOCASE.
+    {
+        auto conn = Connection::Open(m_path);
+        TransactionScope scope(*conn);
+        auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items WHERE ItemID=0"));
+        rs->AddNew();
+        rs->SetField(QStringLiteral("ItemID"), 6);
+        rs->SetField(QStringLiteral("Name"), QStringLiteral("Öl"));
+        rs->SetField(QStringLiteral("Since"), QStringLiteral("24.12.2024 18:30"));
+        rs->Update();
+        conn->Execute(QStringLiteral("DELETE FROM t_Items WHERE ItemID=2"));
+    }
+    sqlite3 *tool = nullptr;
+    QCOMPARE(sqlite3_open_v2(m_path.toUtf8().constData(), &tool, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    QStringList rows;
+    auto collect = [](void *out, int n, char **values, char **) {
+        QStringList row;
+        for (int i = 0; i < n; ++i)
+            row << QString::fromUtf8(values[i] ? values[i] : "NULL");
+        static_cast<QStringList *>(out)->append(row.join(QLatin1Char('|')));
+        return 0;
+    };
+    QCOMPARE(sqlite3_exec(tool, "PRAGMA integrity_check", collect, &rows, nullptr), SQLITE_OK);
+    QCOMPARE(rows, QStringList{QStringLiteral("ok")});
+    rows.clear();
+    QCOMPARE(sqlite3_exec(tool, "SELECT Name, Since FROM t_Items WHERE Name='zeta' OR ItemID=6 ORDER BY Name",
+                          collect, &rows, nullptr),
+             SQLITE_OK);
+    QCOMPARE(rows, (QStringList{QStringLiteral("Zeta|45000.75"), QStringLiteral("Öl|45650.7708333333")}));
+    sqlite3_close(tool);
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

@@ -51,6 +51,7 @@ class TestSqlTexts : public QObject
 
 private slots:
     void initTestCase();
+    void noIndexOnText();
     void sqlTexts_data();
     void sqlTexts();
 
@@ -75,6 +76,23 @@ void TestSqlTexts::initTestCase()
             continue;
         conn->Execute(line);
     }
+}
+
+void TestSqlTexts::noIndexOnText()
+{
+    // The program orders text by its own NOCASE and other tools by theirs:
+    // an index on a text column would be in an order one of them disowns.
+    auto conn = Connection::Open(m_template);
+    auto rs = conn->OpenRecordset(QStringLiteral(
+        "SELECT m.name AS IndexName, x.name AS ColumnName, x.coll AS Coll FROM sqlite_master AS m, "
+        "pragma_index_xinfo(m.name) AS x WHERE m.type='index' AND x.key=1 AND x.coll<>'BINARY'"));
+    QStringList found;
+    while (!rs->EOF_()) {
+        found << rs->Field(QStringLiteral("IndexName")).toText() + QLatin1Char('.')
+                     + rs->Field(QStringLiteral("ColumnName")).toText();
+        rs->MoveNext();
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral(", "))));
 }
 
 void TestSqlTexts::sqlTexts_data()
