@@ -2,6 +2,8 @@
 
 #include "core/lib/conversions.h"
 #include "core/lib/globals.h"
+#include "core/ui/shadow.h"
+#include "core/ui/tooltip.h"
 #include "core/ui/translateform.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/pics.h"
@@ -14,8 +16,8 @@ namespace vlt {
 
 namespace {
 
-ShadowFadeHook g_shadowFade;
-FormHook g_toolTips;
+ShadowFadeHook g_shadowFade = ApplyShadowFadeTime;
+FormHook g_toolTips = ApplyToolTips;
 
 // One dressing step: whatever it throws skips only that step.
 template<class Fn>

@@ -12,8 +12,8 @@ namespace vlt {
 
 void ApplyFormStyle(QWidget *form);
 
-// The steps that the shadow and the tool tips supply. Until their hook is set
-// the step is skipped.
+// The steps that the shadow and the tool tips supply: ApplyShadowFadeTime and
+// ApplyToolTips unless replaced; an empty hook skips its step.
 using ShadowFadeHook = std::function<void(QWidget *form, int fadeTimeMs)>;
 using FormHook = std::function<void(QWidget *form)>;
 ShadowFadeHook SetShadowFadeHook(ShadowFadeHook hook);
