@@ -19,7 +19,8 @@
 // A value is turned into the field's type as it is assigned; one the field
 // can't take (a text that is no number, a text longer than the column, a
 // number beyond its range) is refused with DbError(ErrBadValue), and a field
-// the database numbers itself (an autonumber) can't be assigned at all.
+// the database numbers itself (an autonumber) can't be assigned at all. Null
+// and Empty are stored as Null; flags as 1 and 0; dates as OLE serials.
 // Update writes the changed fields only if nobody changed them since they were
 // read (optimistic); otherwise it fails with ErrRowChanged and keeps the
 // changes pending. Any step off the current row (Move..., AddNew, Find,

@@ -16,10 +16,12 @@ constexpr size_t kKeptBlocks = 48;   // 12 MB at most wait for the next recordse
 class BlockPool
 {
 public:
+    // Never destroyed: a recordset that a global keeps may end after every
+    // static of the process.
     static BlockPool &Instance()
     {
-        static BlockPool pool;
-        return pool;
+        static BlockPool *pool = new BlockPool;
+        return *pool;
     }
     char *Take()
     {
@@ -44,12 +46,6 @@ public:
         }
         ::operator delete(block, std::align_val_t(alignof(Cell)));
     }
-    ~BlockPool()
-    {
-        for (char *b : m_free)
-            ::operator delete(b, std::align_val_t(alignof(Cell)));
-    }
-
 private:
     std::mutex m_mutex;
     std::vector<char *> m_free;
