@@ -32,6 +32,7 @@ private slots:
     void addNewReadsBackTheKey();
     void addNewJoinsTheEnd();
     void updateWhileWalkingAnOrderedRecordset();
+    void rowIsFoundAfterItsKeyChanged();
     void pendingChangesAreSavedByAMove();
     void coercion_data();
     void coercion();
@@ -339,6 +340,27 @@ void TestRecordset::updateWhileWalkingAnOrderedRecordset()
         check->MoveNext();
     }
     QCOMPARE(qty, (QList<qint64>{40, 30, 50, 10, 20}));
+}
+
+void TestRecordset::rowIsFoundAfterItsKeyChanged()
+{
+    auto rs = Open()->OpenRecordset(QStringLiteral("SELECT * FROM t_Items WHERE ItemID=5"));
+    rs->SetField(QStringLiteral("ItemID"), 50);
+    rs->Update();
+    rs->SetField(QStringLiteral("Name"), QStringLiteral("fünfzig"));
+    rs->Update();
+    QCOMPARE(Count(QStringLiteral("t_Items WHERE ItemID=50 AND Name='FÜNFZIG'")), 1);
+    QCOMPARE(Count(QStringLiteral("t_Items WHERE ItemID=5")), 0);
+
+    // Without a primary key each row is known by its rowid.
+    auto plain = Open()->OpenRecordset(QStringLiteral("SELECT Word FROM t_Plain ORDER BY Word DESC"));
+    QVERIFY(plain->IsUpdatable());
+    plain->SetField(QStringLiteral("Word"), QStringLiteral("z"));
+    plain->MoveNext();
+    plain->SetField(QStringLiteral("Word"), QStringLiteral("w"));
+    plain->Update();
+    QCOMPARE(Count(QStringLiteral("t_Plain WHERE Num=2 AND Word='z'")), 1);
+    QCOMPARE(Count(QStringLiteral("t_Plain WHERE Num=1 AND Word='w'")), 1);
 }
 
 void TestRecordset::pendingChangesAreSavedByAMove()
