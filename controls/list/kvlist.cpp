@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <cmath>
@@ -580,6 +581,15 @@ void kv_List::AddLog_(const QString &vstrLog)
     const QByteArray line = EncodeAnsi(Name() + vstrLog) + "\r\n";
     if (file.write(line) != line.size())
         throw std::runtime_error(("Can't write the debug log: " + file.errorString()).toStdString());
+}
+
+void kv_List::StartDragData(QMimeData *data, int &allowedEffects)
+{
+    m_dragSourceActive = true;
+    data->setData(QString::fromLatin1(PrivateDragFormat), QByteArray());
+    data->setText(QStringLiteral("kv_List=%1 ID=%2 Row=%3").arg(Name(), m_cursorID.toText()).arg(m_cursorRow));
+    allowedEffects = 2;   // move only
+    emit OLEStartDrag(data, allowedEffects);
 }
 
 QString kv_List::FormatDuration(double seconds)

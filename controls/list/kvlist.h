@@ -254,6 +254,15 @@ public:
     // in the current folder; a file error throws std::runtime_error.
     Q_INVOKABLE void AddLog_(const QString &vstrLog);
 
+    // The data of a drag that the list starts from its cursor row: the
+    // private format (without data) and the drag text
+    // "kv_List=<Name> ID=<CursorID> Row=<CursorRow>" as plain text; only a
+    // move is allowed. Marks the list as the drag's source, then raises
+    // OLEStartDrag so the host can add data or change the effects.
+    static constexpr const char *PrivateDragFormat = "application/x-vorlanta-kv-list";
+    void StartDragData(QMimeData *data, int &allowedEffects);
+    bool DragSourceActive() const { return m_dragSourceActive; }
+
     // "--:--" for 0; else "H:NN'SS''" from an hour on, "NN'SS''" below
     // (whole days drop out).
     static QString FormatDuration(double seconds);

@@ -3,6 +3,7 @@
 // sorting by column and back, the AND-then-OR search, range selection,
 // single-field reads and writes, the cursor and the deferred paint.
 #include <QDir>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -697,6 +698,33 @@ private slots:
         QCOMPARE(m_list->PaintPasses(), paints + 3);
         forms::Clock::Advance(10);
         QCOMPARE(m_list->PaintPasses(), paints + 3);
+    }
+
+    void dragData()
+    {
+        Configure(*m_list);
+        m_list->SetCursorID(Variant(8));
+        QMimeData data;
+        int seen = -1;
+        connect(m_list, &kv_List::OLEStartDrag, this,
+                [&](QMimeData *d, int &effects) {
+                    QCOMPARE(d, &data);
+                    seen = effects;
+                    effects = 3;   // the host may widen the effects
+                },
+                Qt::DirectConnection);
+        int effects = 0;
+        QVERIFY(!m_list->DragSourceActive());
+        m_list->StartDragData(&data, effects);
+        QCOMPARE(data.text(), QStringLiteral("kv_List=kvl_Customers ID=8 Row=4"));
+        QVERIFY(data.hasFormat(QString::fromLatin1(kv_List::PrivateDragFormat)));
+        QCOMPARE(seen, 2);
+        QCOMPARE(effects, 3);
+        QVERIFY(m_list->DragSourceActive());
+        // Losing the focus clears it.
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(m_list, &out);
+        QVERIFY(!m_list->DragSourceActive());
     }
 
     void formatDuration_data()
