@@ -21,9 +21,9 @@ namespace {
 
 // Numbers of the messages about form lines that don't fit the form.
 constexpr int kTitleText = 30;
-constexpr int kNoControlText = 900;   // @1 control, @2 property, @3 form
-constexpr int kNoPropertyText = 901;  // @1 control, @2 property
-constexpr int kNoElementText = 902;   // @1 control, @2 property, @3 index
+constexpr int kNoControlText = 950;   // @1 control, @2 property, @3 form
+constexpr int kNoPropertyText = 951;  // @1 control, @2 property
+constexpr int kNoElementText = 952;   // @1 control, @2 property, @3 index
 
 enum class Word { FormCaption, TabCaption, ColumnHeaders, Text, Caption, ToolTipText, None };
 

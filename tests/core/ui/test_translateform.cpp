@@ -110,9 +110,9 @@ private slots:
         m_messages.clear();
         ClearTexts();
         SetText(30, QStringLiteral("Hinweis"));
-        SetText(900, QStringLiteral("Das Formular '@3' hat kein Steuerelement '@1' für '@2'."));
-        SetText(901, QStringLiteral("Das Steuerelement '@1' hat keine Eigenschaft '@2'."));
-        SetText(902, QStringLiteral("Das Steuerelement '@1' hat kein Element @3 für '@2'."));
+        SetText(950, QStringLiteral("Das Formular '@3' hat kein Steuerelement '@1' für '@2'."));
+        SetText(951, QStringLiteral("Das Steuerelement '@1' hat keine Eigenschaft '@2'."));
+        SetText(952, QStringLiteral("Das Steuerelement '@1' hat kein Element @3 für '@2'."));
     }
 
     void applies_data()
