@@ -1,19 +1,106 @@
-#include <QApplication>
-#include <QLabel>
+// The program's entry: the start (database, initialisation, language), the
+// main window with its pages, and the message loop until the shutdown ends it.
+#include "core/lib/globals.h"
+#include "core/lib/startup.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/dialogs_seam.h"
+#include "core/ui/mainwindow.h"
+#include "editors/customers.h"
+#include "platform/display/displaymode.h"
+#include "platform/forms/fonts.h"
+#include "platform/forms/form.h"
+#include "platform/forms/pushbutton.h"
+#include "reservations/availability.h"
+#include "reservations/dateselector.h"
+#include "reservations/reservationlist.h"
 
 #include "vlt_version.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace vlt {
+
+namespace {
+
+// Set by the tests: no message box waits for a click.
+bool TestMode()
+{
+    return !qEnvironmentVariableIsEmpty("VLT_TEST_MODE");
+}
+
+void ShowFatal(FatalBox box, const QString &title, const QString &message)
+{
+    if (TestMode()) {
+        std::fprintf(stderr, "%s\n%s\n", qUtf8Printable(title), qUtf8Printable(message));
+        std::fflush(stderr);
+        return;
+    }
+    if (box == FatalBox::System)
+        QMessageBox::critical(nullptr, title, message);
+    else
+        ShowErrorDialog(title, message);
+}
+
+void WireParts()
+{
+    MainWindowParts parts;
+    parts.availability = []() -> AvailabilityPage & { return forms::Get<frm_Availability>(); };
+    parts.reservations = []() -> ReservationsPage & { return forms::Get<frm_Reservations>(); };
+    parts.customers = []() -> CustomersPage & { return forms::Get<frm_Customers>(); };
+    parts.dateSelector = []() -> forms::Form & { return forms::Get<frm_DateSelector>(); };
+    SetMainWindowParts(std::move(parts));
+}
+
+// Test and demo hook: with VLT_QUIT_AFTER_MS set, the program tells on
+// standard error how its main window shows, then quits that many ms after
+// the start through the quit button, its question answered yes.
+void ArmQuitHook(frm_Main &main)
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("VLT_QUIT_AFTER_MS", &ok);
+    if (!ok)
+        return;
+    QTimer::singleShot(0, &main, [&main] {
+        std::fprintf(stderr, "vorlanta: main window shown=%d size=%dx%d page=%d title=%s\n", int(main.isVisible()),
+                     main.width(), main.height(), G().CurrentPage, qUtf8Printable(main.windowTitle()));
+        std::fflush(stderr);
+    });
+    QTimer::singleShot(qMax(ms, 0), &main, [&main] {
+        static DialogSeam answers(DialogAnswer::OK);
+        main.btn_Quit->PerformClick();
+    });
+}
+
+int Main()
+{
+    forms::InstallFontSubstitutes();
+    InstallDialogReports();
+    SetFatalMessageHandler(ShowFatal);
+    WireParts();
+    SetDisplayBackend(display::XRandRBackend());
+
+    const int start = RunStartSteps();
+    if (start != StartupOK)
+        return start;
+
+    frm_Main &main = forms::Get<frm_Main>();
+    main.ShowModeless();
+    ArmQuitHook(main);
+    return QApplication::exec();
+}
+
+} // namespace
+
+} // namespace vlt
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlanta"));
     QApplication::setApplicationVersion(QStringLiteral(VLT_VERSION_TEXT));
-
-    QLabel window(QStringLiteral("Vorlanta " VLT_VERSION_TEXT));
-    window.setWindowTitle(QStringLiteral("Vorlanta " VLT_VERSION_TEXT));
-    window.setAlignment(Qt::AlignCenter);
-    window.setStyleSheet(QStringLiteral("background:#332A29; color:white; font-size:24px;"));
-    window.resize(1024, 768);
-    window.show();
-    return QApplication::exec();
+    return vlt::Main();
 }

@@ -1,0 +1,174 @@
+#include "core/lib/startup.h"
+
+#include "core/lib/accounts.h"
+#include "core/lib/database.h"
+#include "core/lib/errorseam.h"
+#include "core/lib/filehelpers.h"
+#include "core/lib/fixedrows.h"
+#include "core/lib/globals.h"
+#include "core/lib/language.h"
+#include "core/lib/rules.h"
+#include "core/lib/settings.h"
+#include "core/lib/texts.h"
+#include "platform/base/oledate.h"
+#include "platform/base/progpath.h"
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+
+#include <QProcess>
+
+#include <exception>
+
+namespace vlt {
+
+namespace {
+
+FatalMessageHandler s_fatal;
+ProcessStarter s_starter;
+
+void TellFatal(FatalBox box, const QString &title, const QString &message)
+{
+    if (s_fatal)
+        s_fatal(box, title, message);
+    else
+        ReportError(title, message);
+}
+
+// One step of the start: whatever it throws ends that step only.
+template<class Fn>
+void Step(const char *name, Fn &&fn)
+{
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        qWarning("Start-up step %s failed: %s", name, e.what());
+    } catch (...) {
+        qWarning("Start-up step %s failed", name);
+    }
+}
+
+// The language list, rewritten whole or not at all.
+void WriteLanguageList()
+{
+    const auto &conn = G().DbConnection;
+    if (!conn)
+        return;
+    try {
+        db::TransactionScope scope(*conn);
+        ExecuteSQL(QStringLiteral("DELETE FROM tbl_Languages"));
+        int n = 0;
+        for (const QString &name : ListLanguages())
+            ExecuteSQL(QStringLiteral("INSERT INTO tbl_Languages (LanguageID, LanguageName) VALUES (%1, %2)")
+                           .arg(++n)
+                           .arg(db::SqlText(name)));
+    } catch (const db::DbError &e) {
+        ReportError(GetText(30), e.description());
+    }
+}
+
+void SetCurrentVenue()
+{
+    GlobalState &g = G();
+    g.CurrentVenueID = 0;
+    g.CurrentVenueText = GetText(2);
+    auto rs = OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM tbl_Venues WHERE Active<>0"));
+    if (!rs->EOF_())
+        g.CurrentVenueText = GetText(1);
+}
+
+bool StartTool(const QString &program, const QStringList &arguments)
+{
+    if (s_starter)
+        return s_starter(program, arguments);
+    return QProcess::startDetached(program, arguments);
+}
+
+void StartIconTool(const QString &option)
+{
+    try {
+        StartTool(ProgramPath(QStringLiteral("\\Tools\\Layvault")), {option});
+    } catch (...) {
+        // The tool is a help, never a condition: its start may fail unseen.
+    }
+}
+
+} // namespace
+
+FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler)
+{
+    FatalMessageHandler previous = std::move(s_fatal);
+    s_fatal = std::move(handler);
+    return previous;
+}
+
+ProcessStarter SetProcessStarter(ProcessStarter starter)
+{
+    ProcessStarter previous = std::move(s_starter);
+    s_starter = std::move(starter);
+    return previous;
+}
+
+int RunStartSteps()
+{
+    GlobalState &g = G();
+    ResetClosedDayCaches();
+    Step("date", [&] { g.SelectedDate = Today(); });
+    Step("closing", [&] { g.AppClosing = false; });
+    Step("settings file", [&] { g.SettingsFilePath = ProgramPath(QStringLiteral("\\Data\\vorlanta.ini")); });
+
+    // OpenDatabase reports through the error seam; here that report becomes
+    // the start-up's own message box.
+    QString title;
+    QString message;
+    const ReportHandler previous = SetReportHandler([&](bool, const QString &t, const QString &m) {
+        if (title.isEmpty()) {
+            title = t;
+            message = m;
+        }
+    });
+    bool opened = false;
+    Step("database", [&] { opened = OpenDatabase(); });
+    SetReportHandler(previous);
+    if (!opened) {
+        TellFatal(FatalBox::System, title, message);
+        return FileExists(g.DbPath) ? ExitDatabaseError : ExitDatabaseMissing;
+    }
+
+    bool languageFound = true;
+    Step("initialisation", [&] { languageFound = InitApplication(); });
+    if (!languageFound)
+        return ExitLanguageMissing;
+    Step("user name", [&] { g.CurrentUserName = GetText(6); });
+    return StartupOK;
+}
+
+bool InitApplication()
+{
+    GlobalState &g = G();
+    Step("opening hours", [] { EnsureOpenHourRows(); });
+    Step("language list", [] { WriteLanguageList(); });
+    // A settings row with a bad value still chooses and loads the language
+    // before it raises; the steps after it run all the same.
+    Step("settings", [] { LoadSettings(); });
+    Step("default account", [] { EnsureDefaultAccount(); });
+    if (!FileExists(g.LanguageFilePath)) {
+        TellFatal(FatalBox::ErrorDialog, QStringLiteral("Fehler"),
+                  QStringLiteral("Keine Sprachdatei gefunden!\n\nBitte Installieren Sie vorlanta erneut."));
+        return false;
+    }
+    Step("current venue", [] { SetCurrentVenue(); });
+    Step("lookup rows", [] { WriteLookupRows(); });
+    return true;
+}
+
+void SaveDesktopIcons()
+{
+    StartIconTool(QStringLiteral("/s"));
+}
+
+void RestoreDesktopIcons()
+{
+    StartIconTool(QStringLiteral("/r"));
+}
+
+} // namespace vlt

@@ -1,0 +1,60 @@
+#pragma once
+// The start of the program up to its main window, the start-up initialisation
+// that a restore of the backup runs again, and the start of the desktop icon
+// layout tool around the full-screen switch.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vlt {
+
+// Exit codes of a start that can't go on.
+enum StartupExit : int {
+    StartupOK = 0,
+    ExitDatabaseMissing = 2,   // no database file, not even the delivered one
+    ExitDatabaseError = 3,     // the file can't be opened as the database
+    ExitLanguageMissing = 4,   // neither the chosen language nor Deutsch has a file
+};
+
+// How a start that can't go on tells the user before the program ends: the
+// database messages are system message boxes, the missing language file the
+// program's error dialog. The handler must not end the program itself.
+enum class FatalBox { System, ErrorDialog };
+using FatalMessageHandler = std::function<void(FatalBox box, const QString &title, const QString &message)>;
+// Installs the handler and returns the previous one; without one the message
+// goes through ReportError.
+FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler);
+
+// Steps 1 to 7 of the start: empty closed-day caches, the working date today,
+// AppClosing off, the settings file path, the database, InitApplication and
+// the current user's name (text 6). From the working date on, a step that
+// fails ends only itself and the next one runs. A missing or unopenable
+// database and a missing language file are told through the fatal message
+// handler; the result is then their exit code, else StartupOK. The caller
+// shows the main window after StartupOK and ends the program otherwise.
+int RunStartSteps();
+
+// The start-up initialisation: the seven opening-hour rows, the language
+// list, the settings and the language texts, the default administrator
+// account, the current venue (all venues) and the lookup rows in the active
+// language. A step that fails ends only itself. False when no language file
+// exists at G().LanguageFilePath: the error dialog has been shown and the
+// caller must end the program (ExitLanguageMissing).
+bool InitApplication();
+
+// Starts the desktop icon layout tool "Tools/Layvault" of the program folder
+// with "/s" (save the icons, before the switch to full screen) or "/r"
+// (restore them, after the switch back): a program and one argument, no
+// shell, not awaited. A missing tool or a failed start is ignored.
+void SaveDesktopIcons();
+void RestoreDesktopIcons();
+
+// Starts a program detached with its arguments; false when it can't start.
+using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
+// Tests record the starts here; returns the previous starter. An empty one
+// restores the real start.
+ProcessStarter SetProcessStarter(ProcessStarter starter);
+
+} // namespace vlt

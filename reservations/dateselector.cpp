@@ -1,0 +1,10 @@
+#include "reservations/dateselector.h"
+
+namespace vlt {
+
+frm_DateSelector::frm_DateSelector() : Form(Border::None)
+{
+    setObjectName(QStringLiteral("frm_DateSelector"));
+}
+
+} // namespace vlt

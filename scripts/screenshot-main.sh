@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Starts the program under Xvfb on a copy of the program folder, takes a
+# screenshot of its main window into build/artifacts/main-window.png and quits
+# through the quit button (the program's VLT_QUIT_AFTER_MS hook answers the
+# quit question yes).
+#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_ARTIFACTS  where the screenshot goes (default build/artifacts)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+DIST="${VLT_DIST:-build/dist}"
+OUT="${VLT_ARTIFACTS:-build/artifacts}"
+[ -x "$DIST/vorlanta" ] || bash scripts/build.sh
+for tool in Xvfb xdpyinfo xwininfo import; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
+done
+mkdir -p "$OUT"
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The program folder without the build's own files.
+for entry in vorlanta Data language Pictures Controls controls.json Templates Tools Backup; do
+  [ -e "$DIST/$entry" ] && cp -r "$DIST/$entry" "$work/"
+done
+
+# A free display number.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+export DISPLAY=":$display"
+
+VLT_QUIT_AFTER_MS=6000 QT_QPA_PLATFORM=xcb "$work/vorlanta" 2>"$work/program.log" &
+program=$!
+
+window=""
+for _ in $(seq 1 100); do
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/"vorlanta [0-9]+\.[0-9]+"/ {print $1; exit}')
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "the main window did not show" >&2
+  cat "$work/program.log" >&2
+  kill "$program" 2>/dev/null || true
+  exit 1
+fi
+# Let the page cover fade out before the picture is taken.
+sleep 1.5
+import -window "$window" "$OUT/main-window.png"
+echo "screenshot: $OUT/main-window.png"
+
+status=0
+wait "$program" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "the program ended with exit code $status" >&2
+  cat "$work/program.log" >&2
+  exit 1
+fi
+grep -q "main window shown=1" "$work/program.log" || { cat "$work/program.log" >&2; exit 1; }
+echo "quit through the quit button: exit code 0"
