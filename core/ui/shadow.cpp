@@ -143,97 +143,69 @@ bool ucShadow::UserMode() const
 
 // ---- properties ----
 
+template<class T>
+bool ucShadow::Store(T &field, T value, const char *name)
+{
+    if (field == value)
+        return false;
+    field = value;
+    if (!UserMode()) {
+        PropertyChanged(QString::fromLatin1(name));
+        return false;
+    }
+    return true;
+}
+
 void ucShadow::SetColor(std::uint32_t color)
 {
-    if (color == m_color)
-        return;
-    m_color = color;
-    if (!UserMode()) {
-        PropertyChanged(QStringLiteral("Color"));
-        return;
+    if (Store(m_color, color, "Color")) {
+        m_rgb = OleColorToRGB(color);
+        RedrawShadows();
     }
-    m_rgb = OleColorToRGB(color);
-    RedrawShadows();
 }
 
 void ucShadow::SetDepth(int depth)
 {
-    if (depth == m_depth)
-        return;
-    m_depth = qBound(0, depth, 99);
-    if (!UserMode())
-        PropertyChanged(QStringLiteral("Depth"));
-    else
+    if (Store(m_depth, qBound(0, depth, 99), "Depth"))
         RedrawShadows();
 }
 
 void ucShadow::SetFadeIn(bool on)
 {
-    if (on == m_fadeIn)
-        return;
-    m_fadeIn = on;
-    if (!UserMode())
-        PropertyChanged(QStringLiteral("FadeIn"));
+    Store(m_fadeIn, on, "FadeIn");
 }
 
 void ucShadow::SetFadeTime(int ms)
 {
-    if (ms == m_fadeTime)
-        return;
-    m_fadeTime = ms;
-    if (!UserMode())
-        PropertyChanged(QStringLiteral("FadeTime"));
+    Store(m_fadeTime, ms, "FadeTime");
 }
 
 void ucShadow::SetHideMove(bool on)
 {
-    if (on == m_hideMove)
-        return;
-    m_hideMove = on;
-    if (!UserMode())
-        PropertyChanged(QStringLiteral("HideMove"));
+    Store(m_hideMove, on, "HideMove");
 }
 
 void ucShadow::SetHideSize(bool on)
 {
-    if (on == m_hideSize)
-        return;
-    m_hideSize = on;
-    if (!UserMode())
-        PropertyChanged(QStringLiteral("HideSize"));
+    Store(m_hideSize, on, "HideSize");
 }
 
 void ucShadow::SetSoftShadow(bool on)
 {
-    if (on == m_softShadow)
-        return;
-    m_softShadow = on;
-    if (!UserMode())
-        PropertyChanged(QStringLiteral("SoftShadow"));
-    else
+    if (Store(m_softShadow, on, "SoftShadow"))
         RedrawShadows();
 }
 
 void ucShadow::SetTransparency(int alpha)
 {
-    if (alpha == m_transparency)
-        return;
     // A negative value counts back from 256, so the stored alpha is always 0..255.
-    m_transparency = ((alpha % 256) + 256) % 256;
-    if (!UserMode())
-        PropertyChanged(QStringLiteral("Transparency"));
-    else
+    if (Store(m_transparency, ((alpha % 256) + 256) % 256, "Transparency"))
         RedrawShadows();
 }
 
 void ucShadow::SetVisible(bool on)
 {
-    if (on == m_visible)
-        return;
-    m_visible = on;
-    if (!UserMode())
-        PropertyChanged(QStringLiteral("Visible"));
-    else if (m_host && m_host->isVisible())
+    if (Store(m_visible, on, "Visible") && m_host && m_host->isVisible())
         ShowShadows(on, true);
 }
 

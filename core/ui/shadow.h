@@ -72,7 +72,7 @@ public:
     std::uint32_t Color() const { return m_color; }
     void SetColor(std::uint32_t color);
     int Depth() const { return m_depth; }
-    void SetDepth(int depth);                 // held to 0..99
+    void SetDepth(int depth);                 // held to 0..99; the held value counts as the new one
     bool FadeIn() const { return m_fadeIn; }
     void SetFadeIn(bool on);
     int FadeTime() const { return m_fadeTime; }
@@ -134,6 +134,10 @@ private:
     void WndProc(bool &bHandled, bool &lReturn, QWidget *hWnd, QEvent *event) override;
 
     bool UserMode() const;
+    // Stores a changed value. The designer's container hears of it; at run
+    // time the caller applies it (true).
+    template<class T>
+    bool Store(T &field, T value, const char *name);
     void Load();
     void WindowPosChanged(unsigned flags);
     void MoveOrSizeStarts(bool wanted);

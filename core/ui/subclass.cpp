@@ -269,25 +269,26 @@ QSet<QString> &RegisteredClasses()
     return names;
 }
 
-Qt::WindowFlags FlagsFor(std::uint32_t exStyle, std::uint32_t style)
+Qt::WindowFlags FlagsFor(std::uint32_t exStyle, std::uint32_t style, bool owned)
 {
     if (style & WS_CHILD)
         return Qt::Widget;
     Qt::WindowFlags flags = Qt::Window;
     if (style & WS_POPUP)
         flags |= Qt::FramelessWindowHint;
-    if (exStyle & WS_EX_TOOLWINDOW)
+    // Owned windows and tool windows have no task bar entry of their own.
+    if ((exStyle & WS_EX_TOOLWINDOW) || owned)
         flags |= Qt::Tool;
     if (exStyle & WS_EX_TOPMOST)
         flags |= Qt::WindowStaysOnTopHint;
     if (exStyle & WS_EX_TRANSPARENT)
         flags |= Qt::WindowTransparentForInput;
-    if (exStyle & WS_EX_NOACTIVATE)
+    if (exStyle & (WS_EX_NOACTIVATE | WS_EX_LAYERED))
         flags |= Qt::WindowDoesNotAcceptFocus;
-    // A layered popup is drawing over the desktop: it goes exactly where it is
-    // put, never takes the focus and has no place in the window list.
-    if ((exStyle & WS_EX_LAYERED) && (style & WS_POPUP))
-        flags |= Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
+    // A topmost layered popup is drawn over the whole desktop: it goes exactly
+    // where it is put, above everything.
+    if ((exStyle & WS_EX_LAYERED) && (exStyle & WS_EX_TOPMOST) && (style & WS_POPUP))
+        flags |= Qt::X11BypassWindowManagerHint;
     return flags;
 }
 
@@ -442,11 +443,12 @@ QWidget *cWindow::WindowCreate(std::uint32_t dwExStyle, std::uint32_t dwStyle, i
 {
     if ((dwStyle & WS_CHILD) && !hWndParent)
         return nullptr;
+    const Qt::WindowFlags flags = FlagsFor(dwExStyle, dwStyle, hWndParent != nullptr);
     QWidget *window = nullptr;
     if (Class == 0) {
         if (!m_registered)
             return nullptr;
-        auto *own = new PrivateWindow(m_proc.get(), m_className, hWndParent, FlagsFor(dwExStyle, dwStyle));
+        auto *own = new PrivateWindow(m_proc.get(), m_className, hWndParent, flags);
         QPalette palette = own->palette();
         palette.setColor(QPalette::Window, forms::OleColor(m_background));
         own->setPalette(palette);
@@ -458,7 +460,7 @@ QWidget *cWindow::WindowCreate(std::uint32_t dwExStyle, std::uint32_t dwStyle, i
         if (!window)
             return nullptr;
         if (!(dwStyle & WS_CHILD))
-            window->setWindowFlags(FlagsFor(dwExStyle, dwStyle));
+            window->setWindowFlags(flags);
     }
     ApplyStyle(window, dwExStyle, dwStyle);
     window->setWindowTitle(sCaption);

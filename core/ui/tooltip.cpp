@@ -168,12 +168,11 @@ void BalloonTipWindow::Layout(const QString &text, const QPoint &tip)
 {
     const QString shown = DisplayText(text);
     const QFontMetrics metrics(font());
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs
-                      | (m_maxWidth > 0 ? int(Qt::TextWordWrap) : 0);
+    const int flags = TextFlags();
     const int wrapAt = m_maxWidth > 0 ? m_maxWidth : 100000;
     const QRect textSize = metrics.boundingRect(QRect(0, 0, wrapAt, 100000), flags, shown);
-    const QSize body(textSize.width() + 2 * kPadX + m_margins.left() + m_margins.right(),
-                     textSize.height() + 2 * kPadY + m_margins.top() + m_margins.bottom());
+    const QSize body(textSize.width() + 2 * kPadX + m_margins[0] + m_margins[2],
+                     textSize.height() + 2 * kPadY + m_margins[1] + m_margins[3]);
 
     QRect area(QPoint(0, 0), QSize(100000, 100000));
     if (QScreen *screen = QGuiApplication::screenAt(tip) ? QGuiApplication::screenAt(tip)
@@ -205,12 +204,7 @@ void BalloonTipWindow::Layout(const QString &text, const QPoint &tip)
     setGeometry(window);
 
     // The window takes the balloon's shape, so no compositor is needed.
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(m_body.adjusted(0, 0, -1, -1)), kRadius, kRadius);
-    QPainterPath stemPath;
-    stemPath.addPolygon(QPolygonF(m_stem));
-    stemPath.closeSubpath();
-    shape = shape.united(stemPath);
+    const QPainterPath shape = Shape();
     QBitmap mask(window.size());
     mask.fill(Qt::color0);
     QPainter maskPainter(&mask);
@@ -222,26 +216,32 @@ void BalloonTipWindow::Layout(const QString &text, const QPoint &tip)
     update();
 }
 
-void BalloonTipWindow::paintEvent(QPaintEvent *)
+int BalloonTipWindow::TextFlags() const
+{
+    return Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | (m_maxWidth > 0 ? int(Qt::TextWordWrap) : 0);
+}
+
+QPainterPath BalloonTipWindow::Shape() const
 {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(m_body.adjusted(0, 0, -1, -1)), kRadius, kRadius);
-    QPainterPath stemPath;
-    stemPath.addPolygon(QPolygonF(m_stem));
-    stemPath.closeSubpath();
-    shape = shape.united(stemPath);
+    QPainterPath stem;
+    stem.addPolygon(QPolygonF(m_stem));
+    stem.closeSubpath();
+    return shape.united(stem);
+}
 
+void BalloonTipWindow::paintEvent(QPaintEvent *)
+{
     const QColor back = forms::OleColor(m_backColor);
     const QColor fore = forms::OleColor(m_foreColor);
     QPainter p(this);
     p.setBrush(back);
     p.setPen(fore);
-    p.drawPath(shape);
-    const QRect text = m_body.adjusted(kPadX + m_margins.left(), kPadY + m_margins.top(),
-                                       -kPadX - m_margins.right(), -kPadY - m_margins.bottom());
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs
-                      | (m_maxWidth > 0 ? int(Qt::TextWordWrap) : 0);
-    p.drawText(text, flags, DisplayText(m_shownText));
+    p.drawPath(Shape());
+    const QRect text = m_body.adjusted(kPadX + m_margins[0], kPadY + m_margins[1], -kPadX - m_margins[2],
+                                       -kPadY - m_margins[3]);
+    p.drawText(text, TextFlags(), DisplayText(m_shownText));
 }
 
 void BalloonTipWindow::mousePressEvent(QMouseEvent *)
@@ -413,44 +413,15 @@ void clsToolTip::SetDelayTime(int delayType, int ms)
 
 int clsToolTip::Margin(int side) const
 {
-    if (!m_window)
+    if (!m_window || side < 0 || side > 3)
         return 0;
-    const QMargins &m = m_window->m_margins;
-    switch (side) {
-    case 0:
-        return m.left();
-    case 1:
-        return m.top();
-    case 2:
-        return m.right();
-    case 3:
-        return m.bottom();
-    default:
-        return 0;
-    }
+    return m_window->m_margins[side];
 }
 
 void clsToolTip::SetMargin(int side, int pixels)
 {
-    if (!m_window)
-        return;
-    QMargins &m = m_window->m_margins;
-    switch (side) {
-    case 0:
-        m.setLeft(pixels);
-        break;
-    case 1:
-        m.setTop(pixels);
-        break;
-    case 2:
-        m.setRight(pixels);
-        break;
-    case 3:
-        m.setBottom(pixels);
-        break;
-    default:
-        break;
-    }
+    if (m_window && side >= 0 && side <= 3)
+        m_window->m_margins[side] = pixels;
 }
 
 int clsToolTip::MaxTipWidth() const

@@ -7,7 +7,7 @@
 // dressing's step that hands a form's tool-tip texts to it.
 
 #include <QList>
-#include <QMargins>
+#include <QPainterPath>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -57,6 +57,8 @@ private:
     void Arm(QWidget *tool, const QPoint &globalPos);
     void ShowFor(QWidget *tool);
     void Layout(const QString &text, const QPoint &tip);
+    int TextFlags() const;
+    QPainterPath Shape() const;
     int DoubleClickTime() const;
 
     QList<Tool> m_tools;
@@ -66,7 +68,7 @@ private:
     int m_autoPop;
     int m_reshow;
     int m_maxWidth = -1;
-    QMargins m_margins;
+    int m_margins[4] = {};           // left, top, right, bottom
 
     forms::FormTimer *m_showTimer;
     forms::FormTimer *m_popTimer;

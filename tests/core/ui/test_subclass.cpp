@@ -98,6 +98,24 @@ public:
     }
 };
 
+// A logging window watched by a recording owner for the given messages.
+struct Watched
+{
+    QStringList log;
+    LoggingWidget window;
+    SubclassOwner owner;
+    cSubclass sub;
+
+    explicit Watched(std::initializer_list<std::pair<int, int>> messages)
+    {
+        window.log = &log;
+        owner.log = &log;
+        for (const auto &[msg, when] : messages)
+            sub.AddMsg(msg, when);
+        sub.Subclass(&window, &owner);
+    }
+};
+
 // Runs "+5 +5 -5 +-1 --1" on a table: + adds, - removes.
 MessageTable Run(const QString &ops)
 {
@@ -163,21 +181,13 @@ private slots:
     void beforeAndAfterSurroundTheWindow()
     {
         QFETCH(bool, windowAccepts);
-        QStringList log;
-        LoggingWidget window;
-        window.log = &log;
-        window.acceptClose = windowAccepts;
-        SubclassOwner owner;
-        owner.log = &log;
-        cSubclass sub;
-        sub.AddMsg(QEvent::Close, MSG_BEFORE);
-        sub.AddMsg(QEvent::Close, MSG_AFTER);
-        QVERIFY(sub.Subclass(&window, &owner));
-        window.show();
-        QCOMPARE(window.close(), windowAccepts);
-        QCOMPARE(log, (QStringList{"before", "window", "after"}));
+        Watched w({{QEvent::Close, MSG_BEFORE}, {QEvent::Close, MSG_AFTER}});
+        w.window.acceptClose = windowAccepts;
+        w.window.show();
+        QCOMPARE(w.window.close(), windowAccepts);
+        QCOMPARE(w.log, (QStringList{"before", "window", "after"}));
         // The after stage gets the window's own result.
-        QCOMPARE(owner.afterSaw, windowAccepts);
+        QCOMPARE(w.owner.afterSaw, windowAccepts);
     }
 
     void handledBeforeSkipsTheWindowAndTheAfterStage_data()
@@ -190,47 +200,33 @@ private slots:
     void handledBeforeSkipsTheWindowAndTheAfterStage()
     {
         QFETCH(bool, result);
-        QStringList log;
-        LoggingWidget window;
-        window.log = &log;
-        SubclassOwner owner;
-        owner.log = &log;
-        owner.handle = true;
-        owner.handledResult = result;
-        cSubclass sub;
-        sub.AddMsg(QEvent::Close, MSG_BEFORE);
-        sub.AddMsg(QEvent::Close, MSG_AFTER);
-        sub.Subclass(&window, &owner);
-        window.show();
+        Watched w({{QEvent::Close, MSG_BEFORE}, {QEvent::Close, MSG_AFTER}});
+        w.owner.handle = true;
+        w.owner.handledResult = result;
+        w.window.show();
         // The sender sees the owner's result: a refused close leaves the window open.
-        QCOMPARE(window.close(), result);
-        QCOMPARE(log, QStringList{"before"});
+        QCOMPARE(w.window.close(), result);
+        QCOMPARE(w.log, QStringList{"before"});
     }
 
     void allMessagesOnAndOff()
     {
-        QStringList log;
-        LoggingWidget window;
-        window.log = &log;
-        SubclassOwner owner;
-        owner.log = &log;
-        cSubclass sub;
-        sub.Subclass(&window, &owner);
+        Watched w({});
         QEvent probe(kProbe);
-        QCoreApplication::sendEvent(&window, &probe);
-        QCOMPARE(log, QStringList{"window"});
+        QCoreApplication::sendEvent(&w.window, &probe);
+        QCOMPARE(w.log, QStringList{"window"});
 
-        sub.AddMsg(kAllMessages, MSG_BEFORE);
-        log.clear();
+        w.sub.AddMsg(kAllMessages, MSG_BEFORE);
+        w.log.clear();
         QEvent other(QEvent::Type(QEvent::User + 7));
-        QCoreApplication::sendEvent(&window, &other);
-        QCoreApplication::sendEvent(&window, &probe);
-        QCOMPARE(log, (QStringList{QStringLiteral("before:%1").arg(QEvent::User + 7), "before", "window"}));
+        QCoreApplication::sendEvent(&w.window, &other);
+        QCoreApplication::sendEvent(&w.window, &probe);
+        QCOMPARE(w.log, (QStringList{QStringLiteral("before:%1").arg(QEvent::User + 7), "before", "window"}));
 
-        sub.DelMsg(kAllMessages, MSG_BEFORE);
-        log.clear();
-        QCoreApplication::sendEvent(&window, &probe);
-        QCOMPARE(log, QStringList{"window"});
+        w.sub.DelMsg(kAllMessages, MSG_BEFORE);
+        w.log.clear();
+        QCoreApplication::sendEvent(&w.window, &probe);
+        QCOMPARE(w.log, QStringList{"window"});
     }
 
     void ownerGoneGivesTheWindowBack()
@@ -255,40 +251,25 @@ private slots:
 
     void unsubclassStopsReportsAndEmptiesTheTables()
     {
-        QStringList log;
-        LoggingWidget window;
-        window.log = &log;
-        SubclassOwner owner;
-        owner.log = &log;
-        cSubclass sub;
-        sub.AddMsg(kProbe, MSG_BEFORE);
-        sub.AddMsg(kProbe, MSG_AFTER);
-        sub.Subclass(&window, &owner);
-        QVERIFY(!sub.Subclass(&window, &owner));   // one window per object
-        sub.UnSubclass();
-        QCOMPARE(sub.BeforeTable().Count(), 0);
-        QCOMPARE(sub.AfterTable().Count(), 0);
+        Watched w({{kProbe, MSG_BEFORE}, {kProbe, MSG_AFTER}});
+        QVERIFY(!w.sub.Subclass(&w.window, &w.owner));   // one window per object
+        w.sub.UnSubclass();
+        QCOMPARE(w.sub.BeforeTable().Count(), 0);
+        QCOMPARE(w.sub.AfterTable().Count(), 0);
         QEvent probe(kProbe);
-        QCoreApplication::sendEvent(&window, &probe);
-        QCOMPARE(log, QStringList{"window"});
-        QVERIFY(!sub.CallOrigWndProc(&probe));
+        QCoreApplication::sendEvent(&w.window, &probe);
+        QCOMPARE(w.log, QStringList{"window"});
+        QVERIFY(!w.sub.CallOrigWndProc(&probe));
     }
 
     void callOrigWndProcRunsTheWindowPastTheFilter()
     {
-        QStringList log;
-        LoggingWidget window;
-        window.log = &log;
-        SubclassOwner owner;
-        owner.log = &log;
-        owner.handle = true;
-        cSubclass sub;
-        sub.AddMsg(kProbe, MSG_BEFORE);
-        sub.Subclass(&window, &owner);
+        Watched w({{kProbe, MSG_BEFORE}});
+        w.owner.handle = true;
         QEvent probe(kProbe);
         probe.ignore();
-        QVERIFY(sub.CallOrigWndProc(&probe));
-        QCOMPARE(log, QStringList{"window"});
+        QVERIFY(w.sub.CallOrigWndProc(&probe));
+        QCOMPARE(w.log, QStringList{"window"});
     }
 
     void endingInsideItsOwnReportIsSafe()
@@ -456,7 +437,8 @@ private slots:
         windows.SetOwner(&owner);
         windows.AddMsg(kAllMessages);
         QWidget parent;
-        QWidget *w = windows.WindowCreate(0, WS_CHILD | WS_VISIBLE, kind, 1, 2, 50, 20, QStringLiteral("Text"), &parent);
+        QWidget *w =
+            windows.WindowCreate(0, WS_CHILD | WS_VISIBLE, kind, 1, 2, 50, 20, QStringLiteral("Text"), &parent);
         if (className.isEmpty()) {
             QCOMPARE(w, nullptr);
             return;
@@ -482,7 +464,8 @@ private slots:
         QWidget *shadow = windows.WindowCreate(WS_EX_LAYERED | WS_EX_TRANSPARENT, WS_POPUP, 0, 0, 0, 5, 5,
                                                QString(), &form);
         QVERIFY(shadow->isWindow());
-        QCOMPARE(shadow->parentWidget(), &form);   // owned by the form
+        QCOMPARE(shadow->parentWidget(), &form);   // owned by the form, no task bar entry
+        QCOMPARE(shadow->windowType(), Qt::Tool);
         QVERIFY(shadow->windowFlags() & Qt::WindowTransparentForInput);
         QVERIFY(shadow->testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(shadow->testAttribute(Qt::WA_ShowWithoutActivating));

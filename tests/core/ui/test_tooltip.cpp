@@ -61,7 +61,8 @@ public:
         controls = new ControlContainer(this, DesignData(), this);
         placed = new PlacedProbe(this);
         QString error;
-        controls->Place(QStringLiteral("ucPlaced"), placed, &error)->SetToolTipText(QStringLiteral("Eigenes Steuerelement"));
+        ControlSite *site = controls->Place(QStringLiteral("ucPlaced"), placed, &error);
+        site->SetToolTipText(QStringLiteral("Eigenes Steuerelement"));
     }
 
     forms::PushButton *btn_Save;
@@ -102,6 +103,21 @@ int DoubleClick()
 {
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
+
+// A shown form with balloon tips at the given initial delay.
+struct ShownTips
+{
+    frm_TipProbe form;
+    clsToolTip tip;
+
+    explicit ShownTips(int delay)
+    {
+        form.show();
+        tip.Create(&form);
+        tip.SetDelayTime(TTDT_AUTOMATIC, delay);
+    }
+    BalloonTipWindow *Balloon() const { return tip.Balloon(); }
+};
 
 } // namespace
 
@@ -352,20 +368,16 @@ private slots:
 
     void balloonShowsAfterRestingAndPops()
     {
-        frm_TipProbe form;
-        form.show();
-        clsToolTip tip;
-        tip.Create(&form);
-        tip.SetDelayTime(TTDT_AUTOMATIC, 400);
-        tip.AddTool(form.btn_Save, QStringLiteral("Speichern"));
-        BalloonTipWindow *balloon = tip.Balloon();
-        const QPoint mouse = CentreOf(form.btn_Save);
-        Enter(form.btn_Save, mouse);
+        ShownTips t(400);
+        t.tip.AddTool(t.form.btn_Save, QStringLiteral("Speichern"));
+        BalloonTipWindow *balloon = t.Balloon();
+        const QPoint mouse = CentreOf(t.form.btn_Save);
+        Enter(t.form.btn_Save, mouse);
         Clock::Advance(399);
         QVERIFY(!balloon->isVisible());
         Clock::Advance(1);
         QVERIFY(balloon->isVisible());
-        QCOMPARE(balloon->ShownTool(), form.btn_Save);
+        QCOMPARE(balloon->ShownTool(), t.form.btn_Save);
         QCOMPARE(balloon->ShownText(), QStringLiteral("Speichern"));
         // The stem points just below the mouse; the body hangs below it.
         QCOMPARE(balloon->geometry().top(), mouse.y() + 2);
@@ -388,11 +400,9 @@ private slots:
     void balloonGoes()
     {
         QFETCH(QString, how);
-        frm_TipProbe form;
-        form.show();
-        clsToolTip tip;
-        tip.Create(&form);
-        tip.SetDelayTime(TTDT_AUTOMATIC, 100);
+        ShownTips t(100);
+        frm_TipProbe &form = t.form;
+        clsToolTip &tip = t.tip;
         tip.AddTool(form.btn_Save, QStringLiteral("Speichern"));
         Enter(form.btn_Save, CentreOf(form.btn_Save));
         Clock::Advance(100);
@@ -413,11 +423,9 @@ private slots:
 
     void nextToolShowsAfterTheReshowDelay()
     {
-        frm_TipProbe form;
-        form.show();
-        clsToolTip tip;
-        tip.Create(&form);
-        tip.SetDelayTime(TTDT_AUTOMATIC, 500);    // reshow 100
+        ShownTips t(500);   // reshow 100
+        frm_TipProbe &form = t.form;
+        clsToolTip &tip = t.tip;
         tip.AddTool(form.btn_Save, QStringLiteral("Speichern"));
         tip.AddTool(form.btn_Close, QStringLiteral("Schliessen"));
         Enter(form.btn_Save, CentreOf(form.btn_Save));
@@ -439,25 +447,21 @@ private slots:
 
     void disabledControlsShowNoBalloon()
     {
-        frm_TipProbe form;
-        form.show();
-        clsToolTip tip;
-        tip.Create(&form);
-        tip.AddTool(form.btn_Save, QStringLiteral("Speichern"));
-        form.btn_Save->setEnabled(false);
-        Enter(form.btn_Save, CentreOf(form.btn_Save));
+        ShownTips t(-1);
+        t.tip.AddTool(t.form.btn_Save, QStringLiteral("Speichern"));
+        t.form.btn_Save->setEnabled(false);
+        Enter(t.form.btn_Save, CentreOf(t.form.btn_Save));
         Clock::Advance(10000);
-        QVERIFY(!tip.Balloon()->isVisible());
+        QVERIFY(!t.Balloon()->isVisible());
     }
 
     void widthAndLines()
     {
-        frm_TipProbe form;
-        form.show();
-        clsToolTip tip;
-        tip.Create(&form);
-        tip.SetDelayTime(TTDT_AUTOMATIC, 10);
-        const QString longText = QStringLiteral("Diese Reservation überschneidet sich mit einer anderen Reservation desselben Objekts");
+        ShownTips t(10);
+        frm_TipProbe &form = t.form;
+        clsToolTip &tip = t.tip;
+        const QString longText =
+            QStringLiteral("Diese Reservation überschneidet sich mit einer anderen Reservation desselben Objekts");
         auto balloonSize = [&](const QString &text) {
             tip.RemoveTool(form.btn_Save);
             tip.AddTool(form.btn_Save, text);
@@ -481,31 +485,25 @@ private slots:
 
     void balloonAboveTheMouseAtTheScreensFoot()
     {
-        frm_TipProbe form;
+        ShownTips t(10);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        form.move(screen.left() + 50, screen.bottom() - 60);
-        form.show();
-        clsToolTip tip;
-        tip.Create(&form);
-        tip.SetDelayTime(TTDT_AUTOMATIC, 10);
-        tip.AddTool(form.btn_Save, QStringLiteral("Unten"));
-        const QPoint mouse = CentreOf(form.btn_Save);
-        Enter(form.btn_Save, mouse);
+        t.form.move(screen.left() + 50, screen.bottom() - 60);
+        t.tip.AddTool(t.form.btn_Save, QStringLiteral("Unten"));
+        const QPoint mouse = CentreOf(t.form.btn_Save);
+        Enter(t.form.btn_Save, mouse);
         Clock::Advance(10);
-        QVERIFY(tip.Balloon()->isVisible());
-        QVERIFY(tip.Balloon()->geometry().bottom() < mouse.y());
-        QVERIFY(screen.contains(tip.Balloon()->geometry()));
+        QVERIFY(t.Balloon()->isVisible());
+        QVERIFY(t.Balloon()->geometry().bottom() < mouse.y());
+        QVERIFY(screen.contains(t.Balloon()->geometry()));
     }
 
     void balloonPaintsInItsColours()
     {
-        frm_TipProbe form;
-        form.show();
-        clsToolTip tip;
-        tip.Create(&form);
+        ShownTips t(10);
+        frm_TipProbe &form = t.form;
+        clsToolTip &tip = t.tip;
         tip.SetBackColor(0xA2CADD);
         tip.SetForeColor(0x292A33);
-        tip.SetDelayTime(TTDT_AUTOMATIC, 10);
         tip.AddTool(form.btn_Save, QStringLiteral("Speichern"));
         Enter(form.btn_Save, CentreOf(form.btn_Save));
         Clock::Advance(10);
