@@ -1,0 +1,203 @@
+// Starts the built program on a copy of the program folder and reads what it
+// tells, its exit code and what it left in its database.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+namespace {
+
+bool CopyTree(const QString &from, const QString &to)
+{
+    const QFileInfo info(from);
+    if (info.isFile())
+        return QFile::copy(from, to) && QFile::setPermissions(to, QFile::permissions(from));
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir dir(from);
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (!CopyTree(dir.filePath(name), QDir(to).filePath(name)))
+            return false;
+    return true;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    bool crashed = false;
+    QString err;
+};
+
+// The number-th text of a language file of the copy.
+QString LanguageText(const QString &folder, const QString &language, int number)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("language/") + language + QStringLiteral(".language")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray key = "kvtext." + QByteArray::number(number) + '=';
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith(key))
+            return QString::fromUtf8(line.mid(key.size()));
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestProgramStart : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString Folder() const { return m_dir.filePath(QStringLiteral("program")); }
+    QString DbFile() const { return QDir(Folder()).filePath(QStringLiteral("Data/data.mdb")); }
+
+    bool Execute(const QString &sql)
+    {
+        try {
+            auto conn = vlt::db::Connection::Open(DbFile());
+            for (const QString &statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!statement.trimmed().isEmpty())
+                    conn->Execute(statement);
+            conn->Close();
+            return true;
+        } catch (const std::exception &e) {
+            qWarning("%s", e.what());
+            return false;
+        }
+    }
+
+    QString Scalar(const QString &sql)
+    {
+        auto conn = vlt::db::Connection::Open(DbFile());
+        auto rs = conn->OpenRecordset(sql);
+        const QString value = rs->EOF_() ? QString() : rs->Field(0).toText();
+        rs->Close();
+        conn->Close();
+        return value;
+    }
+
+    Run Start()
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VLT_TEST_MODE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("VLT_QUIT_AFTER_MS"), QStringLiteral("0"));
+        program.setProcessEnvironment(env);
+        program.start(QDir(Folder()).filePath(QStringLiteral("vorlanta")), {});
+        Run run;
+        if (!program.waitForFinished(120000)) {
+            program.kill();
+            program.waitForFinished();
+            return run;
+        }
+        run.crashed = program.exitStatus() != QProcess::NormalExit;
+        run.exitCode = program.exitCode();
+        run.err = QString::fromUtf8(program.readAllStandardError());
+        return run;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir(Folder()).removeRecursively();
+        const QDir dist(qEnvironmentVariable("VLT_DIST_DIR", QStringLiteral(VLT_DIST_DIR)));
+        QVERIFY2(QFileInfo(dist.filePath(QStringLiteral("vorlanta"))).isExecutable(), qPrintable(dist.path()));
+        QVERIFY(QDir().mkpath(Folder()));
+        for (const char *entry : {"vorlanta", "Data", "language", "Pictures", "Controls", "controls.json", "Templates",
+                                  "Tools", "Backup"}) {
+            const QString name = QString::fromLatin1(entry);
+            if (QFileInfo::exists(dist.filePath(name)))
+                QVERIFY2(CopyTree(dist.filePath(name), QDir(Folder()).filePath(name)), entry);
+        }
+        // The delivered database as built, whatever earlier runs left in the staged one.
+        QVERIFY(QFileInfo::exists(DbFile()));
+        QFile::remove(DbFile() + QStringLiteral(".lock"));
+        QFile::remove(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb")));
+    }
+
+    // Starts that can't go on: their message on standard error and their exit code.
+    void refusedStart_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no database") << "missing" << 2 << "Datenbank nicht gefunden"
+                                     << "Die Datenbank 'data.mdb' konnte nicht gefunden werden!";
+        QTest::newRow("not a database") << "garbage" << 3 << "Datenbankfehler" << "Fehler beim Öffnen der Datenbank!";
+        QTest::newRow("no language file") << "languages" << 4 << "Fehler" << "Keine Sprachdatei gefunden!";
+    }
+    void refusedStart()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, exitCode);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        if (damage == QLatin1String("missing")) {
+            QVERIFY(QFile::remove(DbFile()));
+        } else if (damage == QLatin1String("garbage")) {
+            QFile file(DbFile());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, 'x'));
+        } else {
+            QVERIFY(Execute(QStringLiteral("UPDATE tbl_Settings SET LanguageFile='English'")));
+            QDirIterator files(QDir(Folder()).filePath(QStringLiteral("language")), {QStringLiteral("*.language")},
+                               QDir::Files);
+            while (files.hasNext())
+                QVERIFY(QFile::remove(files.next()));
+        }
+        const Run run = Start();
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, exitCode);
+        const QStringList lines = run.err.split(QLatin1Char('\n'));
+        const qsizetype at = lines.indexOf(title);
+        QVERIFY2(at >= 0 && at + 1 < lines.size() && lines[at + 1] == message, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("Bitte Installieren Sie vorlanta erneut.")), qPrintable(run.err));
+        QVERIFY(!run.err.contains(QStringLiteral("main window shown")));
+    }
+
+    // Starts that go on to the main window, quit through the quit button:
+    // the lookup rows come in the language that is in force.
+    void start_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("delivered") << "" << "Deutsch";
+        QTest::newRow("English") << "UPDATE tbl_Settings SET LanguageFile='English'" << "English";
+        QTest::newRow("language without a file") << "UPDATE tbl_Settings SET LanguageFile='Klingon'" << "Deutsch";
+        QTest::newRow("settings with Nulls")
+            << "UPDATE tbl_Settings SET LanguageFile='English', DurationFX=NULL, TimegridFX=NULL" << "English";
+    }
+    void start()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, language);
+        QVERIFY(Execute(QStringLiteral("UPDATE tbl_States SET StateText='stale'; UPDATE tbl_Settings SET HideWizard=0;")
+                        + settings));
+        const Run run = Start();
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("main window shown=1 size=1024x768 page=1 title=vorlanta ")),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("Fehler")), qPrintable(run.err));
+        for (int state = 1; state <= 4; ++state)
+            QCOMPARE(Scalar(QStringLiteral("SELECT StateText FROM tbl_States WHERE StateID=%1").arg(state)),
+                     LanguageText(Folder(), language, 21 + state));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Settings WHERE HideWizard<>0")), QStringLiteral("1"));
+        // The shutdown compacted the database and kept the file as it was before.
+        QVERIFY(QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramStart)
+#include "test_startup.moc"

@@ -1,0 +1,234 @@
+// The start-up initialisation and the start of the icon layout tool, on a
+// program folder of its own with the delivered schema and language files.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/lib/accounts.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "core/lib/schemafixture.h"
+#include "core/lib/startup.h"
+#include "core/lib/texts.h"
+#include "platform/base/oledate.h"
+#include "platform/base/progpath.h"
+#include "platform/db/recordset.h"
+
+using namespace vlt;
+
+namespace {
+
+struct Fatal
+{
+    FatalBox box;
+    QString title;
+    QString message;
+};
+
+// The texts of a language file by number, read the plain way.
+QString LanguageText(const QString &language, int number)
+{
+    QFile file(QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray key = "kvtext." + QByteArray::number(number) + '=';
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith(key))
+            return QString::fromUtf8(line.mid(key.size()));
+    }
+    return QString();
+}
+
+QString Scalar(const QString &sql)
+{
+    auto rs = G().DbConnection->OpenRecordset(sql);
+    return rs->EOF_() ? QString() : rs->Field(0).toText();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QList<Fatal> m_fatal;
+    QList<QStringList> m_started;
+
+    QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
+
+    // Runs SQL on the database file before the program opens it.
+    bool Prepare(const QByteArray &sql) { return fixture::RunSql(DbFile(), sql); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir root(m_dir.path());
+        QVERIFY(root.removeRecursively());
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Data"))));
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("language"))));
+        for (const char *name : {"Deutsch", "English"})
+            QVERIFY(QFile::copy(QStringLiteral(VLT_SOURCE_DIR "/language/%1.language").arg(QLatin1String(name)),
+                                m_dir.filePath(QStringLiteral("language/%1.language").arg(QLatin1String(name)))));
+        QVERIFY(fixture::MakeDatabase(DbFile()));
+        SetProgramFolder(m_dir.path());
+        SetPasswordCost(PasswordCost::Cheap);
+        ClearTexts();
+        m_fatal.clear();
+        m_started.clear();
+        SetFatalMessageHandler([this](FatalBox box, const QString &title, const QString &message) {
+            m_fatal.append({box, title, message});
+        });
+        SetProcessStarter([this](const QString &program, const QStringList &arguments) {
+            m_started.append(QStringList{program} + arguments);
+            return true;
+        });
+    }
+
+    void cleanup()
+    {
+        fixture::CloseDatabase();
+        ReleaseDatabaseLock();
+        SetFatalMessageHandler({});
+        SetProcessStarter({});
+        SetProgramFolder(QString());
+    }
+
+    // A whole start on the delivered rows: the globals the start sets, the
+    // language list, the lookup rows in the language of the settings row.
+    void startSteps()
+    {
+        QVERIFY(Prepare("UPDATE tbl_Settings SET LanguageFile='English'; UPDATE tbl_States SET StateText='old';"));
+        G().AppClosing = true;
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        QVERIFY(m_fatal.isEmpty());
+        QCOMPARE(G().SelectedDate, Today());
+        QVERIFY(!G().AppClosing);
+        QCOMPARE(QDir::cleanPath(G().SettingsFilePath), QDir::cleanPath(m_dir.filePath(QStringLiteral("Data/vorlanta.ini"))));
+        QCOMPARE(G().LanguageName, QStringLiteral("English"));
+        QCOMPARE(G().CurrentUserName, LanguageText(QStringLiteral("English"), 6));
+        QCOMPARE(Scalar(QStringLiteral("SELECT StateText FROM tbl_States WHERE StateID=1")),
+                 LanguageText(QStringLiteral("English"), 22));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Languages")), QStringLiteral("2"));
+        QCOMPARE(Scalar(QStringLiteral("SELECT LanguageName FROM tbl_Languages WHERE LanguageID=1")),
+                 QStringLiteral("Deutsch"));
+        QVERIFY(m_started.isEmpty());
+    }
+
+    // A language file named with an apostrophe reaches the language list whole.
+    void languageNameWithQuote()
+    {
+        QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("language/English.language")),
+                            m_dir.filePath(QStringLiteral("language/O'Hara.language"))));
+        fixture::UseDatabase(DbFile());
+        QVERIFY(InitApplication());
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Languages WHERE LanguageName='O''Hara'")),
+                 QStringLiteral("1"));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Max(LanguageID) FROM tbl_Languages")), QStringLiteral("3"));
+    }
+
+    // Neither the chosen language nor Deutsch has a file: the error dialog,
+    // and the start ends with its code.
+    void noLanguageFile()
+    {
+        QVERIFY(Prepare("UPDATE tbl_Settings SET LanguageFile='English';"));
+        for (const char *name : {"Deutsch", "English"})
+            QVERIFY(QFile::remove(m_dir.filePath(QStringLiteral("language/%1.language").arg(QLatin1String(name)))));
+        QCOMPARE(RunStartSteps(), int(ExitLanguageMissing));
+        QCOMPARE(m_fatal.size(), 1);
+        QCOMPARE(m_fatal[0].box, FatalBox::ErrorDialog);
+        QCOMPARE(m_fatal[0].title, QStringLiteral("Fehler"));
+        QVERIFY(m_fatal[0].message.startsWith(QStringLiteral("Keine Sprachdatei gefunden!")));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Languages")), QStringLiteral("0"));
+    }
+
+    // A settings row with Nulls raises in LoadSettings after the language is
+    // loaded; the steps after it still run.
+    void settingsWithNulls()
+    {
+        QVERIFY(Prepare("UPDATE tbl_Settings SET LanguageFile='English', DurationFX=NULL, TimegridFX=NULL, ResvAutoDeleteFX=NULL;"
+                "DELETE FROM tbl_Users; UPDATE tbl_Venues SET Active=1;"));
+        fixture::UseDatabase(DbFile());
+        fixture::Reports reports;
+        QVERIFY(InitApplication());
+        QVERIFY(m_fatal.isEmpty());
+        QCOMPARE(GetText(22), LanguageText(QStringLiteral("English"), 22));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Users WHERE UserTypeFX=1")), QStringLiteral("1"));
+        QCOMPARE(Scalar(QStringLiteral("SELECT StateText FROM tbl_States WHERE StateID=1")),
+                 LanguageText(QStringLiteral("English"), 22));
+        QCOMPARE(G().CurrentVenueID, 0);
+        QVERIFY(reports.entries.isEmpty());
+    }
+
+    void currentVenue_data()
+    {
+        QTest::addColumn<QByteArray>("venues");
+        QTest::addColumn<int>("text");
+        QTest::newRow("none active") << QByteArray("UPDATE tbl_Venues SET Active=0;") << 2;
+        QTest::newRow("no venue") << QByteArray("DELETE FROM tbl_Venues;") << 2;
+        QTest::newRow("one active") << QByteArray("DELETE FROM tbl_Venues; INSERT INTO tbl_Venues (VenueID, "
+                                                  "VenueText, Active) VALUES (5, 'Saal', 1);")
+                                    << 1;
+    }
+    void currentVenue()
+    {
+        QFETCH(QByteArray, venues);
+        QFETCH(int, text);
+        QVERIFY(Prepare(venues));
+        fixture::UseDatabase(DbFile());
+        G().CurrentVenueID = 9;
+        QVERIFY(InitApplication());
+        QCOMPARE(G().CurrentVenueID, 0);
+        QCOMPARE(G().CurrentVenueText, LanguageText(QStringLiteral("Deutsch"), text));
+    }
+
+    // A lookup row that can't be written rolls the whole rewrite back, with one report.
+    void lookupRowsAllOrNothing()
+    {
+        QVERIFY(Prepare("UPDATE tbl_States SET StateText='before';"
+                "DROP TABLE tbl_Durations;"
+                "CREATE TABLE tbl_Durations (DurationID INTEGER PRIMARY KEY, DurationText TEXT,"
+                " Minutes INTEGER CHECK (Minutes < 0));"));
+        fixture::UseDatabase(DbFile());
+        fixture::Reports reports;
+        QVERIFY(InitApplication());
+        QCOMPARE(reports.entries.size(), 1);
+        QVERIFY(reports.entries[0].isError);
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_States WHERE StateText='before'")),
+                 QStringLiteral("4"));
+    }
+
+    void iconTool_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("save") << true << "/s";
+        QTest::newRow("restore") << false << "/r";
+    }
+    void iconTool()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, option);
+        save ? SaveDesktopIcons() : RestoreDesktopIcons();
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_started[0],
+                 (QStringList{QDir(m_dir.path()).filePath(QStringLiteral("Tools/Layvault")), option}));
+    }
+
+    // Without the tool the real start fails quietly.
+    void iconToolMissing()
+    {
+        SetProcessStarter({});
+        fixture::Reports reports;
+        SaveDesktopIcons();
+        RestoreDesktopIcons();
+        QVERIFY(reports.entries.isEmpty());
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("Tools"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "test_startup.moc"
