@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMimeData>
-#include <QPainter>
 #include <QPalette>
 #include <cmath>
 #include <limits>
@@ -235,12 +234,6 @@ void kv_List::ApplyBorder()
     setContentsMargins(w, w, w, w);
 }
 
-void kv_List::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Window));
-}
-
 void kv_List::resizeEvent(QResizeEvent *event)
 {
     UserControl::resizeEvent(event);
@@ -272,15 +265,6 @@ void kv_List::RefreshIfUserMode()
 void kv_List::Refresh()
 {
     DrawList();
-}
-
-void kv_List::DrawList()
-{
-    // The pass moves the bars itself; their events must not paint again.
-    IgnoreScrollEvents = true;
-    ++m_paintPasses;
-    update();
-    IgnoreScrollEvents = false;
 }
 
 void kv_List::OnScrollChange()
@@ -525,12 +509,14 @@ Variant kv_List::GetFieldValue(const Variant &id, const QString &field)
 void kv_List::SetFieldValue(const Variant &id, const QString &field, const Variant &value)
 {
     Variant old;
+    int written = 0;
     try {
         if (!FindKey(id))
             return;
         old = m_rs->Field(field);
         m_rs->SetField(field, value);
         m_rs->Update();
+        written = m_rs->AbsolutePosition();
     } catch (...) {
         // A write the database refused leaves nothing pending behind.
         try {
@@ -541,6 +527,12 @@ void kv_List::SetFieldValue(const Variant &id, const QString &field, const Varia
         return;
     }
     DrawList();
+    // The paint walks the rows; the written row stays current for the host.
+    try {
+        m_rs->MoveFirst();
+        m_rs->Move(written - 1);
+    } catch (...) {
+    }
     if (old.isNull() || value.isNull() || old.equals(value))
         return;
     Variant eventId = id;

@@ -12,8 +12,10 @@
 // from its value; anything else finds no row.
 
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -28,6 +30,7 @@ class QMimeData;
 
 namespace vlt {
 
+class ListCanvas;
 namespace db { class Recordset; }
 namespace forms { class FormTimer; }
 
@@ -273,6 +276,48 @@ public:
     int PaintPasses() const { return m_paintPasses; }
     int BorderInsetPixels() const { return BorderInset; }
 
+    // ---- painting ----
+    // The back buffer: every pass draws into it, the header and the column-drag
+    // feedback draw over it between passes, and the window shows it.
+    const QImage &BackBuffer() const { return m_buffer; }
+    // A canvas that sees every drawing command besides the buffer; nullptr for none.
+    void SetPaintTap(ListCanvas *tap) { m_paintTap = tap; }
+    // The drop mark a drag over the list asks for: 0 none, 1 a line above the
+    // cursor row, 2 a line below it. Drawn by the next pass.
+    int DropMarkMode() const { return m_dropMarkMode; }
+    void SetDropMarkMode(int mode) { m_dropMarkMode = mode; }
+    // Whether the columns were wider, the rows higher, than the last pass could show.
+    bool HScrollNeeded() const { return m_hScrollNeeded; }
+    bool VScrollNeeded() const { return m_vScrollNeeded; }
+    // The key of the painted row under Y (pixels from the top of the control),
+    // -1 outside the painted rows; the row's alternative key (0 outside)
+    // becomes CursorAltID.
+    Variant GetIDFromY(float Y);
+
+    // ---- the header and the column drag ----
+    // The Index of the visible column under X, 0 when none; a boundary pixel
+    // belongs to the column on its left. ColumnX gets X within the column.
+    int GetColumnIndexFromX(float X, int *ColumnX = nullptr) const;
+    // Draws the header over the back buffer with the column of that Index
+    // highlighted (0: none) and shows it.
+    void DrawHeader(int highlightIndex);
+    // The feedback of dragging the column of that Index to reorder it: the
+    // cell floating under the mouse (offsetX: the mouse's travel since the
+    // press, mouseX: its X) and the insertion marker; near an edge it scrolls
+    // sideways. Sets DropColumnOrder and the mouse pointer (no-drop when there
+    // is no target).
+    void DrawColumnDrag(int dragIndex, float offsetX, float mouseX);
+    // The display position before which a dragged column would go for the
+    // mouse at X, and the x of the insertion marker; 0 and -1 off the columns.
+    void GetColumnDropPosition(int X, int &markerX, int &position) const;
+    // The left edge of the column of that Index, 0 when none has it.
+    int GetColumnLeft(int index) const;
+    int GetColumnIndexAtOrder(int order) const;
+    // Where the dragged column would be put (display position), 0 for nowhere.
+    int DropColumnOrder() const { return m_dropColumnOrder; }
+    // The X of the header press that began a column drag.
+    float HeaderDownX() const { return m_headerDownX; }
+
 signals:
     void ValueChanged(vlt::Variant &ID, QString &Field, vlt::Variant &Value);
     void HeaderClick(int &ColumnID, int &ColumnX, short &Button, short &Shift);
@@ -317,7 +362,27 @@ private:
         Changed(property);
     }
     void RefreshIfUserMode();
+
+    // Painting.
+    struct PassState;
     void DrawList();
+    void PaintPass();
+    void PaintRow(ListCanvas &canvas, PassState &pass, int k, int y);
+    void PaintCell(ListCanvas &canvas, PassState &pass, kvColumn &column, int l, int y);
+    void PaintProgress(ListCanvas &canvas, const PassState &pass, const kvColumn &column, const Variant &value, int l,
+                       int y);
+    void PaintStructure(ListCanvas &canvas, const PassState &pass, kvColumn &column, int l, int y, bool repeated);
+    QPixmap GetCellIcon(const kvColumn &column);
+    void DrawStars(ListCanvas &canvas, const kvColumn &column, int x, int y, int rating, const Variant &key);
+    void DrawHeaderOn(ListCanvas &canvas, int highlightIndex);
+    // The columns by display position (entry 0 unused); a position that no
+    // column holds is nullptr and skipped.
+    std::vector<kvColumn *> ColumnsByOrder() const;
+    // Runs draw on the back buffer, sized to the window's contents.
+    void OnSurface(const std::function<void(ListCanvas &)> &draw);
+    QRgb Rgb(uint oleColor) const;
+    int PictureSize() const { return m_stretchIcons ? m_rowHeight : 16; }
+    void SetMousePointer(int pointer);
     void ApplyColors();
     void ApplyBorder();
     void Changed(const char *property);
@@ -331,7 +396,6 @@ private:
     bool HasRowCache() const { return !RowIDs.empty(); }
     int VisibleWholeRows() const;
     void ScrollIntoView(int p, bool lastRowToEnd);
-    Variant GetIDFromY(float Y);
     double GetRowFromY(float Y) const;
     void LayoutScrollBars();
     static int AtLeastOne(int v) { return v < 1 ? 1 : v; }
@@ -397,6 +461,20 @@ private:
     // Whether the last paint needed the bars.
     bool m_hScrollNeeded = false;
     bool m_vScrollNeeded = false;
+
+    // The back buffer and a second canvas that watches the drawing.
+    QImage m_buffer;
+    ListCanvas *m_paintTap = nullptr;
+    // The pass: the first painted row's 0-based index and the rows' height.
+    int FirstRowIndex = 0;
+    double ContentHeight = 0;
+    // Flags of the last text cell and of the last header caption, for the
+    // alignments that keep them.
+    quint32 m_cellTextFlags = 0;
+    quint32 m_captionFlags = 0;
+    // The column drag.
+    int m_dropColumnOrder = 0;
+    float m_headerDownX = 0;
 
     QString m_searchText;
     int m_dropMarkMode = 0;

@@ -653,8 +653,16 @@ private slots:
     {
         Configure(*m_list);
         m_list->SetAltIDField(QStringLiteral("City"));
+        // Three painted rows (Arnold, Berg, Bergmann): Graf (8) lies below them
+        // and is found in the recordset, which gives its alternative key too.
+        m_list->resize(300, kv_List::HeaderHeight + 2 * 16);
+        m_list->Refresh();
         m_list->SetCursorID(Variant(8));
         QCOMPARE(m_list->CursorRow(), 4);
+        QCOMPARE(m_list->CursorAltID().toText(), QStringLiteral("Aarau"));
+        // A painted row answers from the drawn rows and leaves the alternative key.
+        m_list->SetCursorID(Variant(2));
+        QCOMPARE(m_list->CursorRow(), 2);
         QCOMPARE(m_list->CursorAltID().toText(), QStringLiteral("Aarau"));
         m_list->SetCursorID(Variant(42));
         QCOMPARE(m_list->CursorRow(), -1);
