@@ -1,0 +1,219 @@
+#include "output/backup/backupfile.h"
+
+#include "core/lib/texts.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/adotypes.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+#include "vlt_version.h"
+
+#include <QFileDevice>
+#include <QSaveFile>
+
+namespace vlt {
+
+namespace {
+
+// The program's own messages.
+constexpr int TextTableNotSaved = 911;   // @1 table, @2 reason
+constexpr int TextFileNotWritten = 912;  // @1 path, @2 reason
+
+const QString kQuoteEscape = QStringLiteral("@@34@@");
+
+QString &PinnedVersion()
+{
+    static QString version;
+    return version;
+}
+
+// Rows encoded and written together: few writes, little memory.
+constexpr int kRowsPerChunk = 500;
+
+void AppendItem(QString &chunk, const QString &text)
+{
+    chunk += QLatin1Char('"');
+    chunk += text;
+    chunk += QLatin1String("\"\r\n");
+}
+
+void WriteChunk(QIODevice &out, QString &chunk)
+{
+    const QByteArray bytes = EncodeAnsi(chunk);
+    if (out.write(bytes) != bytes.size())
+        throw BackupError(out.errorString());
+    chunk.clear();
+}
+
+} // namespace
+
+const QStringList &BackupTables()
+{
+    static const QStringList tables{
+        QStringLiteral("tbl_Settings"),    QStringLiteral("tbl_ClosedDays"),   QStringLiteral("tbl_OpenHours"),
+        QStringLiteral("tbl_Users"),       QStringLiteral("tbl_TimeFilters"),  QStringLiteral("tbl_States"),
+        QStringLiteral("tbl_Salutations"), QStringLiteral("tbl_Prefs"),        QStringLiteral("tbl_Durations"),
+        QStringLiteral("tbl_Venues"),      QStringLiteral("tbl_VenueObjects"), QStringLiteral("tbl_Groups"),
+        QStringLiteral("tbl_Clients"),     QStringLiteral("tbl_ClientsPrefs"), QStringLiteral("tbl_Reservations"),
+        QStringLiteral("tbl_ResvObjects"),
+    };
+    return tables;
+}
+
+QString BuildLine()
+{
+    const QString version = PinnedVersion().isEmpty()
+                                ? QStringLiteral("%1.%2.%3").arg(VLT_VERSION_MAJOR).arg(VLT_VERSION_MINOR).arg(
+                                      VLT_VERSION_REVISION)
+                                : PinnedVersion();
+    return QStringLiteral("------------- vorlanta - Build ") + version;
+}
+
+void SetBackupVersion(const QString &version)
+{
+    PinnedVersion() = version;
+}
+
+QString FieldTypePrefix(int adoType)
+{
+    switch (adoType) {
+    case db::adInteger:
+        return QStringLiteral("lng");
+    case db::adSingle:
+        return QStringLiteral("sng");
+    case db::adBoolean:
+        return QStringLiteral("bln");
+    case db::adUnsignedTinyInt:
+        return QStringLiteral("byt");
+    case db::adVarWChar:
+    case db::adLongVarWChar:
+        return QStringLiteral("str");
+    default:
+        return QStringLiteral("var");
+    }
+}
+
+QString EscapeQuotes(const Variant &value)
+{
+    QString text = value.toText();
+    text.replace(QLatin1Char('"'), kQuoteEscape);
+    return text;
+}
+
+QString UnescapeQuotes(const QString &text)
+{
+    QString out = text;
+    out.replace(kQuoteEscape, QStringLiteral("\""));
+    return out;
+}
+
+QString KeyOfLine(const QString &item)
+{
+    const qsizetype eq = item.indexOf(QLatin1Char('='));
+    return eq < 0 ? item : item.left(eq);
+}
+
+QString ValueOfLine(const QString &item)
+{
+    const qsizetype eq = item.indexOf(QLatin1Char('='));
+    return eq < 0 ? item : item.mid(eq + 1);
+}
+
+QString FieldItem(const QString &column, int adoType, const Variant &value)
+{
+    QString valueText;
+    if (adoType == db::adBoolean)
+        valueText = value.isNull() || value.isEmpty() ? QString() : value.toBool() ? QStringLiteral("1")
+                                                                                    : QStringLiteral("0");
+    else
+        // Only texts can hold a double quote, but no value may end its item early.
+        valueText = EscapeQuotes(value);
+    return FieldTypePrefix(adoType) + QLatin1Char('.') + column + QLatin1Char('=') + valueText;
+}
+
+void ExportTable(db::Connection &connection, const QString &table, QIODevice &out)
+{
+    QString chunk;
+    try {
+        // The table names are the program's own: never from outside.
+        const auto rs = connection.OpenRecordset(QStringLiteral("select * from ") + table);
+        const int fields = rs->FieldCount();   // raises the query's error when it failed
+        AppendItem(chunk, BuildLine());
+        AppendItem(chunk, QStringLiteral("Table=") + table);
+        AppendItem(chunk, QStringLiteral("Recordcount=") + QString::number(rs->RecordCount()));
+        AppendItem(chunk, QStringLiteral("Fields=") + QString::number(fields));
+        std::vector<QString> names;
+        std::vector<int> types;
+        for (int i = 0; i < fields; ++i) {
+            names.push_back(rs->FieldInfo(i).Name());
+            types.push_back(rs->FieldInfo(i).Type());
+        }
+        int rows = 0;
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            for (int i = 0; i < fields; ++i)
+                AppendItem(chunk, FieldItem(names[size_t(i)], types[size_t(i)], rs->Field(i)));
+            if (++rows % kRowsPerChunk == 0)
+                WriteChunk(out, chunk);
+        }
+        WriteChunk(out, chunk);
+    } catch (const db::DbError &e) {
+        throw BackupError(GetText(TextTableNotSaved, table, e.description()));
+    } catch (const BackupError &e) {
+        throw BackupError(GetText(TextTableNotSaved, table, e.message()));
+    }
+}
+
+void ExportAllTables(db::Connection &connection, QIODevice &out, const PendingEvents &pending)
+{
+    for (const QString &table : BackupTables()) {
+        if (pending)
+            pending();
+        ExportTable(connection, table, out);
+    }
+}
+
+bool WriteBackupFile(db::Connection &connection, const QString &path, QString *error, const PendingEvents &pending)
+{
+    QSaveFile file(path);
+    const auto fail = [&](const QString &message) {
+        file.cancelWriting();
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(GetText(TextFileNotWritten, path, file.errorString()));
+    // Customer data: for the owner only, whatever the file had before.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(GetText(TextFileNotWritten, path, file.errorString()));
+    try {
+        ExportAllTables(connection, file, pending);
+        QString end;
+        AppendItem(end, QString::fromLatin1(BackupEndItem));
+        AppendItem(end, QString(61, QLatin1Char('-')));
+        try {
+            WriteChunk(file, end);
+        } catch (const BackupError &e) {
+            throw BackupError(GetText(TextFileNotWritten, path, e.message()));
+        }
+    } catch (const BackupError &e) {
+        return fail(e.message());
+    }
+    if (!file.commit())
+        return fail(GetText(TextFileNotWritten, path, file.errorString()));
+    if (error)
+        error->clear();
+    return true;
+}
+
+QString FileNameDate(double serial)
+{
+    QString text = VLocale::ShortDate(serial);
+    for (QChar &c : text)
+        if (QStringView(u"/\\:*?\"<>|").contains(c) || c.unicode() < 0x20)
+            c = QLatin1Char('-');
+    return text;
+}
+
+} // namespace vlt

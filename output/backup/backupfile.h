@@ -1,0 +1,88 @@
+#pragma once
+// The backup file: the rows of 16 tables as quoted items in Windows-1252.
+//
+// Every item is a double quote, its text, a double quote and CR LF. A block
+// per table: the build line, "Table=<name>", "Recordcount=<n>", "Fields=<m>",
+// then n times m field items "<prefix>.<column>=<value>"; after the last block
+// the item "End Of QZV" and a rule of 61 hyphens. Numbers and dates are
+// written in the user's locale; the restore reads them back in its own.
+//
+// The file is written beside its name and renamed into place when it is
+// complete, so a failed backup never leaves a half file under that name.
+
+#include "platform/base/variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+class QIODevice;
+
+namespace vlt {
+
+namespace db {
+class Connection;
+}
+
+// A backup or restore that can't go on; the message is the user's text.
+class BackupError : public std::runtime_error
+{
+public:
+    explicit BackupError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Lets pending events run (without user input) while a long step works.
+using PendingEvents = std::function<void()>;
+
+// The 16 tables of the file, in file order.
+const QStringList &BackupTables();
+
+inline constexpr const char *BackupEndItem = "End Of QZV";
+
+// "------------- vorlanta - Build <major>.<minor>.<revision>".
+QString BuildLine();
+// Pins the version of the build line (tests); an empty text returns to the
+// program's own version.
+void SetBackupVersion(const QString &version);
+
+// "lng", "sng", "bln", "byt", "str" for their ADO types, "var" for any other.
+QString FieldTypePrefix(int adoType);
+// The value's text with each double quote written as "@@34@@"; "" for Null.
+QString EscapeQuotes(const Variant &value);
+// "@@34@@" back to double quotes.
+QString UnescapeQuotes(const QString &text);
+// The text before the first "=" of an item, or the whole item without one.
+QString KeyOfLine(const QString &item);
+// The text after the first "=" of an item, or the whole item without one.
+QString ValueOfLine(const QString &item);
+
+// One field item's text: "<prefix>.<column>=<value>", flags as 1 and 0,
+// other values as the locale writes them.
+QString FieldItem(const QString &column, int adoType, const Variant &value);
+
+// Appends one table's block to out. Throws BackupError when the table can't
+// be read or out can't be written.
+void ExportTable(db::Connection &connection, const QString &table, QIODevice &out);
+// The blocks of the 16 tables in file order; pending runs before each table.
+void ExportAllTables(db::Connection &connection, QIODevice &out, const PendingEvents &pending = {});
+
+// The whole backup file at path (mode 0600). False and the reason in *error
+// when a table can't be read or the file can't be written; a file that
+// was there before is then left as it was.
+bool WriteBackupFile(db::Connection &connection, const QString &path, QString *error,
+                     const PendingEvents &pending = {});
+
+// A date as the locale's short date, fit to be part of a file name: the
+// characters a file name can't hold ("/" in some locales) become "-".
+QString FileNameDate(double serial);
+
+} // namespace vlt

@@ -1,0 +1,469 @@
+#include "output/backup/restore.h"
+
+#include "core/lib/accounts.h"
+#include "core/lib/texts.h"
+#include "platform/base/cp1252.h"
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+#include "platform/db/recordset.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace vlt {
+
+namespace {
+
+// The program's own messages.
+constexpr int TextCantRead = 900;        // @1 path, @2 reason
+constexpr int TextNotBackup = 901;       // @1 path
+constexpr int TextEndsEarly = 902;       // @1 item, @2 line
+constexpr int TextOutsideItem = 903;     // @1 line
+constexpr int TextNoTable = 904;         // @1 item, @2 line, @3 item text
+constexpr int TextBadCount = 905;        // @1 item, @2 line, @3 item text
+constexpr int TextNoField = 906;         // @1 item, @2 line, @3 table, @4 item text
+constexpr int TextBadKey = 907;          // @1 record, @2 table, @3 column, @4 value
+constexpr int TextRecordRefused = 908;   // @1 record, @2 table, @3 reason
+constexpr int TextDatabaseRefused = 909; // @1 reason
+
+// Where a record of a table goes (see restore.h).
+enum class Target { NewRow, ByKey, SettingsRow, ByDate };
+
+struct TableRule
+{
+    const char16_t *table;
+    Target target;
+    const char16_t *keyColumn;   // the lookup's column
+    bool fromSecond;             // the record's first item (its key) is not written
+};
+
+constexpr TableRule kRules[] = {
+    {u"tbl_Settings", Target::SettingsRow, u"SettingsID", true},
+    {u"tbl_ClosedDays", Target::ByDate, u"ClosedDate", true},
+    {u"tbl_OpenHours", Target::ByKey, u"OpenHourID", false},
+    {u"tbl_Users", Target::NewRow, nullptr, false},
+    {u"tbl_TimeFilters", Target::ByKey, u"TimeFilterID", true},
+    {u"tbl_States", Target::ByKey, u"StateID", true},
+    {u"tbl_Salutations", Target::ByKey, u"SalutationID", true},
+    {u"tbl_Prefs", Target::ByKey, u"PrefID", true},
+    {u"tbl_Durations", Target::ByKey, u"DurationID", true},
+    {u"tbl_Venues", Target::NewRow, nullptr, false},
+    {u"tbl_VenueObjects", Target::NewRow, nullptr, false},
+    {u"tbl_Groups", Target::NewRow, nullptr, false},
+    {u"tbl_Clients", Target::NewRow, nullptr, false},
+    {u"tbl_ClientsPrefs", Target::NewRow, nullptr, true},
+    {u"tbl_Reservations", Target::NewRow, nullptr, false},
+    {u"tbl_ResvObjects", Target::NewRow, nullptr, false},
+};
+
+// Emptied before the records are written, in this order.
+constexpr const char16_t *kEmptied[] = {
+    u"tbl_Users",    u"tbl_OpenHours",     u"tbl_Groups",       u"tbl_Clients",      u"tbl_ClientsPrefs",
+    u"tbl_Venues",   u"tbl_VenueObjects",  u"tbl_Reservations", u"tbl_ResvObjects",  u"tbl_ClosedDays",
+};
+
+const TableRule *RuleOf(const QString &table)
+{
+    for (const TableRule &rule : kRules)
+        if (table == QStringView(rule.table))   // exactly, letter case counting
+            return &rule;
+    return nullptr;
+}
+
+constexpr int kRecordsPerPending = 30;
+constexpr qsizetype kExcerptLength = 60;
+
+// Windows-1252 per byte, from the program's one table of the code page: a
+// single byte from 0x80 on is never UTF-8, so DecodeAnsi reads it as 1252.
+const std::array<char16_t, 256> &AnsiTable()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = DecodeAnsi(QByteArray(1, char(b))).at(0).unicode();
+        return t;
+    }();
+    return table;
+}
+
+std::optional<int> WholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+// The date of a closed day's lookup; nullopt for an empty date, which
+// matches no row.
+std::optional<double> DateKey(const QString &text, bool *valid)
+{
+    *valid = true;
+    if (text.isEmpty())
+        return std::nullopt;
+    double serial = 0.0;
+    *valid = db::ReadDateText(text, &serial);
+    return *valid ? std::optional<double>(serial) : std::nullopt;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ reading
+
+QString BackupContent::Decode(qsizetype begin, qsizetype end) const
+{
+    const char *data = m_bytes.constData() + begin;
+    const qsizetype n = end - begin;
+    if (m_utf8)
+        return QString::fromUtf8(data, n);
+    const auto &table = AnsiTable();
+    QString text(n, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = QChar(table[static_cast<unsigned char>(data[i])]);
+    return text;
+}
+
+QString BackupContent::Value(const BackupBlock &block, int record, int field) const
+{
+    const BackupBlock::Range &r = block.values[size_t(record) * size_t(block.fields) + size_t(field)];
+    return Decode(r.begin, r.end);
+}
+
+class BackupParser
+{
+public:
+    BackupParser(const QByteArray &bytes, const QString &path)
+        : m_path(path)
+    {
+        m_content.m_bytes = bytes;
+    }
+
+    BackupContent Parse()
+    {
+        const QByteArray &b = m_content.m_bytes;
+        if (b.startsWith("\xEF\xBB\xBF")) {
+            m_content.m_utf8 = true;
+            m_pos = 3;
+        }
+        SkipLineEnds();
+        // Nothing at all, or no item where the file begins: not a backup.
+        if (m_pos >= b.size() || b.at(m_pos) != '"')
+            throw BackupError(GetText(TextNotBackup, m_path));
+        Item item = Require();
+        while (Text(item).toUpper() != QLatin1String("END OF QZV")) {
+            ReadBlock(item);
+            item = Require();
+        }
+        return std::move(m_content);
+    }
+
+private:
+    struct Item
+    {
+        qsizetype begin;
+        qsizetype end;
+        qsizetype number;   // counted from 1
+    };
+
+    void SkipLineEnds()
+    {
+        const QByteArray &b = m_content.m_bytes;
+        while (m_pos < b.size() && (b.at(m_pos) == '\r' || b.at(m_pos) == '\n'))
+            ++m_pos;
+    }
+
+    // The next item; the file must go on to hold one.
+    Item Require()
+    {
+        const QByteArray &b = m_content.m_bytes;
+        SkipLineEnds();
+        const qsizetype number = m_items + 1;
+        if (m_pos >= b.size())
+            throw BackupError(GetText(TextEndsEarly, QString::number(number), QString::number(LineOf(m_pos))));
+        if (b.at(m_pos) != '"')
+            throw BackupError(GetText(TextOutsideItem, QString::number(LineOf(m_pos))));
+        const qsizetype close = b.indexOf('"', m_pos + 1);
+        if (close < 0)
+            throw BackupError(GetText(TextEndsEarly, QString::number(number), QString::number(LineOf(m_pos))));
+        const Item item{m_pos + 1, close, number};
+        m_items = number;
+        m_pos = close + 1;
+        return item;
+    }
+
+    QString Text(const Item &item) const { return m_content.Decode(item.begin, item.end); }
+
+    qsizetype LineOf(qsizetype offset) const
+    {
+        const QByteArray &b = m_content.m_bytes;
+        return 1 + std::count(b.constBegin(), b.constBegin() + std::min(offset, b.size()), '\n');
+    }
+
+    // The message of a faulty item: its number, its line, the table when
+    // given, and the start of its text.
+    QString Where(const Item &item, int text, const std::optional<QString> &table = std::nullopt) const
+    {
+        QString excerpt = Text(item);
+        excerpt.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (excerpt.size() > kExcerptLength)
+            excerpt = excerpt.left(kExcerptLength) + QStringLiteral("...");
+        const QString quoted = QLatin1Char('"') + excerpt + QLatin1Char('"');
+        const QString number = QString::number(item.number);
+        const QString line = QString::number(LineOf(item.begin));
+        return table ? GetText(text, number, line, *table, quoted) : GetText(text, number, line, quoted);
+    }
+
+    // A head item "<key>=<value>"; the value, or the error when the key differs.
+    QString HeadValue(const Item &item, QLatin1String key, int errorText)
+    {
+        const QString text = Text(item);
+        if (!text.contains(QLatin1Char('=')) || KeyOfLine(text).compare(key, Qt::CaseInsensitive) != 0)
+            throw BackupError(Where(item, errorText));
+        return ValueOfLine(text);
+    }
+
+    int Count(QLatin1String key, int least)
+    {
+        const Item item = Require();
+        const std::optional<int> n = WholeNumber(HeadValue(item, key, TextBadCount));
+        if (!n || *n < least)
+            throw BackupError(Where(item, TextBadCount));
+        return *n;
+    }
+
+    void ReadBlock(const Item &buildLine)
+    {
+        // The build line itself is not examined: another version's file reads alike.
+        BackupBlock block;
+        block.firstItem = buildLine.number;
+        block.table = HeadValue(Require(), QLatin1String("Table"), TextNoTable);
+        block.records = Count(QLatin1String("Recordcount"), 0);
+        block.fields = Count(QLatin1String("Fields"), 1);
+        const QByteArray &b = m_content.m_bytes;
+        std::vector<QByteArray> keys;
+        for (int r = 0; r < block.records; ++r) {
+            for (int i = 0; i < block.fields; ++i) {
+                const Item item = Require();
+                const qsizetype eq = b.indexOf('=', item.begin);
+                // "<prefix>.<name>=": at least one character of name.
+                if (eq < 0 || eq >= item.end || eq - item.begin < 5)
+                    throw BackupError(Where(item, TextNoField, block.table));
+                const QByteArray key = b.mid(item.begin, eq - item.begin);
+                if (r == 0) {
+                    keys.push_back(key);
+                    block.names.append(m_content.Decode(item.begin, eq));
+                } else if (key != keys[size_t(i)]) {
+                    // Every record holds the same fields: a block that lost
+                    // items shows here, not as values in the wrong columns.
+                    throw BackupError(Where(item, TextNoField, block.table));
+                }
+                block.values.push_back({eq + 1, item.end});
+            }
+        }
+        CheckKeys(block);
+        m_content.m_blocks.push_back(std::move(block));
+    }
+
+    // The lookup value of every record must be usable before anything is written.
+    void CheckKeys(const BackupBlock &block) const
+    {
+        const TableRule *rule = RuleOf(block.table);
+        if (!rule || (rule->target != Target::ByKey && rule->target != Target::ByDate))
+            return;
+        const QString column = QString::fromUtf16(rule->keyColumn);
+        for (int r = 0; r < block.records; ++r) {
+            const QString value = LookupBackupField(m_content, block, r, column);
+            bool valid = true;
+            if (rule->target == Target::ByKey)
+                valid = WholeNumber(value).has_value();
+            else
+                DateKey(value, &valid);
+            if (!valid)
+                throw BackupError(GetText(TextBadKey, QString::number(r + 1), block.table, column,
+                                          QLatin1Char('"') + value.left(kExcerptLength) + QLatin1Char('"')));
+        }
+    }
+
+    BackupContent m_content;
+    QString m_path;
+    qsizetype m_pos = 0;
+    qsizetype m_items = 0;
+};
+
+BackupContent ParseBackup(const QByteArray &bytes, const QString &name)
+{
+    return BackupParser(bytes, name).Parse();
+}
+
+BackupContent ReadBackupFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BackupError(GetText(TextCantRead, path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw BackupError(GetText(TextCantRead, path, file.errorString()));
+    return ParseBackup(bytes, path);
+}
+
+QString LookupBackupField(const BackupContent &content, const BackupBlock &block, int record,
+                          const QString &column)
+{
+    for (int i = 0; i < block.names.size(); ++i)
+        if (QStringView(block.names[i]).mid(4) == column)
+            return content.Value(block, record, i);
+    return QString();
+}
+
+// ------------------------------------------------------------------ writing
+
+namespace {
+
+struct ColumnPlan
+{
+    int item;          // the record's item
+    int field;         // the recordset's field
+    bool isText;       // "str": quotes unescaped
+    bool isFlag;       // an empty value keeps the row's own
+    bool isPassword;   // a plain password is stored as its hash
+};
+
+class BlockWriter
+{
+public:
+    BlockWriter(db::Connection &connection, const BackupContent &content, const BackupBlock &block,
+                const TableRule &rule)
+        : m_connection(connection), m_content(content), m_block(block), m_rule(rule),
+          m_table(QString::fromUtf16(rule.table))
+    {
+        // The table's own name from the rules, never the file's text.
+        m_newRows = m_connection.OpenRecordset(QStringLiteral("SELECT * FROM ") + m_table
+                                               + QStringLiteral(" WHERE 1=0"));
+        const bool users = m_table == QLatin1String("tbl_Users");
+        // A block without records has no names either.
+        for (int i = rule.fromSecond ? 1 : 0; i < block.names.size(); ++i) {
+            const QString &key = block.names[i];
+            const int field = m_newRows->FieldIndex(key.mid(4));
+            if (field < 0)
+                continue;   // a column this version's table doesn't have
+            const db::Field &info = m_newRows->FieldInfo(field);
+            if (info.IsAutoNumber() || !info.IsUpdatable())
+                continue;   // numbered by the database
+            m_plan.push_back({i, field, key.startsWith(QLatin1String("str")), info.Type() == db::adBoolean,
+                              users && info.Name().compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0});
+        }
+    }
+
+    void Write(int record)
+    {
+        db::Recordset &rs = TargetRow(record);
+        for (const ColumnPlan &column : m_plan) {
+            QString text = m_content.Value(m_block, record, column.item);
+            if (column.isText)
+                text = UnescapeQuotes(text);
+            if (text.isEmpty()) {
+                if (column.isFlag)
+                    continue;
+                rs.SetField(column.field, Variant::null());
+                continue;
+            }
+            if (column.isPassword && !IsPasswordHash(text))
+                text = HashPassword(text);
+            rs.SetField(column.field, Variant(text));
+        }
+        rs.Update();
+    }
+
+private:
+    db::Recordset &TargetRow(int record)
+    {
+        std::optional<QString> condition;
+        Variant key;
+        const QString column = m_rule.keyColumn ? QString::fromUtf16(m_rule.keyColumn) : QString();
+        switch (m_rule.target) {
+        case Target::NewRow:
+            break;
+        case Target::SettingsRow:
+            key = Variant(1);
+            condition = column + QStringLiteral("=1");
+            break;
+        case Target::ByKey: {
+            // Checked when the file was read.
+            const int n = *WholeNumber(LookupBackupField(m_content, m_block, record, column));
+            key = Variant(n);
+            condition = column + QLatin1Char('=') + QString::number(n);
+            break;
+        }
+        case Target::ByDate: {
+            bool valid = true;
+            const std::optional<double> date =
+                DateKey(LookupBackupField(m_content, m_block, record, column), &valid);
+            if (date)
+                condition = column + QLatin1Char('=') + db::SqlDate(*date);
+            break;
+        }
+        }
+        if (condition) {
+            m_found = m_connection.OpenRecordset(QStringLiteral("SELECT * FROM ") + m_table
+                                                 + QStringLiteral(" WHERE ") + *condition);
+            if (!m_found->EOF_())
+                return *m_found;
+            m_found->AddNew();
+            // A missing lookup row gets the record's own key (the settings row 1).
+            if (!key.isEmpty())
+                m_found->SetField(column, key);
+            return *m_found;
+        }
+        m_newRows->AddNew();
+        return *m_newRows;
+    }
+
+    db::Connection &m_connection;
+    const BackupContent &m_content;
+    const BackupBlock &m_block;
+    const TableRule &m_rule;
+    const QString m_table;
+    std::shared_ptr<db::Recordset> m_newRows;
+    std::shared_ptr<db::Recordset> m_found;
+    std::vector<ColumnPlan> m_plan;
+};
+
+} // namespace
+
+void ApplyBackup(db::Connection &connection, const BackupContent &content, const PendingEvents &pending)
+{
+    try {
+        db::TransactionScope scope(connection);
+        for (const char16_t *table : kEmptied)
+            connection.Execute(QStringLiteral("DELETE FROM ") + QString::fromUtf16(table));
+        for (const BackupBlock &block : content.Blocks()) {
+            const TableRule *rule = RuleOf(block.table);
+            if (!rule)
+                continue;   // not one of the 16: read, not written
+            BlockWriter writer(connection, content, block, *rule);
+            for (int r = 0; r < block.records; ++r) {
+                try {
+                    writer.Write(r);
+                } catch (const db::DbError &e) {
+                    throw BackupError(
+                        GetText(TextRecordRefused, QString::number(r + 1), block.table, e.description()));
+                } catch (const std::runtime_error &e) {   // a hash that can't be computed
+                    throw BackupError(GetText(TextRecordRefused, QString::number(r + 1), block.table,
+                                              QString::fromStdString(e.what())));
+                }
+                if ((r + 1) % kRecordsPerPending == 0 && pending)
+                    pending();
+            }
+        }
+        scope.Commit();
+    } catch (const BackupError &) {
+        throw;
+    } catch (const db::DbError &e) {
+        throw BackupError(GetText(TextDatabaseRefused, e.description()));
+    }
+}
+
+} // namespace vlt

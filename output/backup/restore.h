@@ -1,0 +1,81 @@
+#pragma once
+// The restore of a backup file. The whole file is read and checked first
+// (every item, the counts of each block, the end item); only a file that
+// passes is applied, in one transaction, so a truncated, damaged or foreign
+// file leaves the database as it was.
+//
+//   const BackupContent content = ReadBackupFile(path);   // throws BackupError
+//   ApplyBackup(*G().DbConnection, content, pending);     // throws BackupError
+//
+// How a record is written depends on its table: the ten tables of users,
+// opening hours, groups, customers, their guest information, venues, objects,
+// reservations, their objects and closed days are emptied and refilled; the
+// settings row (always SettingsID 1) and the lookup rows of time filters,
+// states, salutations, guest information and durations are updated by their
+// keys, a missing row added with the record's own key. Values from the file
+// never become SQL text: keys are read as whole numbers, dates as dates.
+
+#include "output/backup/backupfile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vlt {
+
+// One block of the file: its table and, per record, where each field's value
+// lies in the file.
+struct BackupBlock
+{
+    QString table;
+    int fields = 0;
+    int records = 0;
+    QStringList names;   // the item keys of every record, such as "lng.GroupID"
+    struct Range
+    {
+        qsizetype begin;
+        qsizetype end;
+    };
+    std::vector<Range> values;   // records x fields, record by record
+    qsizetype firstItem = 0;     // item number of the block's build line
+};
+
+class BackupContent
+{
+public:
+    const std::vector<BackupBlock> &Blocks() const { return m_blocks; }
+    // The value text of one field of one record, as the file holds it.
+    QString Value(const BackupBlock &block, int record, int field) const;
+
+private:
+    friend class BackupParser;
+    QString Decode(qsizetype begin, qsizetype end) const;
+
+    QByteArray m_bytes;
+    bool m_utf8 = false;
+    std::vector<BackupBlock> m_blocks;
+};
+
+// Reads and checks a backup file. Throws BackupError, naming the item and its
+// line, for a file that can't be read, is empty, holds text outside items,
+// ends before its end item, or whose block heads, counts or field items are
+// not as a backup writes them.
+BackupContent ReadBackupFile(const QString &path);
+// The same for the bytes of a file; name stands for the file in messages.
+BackupContent ParseBackup(const QByteArray &bytes, const QString &name);
+
+// The value text of the record's field of that column name (the key from
+// its 5th character on, letter case counting); "" when there is none.
+QString LookupBackupField(const BackupContent &content, const BackupBlock &block, int record,
+                          const QString &column);
+
+// Writes the content into the database in one transaction: the ten tables
+// are emptied, then every record of a known table is written. Blocks of other
+// tables are passed over. Plain passwords are stored as hashes. pending runs
+// after every 30th record of a block. Throws BackupError, with the database
+// rolled back, when a record can't be stored.
+void ApplyBackup(db::Connection &connection, const BackupContent &content, const PendingEvents &pending = {});
+
+} // namespace vlt

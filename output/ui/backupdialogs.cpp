@@ -1,0 +1,131 @@
+#include "output/ui/backupdialogs.h"
+
+#include "core/lib/filehelpers.h"
+#include "core/lib/globals.h"
+#include "core/lib/startup.h"
+#include "core/lib/texts.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/filedialogs.h"
+#include "output/backup/backupfile.h"
+#include "output/backup/restore.h"
+#include "platform/base/oledate.h"
+#include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
+#include "platform/forms/busycursor.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace vlt {
+
+namespace {
+
+// The program's own messages.
+constexpr int TextDatabaseRefused = 909;   // @1 reason
+constexpr int TextDataUnchanged = 910;
+constexpr int TextFileNotWritten = 912;    // @1 path, @2 reason
+constexpr int TextNoDatabase = 913;
+constexpr int TextNoBackupSaved = 914;
+
+// A second backup or restore can't start from an event that the first lets run.
+bool s_running = false;
+
+struct RunningGuard
+{
+    RunningGuard() { s_running = true; }
+    ~RunningGuard() { s_running = false; }
+};
+
+void LetEventsRun()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString BackupFolder()
+{
+    return ProgramPath(QStringLiteral("\\Backup"));
+}
+
+QString BackupFilter()
+{
+    return GetText(36) + QStringLiteral(" (*.bak)") + QChar(0) + QStringLiteral("*.bak") + QChar(0);
+}
+
+// The start-up initialisation, as after any start. Without a language file
+// the program can't go on, as at start-up.
+void Reinitialize()
+{
+    if (!InitApplication())
+        QCoreApplication::exit(ExitLanguageMissing);
+}
+
+} // namespace
+
+void BackupDatabase(QWidget *owner)
+{
+    if (s_running)
+        return;
+    RunningGuard running;
+    EnsureFolder(BackupFolder());
+    const QString proposed = GetText(36) + QLatin1Char(' ') + FileNameDate(Today()) + QStringLiteral(".bak");
+    QString path;
+    if (!ShowSaveFileDialog(proposed, BackupFolder(), BackupFilter(), GetText(37), &path))
+        return;
+    LetEventsRun();
+    QString error;
+    bool written = false;
+    {
+        forms::BusyCursor busy;
+        if (!G().DbConnection)
+            error = GetText(TextFileNotWritten, path, GetText(TextNoDatabase));
+        else
+            written = WriteBackupFile(*G().DbConnection, path, &error, LetEventsRun);
+    }
+    if (written)
+        ShowInfoDialog(GetText(38), GetText(39), owner);
+    else
+        ShowErrorDialog(GetText(30), error + QStringLiteral("\n\n") + GetText(TextNoBackupSaved), owner);
+}
+
+bool RestoreDatabase(const QString &path, QWidget *owner)
+{
+    if (s_running)
+        return false;
+    RunningGuard running;
+    QString file = path;
+    if (file.isEmpty()) {
+        EnsureFolder(BackupFolder());
+        if (!ShowOpenFileDialog(GetText(36) + QStringLiteral(".bak"), BackupFolder(), BackupFilter(), GetText(37),
+                                &file))
+            return false;
+        const QString date = VLocale::DateText(GetFileDate(file));
+        if (AskDialog(GetText(40), GetText(41, date), owner, false, 7) != 6)
+            return false;
+    }
+    QString error;
+    {
+        forms::BusyCursor busy;
+        try {
+            // Read and checked whole before the database is touched.
+            const BackupContent content = ReadBackupFile(file);
+            LetEventsRun();
+            if (!G().DbConnection)
+                throw BackupError(GetText(TextDatabaseRefused, GetText(TextNoDatabase)));
+            ApplyBackup(*G().DbConnection, content, LetEventsRun);
+        } catch (const BackupError &e) {
+            error = e.message();
+        }
+    }
+    if (!error.isEmpty()) {
+        ShowErrorDialog(GetText(30), error + QStringLiteral("\n\n") + GetText(TextDataUnchanged), owner);
+        return false;
+    }
+    {
+        forms::BusyCursor busy;
+        Reinitialize();
+    }
+    ShowInfoDialog(GetText(40), GetText(44), owner);
+    return true;
+}
+
+} // namespace vlt

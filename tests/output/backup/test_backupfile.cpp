@@ -1,0 +1,273 @@
+// The backup file as it is written: field items by type and value, the whole
+// file of a fixture database byte for byte, its mode, and failures that leave
+// no file (and an earlier file untouched) under the chosen name.
+
+#include "output/backupfixture.h"
+
+#include "core/lib/language.h"
+#include "core/lib/texts.h"
+#include "output/backup/backupfile.h"
+#include "platform/base/oledate.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/adotypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace vlt;
+
+Q_DECLARE_METATYPE(vlt::Variant)
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+int ModeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+class BackupFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
+        BuildTextTable();
+        VLocale::Pin(QStringLiteral("de_DE"));
+        SetBackupVersion(QStringLiteral("1.2.40"));
+    }
+
+    void cleanupTestCase()
+    {
+        SetBackupVersion(QString());
+        VLocale::Pin(QString());
+    }
+
+    void fieldItems_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<Variant>("value");
+        QTest::addColumn<QString>("item");
+        const double christmasEve = MakeSerial(2026, 12, 24, 18, 30, 0);
+        QTest::newRow("Null in a text column") << int(db::adVarWChar) << Variant::null() << "str.C=";
+        QTest::newRow("Null in a number column") << int(db::adInteger) << Variant::null() << "lng.C=";
+        QTest::newRow("Null in a date column") << int(db::adDate) << Variant::null() << "var.C=";
+        QTest::newRow("embedded quotes") << int(db::adVarWChar) << Variant("Club \"Nord\"")
+                                         << "str.C=Club @@34@@Nord@@34@@";
+        QTest::newRow("multi-line memo") << int(db::adLongVarWChar) << Variant("Zeile 1\r\nZeile 2\n3")
+                                         << "str.C=Zeile 1\r\nZeile 2\n3";
+        QTest::newRow("equals sign and blanks") << int(db::adVarWChar) << Variant(" a=b , c ")
+                                                << "str.C= a=b , c ";
+        QTest::newRow("escape text already there") << int(db::adVarWChar) << Variant("x@@34@@y")
+                                                   << "str.C=x@@34@@y";
+        QTest::newRow("whole number") << int(db::adInteger) << Variant(-12) << "lng.C=-12";
+        QTest::newRow("single with fraction") << int(db::adSingle) << Variant(2.5) << "sng.C=2,5";
+        QTest::newRow("double with fraction") << int(db::adDouble) << Variant(-0.125) << "var.C=-0,125";
+        QTest::newRow("byte") << int(db::adUnsignedTinyInt) << Variant(255) << "byt.C=255";
+        QTest::newRow("flag true") << int(db::adBoolean) << Variant(true) << "bln.C=1";
+        QTest::newRow("flag false") << int(db::adBoolean) << Variant(false) << "bln.C=0";
+        QTest::newRow("flag in a number column") << int(db::adInteger) << Variant(1) << "lng.C=1";
+        QTest::newRow("midnight") << int(db::adDate) << Variant::fromDate(MakeSerial(2026, 12, 24))
+                                  << "var.C=24.12.2026";
+        QTest::newRow("date with time") << int(db::adDate) << Variant::fromDate(christmasEve)
+                                        << "var.C=24.12.2026 18:30:00";
+        QTest::newRow("time only") << int(db::adDate) << Variant::fromDate(TimeOnly(christmasEve))
+                                   << "var.C=18:30:00";
+    }
+
+    void fieldItems()
+    {
+        QFETCH(int, type);
+        QFETCH(Variant, value);
+        QFETCH(QString, item);
+        QCOMPARE(FieldItem(QStringLiteral("C"), type, value), item);
+    }
+
+    void prefixes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("integer") << int(db::adInteger) << "lng";
+        QTest::newRow("single") << int(db::adSingle) << "sng";
+        QTest::newRow("boolean") << int(db::adBoolean) << "bln";
+        QTest::newRow("byte") << int(db::adUnsignedTinyInt) << "byt";
+        QTest::newRow("text") << int(db::adVarWChar) << "str";
+        QTest::newRow("memo") << int(db::adLongVarWChar) << "str";
+        QTest::newRow("16-bit integer") << int(db::adSmallInt) << "var";
+        QTest::newRow("currency") << int(db::adCurrency) << "var";
+        QTest::newRow("date") << int(db::adDate) << "var";
+    }
+
+    void prefixes()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, prefix);
+        QCOMPARE(FieldTypePrefix(type), prefix);
+    }
+
+    void linesSplitAtTheFirstEquals_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("field") << "lng.GroupID=12" << "lng.GroupID" << "12";
+        QTest::newRow("value with equals") << "str.Note=a=b" << "str.Note" << "a=b";
+        QTest::newRow("empty value") << "str.Note=" << "str.Note" << "";
+        QTest::newRow("no equals") << "End Of QZV" << "End Of QZV" << "End Of QZV";
+    }
+
+    void linesSplitAtTheFirstEquals()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QCOMPARE(KeyOfLine(item), key);
+        QCOMPARE(ValueOfLine(item), value);
+    }
+
+    void fileNameDate_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("German") << "de_DE" << "24.12.2026";
+        QTest::newRow("American") << "en_US" << "12-24-2026";
+        QTest::newRow("British") << "en_GB" << "24-12-2026";
+    }
+
+    void fileNameDate()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        VLocale::Pin(locale);
+        const QString date = FileNameDate(MakeSerial(2026, 12, 24));
+        VLocale::Pin(QStringLiteral("de_DE"));
+        QCOMPARE(date, text);
+    }
+
+    // The whole file of the fixture, byte for byte.
+    void goldenBytes()
+    {
+        QTemporaryDir dir;
+        const QString dbPath = dir.filePath("a.mdb");
+        QVERIFY(backupfixture::MakeFixtureDatabase(dbPath));
+        const auto conn = db::Connection::Open(dbPath);
+        const QString path = dir.filePath("Datensicherung.bak");
+        QString error;
+        int pendingCalls = 0;
+        QVERIFY2(WriteBackupFile(*conn, path, &error, [&] { ++pendingCalls; }), qPrintable(error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(pendingCalls, 16);   // before each table
+
+        const QByteArray actual = ReadAll(path);
+        const QByteArray golden = ReadAll(QStringLiteral(VLT_SOURCE_DIR "/tests/output/backup/golden_de.bak"));
+        if (actual != golden)
+            WriteAll(QStringLiteral(VLT_ARTIFACTS_DIR "/golden_de.actual.bak"), actual);
+        QCOMPARE(actual, golden);
+        QCOMPARE(ModeOf(path), 0600);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // no temporary left
+    }
+
+    // One byte per character in Windows-1252: an umlaut and the euro sign.
+    void windows1252()
+    {
+        QTemporaryDir dir;
+        const QString dbPath = dir.filePath("a.mdb");
+        QVERIFY(fixture::MakeDatabase(dbPath));
+        const auto conn = db::Connection::Open(dbPath);
+        conn->Execute(QStringLiteral("UPDATE tbl_Prefs SET PrefText='Grün 5 €' WHERE PrefID=1"));
+        const QString path = dir.filePath("b.bak");
+        QString error;
+        QVERIFY2(WriteBackupFile(*conn, path, &error), qPrintable(error));
+        QVERIFY(ReadAll(path).contains(QByteArray("\"str.PrefText=Gr\xFCn 5 \x80\"\r\n")));
+    }
+
+    // An existing file is replaced whole, and becomes the owner's alone.
+    void replacesAnExistingFile()
+    {
+        QTemporaryDir dir;
+        const QString dbPath = dir.filePath("a.mdb");
+        QVERIFY(fixture::MakeDatabase(dbPath));
+        const auto conn = db::Connection::Open(dbPath);
+        const QString path = dir.filePath("old.bak");
+        QVERIFY(WriteAll(path, QByteArray(200000, 'x')));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QString error;
+        QVERIFY2(WriteBackupFile(*conn, path, &error), qPrintable(error));
+        const QByteArray bytes = ReadAll(path);
+        QVERIFY(bytes.startsWith("\"------------- vorlanta - Build 1.2.40\"\r\n\"Table=tbl_Settings\"\r\n"));
+        QVERIFY(bytes.endsWith("\"End Of QZV\"\r\n\"" + QByteArray(61, '-') + "\"\r\n"));
+        QVERIFY(!bytes.contains('x' + QByteArray(10, 'x')));
+        QCOMPARE(ModeOf(path), 0600);
+    }
+
+    // A table that can't be read fails the backup: reported, no file under the
+    // name, an earlier file there untouched.
+    void failedTableIsReported_data()
+    {
+        QTest::addColumn<bool>("earlierFile");
+        QTest::newRow("new name") << false;
+        QTest::newRow("earlier file kept") << true;
+    }
+
+    void failedTableIsReported()
+    {
+        QFETCH(bool, earlierFile);
+        QTemporaryDir dir;
+        const QString dbPath = dir.filePath("a.mdb");
+        QVERIFY(fixture::MakeDatabase(dbPath));
+        QVERIFY(fixture::RunSql(dbPath, "DROP VIEW qry_ClientsPrefs; DROP TABLE tbl_Prefs;"));
+        const auto conn = db::Connection::Open(dbPath);
+        const QString path = dir.filePath("b.bak");
+        if (earlierFile)
+            QVERIFY(WriteAll(path, "earlier backup"));
+        QString error;
+        QVERIFY(!WriteBackupFile(*conn, path, &error));
+        QVERIFY2(error.startsWith(QLatin1String("Die Tabelle tbl_Prefs konnte nicht gesichert werden: ")),
+                 qPrintable(error));
+        QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        files.removeAll(QStringLiteral("a.mdb"));
+        if (earlierFile) {
+            QCOMPARE(files, QStringList{"b.bak"});
+            QCOMPARE(ReadAll(path), QByteArray("earlier backup"));
+        } else {
+            QVERIFY2(files.isEmpty(), qPrintable(files.join(',')));
+        }
+    }
+
+    void unwritableFolderIsReported()
+    {
+        QTemporaryDir dir;
+        const QString dbPath = dir.filePath("a.mdb");
+        QVERIFY(fixture::MakeDatabase(dbPath));
+        const auto conn = db::Connection::Open(dbPath);
+        const QString path = dir.filePath("missing/b.bak");
+        QString error;
+        QVERIFY(!WriteBackupFile(*conn, path, &error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(BackupFileTest)
+#include "test_backupfile.moc"

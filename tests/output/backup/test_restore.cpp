@@ -1,0 +1,369 @@
+// The restore without windows: what the reader accepts and refuses (with the
+// item and line it names), and how the records land in their tables, all in
+// one transaction that a refused record undoes whole.
+
+#include "output/backupfixture.h"
+
+#include "core/lib/accounts.h"
+#include "core/lib/language.h"
+#include "core/lib/texts.h"
+#include "output/backup/restore.h"
+#include "platform/base/vlocale.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vlt;
+
+namespace {
+
+const QByteArray kBuild = "\"------------- vorlanta - Build 1.2.40\"\r\n";
+
+QByteArray Item(const QByteArray &text)
+{
+    return '"' + text + "\"\r\n";
+}
+
+// A block of a table with its records, each a list of field items.
+QByteArray Block(const QByteArray &table, const QList<QList<QByteArray>> &records)
+{
+    QByteArray bytes = kBuild + Item("Table=" + table) + Item("Recordcount=" + QByteArray::number(records.size()))
+                       + Item("Fields=" + QByteArray::number(records.isEmpty() ? 1 : records.first().size()));
+    for (const auto &record : records)
+        for (const QByteArray &field : record)
+            bytes += Item(field);
+    return bytes;
+}
+
+QByteArray End()
+{
+    return Item("End Of QZV") + Item(QByteArray(61, '-'));
+}
+
+QByteArray Group(int id, const QByteArray &name)
+{
+    return Block("tbl_Groups", {{"lng.GroupID=" + QByteArray::number(id), "str.GroupName=" + name}});
+}
+
+} // namespace
+
+class RestoreTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<db::Connection> m_conn;
+
+    // Applies the bytes to the fixture database.
+    void Apply(const QByteArray &bytes, const PendingEvents &pending = {})
+    {
+        ApplyBackup(*m_conn, ParseBackup(bytes, QStringLiteral("t.bak")), pending);
+    }
+
+    QStringList Rows(const QString &table, const QString &orderBy, const QStringList &skip = {})
+    {
+        return backupfixture::Dump(*m_conn, table, orderBy, skip);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
+        BuildTextTable();
+        VLocale::Pin(QStringLiteral("de_DE"));
+        SetPasswordCost(PasswordCost::Cheap);
+    }
+
+    void init()
+    {
+        const QString path = m_dir.filePath("db.mdb");
+        QVERIFY(backupfixture::MakeFixtureDatabase(path));
+        m_conn = db::Connection::Open(path);
+    }
+
+    void cleanup()
+    {
+        m_conn->Close();
+        m_conn.reset();
+    }
+
+    // Files the reader refuses, with the message that names the fault.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QByteArray groups = Group(1, "A");
+        QTest::newRow("empty file") << QByteArray() << "Die Datei t.bak ist keine Datensicherung dieses Programms.";
+        QTest::newRow("only line ends") << QByteArray("\r\n\r\n")
+                                        << "Die Datei t.bak ist keine Datensicherung dieses Programms.";
+        QTest::newRow("foreign file") << QByteArray("ClientID;LastName;\r\n1;M\xFCller;\r\n")
+                                      << "Die Datei t.bak ist keine Datensicherung dieses Programms.";
+        QTest::newRow("truncated after the build line")
+            << kBuild << "Die Datensicherung endet vorzeitig, bei Eintrag 2 (Zeile 2); ihre Endmarke fehlt.";
+        QTest::newRow("truncated inside an item")
+            << QByteArray(kBuild + "\"Table=tbl_Gr")
+            << "Die Datensicherung endet vorzeitig, bei Eintrag 2 (Zeile 2); ihre Endmarke fehlt.";
+        QTest::newRow("truncated inside a record")
+            << groups.left(groups.size() - 12)
+            << "Die Datensicherung endet vorzeitig, bei Eintrag 6 (Zeile 6); ihre Endmarke fehlt.";
+        QTest::newRow("truncated before the end item")
+            << groups << "Die Datensicherung endet vorzeitig, bei Eintrag 7 (Zeile 7); ihre Endmarke fehlt.";
+        QTest::newRow("text between items")
+            << QByteArray(kBuild + "x" + Item("Table=tbl_Groups"))
+            << "Zeile 2 der Datensicherung enthält Text außerhalb eines Eintrags.";
+        QTest::newRow("no table item")
+            << QByteArray(kBuild + Item("Recordcount=1") + End())
+            << "Eintrag 2 (Zeile 2) sollte die Tabelle nennen (Table=), lautet aber \"Recordcount=1\".";
+        QTest::newRow("non-numeric count")
+            << QByteArray(kBuild + Item("Table=tbl_Groups") + Item("Recordcount=zwei") + End())
+            << "Eintrag 3 (Zeile 3) sollte eine gültige Anzahl angeben, lautet aber \"Recordcount=zwei\".";
+        QTest::newRow("negative count")
+            << QByteArray(kBuild + Item("Table=tbl_Groups") + Item("Recordcount=-1") + End())
+            << "Eintrag 3 (Zeile 3) sollte eine gültige Anzahl angeben, lautet aber \"Recordcount=-1\".";
+        QTest::newRow("no fields")
+            << QByteArray(kBuild + Item("Table=tbl_Groups") + Item("Recordcount=0") + Item("Fields=0") + End())
+            << "Eintrag 4 (Zeile 4) sollte eine gültige Anzahl angeben, lautet aber \"Fields=0\".";
+        QTest::newRow("short block before the end item")
+            << QByteArray(kBuild + Item("Table=tbl_Groups") + Item("Recordcount=2") + Item("Fields=2")
+                          + Item("lng.GroupID=1") + Item("str.GroupName=A") + End())
+            << "Eintrag 7 (Zeile 7) sollte ein Feld der Tabelle tbl_Groups sein, lautet aber \"End Of QZV\".";
+        QTest::newRow("short block before the next block")
+            << QByteArray(kBuild + Item("Table=tbl_Groups") + Item("Recordcount=2") + Item("Fields=2")
+                          + Item("lng.GroupID=1") + Item("str.GroupName=A") + Group(2, "B") + End())
+            << "Eintrag 7 (Zeile 7) sollte ein Feld der Tabelle tbl_Groups sein, lautet aber "
+               "\"------------- vorlanta - Build 1.2.40\".";
+        QTest::newRow("record with other fields")
+            << QByteArray(kBuild + Item("Table=tbl_Groups") + Item("Recordcount=2") + Item("Fields=2")
+                          + Item("lng.GroupID=1") + Item("str.GroupName=A") + Item("str.GroupName=B")
+                          + Item("lng.GroupID=2") + End())
+            << "Eintrag 7 (Zeile 7) sollte ein Feld der Tabelle tbl_Groups sein, lautet aber \"str.GroupName=B\".";
+        QTest::newRow("field item without a name")
+            << Block("tbl_Groups", {{"lng.=1"}}) + End()
+            << "Eintrag 5 (Zeile 5) sollte ein Feld der Tabelle tbl_Groups sein, lautet aber \"lng.=1\".";
+        QTest::newRow("lookup key that is no number")
+            << Block("tbl_Prefs", {{"lng.PrefID=1 OR 1=1", "str.PrefText=x"}}) + End()
+            << "Datensatz 1 der Tabelle tbl_Prefs hat keinen gültigen Wert für PrefID: \"1 OR 1=1\"";
+        QTest::newRow("lookup key missing")
+            << Block("tbl_States", {{"lng.OtherID=1", "str.StateText=x"}}) + End()
+            << "Datensatz 1 der Tabelle tbl_States hat keinen gültigen Wert für StateID: \"\"";
+        QTest::newRow("closed day's date that is no date")
+            << Block("tbl_ClosedDays", {{"lng.ClosedDayID=1", "var.ClosedDate=x') OR ('1'='1"}}) + End()
+            << "Datensatz 1 der Tabelle tbl_ClosedDays hat keinen gültigen Wert für ClosedDate: "
+               "\"x') OR ('1'='1\"";
+    }
+
+    void refusedFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        try {
+            ParseBackup(bytes, QStringLiteral("t.bak"));
+            QFAIL("the file was accepted");
+        } catch (const BackupError &e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+
+    // Files the reader takes, and the blocks it finds in them.
+    void acceptedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("tables");
+        QTest::addColumn<QList<int>>("records");
+        QTest::newRow("end item in lower case")
+            << QByteArray(Group(1, "A") + Item("end of qzv")) << QStringList{"tbl_Groups"} << QList<int>{1};
+        QTest::newRow("nothing read after the end item")
+            << QByteArray(Item("End Of QZV") + "anything \"at all") << QStringList{} << QList<int>{};
+        QTest::newRow("empty block, unknown table")
+            << QByteArray(Block("tbl_Unknown", {}) + Group(1, "A") + End()) << QStringList{"tbl_Unknown", "tbl_Groups"}
+            << QList<int>{0, 1};
+        QTest::newRow("another version's build line")
+            << QByteArray(Item("------------- vorlanta - Build 0.9.1") + Item("Table=tbl_Groups")
+                          + Item("Recordcount=0") + Item("Fields=2") + End())
+            << QStringList{"tbl_Groups"} << QList<int>{0};
+        QTest::newRow("byte order mark")
+            << QByteArray("\xEF\xBB\xBF" + Group(1, "A") + End()) << QStringList{"tbl_Groups"} << QList<int>{1};
+    }
+
+    void acceptedFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, tables);
+        QFETCH(QList<int>, records);
+        const BackupContent content = ParseBackup(bytes, QStringLiteral("t.bak"));
+        QStringList foundTables;
+        QList<int> foundRecords;
+        for (const BackupBlock &block : content.Blocks()) {
+            foundTables << block.table;
+            foundRecords << block.records;
+        }
+        QCOMPARE(foundTables, tables);
+        QCOMPARE(foundRecords, records);
+    }
+
+    // Values as the file holds them: Windows-1252, line breaks, "=" after the first.
+    void valuesAsWritten()
+    {
+        const BackupContent content = ParseBackup(
+            Block("tbl_Groups", {{"lng.GroupID=1", "str.Comments=a=b\r\nGr\xFCn \x80"}}) + End(), "t.bak");
+        const BackupBlock &block = content.Blocks().front();
+        QCOMPARE(block.names, (QStringList{"lng.GroupID", "str.Comments"}));
+        QCOMPARE(content.Value(block, 0, 1), QString::fromUtf8("a=b\r\nGrün €"));
+        QCOMPARE(LookupBackupField(content, block, 0, "GroupID"), "1");
+        QCOMPARE(LookupBackupField(content, block, 0, "groupid"), "");   // letter case counts
+    }
+
+    // The ten tables are emptied; the others keep rows the file doesn't name.
+    void emptiesTheTenTables()
+    {
+        Apply(End());
+        for (const char *table : {"tbl_Users", "tbl_OpenHours", "tbl_Groups", "tbl_Clients", "tbl_ClientsPrefs",
+                                  "tbl_Venues", "tbl_VenueObjects", "tbl_Reservations", "tbl_ResvObjects",
+                                  "tbl_ClosedDays"})
+            QVERIFY2(Rows(table, "1").isEmpty(), table);
+        QCOMPARE(Rows("tbl_Prefs", "PrefID").size(), 8);
+        QCOMPARE(Rows("tbl_Settings", "SettingsID").size(), 1);
+    }
+
+    // The settings row is always key 1: the last record remains; a missing
+    // row is added as 1.
+    void settingsRow_data()
+    {
+        QTest::addColumn<bool>("rowMissing");
+        QTest::newRow("row there") << false;
+        QTest::newRow("row missing") << true;
+    }
+
+    void settingsRow()
+    {
+        QFETCH(bool, rowMissing);
+        if (rowMissing)
+            m_conn->Execute("DELETE FROM tbl_Settings");
+        Apply(Block("tbl_Settings", {{"lng.SettingsID=7", "str.Company=Erste"},
+                                     {"lng.SettingsID=8", "str.Company=Zweite"}})
+              + End());
+        QCOMPARE(Rows("tbl_Settings", "SettingsID", {}).size(), 1);
+        const auto rs = m_conn->OpenRecordset("SELECT SettingsID, Company FROM tbl_Settings");
+        QCOMPARE(rs->Field(0).toInteger(), 1);
+        QCOMPARE(rs->Field(1).toText(), "Zweite");
+    }
+
+    // Lookup rows are found by their keys; a missing one gets the record's key.
+    void lookupRows()
+    {
+        m_conn->Execute("DELETE FROM tbl_Prefs WHERE PrefID=8");
+        Apply(Block("tbl_Prefs", {{"lng.PrefID=2", "str.PrefText=Vegan plus"},
+                                  {"lng.PrefID=8", "str.PrefText=Fenster"},
+                                  {"lng.PrefID=12", "str.PrefText=Neu"}})
+              + Block("tbl_OpenHours", {{"lng.OpenHourID=1", "str.Time3=09:00", "bln.DayClosed=0"},
+                                        {"lng.OpenHourID=1", "str.Time3=10:00", "bln.DayClosed=1"}})
+              + Block("tbl_ClosedDays", {{"lng.ClosedDayID=5", "str.DayName=Erst", "var.ClosedDate=24.12.2026"},
+                                         {"lng.ClosedDayID=6", "str.DayName=Dann", "var.ClosedDate=24.12.2026"},
+                                         {"lng.ClosedDayID=7", "str.DayName=Ohne", "var.ClosedDate="}})
+              + End());
+        const auto prefs = m_conn->OpenRecordset("SELECT PrefID, PrefText FROM tbl_Prefs WHERE PrefID IN (2,8,12) "
+                                                 "ORDER BY PrefID");
+        QStringList got;
+        for (; !prefs->EOF_(); prefs->MoveNext())
+            got << prefs->Field(0).toText() + ':' + prefs->Field(1).toText();
+        QCOMPARE(got, (QStringList{"2:Vegan plus", "8:Fenster", "12:Neu"}));
+        QCOMPARE(Rows("tbl_OpenHours", "OpenHourID"),
+                 QStringList{"OpenHourID=1 | Time1=NULL | Time2=NULL | Time3=10:00 | Time4=NULL | DayClosed=True"});
+        QCOMPARE(Rows("tbl_ClosedDays", "DayName", {"ClosedDayID", "Created", "MutDate", "MutUser"}),
+                 (QStringList{"DayName=Dann | ClosedDate=2026-12-24 | Yearly=False",
+                              "DayName=Ohne | ClosedDate=NULL | Yearly=False"}));
+    }
+
+    // Values by prefix: quotes back from "@@34@@", "=" kept, empty as Null (a
+    // flag keeps its own), columns the table lacks and database-numbered keys
+    // passed over.
+    void valuesByPrefix()
+    {
+        Apply(Block("tbl_Reservations",
+                    {{"lng.ReservationID=5", "str.ListClient=Club @@34@@Nord@@34@@", "str.Prefs=a=b",
+                      "str.ListState=", "lng.Persons=", "var.EndDate=", "bln.Active=", "var.BeginDate=18:30:00",
+                      "str.NoSuchColumn=x"}})
+              + Block("tbl_ResvObjects", {{"lng.ResvObjectID=99", "lng.VenueObjectFX=1", "lng.ReservationFX=5"}})
+              + End());
+        QCOMPARE(Rows("tbl_Reservations", "ReservationID", {}).size(), 1);
+        const auto rs = m_conn->OpenRecordset("SELECT * FROM tbl_Reservations");
+        QCOMPARE(rs->Field("ListClient").toText(), "Club \"Nord\"");
+        QCOMPARE(rs->Field("Prefs").toText(), "a=b");
+        QVERIFY(rs->Field("ListState").isNull());
+        QVERIFY(rs->Field("Persons").isNull());
+        QVERIFY(rs->Field("EndDate").isNull());
+        QCOMPARE(rs->Field("Active").toBool(), true);   // the column's default
+        QCOMPARE(rs->Field("BeginDate").toText(), "18:30:00");
+        const auto objects = m_conn->OpenRecordset("SELECT ResvObjectID FROM tbl_ResvObjects");
+        QVERIFY(objects->Field(0).toInteger() != 99);
+    }
+
+    // Passwords are stored as hashes: a plain one from an older file is hashed.
+    void passwords()
+    {
+        const QByteArray hash = HashPassword("geheim").toLatin1();
+        Apply(Block("tbl_Users", {{"lng.UserID=1", "str.Login=alt", "str.Password=Klartext"},
+                                  {"lng.UserID=2", "str.Login=neu", "str.Password=" + hash},
+                                  {"lng.UserID=3", "str.Login=leer", "str.Password="}})
+              + End());
+        const auto rs = m_conn->OpenRecordset("SELECT Password FROM tbl_Users ORDER BY UserID");
+        QVERIFY(IsPasswordHash(rs->Field(0).toText()));
+        QVERIFY(VerifyPassword(rs->Field(0), "Klartext"));
+        rs->MoveNext();
+        QCOMPARE(rs->Field(0).toText(), QString::fromLatin1(hash));
+        rs->MoveNext();
+        QVERIFY(rs->Field(0).isNull());
+    }
+
+    // A record the database refuses undoes the whole restore.
+    void refusedRecordChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("number that is no number")
+            << QByteArray(Group(1, "A") + Block("tbl_VenueObjects", {{"lng.VenueObjectID=1", "lng.Persons=vier"}})
+                          + End())
+            << "Datensatz 1 der Tabelle tbl_VenueObjects kann nicht gespeichert werden: ";
+        QTest::newRow("key taken twice")
+            << QByteArray(Block("tbl_Groups", {{"lng.GroupID=1", "str.GroupName=A"}, {"lng.GroupID=1", "str.GroupName=B"}})
+                          + End())
+            << "Datensatz 2 der Tabelle tbl_Groups kann nicht gespeichert werden: ";
+        QTest::newRow("date that is no date")
+            << QByteArray(Block("tbl_Reservations", {{"lng.ReservationID=1", "var.BeginDate=morgen"}}) + End())
+            << "Datensatz 1 der Tabelle tbl_Reservations kann nicht gespeichert werden: ";
+        QTest::newRow("text too long for its column")
+            << QByteArray(Block("tbl_Venues", {{"lng.VenueID=1", "str.VenueText=" + QByteArray(51, 'x')}}) + End())
+            << "Datensatz 1 der Tabelle tbl_Venues kann nicht gespeichert werden: ";
+    }
+
+    void refusedRecordChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QStringList before = backupfixture::DumpAll(*m_conn);
+        try {
+            Apply(bytes);
+            QFAIL("the record was stored");
+        } catch (const BackupError &e) {
+            QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
+        }
+        QCOMPARE(backupfixture::DumpAll(*m_conn), before);
+        QVERIFY(!m_conn->InTransaction());
+    }
+
+    // Pending events run after every 30th record of a block.
+    void pendingEveryThirtyRecords()
+    {
+        QList<QList<QByteArray>> groups;
+        for (int i = 1; i <= 65; ++i)
+            groups.append({"lng.GroupID=" + QByteArray::number(i), "str.GroupName=G"});
+        int calls = 0;
+        Apply(Block("tbl_Groups", groups) + End(), [&] { ++calls; });
+        QCOMPARE(calls, 2);
+        QCOMPARE(Rows("tbl_Groups", "GroupID").size(), 65);
+    }
+};
+
+QTEST_GUILESS_MAIN(RestoreTest)
+#include "test_restore.moc"

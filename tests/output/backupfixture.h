@@ -1,0 +1,125 @@
+#pragma once
+// A fixture database with rows in every table a backup holds, and a dump of
+// tables in one comparable text form.
+
+#include "core/lib/schemafixture.h"
+#include "platform/db/connection.h"
+#include "platform/db/dbfixture.h"
+#include "platform/db/recordset.h"
+
+#include <QStringList>
+
+namespace backupfixture {
+
+// The rows beyond the delivered ones: quotes, "=", line breaks, umlauts and
+// the euro sign, Null in text, number and date columns, midnight and dates
+// with a time. tbl_Durations is left empty.
+inline const QStringList &FixtureStatements()
+{
+    static const QStringList statements{
+        "UPDATE tbl_Settings SET Company='Gasthof \"Zur Krone\"', SignPerson='Anna Müller', "
+        "JobDescription='Geschäftsführerin', City='Zürich', UseUserManagement=1, ToolTips=0, "
+        "Created=CDate('2024-05-03 10:15:00'), MutDate=CDate('2024-05-03 10:15:00'), MutUser='System' "
+        "WHERE SettingsID=1",
+        "INSERT INTO tbl_ClosedDays (DayName, ClosedDate, Yearly, Created, MutDate, MutUser) VALUES "
+        "('Weihnachten', CDate('2026-12-24'), 1, CDate('2024-05-03 10:15:00'), CDate('2024-05-03 10:15:00'), 'Anna')",
+        "INSERT INTO tbl_ClosedDays (DayName, ClosedDate, Yearly, Created, MutDate, MutUser) VALUES "
+        "('Betriebsferien', CDate('2026-07-01'), 0, NULL, NULL, NULL)",
+        "UPDATE tbl_OpenHours SET Time1='11:00', Time2='14:00', DayClosed=1 WHERE OpenHourID=7",
+        "INSERT INTO tbl_Users (UserID, SalutationFX, LastName, FirstName, Address, Login, Password, "
+        "UserTypeFX, Created, MutDate, MutUser) VALUES (1, 2, 'Müller', 'Anna', 'Hauptstrasse 1\r\n8000 Zürich', "
+        "'anna', '$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ$aGFzaGhhc2g', 1, CDate('2024-05-03 10:15:00'), "
+        "CDate('2024-05-03 10:15:00'), 'System')",
+        "INSERT INTO tbl_Users (UserID, SalutationFX, LastName, FirstName, Login, Password, UserTypeFX) "
+        "VALUES (2, 1, 'Keller', 'Jon', 'jon', NULL, 2)",
+        "DELETE FROM tbl_Durations",
+        "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort, Created, MutDate, MutUser) VALUES "
+        "(1, 'Saal', 1, 10, CDate('2024-05-03 10:15:00'), CDate('2024-05-03 10:15:00'), 'Anna')",
+        "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (2, 'Terrasse = Garten', 0, 20)",
+        "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) VALUES "
+        "(1, 1, 'Tisch 1', 1, 4, 10)",
+        "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) VALUES "
+        "(2, 1, 'Tisch 2', 1, NULL, 20)",
+        "INSERT INTO tbl_Groups (GroupID, GroupName, Comments) VALUES (1, 'Stammgäste', NULL)",
+        "INSERT INTO tbl_Groups (GroupID, GroupName, Comments) VALUES (2, 'Club \"Nord\"', '5 € Rabatt')",
+        "INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Firm, Address, ZIP, City, Phone, "
+        "Mobile, Fax, Email, Country, Comments, ClientNo, GroupFX, Created, MutDate, MutUser) VALUES "
+        "(1, 2, 'Müller', 'Anna', NULL, 'Hauptstrasse 1\r\n8000 Zürich', '8000', 'Zürich', '+41 44 123 45 67', "
+        "NULL, '', 'anna@example.org', 'Schweiz', 'Mag \"Fenster\"; ruhig\r\nZweite Zeile = wichtig', 'K-001', 1, "
+        "CDate('2024-05-03 10:15:00'), CDate('2024-05-03 10:15:00'), 'System')",
+        "INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Firm, City, GroupFX) VALUES "
+        "(2, 1, 'O''Brien', 'Sean', 'Firma & Co', 'Bern', 2)",
+        "INSERT INTO tbl_ClientsPrefs (ClientFX, PrefFX) VALUES (1, 2)",
+        "INSERT INTO tbl_ClientsPrefs (ClientFX, PrefFX) VALUES (1, 8)",
+        "INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, ListDate, ListClient, "
+        "LastName, Persons, ListPersons, ObjectsCount, ListReserved, ReservedLetter, RepParentID, Recurrency, "
+        "Repetitions, RepModified, ListRepeats, State, ListState, Prefs, Active, Created, MutDate, MutUser) "
+        "VALUES (1, 1, CDate('2026-12-24 18:30:00'), CDate('2026-12-24 22:00:00'), '24.12.2026 18:30 - 22:00', "
+        "'Müller Anna', 'Müller', 4, 4, 1, 'Tisch 1', 'Tisch 1\r\nSaal', 0, 1, 0, 0, '', 2, 'Bestätigt', "
+        "'Vegan', 1, CDate('2024-05-03 10:15:00'), CDate('2024-05-03 10:15:00'), 'Anna')",
+        "INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, ListClient, LastName, "
+        "Persons, RepParentID, Recurrency, Repetitions, State, Active) VALUES (2, 2, CDate('2026-12-31'), NULL, "
+        "'O''Brien Sean', 'O''Brien', NULL, 2, 4, 3, 1, 0)",
+        "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, 1)",
+        "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (2, 2)",
+    };
+    return statements;
+}
+
+// A database from the delivered schema with the fixture's rows.
+inline bool MakeFixtureDatabase(const QString &path)
+{
+    if (!fixture::MakeDatabase(path))
+        return false;
+    const auto conn = vlt::db::Connection::Open(path);
+    for (const QString &sql : FixtureStatements())
+        conn->Execute(sql);
+    conn->Close();
+    return true;
+}
+
+// The rows of a table, one text each, in the order given; the columns in skip
+// are left out. Null and the empty text look alike, as a backup keeps them.
+inline QStringList Dump(vlt::db::Connection &conn, const QString &table, const QString &orderBy,
+                        const QStringList &skip = {})
+{
+    QStringList rows;
+    const auto rs = conn.OpenRecordset("SELECT * FROM " + table + " ORDER BY " + orderBy);
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->FieldCount(); ++i) {
+            const QString name = rs->FieldInfo(i).Name();
+            if (skip.contains(name, Qt::CaseInsensitive))
+                continue;
+            QString cell = vlt::dbtest::Canonical(rs->Field(i));
+            if (cell == QLatin1String("(empty)"))
+                cell = QStringLiteral("NULL");
+            cells << name + '=' + cell;
+        }
+        rows << cells.join(QLatin1String(" | "));
+    }
+    return rows;
+}
+
+// Every table a backup holds, as Dump shows them.
+inline QStringList DumpAll(vlt::db::Connection &conn)
+{
+    QStringList all;
+    const QList<std::pair<QString, QString>> tables{
+        {"tbl_Settings", "SettingsID"},       {"tbl_ClosedDays", "ClosedDayID"},
+        {"tbl_OpenHours", "OpenHourID"},      {"tbl_Users", "UserID"},
+        {"tbl_TimeFilters", "TimeFilterID"},  {"tbl_States", "StateID"},
+        {"tbl_Salutations", "SalutationID"},  {"tbl_Prefs", "PrefID"},
+        {"tbl_Durations", "DurationID"},      {"tbl_Venues", "VenueID"},
+        {"tbl_VenueObjects", "VenueObjectID"}, {"tbl_Groups", "GroupID"},
+        {"tbl_Clients", "ClientID"},          {"tbl_ClientsPrefs", "ClientPrefID"},
+        {"tbl_Reservations", "ReservationID"}, {"tbl_ResvObjects", "ResvObjectID"},
+    };
+    for (const auto &[table, key] : tables) {
+        all << "# " + table;
+        all << Dump(conn, table, key);
+    }
+    return all;
+}
+
+} // namespace backupfixture

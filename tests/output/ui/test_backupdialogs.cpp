@@ -1,0 +1,312 @@
+// The backup and the restore as the settings editor starts them, with their
+// file dialogs and messages answered through the seams: a round trip from one
+// database into another, and damaged or foreign files that change nothing.
+
+#include "output/backupfixture.h"
+
+#include "core/lib/accounts.h"
+#include "core/lib/filehelpers.h"
+#include "core/lib/globals.h"
+#include "core/lib/language.h"
+#include "core/lib/texts.h"
+#include "core/ui/dialogs_seam.h"
+#include "core/ui/filedialogs.h"
+#include "output/backup/backupfile.h"
+#include "output/ui/backupdialogs.h"
+#include "platform/base/oledate.h"
+#include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vlt;
+
+Q_DECLARE_METATYPE(vlt::DialogAnswer)
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Answers the file dialogs with one path and keeps what they were asked.
+struct FileDialogs
+{
+    QList<FileDialogRequest> asked;
+    QString answer;
+    FileDialogHandler previous;
+
+    explicit FileDialogs(const QString &path) : answer(path)
+    {
+        previous = SetFileDialogHandler([this](const FileDialogRequest &request, QString *chosen) {
+            asked.append(request);
+            *chosen = answer;
+            return !answer.isEmpty();
+        });
+    }
+    ~FileDialogs() { SetFileDialogHandler(previous); }
+};
+
+} // namespace
+
+class BackupDialogsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    // The program's connection on a new fixture database of that name.
+    void UseFixture(const QString &name)
+    {
+        fixture::CloseDatabase();
+        const QString path = m_dir.filePath(name);
+        QVERIFY(backupfixture::MakeFixtureDatabase(path));
+        fixture::UseDatabase(path);
+    }
+
+    // A backup of the program's database.
+    QString Backup(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        QString error;
+        if (!WriteBackupFile(*G().DbConnection, path, &error))
+            qWarning("%s", qPrintable(error));
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
+        G().SettingsFilePath = m_dir.filePath("vorlanta.ini");
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
+        BuildTextTable();
+        VLocale::Pin(QStringLiteral("de_DE"));
+        SetPasswordCost(PasswordCost::Cheap);
+    }
+
+    void init() { UseFixture(QStringLiteral("a.mdb")); }
+
+    void cleanupTestCase() { fixture::CloseDatabase(); }
+
+    // The save dialog in the backup folder with the file-name date; the file
+    // is complete and the end is reported.
+    void backupAsksForTheFileAndReports()
+    {
+        const QString path = m_dir.filePath("chosen.bak");
+        QFile::remove(path);
+        FileDialogs files(path);
+        DialogSeam seam(DialogAnswer::OK);
+        BackupDatabase();
+        QCOMPARE(files.asked.size(), 1);
+        const FileDialogRequest &request = files.asked.first();
+        QVERIFY(request.save);
+        QCOMPARE(request.title, GetText(37));
+        QCOMPARE(request.initialFolder, ProgramPath(QStringLiteral("\\Backup")));
+        QCOMPARE(request.initialName, "Datensicherung " + FileNameDate(Today()) + ".bak");
+        QVERIFY(request.filter.contains(QLatin1String("*.bak")));
+        QVERIFY(ReadAll(path).endsWith("\"End Of QZV\"\r\n\"" + QByteArray(61, '-') + "\"\r\n"));
+        QCOMPARE(seam.Asked().size(), 1);
+        QCOMPARE(seam.Asked().first().dialogType, 0);
+        QCOMPARE(seam.Asked().first().title.toLower(), GetText(38).toLower());
+    }
+
+    void backupCancelled()
+    {
+        FileDialogs files{QString()};
+        DialogSeam seam(DialogAnswer::OK);
+        BackupDatabase();
+        QCOMPARE(files.asked.size(), 1);
+        QVERIFY(seam.Asked().isEmpty());
+    }
+
+    // A table that can't be read: the error is shown, no file is left.
+    void backupFailureIsShown()
+    {
+        fixture::CloseDatabase();
+        const QString dbPath = m_dir.filePath("broken.mdb");
+        QVERIFY(backupfixture::MakeFixtureDatabase(dbPath));
+        QVERIFY(fixture::RunSql(dbPath, "DROP VIEW qry_ClientsPrefs; DROP TABLE tbl_Prefs;"));
+        fixture::UseDatabase(dbPath);
+        const QString path = m_dir.filePath("failed.bak");
+        FileDialogs files(path);
+        DialogSeam seam(DialogAnswer::OK);
+        BackupDatabase();
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(seam.Asked().size(), 1);
+        const DialogRequest &shown = seam.Asked().first();
+        QCOMPARE(shown.dialogType, 1);
+        QCOMPARE(shown.title.toLower(), GetText(30).toLower());
+        QVERIFY2(shown.message.contains(QLatin1String("tbl_Prefs")), qPrintable(shown.message));
+        QVERIFY2(shown.message.contains(GetText(914)), qPrintable(shown.message));
+    }
+
+    // The open dialog, then the question with the file's date: only yes restores.
+    void restoreAsksFirst_data()
+    {
+        QTest::addColumn<DialogAnswer>("answer");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("yes") << DialogAnswer::OK << true;
+        QTest::newRow("cancel") << DialogAnswer::Cancel << false;
+    }
+
+    void restoreAsksFirst()
+    {
+        QFETCH(DialogAnswer, answer);
+        QFETCH(bool, restored);
+        const QString path = Backup(QStringLiteral("ask.bak"));
+        G().DbConnection->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (9, 'Neu')"));
+        FileDialogs files(path);
+        DialogSeam seam(DialogAnswer::OK);
+        seam.Queue(answer);
+        QCOMPARE(RestoreDatabase(), restored);
+        QCOMPARE(files.asked.size(), 1);
+        QVERIFY(!files.asked.first().save);
+        QCOMPARE(files.asked.first().initialName, QStringLiteral("Datensicherung.bak"));
+        QCOMPARE(files.asked.first().title, GetText(37));
+        const DialogRequest &question = seam.Asked().first();
+        QCOMPARE(question.dialogType, 2);
+        QCOMPARE(question.title.toLower(), GetText(40).toLower());
+        QCOMPARE(question.message, GetText(41, VLocale::DateText(GetFileDate(path))));
+        const auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT * FROM tbl_Groups WHERE GroupID=9"));
+        QCOMPARE(rs->EOF_(), restored);
+        QCOMPARE(seam.Asked().size(), restored ? 2 : 1);   // and the closing message
+    }
+
+    // Damaged and foreign files: the database stays as it was, the error shows.
+    void damagedFilesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        const QString endsEarly = QStringLiteral("Die Datensicherung endet vorzeitig");
+        QTest::newRow("empty file") << "empty" << "ist keine Datensicherung dieses Programms";
+        QTest::newRow("foreign file") << "foreign" << "ist keine Datensicherung dieses Programms";
+        QTest::newRow("truncated in the first head") << "cut:60" << endsEarly;
+        QTest::newRow("truncated among the customers") << "cut:tbl_Clients+300" << endsEarly;
+        QTest::newRow("truncated in the last block") << "cut:tbl_ResvObjects+80" << endsEarly;
+        QTest::newRow("truncated before the end item") << "cut:End Of QZV-1" << endsEarly;
+        QTest::newRow("short block") << "short" << "sollte ein Feld der Tabelle tbl_Clients sein";
+        QTest::newRow("non-numeric count") << "count" << "sollte eine gültige Anzahl angeben";
+        QTest::newRow("value that can't be stored") << "value" << "kann nicht gespeichert werden";
+    }
+
+    void damagedFilesChangeNothing()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        const QByteArray good = ReadAll(Backup(QStringLiteral("good.bak")));
+        QByteArray bytes;
+        if (damage == QLatin1String("foreign"))
+            bytes = "ClientID;LastName;\r\n1;M\xFCller;\r\n";
+        else if (damage == QLatin1String("short"))
+            bytes = QByteArray(good).replace("\"Table=tbl_Clients\"\r\n\"Recordcount=2\"",
+                                             "\"Table=tbl_Clients\"\r\n\"Recordcount=3\"");
+        else if (damage == QLatin1String("count"))
+            bytes = QByteArray(good).replace("\"Recordcount=2\"", "\"Recordcount=zwei\"");
+        else if (damage == QLatin1String("value"))
+            bytes = QByteArray(good).replace("\"lng.Persons=4\"", "\"lng.Persons=vier\"");
+        else if (damage.startsWith(QLatin1String("cut:"))) {
+            const QString at = damage.mid(4);
+            const qsizetype sign = at.lastIndexOf(QRegularExpression("[+-]"));
+            const QByteArray marker = sign > 0 ? at.left(sign).toLatin1() : QByteArray();
+            const int offset = sign > 0 ? at.mid(sign).toInt() : at.toInt();
+            const qsizetype base = marker.isEmpty() ? 0 : good.indexOf(marker);
+            QVERIFY(base >= 0);
+            bytes = good.left(base + offset);
+        }
+        QVERIFY(bytes != good || damage == QLatin1String("empty"));
+        const QString path = m_dir.filePath("damaged.bak");
+        QVERIFY(WriteAll(path, bytes));
+
+        G().DbConnection->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (9, 'Neu')"));
+        const QStringList before = backupfixture::DumpAll(*G().DbConnection);
+        DialogSeam seam(DialogAnswer::OK);
+        QVERIFY(!RestoreDatabase(path));
+        QCOMPARE(backupfixture::DumpAll(*G().DbConnection), before);
+        QCOMPARE(seam.Asked().size(), 1);
+        const DialogRequest &shown = seam.Asked().first();
+        QCOMPARE(shown.dialogType, 1);
+        QCOMPARE(shown.title.toLower(), GetText(30).toLower());
+        QVERIFY2(shown.message.contains(message), qPrintable(shown.message));
+        QVERIFY2(shown.message.endsWith(GetText(910)), qPrintable(shown.message));
+    }
+
+    // Database A, its backup, restored into database B: every reservation,
+    // customer and setting as in A. Keys the database numbers are new; the
+    // lookup texts are the language's again.
+    void roundTrip()
+    {
+        const QString path = Backup(QStringLiteral("roundtrip.bak"));
+        fixture::CloseDatabase();
+        const QString pathB = m_dir.filePath("b.mdb");
+        QVERIFY(fixture::MakeDatabase(pathB));
+        fixture::UseDatabase(pathB);
+        G().DbConnection->Execute(QStringLiteral("INSERT INTO tbl_Clients (ClientID, LastName) VALUES (50, 'Alt')"));
+        G().DbConnection->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID) VALUES (50)"));
+        G().UseUserManagement = false;
+        DialogSeam seam(DialogAnswer::OK);
+        QVERIFY(RestoreDatabase(path));
+        QCOMPARE(seam.Asked().size(), 1);
+        QCOMPARE(seam.Asked().first().dialogType, 0);
+        QCOMPARE(seam.Asked().first().message, GetText(44));
+
+        db::Connection &b = *G().DbConnection;
+        const auto reopenedA = db::Connection::Open(m_dir.filePath("a.mdb"));
+        const QList<QStringList> tables{
+            {"tbl_Settings", "SettingsID"},
+            {"tbl_Reservations", "ReservationID"},
+            {"tbl_Clients", "ClientID"},
+            {"tbl_Groups", "GroupID"},
+            {"tbl_Venues", "VenueID"},
+            {"tbl_VenueObjects", "VenueObjectID"},
+            {"tbl_Users", "UserID"},
+            {"tbl_OpenHours", "OpenHourID"},
+            {"tbl_TimeFilters", "TimeFilterID"},
+            {"tbl_Prefs", "PrefID"},
+            {"tbl_ClosedDays", "ClosedDate", "ClosedDayID"},
+            {"tbl_ClientsPrefs", "ClientFX, PrefFX", "ClientPrefID"},
+            {"tbl_ResvObjects", "ReservationFX", "ResvObjectID"},
+        };
+        for (const QStringList &t : tables) {
+            const QStringList skip = t.mid(2);
+            const QStringList rowsA = backupfixture::Dump(*reopenedA, t[0], t[1], skip);
+            QVERIFY2(!rowsA.isEmpty(), qPrintable(t[0]));
+            QCOMPARE(backupfixture::Dump(b, t[0], t[1], skip), rowsA);
+        }
+        reopenedA->Close();
+        QVERIFY(G().UseUserManagement);   // the settings were loaded again
+    }
+
+    // A user without a key from an older file gets one; a plain password is
+    // stored as its hash.
+    void olderUserRows()
+    {
+        const QByteArray bytes = "\"------------- vorlanta - Build 1.0.0\"\r\n\"Table=tbl_Users\"\r\n"
+                                 "\"Recordcount=1\"\r\n\"Fields=4\"\r\n\"lng.UserID=0\"\r\n\"str.Login=chef\"\r\n"
+                                 "\"str.Password=Geheim\"\r\n\"lng.UserTypeFX=1\"\r\n\"End Of QZV\"\r\n";
+        const QString path = m_dir.filePath("older.bak");
+        QVERIFY(WriteAll(path, bytes));
+        DialogSeam seam(DialogAnswer::OK);
+        QVERIFY(RestoreDatabase(path));
+        const auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT * FROM tbl_Users"));
+        QCOMPARE(rs->RecordCount(), 1);
+        QCOMPARE(rs->Field("UserID").toInteger(), 1);
+        QCOMPARE(CheckLogin(1, QStringLiteral("Geheim")), LoginResult::Accepted);
+        QVERIFY(IsPasswordHash(rs->Field("Password").toText()));
+    }
+};
+
+QTEST_MAIN(BackupDialogsTest)
+#include "test_backupdialogs.moc"
