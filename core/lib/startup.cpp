@@ -18,6 +18,7 @@
 #include <QProcess>
 
 #include <exception>
+#include <utility>
 
 namespace vlt {
 
@@ -96,16 +97,12 @@ void StartIconTool(const QString &option)
 
 FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler)
 {
-    FatalMessageHandler previous = std::move(s_fatal);
-    s_fatal = std::move(handler);
-    return previous;
+    return std::exchange(s_fatal, std::move(handler));
 }
 
 ProcessStarter SetProcessStarter(ProcessStarter starter)
 {
-    ProcessStarter previous = std::move(s_starter);
-    s_starter = std::move(starter);
-    return previous;
+    return std::exchange(s_starter, std::move(starter));
 }
 
 int RunStartSteps()

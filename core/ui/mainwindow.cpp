@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 namespace vlt {
 
 namespace {
@@ -160,27 +162,34 @@ void EmbedPage(forms::Form &page, QWidget *container)
     page.show();
 }
 
+// A change of the window's flags hides it: a shown window is shown again.
+void StayOnTop(QWidget *window, bool on)
+{
+    if (!window)
+        return;
+    const bool shown = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown) {
+        window->show();
+        window->raise();
+    }
+}
+
 } // namespace
 
 MainWindowParts SetMainWindowParts(MainWindowParts parts)
 {
-    MainWindowParts previous = std::move(s_parts);
-    s_parts = std::move(parts);
-    return previous;
+    return std::exchange(s_parts, std::move(parts));
 }
 
 display::Backend SetDisplayBackend(display::Backend backend)
 {
-    display::Backend previous = std::move(s_display);
-    s_display = std::move(backend);
-    return previous;
+    return std::exchange(s_display, std::move(backend));
 }
 
 ProgramEndHandler SetProgramEndHandler(ProgramEndHandler handler)
 {
-    ProgramEndHandler previous = std::move(s_end);
-    s_end = std::move(handler);
-    return previous;
+    return std::exchange(s_end, std::move(handler));
 }
 
 void PreparePageForm(forms::Form &form, const char *name)
@@ -566,24 +575,12 @@ void CloseDateSelector()
 
 void SetTopMost(QWidget *window)
 {
-    if (!window)
-        return;
-    const bool shown = window->isVisible();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (shown) {
-        window->show();
-        window->raise();
-    }
+    StayOnTop(window, true);
 }
 
 void SetNotTopMost(QWidget *window)
 {
-    if (!window)
-        return;
-    const bool shown = window->isVisible();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (shown)
-        window->show();
+    StayOnTop(window, false);
 }
 
 } // namespace vlt

@@ -36,42 +36,52 @@ DisplayPtr OpenDisplay(const QByteArray &name)
     return display;
 }
 
-ConfigPtr ScreenConfig(Display *display)
+// The display and its screen configuration; both null when either fails.
+struct ScreenHandle
 {
-    return ConfigPtr(XRRGetScreenInfo(display, DefaultRootWindow(display)));
+    DisplayPtr display;
+    ConfigPtr config;
+};
+
+ScreenHandle OpenScreen(const QByteArray &name)
+{
+    ScreenHandle screen;
+    screen.display = OpenDisplay(name);
+    if (screen.display)
+        screen.config.reset(XRRGetScreenInfo(screen.display.get(), DefaultRootWindow(screen.display.get())));
+    if (!screen.config)
+        screen.display.reset();
+    return screen;
 }
 
 bool Read(const QByteArray &name, DisplayMode &mode)
 {
-    const DisplayPtr display = OpenDisplay(name);
-    if (!display)
+    const ScreenHandle screen = OpenScreen(name);
+    if (!screen.config)
         return false;
-    const ConfigPtr config = ScreenConfig(display.get());
-    if (!config)
-        return false;
+    XRRScreenConfiguration *config = screen.config.get();
     Rotation rotation = 0;
-    const SizeID current = XRRConfigCurrentConfiguration(config.get(), &rotation);
+    const SizeID current = XRRConfigCurrentConfiguration(config, &rotation);
     int count = 0;
-    const XRRScreenSize *sizes = XRRConfigSizes(config.get(), &count);
+    const XRRScreenSize *sizes = XRRConfigSizes(config, &count);
     if (!sizes || int(current) >= count)
         return false;
     mode.width = sizes[current].width;
     mode.height = sizes[current].height;
-    mode.rate = XRRConfigCurrentRate(config.get());
+    mode.rate = XRRConfigCurrentRate(config);
     mode.rotation = rotation;
     return true;
 }
 
 bool Apply(const QByteArray &name, const DisplayMode &mode)
 {
-    const DisplayPtr display = OpenDisplay(name);
-    if (!display)
+    const ScreenHandle screen = OpenScreen(name);
+    if (!screen.config)
         return false;
-    const ConfigPtr config = ScreenConfig(display.get());
-    if (!config)
-        return false;
+    Display *display = screen.display.get();
+    XRRScreenConfiguration *config = screen.config.get();
     int count = 0;
-    const XRRScreenSize *sizes = XRRConfigSizes(config.get(), &count);
+    const XRRScreenSize *sizes = XRRConfigSizes(config, &count);
     int index = -1;
     for (int i = 0; i < count && index < 0; ++i)
         if (sizes[i].width == mode.width && sizes[i].height == mode.height)
@@ -82,16 +92,16 @@ bool Apply(const QByteArray &name, const DisplayMode &mode)
     // Keep the rate when the new size offers it, else let the server choose.
     bool rateOffered = false;
     int rateCount = 0;
-    const short *rates = XRRConfigRates(config.get(), index, &rateCount);
+    const short *rates = XRRConfigRates(config, index, &rateCount);
     for (int i = 0; i < rateCount && mode.rate > 0; ++i)
         rateOffered = rateOffered || rates[i] == mode.rate;
 
-    const Window root = DefaultRootWindow(display.get());
+    const Window root = DefaultRootWindow(display);
     const auto rotation = Rotation(mode.rotation ? mode.rotation : RR_Rotate_0);
     const Status status = rateOffered
-        ? XRRSetScreenConfigAndRate(display.get(), config.get(), root, index, rotation, short(mode.rate), CurrentTime)
-        : XRRSetScreenConfig(display.get(), config.get(), root, index, rotation, CurrentTime);
-    XSync(display.get(), False);
+        ? XRRSetScreenConfigAndRate(display, config, root, index, rotation, short(mode.rate), CurrentTime)
+        : XRRSetScreenConfig(display, config, root, index, rotation, CurrentTime);
+    XSync(display, False);
     return status == RRSetConfigSuccess;
 }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/app/languagetext.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -36,16 +37,8 @@ struct Run
 // The number-th text of a language file of the copy.
 QString LanguageText(const QString &folder, const QString &language, int number)
 {
-    QFile file(QDir(folder).filePath(QStringLiteral("language/") + language + QStringLiteral(".language")));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray key = "kvtext." + QByteArray::number(number) + '=';
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.startsWith(key))
-            return QString::fromUtf8(line.mid(key.size()));
-    }
-    return QString();
+    return LanguageFileText(QDir(folder).filePath(QStringLiteral("language/") + language + QStringLiteral(".language")),
+                            number);
 }
 
 } // namespace

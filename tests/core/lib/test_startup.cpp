@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/app/languagetext.h"
 #include "core/lib/accounts.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
@@ -26,19 +27,10 @@ struct Fatal
     QString message;
 };
 
-// The texts of a language file by number, read the plain way.
 QString LanguageText(const QString &language, int number)
 {
-    QFile file(QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray key = "kvtext." + QByteArray::number(number) + '=';
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.startsWith(key))
-            return QString::fromUtf8(line.mid(key.size()));
-    }
-    return QString();
+    return LanguageFileText(QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language"),
+                            number);
 }
 
 QString Scalar(const QString &sql)
