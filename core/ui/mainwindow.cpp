@@ -379,50 +379,30 @@ void frm_Main::ShowMainTab(int vTab)
     g.CurrentPage = vTab;
     Contained("date picker", [] { CloseDateSelector(); });
 
-    switch (vTab) {
-    case 1:
-        ShowPicture(btn_Availability, true);
-        ShowPicture(btn_Reservation, false);
-        ShowPicture(btn_Customers, false);
-        if (s_parts.availability)
+    if (vTab >= 1 && vTab <= 3) {
+        const int current = vTab - 1;
+        forms::PushButton *const tabs[] = {btn_Availability, btn_Reservation, btn_Customers};
+        QWidget *const containers[] = {cont_Availability, cont_Reservations, cont_Customers};
+        for (int i = 0; i < 3; ++i)
+            ShowPicture(tabs[i], i == current);
+        if (vTab == 1 && s_parts.availability)
             Contained("availability page", [&g] {
                 AvailabilityPage &page = s_parts.availability();
                 page.ShowTimeBar(g.TimeFromHours, g.TimeToHours);
                 page.SetTimeFilter(false);
                 page.RefreshTimeBar();
             });
-        cont_Availability->setVisible(true);
-        cont_Reservations->setVisible(false);
-        cont_Customers->setVisible(false);
-        SearchTarget = 2;
-        break;
-    case 2:
-        ShowPicture(btn_Reservation, true);
-        ShowPicture(btn_Customers, false);
-        ShowPicture(btn_Availability, false);
-        if (s_parts.reservations)
+        if (vTab == 2 && s_parts.reservations)
             Contained("reservation page", [&g] {
                 ReservationsPage &page = s_parts.reservations();
                 page.ShowTimeBar(g.TimeFromHours, g.TimeToHours);
                 page.SetTimeFilter();
                 page.RefreshTimeBar();
             });
-        cont_Reservations->setVisible(true);
-        cont_Availability->setVisible(false);
-        cont_Customers->setVisible(false);
-        SearchTarget = 1;
-        break;
-    case 3:
-        ShowPicture(btn_Customers, true);
-        ShowPicture(btn_Reservation, false);
-        ShowPicture(btn_Availability, false);
-        cont_Customers->setVisible(true);
-        cont_Availability->setVisible(false);
-        cont_Reservations->setVisible(false);
-        SearchTarget = 0;
-        break;
-    default:
-        break;
+        for (int i = 0; i < 3; ++i)
+            containers[i]->setVisible(i == current);
+        // The search numbers the pages the other way round.
+        SearchTarget = 2 - current;
     }
 
     FadeOutTransitionCover();
