@@ -1,0 +1,677 @@
+#include "output/documents/document.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace vlt::docs {
+
+namespace {
+
+const char *const WordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+const char *const RelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+const QString RelTypeBase = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+const QString TemplateType =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml");
+const QString DocumentType =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+const QString SettingsType =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml");
+const QString RelsType = QStringLiteral("application/vnd.openxmlformats-package.relationships+xml");
+const QString ContentTypesPart = QStringLiteral("[Content_Types].xml");
+
+// Kept as read: blanks of text runs, the declaration, comments and
+// processing instructions all go back out unchanged.
+constexpr unsigned ParseFlags =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata | pugi::parse_pi | pugi::parse_comments;
+
+std::string Utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString FromUtf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const char *LocalName(pugi::xml_node node)
+{
+    const char *name = node.name();
+    const char *colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool HasLocalName(pugi::xml_node node, const char *local)
+{
+    return node.type() == pugi::node_element && std::strcmp(LocalName(node), local) == 0;
+}
+
+void ParseXml(pugi::xml_document &xml, const QByteArray &bytes, const QString &partName)
+{
+    const pugi::xml_parse_result result =
+        xml.load_buffer(bytes.constData(), size_t(bytes.size()), ParseFlags, pugi::encoding_auto);
+    if (!result)
+        throw DocumentError(QStringLiteral("The part %1 is no well-formed XML (%2 at byte %3).")
+                                .arg(partName, FromUtf8(result.description()))
+                                .arg(result.offset));
+}
+
+QByteArray WriteXml(const pugi::xml_document &xml)
+{
+    struct Writer : pugi::xml_writer
+    {
+        QByteArray out;
+        void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), qsizetype(size)); }
+    } writer;
+    xml.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return writer.out;
+}
+
+// The prefix bound to the namespace on the root element, with its colon ("w:"),
+// or "" when it is the default namespace. False when the root does not bind it.
+bool PrefixOf(pugi::xml_node root, const char *ns, std::string *prefix)
+{
+    for (pugi::xml_attribute a : root.attributes()) {
+        if (std::strcmp(a.value(), ns) != 0)
+            continue;
+        const std::string name = a.name();
+        if (name == "xmlns") {
+            *prefix = std::string();
+            return true;
+        }
+        if (name.rfind("xmlns:", 0) == 0) {
+            *prefix = name.substr(6) + ":";
+            return true;
+        }
+    }
+    return false;
+}
+
+// Document order.
+pugi::xml_node NextSkipping(pugi::xml_node node)
+{
+    while (node) {
+        if (node.next_sibling())
+            return node.next_sibling();
+        node = node.parent();
+    }
+    return pugi::xml_node();
+}
+
+pugi::xml_node NextInOrder(pugi::xml_node node)
+{
+    return node.first_child() ? node.first_child() : NextSkipping(node);
+}
+
+pugi::xml_node PreviousInOrder(pugi::xml_node node)
+{
+    if (pugi::xml_node prev = node.previous_sibling()) {
+        while (prev.last_child())
+            prev = prev.last_child();
+        return prev;
+    }
+    return node.parent();
+}
+
+bool IsAncestorOf(pugi::xml_node ancestor, pugi::xml_node node)
+{
+    for (pugi::xml_node n = node.parent(); n; n = n.parent()) {
+        if (n == ancestor)
+            return true;
+    }
+    return false;
+}
+
+struct Relationship
+{
+    QString id;
+    QString type;     // the last piece of the type, such as "header"
+    QString target;   // the part name it resolves to
+};
+
+// The relationships of a part (or of the package for ""), internal targets only.
+std::vector<Relationship> ReadRelationships(const Package &package, const QString &part)
+{
+    std::vector<Relationship> list;
+    const QString relsName = part.isEmpty() ? QStringLiteral("_rels/.rels") : RelationshipsPartOf(part);
+    if (!package.Has(relsName))
+        return list;
+    pugi::xml_document xml;
+    ParseXml(xml, package.Part(relsName), relsName);
+    for (pugi::xml_node r : xml.document_element().children()) {
+        if (!HasLocalName(r, "Relationship")
+            || QString::fromUtf8(r.attribute("TargetMode").value()).compare(QLatin1String("External"),
+                                                                             Qt::CaseInsensitive)
+                   == 0)
+            continue;
+        const QString type = FromUtf8(r.attribute("Type").value());
+        list.push_back({FromUtf8(r.attribute("Id").value()), type.mid(type.lastIndexOf(QLatin1Char('/')) + 1),
+                        ResolvePartName(part, FromUtf8(r.attribute("Target").value()))});
+    }
+    return list;
+}
+
+// The content type of a part by its override, else by its extension's default;
+// sets the override to newType when that is given.
+QString ContentTypeOf(Package &package, const QString &part, const QString &newType = QString())
+{
+    pugi::xml_document xml;
+    ParseXml(xml, package.Part(ContentTypesPart), ContentTypesPart);
+    pugi::xml_node types = xml.document_element();
+    QString type;
+    pugi::xml_node override;
+    for (pugi::xml_node n : types.children()) {
+        if (HasLocalName(n, "Override")
+            && FromUtf8(n.attribute("PartName").value()).compare(QLatin1Char('/') + part, Qt::CaseInsensitive) == 0) {
+            override = n;
+            type = FromUtf8(n.attribute("ContentType").value());
+        }
+    }
+    if (!override) {
+        const QString extension = part.mid(part.lastIndexOf(QLatin1Char('.')) + 1);
+        for (pugi::xml_node n : types.children()) {
+            if (HasLocalName(n, "Default")
+                && FromUtf8(n.attribute("Extension").value()).compare(extension, Qt::CaseInsensitive) == 0)
+                type = FromUtf8(n.attribute("ContentType").value());
+        }
+    }
+    if (!newType.isEmpty() && type != newType) {
+        if (!override) {
+            // Named like the package's other entries, in their namespace.
+            const std::string prefix = std::string(types.name()).substr(
+                0, std::string(types.name()).size() - std::strlen(LocalName(types)));
+            override = types.append_child((prefix + "Override").c_str());
+            override.append_attribute("PartName") = Utf8(QLatin1Char('/') + part).c_str();
+            override.append_attribute("ContentType");
+        }
+        override.attribute("ContentType").set_value(Utf8(newType).c_str());
+        package.SetPart(ContentTypesPart, WriteXml(xml));
+    }
+    return type;
+}
+
+// Adds a relationship from part to target and returns its id.
+QString AddRelationship(Package &package, const QString &part, const QString &type, const QString &target)
+{
+    const QString relsName = RelationshipsPartOf(part);
+    pugi::xml_document xml;
+    if (package.Has(relsName)) {
+        ParseXml(xml, package.Part(relsName), relsName);
+    } else {
+        xml.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
+        xml.append_child("Relationships").append_attribute("xmlns") = RelNs;
+        if (ContentTypeOf(package, relsName).isEmpty())
+            ContentTypeOf(package, relsName, RelsType);
+    }
+    pugi::xml_node root = xml.document_element();
+    const std::string prefix =
+        std::string(root.name()).substr(0, std::string(root.name()).size() - std::strlen(LocalName(root)));
+    QString id;
+    for (int n = 1; id.isEmpty(); ++n) {
+        const QString candidate = QStringLiteral("rId%1").arg(n);
+        bool taken = false;
+        for (pugi::xml_node r : root.children())
+            taken = taken || FromUtf8(r.attribute("Id").value()) == candidate;
+        if (!taken)
+            id = candidate;
+    }
+    pugi::xml_node r = root.append_child((prefix + "Relationship").c_str());
+    r.append_attribute("Id") = Utf8(id).c_str();
+    r.append_attribute("Type") = Utf8(RelTypeBase + type).c_str();
+    // Relative to the part's folder.
+    r.append_attribute("Target") = Utf8(target.mid(part.lastIndexOf(QLatin1Char('/')) + 1)).c_str();
+    package.SetPart(relsName, WriteXml(xml));
+    return id;
+}
+
+bool IsXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+} // namespace
+
+struct Document::XmlPart
+{
+    QString name;
+    pugi::xml_document xml;
+    std::string w;   // prefix of the wordprocessing namespace, with its colon
+
+    std::string W(const char *local) const { return w + local; }
+    bool Is(pugi::xml_node node, const char *local) const
+    {
+        return node.type() == pugi::node_element && node.name() == W(local);
+    }
+    pugi::xml_node ParagraphOf(pugi::xml_node node) const
+    {
+        for (pugi::xml_node n = node.parent(); n; n = n.parent()) {
+            if (Is(n, "p"))
+                return n;
+        }
+        return pugi::xml_node();
+    }
+};
+
+struct Document::Bookmark
+{
+    QString name;
+    XmlPart *part;
+    pugi::xml_node start;
+};
+
+Document::Document() = default;
+Document::~Document() = default;
+
+std::unique_ptr<Document> Document::FromTemplate(const QString &path)
+{
+    return FromPackage(Package::Read(path));
+}
+
+std::unique_ptr<Document> Document::FromPackage(Package package)
+{
+    std::unique_ptr<Document> doc(new Document);
+    doc->m_package = std::move(package);
+    Package &pkg = doc->m_package;
+    if (!pkg.Has(ContentTypesPart))
+        throw DocumentError(QStringLiteral("The package has no content types."));
+
+    for (const Relationship &r : ReadRelationships(pkg, QString())) {
+        if (r.type == QLatin1String("officeDocument"))
+            doc->m_mainPart = r.target;
+    }
+    if (doc->m_mainPart.isEmpty() || !pkg.Has(doc->m_mainPart))
+        throw DocumentError(QStringLiteral("The package has no main document part."));
+
+    // The new document is a document, whatever its template was.
+    const QString type = ContentTypeOf(pkg, doc->m_mainPart);
+    if (type == TemplateType)
+        ContentTypeOf(pkg, doc->m_mainPart, DocumentType);
+    else if (type != DocumentType)
+        throw DocumentError(QStringLiteral("The package is no word-processing document or template (%1).").arg(type));
+
+    XmlPart &main = doc->Parse(doc->m_mainPart);
+    if (main.xml.document_element().name() != main.W("document"))
+        throw DocumentError(QStringLiteral("The main part holds no document."));
+    for (const Relationship &r : ReadRelationships(pkg, doc->m_mainPart)) {
+        if ((r.type == QLatin1String("header") || r.type == QLatin1String("footer")) && pkg.Has(r.target))
+            doc->Parse(r.target);
+    }
+    doc->m_storyParts = doc->m_parts.size();
+    doc->DropDuplicateBookmarks();
+    return doc;
+}
+
+void Document::DropDuplicateBookmarks()
+{
+    // As the word processor does on opening: of names that differ only in
+    // letter case the first in the text stays, the others lose their marks.
+    QStringList seen;
+    for (size_t i = 0; i < m_storyParts; ++i) {
+        XmlPart &part = *m_parts[i];
+        const std::string idAttr = part.W("id");
+        const std::string nameAttr = part.W("name");
+        std::vector<pugi::xml_node> drop;
+        for (pugi::xml_node n = part.xml.document_element(); n; n = NextInOrder(n)) {
+            if (!part.Is(n, "bookmarkStart"))
+                continue;
+            const QString name = FromUtf8(n.attribute(nameAttr.c_str()).value()).toLower();
+            if (!seen.contains(name)) {
+                seen.append(name);
+                continue;
+            }
+            drop.push_back(n);
+            for (pugi::xml_node e = NextInOrder(n); e; e = NextInOrder(e)) {
+                if (part.Is(e, "bookmarkEnd")
+                    && std::strcmp(e.attribute(idAttr.c_str()).value(), n.attribute(idAttr.c_str()).value()) == 0) {
+                    drop.push_back(e);
+                    break;
+                }
+            }
+        }
+        for (pugi::xml_node n : drop)
+            n.parent().remove_child(n);
+    }
+}
+
+Document::XmlPart &Document::Parse(const QString &name)
+{
+    for (auto &p : m_parts) {
+        if (p->name.compare(name, Qt::CaseInsensitive) == 0)
+            return *p;
+    }
+    auto part = std::make_unique<XmlPart>();
+    part->name = name;
+    ParseXml(part->xml, m_package.Part(name), name);
+    if (!PrefixOf(part->xml.document_element(), WordNs, &part->w))
+        throw DocumentError(QStringLiteral("The part %1 is no word-processing part.").arg(name));
+    m_parts.push_back(std::move(part));
+    return *m_parts.back();
+}
+
+const std::vector<Document::Bookmark> &Document::Bookmarks() const
+{
+    if (m_bookmarksRead)
+        return m_bookmarks;
+    m_bookmarks.clear();
+    for (size_t i = 0; i < m_storyParts; ++i) {
+        XmlPart &part = *m_parts[i];
+        const std::string startName = part.W("bookmarkStart");
+        const std::string nameAttr = part.W("name");
+        for (pugi::xml_node n = part.xml.document_element(); n; n = NextInOrder(n)) {
+            if (n.type() != pugi::node_element || startName != n.name())
+                continue;
+            const QString name = FromUtf8(n.attribute(nameAttr.c_str()).value());
+            if (name.isEmpty() || name.startsWith(QLatin1Char('_')))
+                continue;
+            m_bookmarks.push_back({name, &part, n});
+        }
+    }
+    std::stable_sort(m_bookmarks.begin(), m_bookmarks.end(), [](const Bookmark &a, const Bookmark &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    m_bookmarksRead = true;
+    return m_bookmarks;
+}
+
+const Document::Bookmark *Document::FindBookmark(const QString &name) const
+{
+    for (const Bookmark &b : Bookmarks()) {
+        if (b.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &b;
+    }
+    return nullptr;
+}
+
+int Document::BookmarkCount() const
+{
+    return int(Bookmarks().size());
+}
+
+QString Document::BookmarkName(int index) const
+{
+    const auto &list = Bookmarks();
+    if (index < 1 || index > int(list.size()))
+        throw DocumentError(QStringLiteral("The document has no bookmark number %1.").arg(index));
+    return list[size_t(index - 1)].name;
+}
+
+bool Document::BookmarkExists(const QString &name) const
+{
+    return FindBookmark(name) != nullptr;
+}
+
+void Document::SetBookmarkText(const QString &name, const QString &text)
+{
+    const Bookmark *b = FindBookmark(name);
+    if (!b)
+        throw DocumentError(QStringLiteral("The document has no bookmark %1.").arg(name));
+    ReplaceRange(*b->part, b->start, text);
+    m_bookmarksRead = false;
+}
+
+void Document::ReplaceRange(XmlPart &part, pugi::xml_node start, const QString &text)
+{
+    const std::string idAttr = part.W("id");
+    const std::string id = start.attribute(idAttr.c_str()).value();
+    const QString name = FromUtf8(start.attribute(part.W("name").c_str()).value());
+
+    // The end: the first bookmarkEnd of the same id after the start.
+    pugi::xml_node end;
+    for (pugi::xml_node n = NextInOrder(start); n && !end; n = NextInOrder(n)) {
+        if (part.Is(n, "bookmarkEnd") && id == n.attribute(idAttr.c_str()).value())
+            end = n;
+    }
+    if (!end)
+        throw DocumentError(QStringLiteral("The bookmark %1 has no end.").arg(name));
+
+    // Both ends into paragraphs: a start between paragraphs moves to the
+    // beginning of the next one, an end to the close of the one before.
+    const auto moveToStart = [&](pugi::xml_node marker, pugi::xml_node paragraph) {
+        pugi::xml_node props = paragraph.child(part.W("pPr").c_str());
+        if (props)
+            paragraph.insert_move_after(marker, props);
+        else
+            paragraph.prepend_move(marker);
+    };
+    if (!part.ParagraphOf(start)) {
+        pugi::xml_node paragraph;
+        for (pugi::xml_node n = NextInOrder(start); n && n != end && !paragraph; n = NextInOrder(n)) {
+            if (part.Is(n, "p"))
+                paragraph = n;
+        }
+        if (paragraph) {
+            moveToStart(start, paragraph);
+        } else if (!part.ParagraphOf(end)) {
+            // An empty range between paragraphs: it stands at the next one.
+            for (pugi::xml_node n = NextInOrder(end); n && !paragraph; n = NextInOrder(n)) {
+                if (part.Is(n, "p"))
+                    paragraph = n;
+            }
+            if (paragraph) {
+                moveToStart(end, paragraph);
+                paragraph.insert_move_before(start, end);
+            } else {
+                for (pugi::xml_node n = PreviousInOrder(start); n && !paragraph; n = PreviousInOrder(n)) {
+                    if (part.Is(n, "p"))
+                        paragraph = n;
+                }
+                if (!paragraph)
+                    throw DocumentError(QStringLiteral("The bookmark %1 stands in no paragraph.").arg(name));
+                paragraph.append_move(start);
+                paragraph.append_move(end);
+            }
+        }
+    }
+    if (!part.ParagraphOf(end)) {
+        pugi::xml_node last;
+        for (pugi::xml_node n = NextInOrder(start); n && n != end; n = NextInOrder(n)) {
+            if (pugi::xml_node p = part.ParagraphOf(n))
+                last = p;
+        }
+        if (!last)
+            last = part.ParagraphOf(start);
+        last.append_move(end);
+    }
+    pugi::xml_node first = part.ParagraphOf(start);
+    pugi::xml_node final = part.ParagraphOf(end);
+    if (first.parent() != final.parent())
+        throw DocumentError(QStringLiteral("The bookmark %1 reaches across table cells.").arg(name));
+
+    // The formatting: the range's first run with text, else its first run,
+    // else the run before it in its paragraph, else the run after it, else
+    // the paragraph mark's.
+    pugi::xml_node source;
+    pugi::xml_node anyRun;
+    for (pugi::xml_node n = NextInOrder(start); n && n != end && !source; n = NextInOrder(n)) {
+        if (part.Is(n, "r")) {
+            if (!anyRun)
+                anyRun = n;
+            if (n.child(part.W("t").c_str()))
+                source = n;
+        }
+    }
+    if (!source)
+        source = anyRun;
+    for (pugi::xml_node n = PreviousInOrder(start); !source && n && n != first; n = PreviousInOrder(n)) {
+        if (part.Is(n, "r"))
+            source = n;
+    }
+    for (pugi::xml_node n = NextInOrder(end); !source && n && IsAncestorOf(final, n); n = NextInOrder(n)) {
+        if (part.Is(n, "r"))
+            source = n;
+    }
+    pugi::xml_node props = source ? source.child(part.W("rPr").c_str())
+                                   : first.child(part.W("pPr").c_str()).child(part.W("rPr").c_str());
+
+    // What lies between the ends, as whole subtrees.
+    std::vector<pugi::xml_node> between;
+    for (pugi::xml_node n = NextSkipping(start); n && n != end;) {
+        if (IsAncestorOf(n, end)) {
+            n = n.first_child();
+            continue;
+        }
+        between.push_back(n);
+        n = NextSkipping(n);
+    }
+
+    // Range marks inside it: a bookmark or comment wholly inside goes with the
+    // text; one that only begins or ends inside keeps that end at the new text.
+    struct Mark
+    {
+        pugi::xml_node node;
+        std::string key;
+        bool isStart;
+    };
+    std::vector<Mark> marks;
+    for (pugi::xml_node top : between) {
+        const pugi::xml_node stop = NextSkipping(top);
+        for (pugi::xml_node n = top; n && n != stop; n = NextInOrder(n)) {
+            for (const char *family : {"bookmark", "commentRange"}) {
+                const bool isStart = part.Is(n, (std::string(family) + "Start").c_str());
+                if (isStart || part.Is(n, (std::string(family) + "End").c_str()))
+                    marks.push_back({n, std::string(family) + "#" + n.attribute(idAttr.c_str()).value(), isStart});
+            }
+        }
+    }
+    std::vector<pugi::xml_node> keptEnds;
+    std::vector<pugi::xml_node> keptStarts;
+    for (const Mark &m : marks) {
+        const bool paired = std::count_if(marks.begin(), marks.end(), [&](const Mark &o) {
+                                return o.key == m.key && o.isStart != m.isStart;
+                            }) > 0;
+        if (!paired)
+            (m.isStart ? keptStarts : keptEnds).push_back(m.node);
+    }
+
+    // The new run, before anything it copies from is removed.
+    pugi::xml_node parent = start.parent();
+    pugi::xml_node anchor = start;
+    for (pugi::xml_node m : keptEnds)
+        anchor = parent.insert_move_after(m, anchor);
+    pugi::xml_node run;
+    if (!text.isEmpty()) {
+        run = parent.insert_child_after(part.W("r").c_str(), anchor);
+        anchor = run;
+        if (props) {
+            pugi::xml_node copy = run.append_copy(props);
+            copy.set_name(part.W("rPr").c_str());
+            // Revision marks of the paragraph mark or the run are not the new text's.
+            for (const char *revision : {"rPrChange", "ins", "del", "moveFrom", "moveTo"}) {
+                while (pugi::xml_node r = copy.child(part.W(revision).c_str()))
+                    copy.remove_child(r);
+            }
+        }
+        QString chunk;
+        const auto flush = [&]() {
+            if (chunk.isEmpty())
+                return;
+            pugi::xml_node t = run.append_child(part.W("t").c_str());
+            t.append_attribute("xml:space") = "preserve";
+            t.text().set(Utf8(chunk).c_str());
+            chunk.clear();
+        };
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\v') || c == QLatin1Char('\f')) {
+                if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                    ++i;
+                flush();
+                run.append_child(part.W("br").c_str());
+            } else if (c == QLatin1Char('\t')) {
+                flush();
+                run.append_child(part.W("tab").c_str());
+            } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                chunk += c;
+                chunk += text.at(++i);
+            } else if (IsXmlChar(c.unicode()) && !c.isSurrogate()) {
+                chunk += c;
+            }
+        }
+        flush();
+    }
+    for (pugi::xml_node m : keptStarts)
+        anchor = parent.insert_move_after(m, anchor);
+
+    for (pugi::xml_node n : between) {
+        const auto kept = [&](const std::vector<pugi::xml_node> &list) {
+            return std::find(list.begin(), list.end(), n) != list.end();
+        };
+        if (!kept(keptStarts) && !kept(keptEnds))
+            n.parent().remove_child(n);
+    }
+    // The rest of the last paragraph joins the first.
+    if (final != first) {
+        while (pugi::xml_node child = final.first_child())
+            first.append_move(child);
+        final.parent().remove_child(final);
+    }
+    end.parent().remove_child(end);
+    start.parent().remove_child(start);
+}
+
+void Document::UpdateFieldsOnOpen()
+{
+    QString settingsName;
+    for (const Relationship &r : ReadRelationships(m_package, m_mainPart)) {
+        if (r.type == QLatin1String("settings") && m_package.Has(r.target))
+            settingsName = r.target;
+    }
+    if (settingsName.isEmpty()) {
+        const QString folder = m_mainPart.left(m_mainPart.lastIndexOf(QLatin1Char('/')) + 1);
+        settingsName = folder + QStringLiteral("settings.xml");
+        for (int n = 1; m_package.Has(settingsName); ++n)
+            settingsName = folder + QStringLiteral("settings%1.xml").arg(n);
+        pugi::xml_document xml;
+        pugi::xml_node decl = xml.append_child(pugi::node_declaration);
+        decl.append_attribute("version") = "1.0";
+        decl.append_attribute("encoding") = "UTF-8";
+        decl.append_attribute("standalone") = "yes";
+        xml.append_child("w:settings").append_attribute("xmlns:w") = WordNs;
+        m_package.SetPart(settingsName, WriteXml(xml));
+        ContentTypeOf(m_package, settingsName, SettingsType);
+        AddRelationship(m_package, m_mainPart, QStringLiteral("settings"), settingsName);
+    }
+    XmlPart &settings = Parse(settingsName);
+    pugi::xml_node root = settings.xml.document_element();
+    pugi::xml_node update = root.child(settings.W("updateFields").c_str());
+    if (!update) {
+        // The settings keep a fixed order: updateFields stands before these
+        // and before the extensions of later versions.
+        static const char *const later[] = {
+            "hdrShapeDefaults", "footnotePr", "endnotePr", "compat", "docVars", "rsids", "mathPr",
+            "attachedSchema", "themeFontLang", "clrSchemeMapping", "doNotIncludeSubdocsInStats",
+            "doNotAutoCompressPictures", "forceUpgrade", "captions", "readModeInkLockDown", "smartTagType",
+            "schemaLibrary", "shapeDefaults", "doNotEmbedSmartTags", "decimalSymbol", "listSeparator"};
+        pugi::xml_node before;
+        for (pugi::xml_node n = root.first_child(); n && !before; n = n.next_sibling()) {
+            if (n.type() != pugi::node_element)
+                continue;
+            const std::string qualified = n.name();
+            const bool ours = qualified.rfind(settings.w, 0) == 0 && !std::strchr(qualified.c_str() + settings.w.size(), ':');
+            const bool isLater = std::any_of(std::begin(later), std::end(later),
+                                             [&](const char *l) { return std::strcmp(LocalName(n), l) == 0; });
+            if (!ours || isLater)
+                before = n;
+        }
+        update = before ? root.insert_child_before(settings.W("updateFields").c_str(), before)
+                        : root.append_child(settings.W("updateFields").c_str());
+    }
+    const std::string val = settings.W("val");
+    if (!update.attribute(val.c_str()))
+        update.append_attribute(val.c_str());
+    update.attribute(val.c_str()).set_value("true");
+}
+
+QByteArray Document::ToBytes() const
+{
+    Package out = m_package;
+    for (const auto &part : m_parts)
+        out.SetPart(part->name, WriteXml(part->xml));
+    return out.ToBytes();
+}
+
+} // namespace vlt::docs

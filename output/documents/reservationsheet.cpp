@@ -1,0 +1,29 @@
+#include "output/documents/reservationsheet.h"
+
+#include "output/documents/templatejob.h"
+
+namespace vlt::docs {
+
+void PrintReservationSheet(int reservationID, bool show)
+{
+    TemplateJob job;
+    const RecordsetPtr record = OpenRecordSource(
+        job, QStringLiteral("SELECT * FROM qry_ReservationPrint WHERE ReservationID=") + QString::number(reservationID));
+    const RecordsetPtr settings = OpenRecordSource(job, QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=1"));
+    job.Hourglass.emplace();
+
+    bool noRow = false;
+    try {
+        noRow = record && record->IsOpen() && record->EOF_();
+    } catch (const std::exception &) {
+    }
+    if (!noRow && OpenTemplateDocument(job, QStringLiteral("Reservation_"))) {
+        FillTemplateBookmarks(job, [&](const QString &field, const QString &kind) {
+            return FieldValue(kind == QLatin1String("settings") ? settings : record, field);
+        });
+        FinishTemplateDocument(job, show);
+    }
+    CloseTemplateJob(job);
+}
+
+} // namespace vlt::docs

@@ -1,0 +1,141 @@
+#include "output/documents/templatejob.h"
+
+#include "core/lib/globals.h"
+#include "core/lib/language.h"
+#include "core/lib/texts.h"
+#include "core/ui/dialogs.h"
+#include "output/documents/fieldbookmarks.h"
+#include "output/documents/wordprocessor.h"
+#include "platform/base/progpath.h"
+
+#include <QFile>
+
+namespace vlt::docs {
+
+QString TemplatePath(const QString &stem)
+{
+    const QString language = G().LanguageName;
+    if (!IsPlainLanguageName(language))
+        return QString();
+    return ProgramPath(QStringLiteral("\\Templates\\") + stem + language + QStringLiteral(".dotx"));
+}
+
+RecordsetPtr OpenRecordSource(TemplateJob &job, const QString &sql)
+{
+    RecordsetPtr records;
+    try {
+        records = OpenRecordset(sql);
+    } catch (const std::exception &) {
+        // No connection: the printout has no values from this source.
+    }
+    job.Sources.push_back(records);
+    return records;
+}
+
+std::optional<Variant> FieldValue(const RecordsetPtr &records, const QString &field)
+{
+    try {
+        if (!records || !records->IsOpen() || records->EOF_() || records->BOF_()
+            || records->FieldIndex(field) < 0)
+            return std::nullopt;
+        return records->Field(field);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+bool OpenTemplateDocument(TemplateJob &job, const QString &stem)
+{
+    if (!CurrentWordProcessor().Available()) {
+        ShowErrorDialog(GetText(31), GetText(32));
+        return false;
+    }
+    try {
+        const QString path = TemplatePath(stem);
+        if (path.isEmpty())
+            throw DocumentError(QStringLiteral("The language name is not fit for a path."));
+        job.FillDocument = Document::FromTemplate(path);
+    } catch (const DocumentError &) {
+        ShowErrorDialog(GetText(33), GetText(34));
+        return false;
+    }
+    job.DocumentName = stem + G().LanguageName;
+    return true;
+}
+
+void FillTemplateBookmarks(TemplateJob &job, const ValueSource &valueFor)
+{
+    if (!job.FillDocument)
+        return;
+    Document &doc = *job.FillDocument;
+    // From the last to the first: setting one removes only it from the list.
+    for (int i = doc.BookmarkCount(); i >= 1; --i) {
+        try {
+            const QString name = doc.BookmarkName(i);
+            const std::optional<FieldBookmark> bookmark = ParseFieldBookmark(name);
+            if (!bookmark)
+                continue;
+            const std::optional<Variant> value = valueFor(bookmark->field, bookmark->kind);
+            if (!value)
+                continue;
+            const std::optional<QString> text = BookmarkText(*value, bookmark->kind);
+            if (text)
+                doc.SetBookmarkText(name, *text);
+        } catch (const std::exception &) {
+            // A step that fails is skipped; the filling goes on.
+        }
+    }
+}
+
+void SetBookmarkText(TemplateJob &job, const QString &name, const QString &text)
+{
+    try {
+        if (job.FillDocument)
+            job.FillDocument->SetBookmarkText(name, text);
+    } catch (const DocumentError &) {
+        // A missing bookmark is skipped.
+    }
+}
+
+bool HasListTable(const TemplateJob &job)
+{
+    return job.FillDocument && job.FillDocument->BookmarkExists(QStringLiteral("List"));
+}
+
+void FinishTemplateDocument(TemplateJob &job, bool show)
+{
+    if (!job.FillDocument)
+        return;
+    QString path;
+    try {
+        job.FillDocument->UpdateFieldsOnOpen();
+        QByteArray docx;
+        try {
+            docx = job.FillDocument->ToBytes();
+        } catch (const DocumentError &e) {
+            throw DocumentError(GetText(961, e.description()));
+        }
+        path = WritePrivateDocument(docx, job.DocumentName);
+    } catch (const DocumentError &e) {
+        ShowErrorDialog(GetText(35), e.description());
+        return;
+    }
+    WordProcessor &processor = CurrentWordProcessor();
+    QString failure;
+    const bool done = show ? processor.Show(path, &failure) : processor.Print(path, &failure);
+    // A printed document is closed without saving; one that could not be
+    // shown was never the user's.
+    if (!show || !done)
+        QFile::remove(path);
+    if (!done)
+        ShowErrorDialog(GetText(35), failure);
+}
+
+void CloseTemplateJob(TemplateJob &job)
+{
+    job.FillDocument.reset();
+    job.Sources.clear();
+    job.Hourglass.reset();
+}
+
+} // namespace vlt::docs

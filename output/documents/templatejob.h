@@ -1,0 +1,88 @@
+#pragma once
+// The frame every printout runs: the template of the active language, a new
+// document from it, its bookmarks filled by the naming rule, and the finish,
+// in which the desktop's word processor shows or prints the document.
+//
+//   TemplateJob job;
+//   RecordsetPtr settings = OpenRecordSource(job, "SELECT * FROM tbl_Settings WHERE SettingsID=1");
+//   job.Hourglass.emplace();
+//   if (OpenTemplateDocument(job, "Reservation_")) {
+//       FillTemplateBookmarks(job, valueFor);   // and the printout's other steps
+//       FinishTemplateDocument(job, show);
+//   }
+//   CloseTemplateJob(job);
+//
+// Failures reach the user through the error dialog with texts 31 and 32 (no
+// word processor), 33 and 34 (no document from the template) or 35 with the
+// failure's description (showing or printing); a failing filling step is
+// skipped without a message. The frame writes nothing to the database.
+
+#include "core/lib/database.h"
+#include "output/documents/document.h"
+#include "platform/base/variant.h"
+#include "platform/forms/busycursor.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vlt::docs {
+
+// The state of one printout call; nothing of it outlives the call.
+struct TemplateJob
+{
+    // The new document, filled until the finish hands it on.
+    std::unique_ptr<Document> FillDocument;
+    // The template's stem and language, which name the file handed on.
+    QString DocumentName;
+    // The printout's record sources, released at the close-down.
+    std::vector<RecordsetPtr> Sources;
+    // The hourglass, from the printout's start to the close-down.
+    std::optional<forms::BusyCursor> Hourglass;
+};
+
+// A printout's value for a field bookmark by its field and kind; nothing when
+// the value can't be read, which leaves the bookmark as the template has it.
+using ValueSource = std::function<std::optional<Variant>(const QString &field, const QString &kind)>;
+
+// "<program folder>/Templates/<stem><language>.dotx" for the active language,
+// such as ".../Templates/Reservation_Deutsch.dotx"; "" when the language name
+// is not fit for a path.
+QString TemplatePath(const QString &stem);
+
+// Opens a record source of the printout and keeps it in the job. A query that
+// fails gives a recordset that is not open, and no connection gives nullptr;
+// the printout reads either as having no values.
+RecordsetPtr OpenRecordSource(TemplateJob &job, const QString &sql);
+// The field of the current row; nothing when the recordset isn't open, has no
+// current row or no such field.
+std::optional<Variant> FieldValue(const RecordsetPtr &records, const QString &field);
+
+// Checks that the desktop has a word processor (else texts 31 and 32) and
+// makes the new document from TemplatePath(stem) (else texts 33 and 34).
+// False after such a dialog; the printout then goes to the close-down.
+bool OpenTemplateDocument(TemplateJob &job, const QString &stem);
+
+// Fills every field bookmark, from the last in the list to the first, with
+// BookmarkText of its value. Fixed bookmarks are left alone.
+void FillTemplateBookmarks(TemplateJob &job, const ValueSource &valueFor);
+
+// Sets the text of the bookmark with that name; a missing bookmark is skipped.
+void SetBookmarkText(TemplateJob &job, const QString &name, const QString &text);
+
+// The document has a bookmark "List", which switches the list tables on.
+bool HasListTable(const TemplateJob &job);
+
+// Shows the document in the desktop's word processor (show true), unsaved
+// there but for the copy in the private folder, or prints it with the word
+// processor's print command and deletes that copy (show false). The word
+// processor updates the document's fields as it opens it.
+void FinishTemplateDocument(TemplateJob &job, bool show);
+
+// Releases the document and the record sources and takes the hourglass away.
+void CloseTemplateJob(TemplateJob &job);
+
+} // namespace vlt::docs
