@@ -107,7 +107,7 @@ public:
     PrivateWindow *RightShadow() const { return m_right; }
     PrivateWindow *BottomShadow() const { return m_bottom; }
     PrivateWindow *FadeWindow() const { return m_fade; }
-    bool FadeRunning() const { return m_fadeActive; }
+    bool IsFading() const { return m_fadeActive; }
 
     void InitProperties() override;
     void ReadProperties(const PropertyBag &bag) override;

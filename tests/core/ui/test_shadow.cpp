@@ -469,7 +469,7 @@ private slots:
         probe.ucShadow1->FadeOut(100, true);
         QCOMPARE(fadedOut.count(), 1);
         QVERIFY(!probe.isVisible());
-        QVERIFY(!probe.ucShadow1->FadeRunning());
+        QVERIFY(!probe.ucShadow1->IsFading());
     }
 
     void fadeInOffOrAfterStopShadow()
