@@ -18,9 +18,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace vlt {
 
@@ -75,6 +80,36 @@ void ArmQuitHook(frm_Main &main)
     });
 }
 
+// A request to end from outside (SIGTERM, SIGINT, SIGHUP: a logout, a kill)
+// ends the program through the main window's shutdown too. The handler only
+// writes to a socket; the event loop does the rest.
+int s_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &byte, 1);
+}
+
+void RouteEndSignals(frm_Main &main)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, &main);
+    QObject::connect(notifier, &QSocketNotifier::activated, &main, [&main, notifier] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(s_signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        main.CloseVLT();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
 int Main()
 {
     forms::InstallFontSubstitutes();
@@ -89,6 +124,9 @@ int Main()
 
     frm_Main &main = forms::Get<frm_Main>();
     main.ShowModeless();
+    RouteEndSignals(main);
+    // However the event loop is told to end, the shutdown runs first (once).
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &main, [&main] { main.CloseVLT(); });
     ArmQuitHook(main);
     return QApplication::exec();
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 #include "core/app/languagetext.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -77,15 +79,28 @@ class TestProgramStart : public QObject
         return value;
     }
 
-    Run Start()
+    // Starts the program; with quitAfterMs it quits through its quit button
+    // that long after its main window showed.
+    void Launch(QProcess &program, int quitAfterMs)
     {
-        QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VLT_TEST_MODE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("VLT_QUIT_AFTER_MS"), QStringLiteral("0"));
+        env.insert(QStringLiteral("VLT_QUIT_AFTER_MS"), QString::number(quitAfterMs));
         program.setProcessEnvironment(env);
+        program.setReadChannel(QProcess::StandardError);
         program.start(QDir(Folder()).filePath(QStringLiteral("vorlanta")), {});
+    }
+
+    Run Start()
+    {
+        QProcess program;
+        Launch(program, 0);
+        return Finish(program);
+    }
+
+    Run Finish(QProcess &program, const QByteArray &readBefore = QByteArray())
+    {
         Run run;
         if (!program.waitForFinished(120000)) {
             program.kill();
@@ -94,7 +109,7 @@ class TestProgramStart : public QObject
         }
         run.crashed = program.exitStatus() != QProcess::NormalExit;
         run.exitCode = program.exitCode();
-        run.err = QString::fromUtf8(program.readAllStandardError());
+        run.err = QString::fromUtf8(readBefore + program.readAllStandardError());
         return run;
     }
 
@@ -188,6 +203,30 @@ private slots:
                      LanguageText(Folder(), language, 21 + state));
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Settings WHERE HideWizard<>0")), QStringLiteral("1"));
         // The shutdown compacted the database and kept the file as it was before.
+        QVERIFY(QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb"))));
+    }
+
+    // Ended from outside, the program still shuts down the one way it has.
+    void endedBySignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void endedBySignal()
+    {
+        QFETCH(int, signal);
+        QProcess program;
+        Launch(program, 600000);
+        QByteArray err;
+        while (!err.contains("main window shown=1") && program.waitForReadyRead(60000))
+            err += program.readAllStandardError();
+        QVERIFY2(err.contains("main window shown=1"), err.constData());
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        const Run run = Finish(program, err);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 0);
         QVERIFY(QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb"))));
     }
 };
