@@ -332,7 +332,7 @@ void kv_List::PaintCell(ListCanvas &canvas, PassState &pass, kvColumn &column, i
     switch (format) {
     case 1: {
         const Variant v = read();
-        if (!v.isNull() && v.toBool())
+        if (!v.isNull() && v.toBool() && !column.FieldIcon().isNull())
             canvas.Picture(column.FieldIcon(), l, y, s);
         return;
     }
@@ -374,7 +374,8 @@ void kv_List::PaintCell(ListCanvas &canvas, PassState &pass, kvColumn &column, i
         if (!column.FieldIcon().isNull()) {
             QPixmap icon;
             Step([&] { icon = GetCellIcon(column); });
-            canvas.Picture(icon, l, y, s);
+            if (!icon.isNull())
+                canvas.Picture(icon, l, y, s);
             x = l + s + 2;
             pictured = true;
         }
