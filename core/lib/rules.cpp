@@ -6,6 +6,7 @@
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dialect.h"
 
 #include <QStringList>
@@ -230,9 +231,13 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
         bookings.reserve(size_t(rs->RecordCount()));
         for (; !rs->EOF_(); rs->MoveNext())
             bookings.push_back({DateOf(rs->Field(beginField)), DateOf(rs->Field(endField))});
+    } catch (const db::DbError &e) {
+        result.state = PeriodState::Failed;
+        result.error = e.description();
+        return result;
     } catch (const std::exception &e) {
         result.state = PeriodState::Failed;
-        result.error = QString::fromStdString(e.what());
+        result.error = QString::fromUtf8(e.what());
         return result;
     }
 
