@@ -57,6 +57,11 @@ void ParseXml(pugi::xml_document &xml, const QByteArray &bytes, const QString &p
         throw DocumentError(QStringLiteral("The part %1 is no well-formed XML (%2 at byte %3).")
                                 .arg(partName, FromUtf8(result.description()))
                                 .arg(result.offset));
+    // Whatever it was read in, it is written back in UTF-8.
+    for (pugi::xml_node n = xml.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_declaration && n.attribute("encoding"))
+            n.attribute("encoding").set_value("UTF-8");
+    }
 }
 
 QByteArray WriteXml(const pugi::xml_document &xml)

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -236,6 +237,21 @@ QString DefaultDocxApplication()
         const QString file = removed.contains(id) ? QString() : DesktopFileOf(id);
         if (!file.isEmpty())
             return file;
+    }
+    // Without a cache (no desktop database built) the entries say it themselves.
+    for (const QString &folder : ApplicationFolders()) {
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        QStringList files;
+        while (it.hasNext())
+            files.append(it.next());
+        files.sort();
+        for (const QString &file : files) {
+            const QString id = file.mid(folder.size() + 1).replace(QLatin1Char('/'), QLatin1Char('-'));
+            const QHash<QString, QString> entry = ReadIni(file).value(QStringLiteral("Desktop Entry"));
+            if (!removed.contains(id) && entry.value(QStringLiteral("Hidden")) != QLatin1String("true")
+                && entry.value(QStringLiteral("MimeType")).split(QLatin1Char(';')).contains(QString::fromLatin1(DocxMimeType)))
+                return file;
+        }
     }
     return QString();
 }

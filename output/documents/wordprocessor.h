@@ -34,8 +34,9 @@ inline constexpr char DocxMimeType[] = "application/vnd.openxmlformats-officedoc
 
 // The desktop entry file of the default application for .docx documents by the
 // desktop's MIME associations (mimeapps.list defaults, then added
-// associations, then mimeinfo.cache, less removed associations); "" when no
-// installed application is associated.
+// associations, then mimeinfo.cache, then the MimeType of the installed
+// entries, less removed associations); "" when no installed application is
+// associated.
 QString DefaultDocxApplication();
 
 // "<the user's cache>/documents": created for the user alone (mode 0700).

@@ -34,26 +34,24 @@ inline vlt::docs::Package MakePackage(const TemplateParts &t)
     QString overrides = QStringLiteral("<Override PartName=\"/word/document.xml\" ContentType=\"%1\"/>").arg(t.mainType);
     QString rels;
     vlt::docs::Package p;
-    if (!t.header.isEmpty()) {
-        overrides += QStringLiteral("<Override PartName=\"/word/header1.xml\" ContentType=\"application/"
-                                    "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>");
-        rels += QStringLiteral("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-                               "2006/relationships/header\" Target=\"header1.xml\"/>");
-        p.SetPart(QStringLiteral("word/header1.xml"),
-                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:hdr %1>%2</w:hdr>")
-                      .arg(wns, t.header)
+    // A part of the main part: its content type, relationship and root element.
+    const auto addPart = [&](const QString &name, const QString &kind, const QString &root, const QString &content) {
+        overrides += QStringLiteral("<Override PartName=\"/word/%1\" ContentType=\"application/"
+                                    "vnd.openxmlformats-officedocument.wordprocessingml.%2+xml\"/>")
+                         .arg(name, kind);
+        rels += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                               "2006/relationships/%2\" Target=\"%3\"/>")
+                    .arg(rels.count(QStringLiteral("<Relationship ")) + 1)
+                    .arg(kind, name);
+        p.SetPart(QStringLiteral("word/") + name,
+                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:%1 %2>%3</w:%1>")
+                      .arg(root, wns, content)
                       .toUtf8());
-    }
-    if (!t.settings.isNull()) {
-        overrides += QStringLiteral("<Override PartName=\"/word/settings.xml\" ContentType=\"application/"
-                                    "vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>");
-        rels += QStringLiteral("<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-                               "2006/relationships/settings\" Target=\"settings.xml\"/>");
-        p.SetPart(QStringLiteral("word/settings.xml"),
-                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:settings %1>%2</w:settings>")
-                      .arg(wns, t.settings)
-                      .toUtf8());
-    }
+    };
+    if (!t.header.isEmpty())
+        addPart(QStringLiteral("header1.xml"), QStringLiteral("header"), QStringLiteral("hdr"), t.header);
+    if (!t.settings.isNull())
+        addPart(QStringLiteral("settings.xml"), QStringLiteral("settings"), QStringLiteral("settings"), t.settings);
     p.SetPart(QStringLiteral("[Content_Types].xml"),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"

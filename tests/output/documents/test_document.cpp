@@ -356,6 +356,23 @@ private slots:
         QCOMPARE(Document::FromPackage(out)->BookmarkCount(), 1);
     }
 
+    void partsReadInAnyEncodingAreWrittenInUtf8()
+    {
+        TemplateParts t;
+        t.body = fixture::Bookmarked("Name_1", QStringLiteral("Grüße"), 1);
+        Package p = fixture::MakePackage(t);
+        QString main = QString::fromUtf8(p.Part(QStringLiteral("word/document.xml")));
+        main.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+        QByteArray utf16("\xFF\xFE");
+        utf16.append(reinterpret_cast<const char *>(main.utf16()), main.size() * 2);
+        p.SetPart(QStringLiteral("word/document.xml"), utf16);
+        auto doc = Document::FromPackage(p);
+        doc->SetBookmarkText(QStringLiteral("Name_1"), QStringLiteral("Müller"));
+        const QByteArray out = Saved(*doc).Part(QStringLiteral("word/document.xml"));
+        QVERIFY2(out.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\""), out.left(60).constData());
+        QCOMPARE(fixture::ParagraphTexts(out), QStringList{"Müller"});
+    }
+
     void templatesThatCantBeRead_data()
     {
         QTest::addColumn<QString>("change");

@@ -94,6 +94,13 @@ private slots:
         QTest::newRow("other types don't count")
             << QStringList{writer, "sysdata/applications/mimeinfo.cache=[MIME Cache]\napplication/zip=writer.desktop;"}
             << "";
+        QTest::newRow("an entry naming the type, without a cache")
+            << QStringList{"sysdata/applications/viewer.desktop=[Desktop Entry]\nMimeType=application/pdf;",
+                           "sysdata/applications/writer.desktop=[Desktop Entry]\nMimeType=text/plain;" + Mime + ";"}
+            << "sysdata/applications/writer.desktop";
+        QTest::newRow("a hidden entry naming the type")
+            << QStringList{"sysdata/applications/writer.desktop=[Desktop Entry]\nHidden=true\nMimeType=" + Mime + ";"}
+            << "";
         QTest::newRow("a vendor's subfolder")
             << QStringList{"sysdata/applications/office/writer.desktop=x",
                            "sysdata/applications/mimeinfo.cache=[MIME Cache]\n" + Mime + "=office-writer.desktop;"}
