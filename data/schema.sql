@@ -203,6 +203,8 @@ CREATE TABLE tbl_Languages (
 
 -- RepParentID is the series head's key, 0 outside a series; Recurrency 1 is
 -- no repetition. EndDate may be Null. A new row is active.
+-- Stored in key order without a separate rowid: the overlap probe finds each
+-- reservation of an object with one lookup instead of two.
 CREATE TABLE tbl_Reservations (
   ReservationID  LONG NOT NULL DEFAULT 0 PRIMARY KEY,
   ClientFX       LONG DEFAULT 0,
@@ -228,7 +230,7 @@ CREATE TABLE tbl_Reservations (
   Created        DATETIME,
   MutDate        DATETIME,
   MutUser        VARCHAR(255) COLLATE NOCASE
-);
+) WITHOUT ROWID;
 CREATE INDEX ix_Reservations_BeginDate ON tbl_Reservations (BeginDate);
 CREATE INDEX ix_Reservations_EndDate ON tbl_Reservations (EndDate);
 CREATE INDEX ix_Reservations_ClientFX ON tbl_Reservations (ClientFX);

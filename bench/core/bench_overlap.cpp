@@ -1,0 +1,247 @@
+// The availability view asks, per object, whether an active reservation
+// overlaps the time window: one query on qry_Availability. This measures that
+// probe through the program's database layer and as raw SQLite on the same
+// file, among 1,000,000 reservations.
+//
+//   bench_overlap [reservations] [objects]     (defaults 1000000 and 1000)
+
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "platform/base/oledate.h"
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double FirstDay = 45000.0;   // 2023-03-15
+constexpr int Days = 3650;             // ten years of reservations
+
+// A day's hour as the program's dates hold it (whole seconds), so the probe's
+// CDate texts meet stored begins and ends exactly.
+double AtHour(double day, int hour)
+{
+    const vlt::DateParts p = vlt::SplitSerial(day);
+    return vlt::MakeSerial(p.year, p.month, p.day, hour);
+}
+
+void Check(int rc, sqlite3 *db, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// The delivered schema, then reservations of 1 to 6 hours from 08:00 on, one
+// object each (every tenth a second one), 5% cancelled.
+void Populate(const QString &path, int reservations, int objects)
+{
+    QFile schema(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "data/schema.sql not found\n");
+        std::exit(1);
+    }
+    sqlite3 *db = nullptr;
+    Check(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
+    Check(sqlite3_exec(db, schema.readAll().constData(), nullptr, nullptr, nullptr), db, "schema");
+    Check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+
+    sqlite3_stmt *resv = nullptr;
+    sqlite3_stmt *obj = nullptr;
+    Check(sqlite3_prepare_v2(db,
+                             "INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, ListDate, "
+                             "ListClient, LastName, Persons, ListPersons, ListReserved, State, ListState, Active) "
+                             "VALUES (?, ?, ?, ?, '10:00 - 12:00', ?, ?, 4, 4, 'Tisch 7', 2, 'Reserviert', ?)",
+                             -1, &resv, nullptr),
+          db, "prepare");
+    Check(sqlite3_prepare_v2(db, "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (?, ?)", -1, &obj,
+                             nullptr),
+          db, "prepare");
+    std::mt19937 rng(42);
+    for (int id = 1; id <= reservations; ++id) {
+        // Keys grow with time, as the program assigns them.
+        const double day = FirstDay + std::floor(double(id - 1) * Days / reservations);
+        const int hour = 8 + int(rng() % 12);
+        const double begin = AtHour(day, hour);
+        const double end = AtHour(day, hour + 1 + int(rng() % 6));
+        const QByteArray client = "Kunde " + QByteArray::number(int(rng() % 50000));
+        sqlite3_bind_int(resv, 1, id);
+        sqlite3_bind_int(resv, 2, int(rng() % 50000) + 1);
+        sqlite3_bind_double(resv, 3, begin);
+        sqlite3_bind_double(resv, 4, end);
+        sqlite3_bind_text(resv, 5, client.constData(), int(client.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(resv, 6, client.constData(), int(client.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(resv, 7, rng() % 20 == 0 ? 0 : 1);
+        Check(sqlite3_step(resv), db, "insert");
+        sqlite3_reset(resv);
+        const int first = int(rng() % objects) + 1;
+        for (int k = 0; k < (id % 10 == 0 ? 2 : 1); ++k) {
+            sqlite3_bind_int(obj, 1, (first - 1 + k) % objects + 1);
+            sqlite3_bind_int(obj, 2, id);
+            Check(sqlite3_step(obj), db, "insert");
+            sqlite3_reset(obj);
+        }
+    }
+    sqlite3_finalize(resv);
+    sqlite3_finalize(obj);
+    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+}
+
+struct Probe
+{
+    int object;
+    double from;
+    double to;
+};
+
+// The window condition of the availability view, as it writes it.
+QString ProbeSql(const Probe &p, const QString &from, const QString &to)
+{
+    return QStringLiteral("SELECT * FROM qry_Availability  WHERE  ( (BeginDate >= %1 AND BeginDate <%2) OR  "
+                          "(BeginDate >= %1 AND EndDate   <%2) OR  (%1>=BeginDate   AND %2<=EndDate )  OR  "
+                          "(EndDate   > %1 AND EndDate   <%2) )  AND Active<>0 AND VenueObjectFX=%3")
+        .arg(from, to)
+        .arg(p.object);
+}
+
+struct Figures
+{
+    double medianUs = 0;
+    double meanUs = 0;
+    double p95Us = 0;
+    long rows = 0;
+};
+
+template <class F>
+Figures Measure(const std::vector<Probe> &probes, F probe)
+{
+    std::vector<double> us;
+    us.reserve(probes.size());
+    Figures f;
+    for (const Probe &p : probes) {
+        const auto t0 = Clock::now();
+        f.rows += probe(p);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    double sum = 0;
+    for (double v : us)
+        sum += v;
+    std::sort(us.begin(), us.end());
+    f.meanUs = sum / double(us.size());
+    f.medianUs = us[us.size() / 2];
+    f.p95Us = us[us.size() * 95 / 100];
+    return f;
+}
+
+void Print(const char *name, const Figures &f)
+{
+    std::printf("  %-34s median %8.1f us   mean %8.1f us   p95 %8.1f us   (%ld rows found)\n", name, f.medianUs,
+                f.meanUs, f.p95Us, f.rows);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int reservations = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
+    const int objects = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.mdb"));
+    const auto t0 = Clock::now();
+    Populate(path, reservations, objects);
+    std::printf("Overlap probe on qry_Availability: %d reservations, %d objects (about %d per object), built in %.1f s\n",
+                reservations, objects, reservations * 11 / 10 / objects,
+                std::chrono::duration<double>(Clock::now() - t0).count());
+
+    // Windows of two hours on random days, for random objects.
+    std::mt19937 rng(7);
+    std::vector<Probe> probes;
+    for (int i = 0; i < 2000; ++i) {
+        const double day = FirstDay + double(rng() % Days);
+        const int hour = 10 + int(rng() % 10);
+        probes.push_back({int(rng() % objects) + 1, AtHour(day, hour), AtHour(day, hour + 2)});
+    }
+    const std::vector<Probe> warmup(probes.begin(), probes.begin() + 200);
+
+    // Through the program: OpenRecordset with the view's text, dates as CDate.
+    vlt::G().DbConnection = vlt::db::Connection::Open(path);
+    const auto program = [](const Probe &p) {
+        auto rs = vlt::OpenRecordset(ProbeSql(p, vlt::db::SqlDate(p.from), vlt::db::SqlDate(p.to)));
+        return long(rs->RecordCount());
+    };
+
+    // Raw SQLite on the same file: the same statement with the dates as numbers.
+    sqlite3 *raw = nullptr;
+    Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw, "open");
+    const QByteArray rawText = ProbeSql({0, 0, 0}, QStringLiteral("?1"), QStringLiteral("?2"))
+                                   .replace(QStringLiteral("VenueObjectFX=0"), QStringLiteral("VenueObjectFX=?3"))
+                                   .toUtf8();
+    sqlite3_stmt *prepared = nullptr;
+    Check(sqlite3_prepare_v2(raw, rawText.constData(), -1, &prepared, nullptr), raw, "prepare");
+    const auto rawPrepared = [&](const Probe &p) {
+        sqlite3_bind_double(prepared, 1, p.from);
+        sqlite3_bind_double(prepared, 2, p.to);
+        sqlite3_bind_int(prepared, 3, p.object);
+        long rows = 0;
+        while (sqlite3_step(prepared) == SQLITE_ROW)
+            ++rows;
+        sqlite3_reset(prepared);
+        return rows;
+    };
+    const auto rawPrepareEach = [&](const Probe &p) {
+        const QByteArray text = ProbeSql(p, QString::number(p.from, 'g', 17), QString::number(p.to, 'g', 17)).toUtf8();
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(raw, text.constData(), int(text.size()), &st, nullptr);
+        long rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++rows;
+        sqlite3_finalize(st);
+        return rows;
+    };
+
+    Measure(warmup, program);
+    Measure(warmup, rawPrepared);
+    const Figures viaProgram = Measure(probes, program);
+    const Figures viaRaw = Measure(probes, rawPrepared);
+    const Figures viaRawText = Measure(probes, rawPrepareEach);
+    Print("program (OpenRecordset)", viaProgram);
+    Print("raw SQLite, prepared once", viaRaw);
+    Print("raw SQLite, prepared per probe", viaRawText);
+    std::printf("  target: median under 1 ms through the program: %s\n",
+                viaProgram.medianUs < 1000.0 ? "met" : "missed");
+
+    // The same with the file mapped into memory on both connections: reads
+    // without a system call each, as a larger page cache would give.
+    std::printf("With PRAGMA mmap_size=1 GiB on both connections:\n");
+    vlt::G().DbConnection->Execute(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    Check(sqlite3_exec(raw, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr), raw, "mmap");
+    Measure(warmup, program);
+    Measure(warmup, rawPrepared);
+    const Figures mappedProgram = Measure(probes, program);
+    const Figures mappedRaw = Measure(probes, rawPrepared);
+    Print("program (OpenRecordset)", mappedProgram);
+    Print("raw SQLite, prepared once", mappedRaw);
+
+    sqlite3_finalize(prepared);
+    sqlite3_close(raw);
+    vlt::G().DbConnection->Close();
+    vlt::G().DbConnection.reset();
+    return 0;
+}
