@@ -2,6 +2,7 @@
 
 #include "core/lib/texts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/adotypes.h"
 #include "platform/db/connection.h"
@@ -10,6 +11,7 @@
 #include "vlt_version.h"
 
 #include <QFileDevice>
+#include <QHash>
 #include <QSaveFile>
 
 namespace vlt {
@@ -120,21 +122,67 @@ QString ValueOfLine(const QString &item)
     return eq < 0 ? item : item.mid(eq + 1);
 }
 
+namespace {
+
+// The value's text as the locale writes it (Variant::toText), with each
+// day and each time of day formatted once: a backup writes the same few
+// thousand days and times hundreds of thousands of times.
+class ValueTexts
+{
+public:
+    QString Text(int adoType, const Variant &value)
+    {
+        if (adoType == db::adBoolean)
+            return value.isNull() || value.isEmpty() ? QString()
+                   : value.toBool()                  ? QStringLiteral("1")
+                                                     : QStringLiteral("0");
+        if (!value.isDate())
+            // Only texts can hold a double quote, but no value may end its item early.
+            return EscapeQuotes(value);
+        const double serial = value.rawDouble();
+        const double day = DateOnly(serial);
+        const double time = TimeOnly(serial);
+        if (day == 0.0)
+            return TimeText(time);
+        if (time == 0.0)
+            return DayText(day);
+        return DayText(day) + QLatin1Char(' ') + TimeText(time);
+    }
+
+private:
+    const QString &DayText(double day)
+    {
+        auto it = m_days.find(qint64(day));
+        if (it == m_days.end())
+            it = m_days.insert(qint64(day), VLocale::ShortDate(day));
+        return *it;
+    }
+
+    const QString &TimeText(double time)
+    {
+        const int second = int(qRound(time * 86400.0));
+        auto it = m_times.find(second);
+        if (it == m_times.end())
+            it = m_times.insert(second, VLocale::LongTime(time));
+        return *it;
+    }
+
+    QHash<qint64, QString> m_days;
+    QHash<int, QString> m_times;
+};
+
+} // namespace
+
 QString FieldItem(const QString &column, int adoType, const Variant &value)
 {
-    QString valueText;
-    if (adoType == db::adBoolean)
-        valueText = value.isNull() || value.isEmpty() ? QString() : value.toBool() ? QStringLiteral("1")
-                                                                                    : QStringLiteral("0");
-    else
-        // Only texts can hold a double quote, but no value may end its item early.
-        valueText = EscapeQuotes(value);
-    return FieldTypePrefix(adoType) + QLatin1Char('.') + column + QLatin1Char('=') + valueText;
+    ValueTexts texts;
+    return FieldTypePrefix(adoType) + QLatin1Char('.') + column + QLatin1Char('=') + texts.Text(adoType, value);
 }
 
 void ExportTable(db::Connection &connection, const QString &table, QIODevice &out)
 {
     QString chunk;
+    ValueTexts texts;
     try {
         // The table names are the program's own: never from outside.
         const auto rs = connection.OpenRecordset(QStringLiteral("select * from ") + table);
@@ -143,16 +191,22 @@ void ExportTable(db::Connection &connection, const QString &table, QIODevice &ou
         AppendItem(chunk, QStringLiteral("Table=") + table);
         AppendItem(chunk, QStringLiteral("Recordcount=") + QString::number(rs->RecordCount()));
         AppendItem(chunk, QStringLiteral("Fields=") + QString::number(fields));
-        std::vector<QString> names;
+        // Each item's text up to its value: "<prefix>.<column>=".
+        std::vector<QString> heads;
         std::vector<int> types;
         for (int i = 0; i < fields; ++i) {
-            names.push_back(rs->FieldInfo(i).Name());
-            types.push_back(rs->FieldInfo(i).Type());
+            const db::Field &f = rs->FieldInfo(i);
+            heads.push_back(FieldTypePrefix(f.Type()) + QLatin1Char('.') + f.Name() + QLatin1Char('='));
+            types.push_back(f.Type());
         }
         int rows = 0;
         for (; !rs->EOF_(); rs->MoveNext()) {
-            for (int i = 0; i < fields; ++i)
-                AppendItem(chunk, FieldItem(names[size_t(i)], types[size_t(i)], rs->Field(i)));
+            for (int i = 0; i < fields; ++i) {
+                chunk += QLatin1Char('"');
+                chunk += heads[size_t(i)];
+                chunk += texts.Text(types[size_t(i)], rs->Field(i));
+                chunk += QLatin1String("\"\r\n");
+            }
             if (++rows % kRowsPerChunk == 0)
                 WriteChunk(out, chunk);
         }

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 namespace vlt {
 
@@ -243,24 +245,29 @@ private:
         block.records = Count(QLatin1String("Recordcount"), 0);
         block.fields = Count(QLatin1String("Fields"), 1);
         const QByteArray &b = m_content.m_bytes;
-        std::vector<QByteArray> keys;
+        const char *data = b.constData();
+        // Room for the items the rest of the file can hold at most, not for
+        // whatever a damaged count announces.
+        const qint64 fit = (b.size() - m_pos) / 8 + 1;
+        block.values.reserve(size_t(std::min<qint64>(qint64(block.records) * block.fields, fit)));
+        std::vector<QByteArrayView> keys;
         for (int r = 0; r < block.records; ++r) {
             for (int i = 0; i < block.fields; ++i) {
                 const Item item = Require();
-                const qsizetype eq = b.indexOf('=', item.begin);
+                const auto *eq = static_cast<const char *>(std::memchr(data + item.begin, '=', size_t(item.end - item.begin)));
                 // "<prefix>.<name>=": at least one character of name.
-                if (eq < 0 || eq >= item.end || eq - item.begin < 5)
+                if (!eq || eq - (data + item.begin) < 5)
                     throw BackupError(Where(item, TextNoField, block.table));
-                const QByteArray key = b.mid(item.begin, eq - item.begin);
+                const QByteArrayView key(data + item.begin, eq - (data + item.begin));
                 if (r == 0) {
                     keys.push_back(key);
-                    block.names.append(m_content.Decode(item.begin, eq));
+                    block.names.append(m_content.Decode(item.begin, eq - data));
                 } else if (key != keys[size_t(i)]) {
                     // Every record holds the same fields: a block that lost
                     // items shows here, not as values in the wrong columns.
                     throw BackupError(Where(item, TextNoField, block.table));
                 }
-                block.values.push_back({eq + 1, item.end});
+                block.values.push_back({eq - data + 1, item.end});
             }
         }
         CheckKeys(block);
@@ -303,8 +310,8 @@ BackupContent ReadBackupFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw BackupError(GetText(TextCantRead, path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    if (file.read(bytes.data(), bytes.size()) != bytes.size())
         throw BackupError(GetText(TextCantRead, path, file.errorString()));
     return ParseBackup(bytes, path);
 }
@@ -331,6 +338,37 @@ struct ColumnPlan
     bool isPassword;   // a plain password is stored as its hash
 };
 
+// New rows go in by a few hundred per statement: one statement per row would
+// spend most of a large restore preparing statements.
+constexpr int kRowsPerInsert = 250;
+constexpr qsizetype kInsertLength = 1 << 20;
+
+// A value the recordset has already turned into its field's type, as SQL.
+QString Literal(const Variant &value)
+{
+    switch (value.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+        return QStringLiteral("NULL");
+    case Variant::Type::Integer:
+        return QString::number(value.rawInteger());
+    case Variant::Type::Boolean:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case Variant::Type::Double:
+        return qIsFinite(value.rawDouble()) ? QString::number(value.rawDouble(), 'g', 17) : QStringLiteral("NULL");
+    case Variant::Type::Date:
+        return db::SqlDate(value.rawDouble());
+    case Variant::Type::Text:
+        return db::SqlText(value.rawText());
+    }
+    return QStringLiteral("NULL");
+}
+
+bool IsConstraintError(const db::DbError &e)
+{
+    return (e.code() & 0xFF) == 19;   // SQLITE_CONSTRAINT: only the statement is undone
+}
+
 class BlockWriter
 {
 public:
@@ -340,49 +378,131 @@ public:
           m_table(QString::fromUtf16(rule.table))
     {
         // The table's own name from the rules, never the file's text.
-        m_newRows = m_connection.OpenRecordset(QStringLiteral("SELECT * FROM ") + m_table
-                                               + QStringLiteral(" WHERE 1=0"));
+        m_shape = m_connection.OpenRecordset(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE 1=0"));
         const bool users = m_table == QLatin1String("tbl_Users");
         // A block without records has no names either.
         for (int i = rule.fromSecond ? 1 : 0; i < block.names.size(); ++i) {
             const QString &key = block.names[i];
-            const int field = m_newRows->FieldIndex(key.mid(4));
+            const int field = m_shape->FieldIndex(key.mid(4));
             if (field < 0)
                 continue;   // a column this version's table doesn't have
-            const db::Field &info = m_newRows->FieldInfo(field);
+            const db::Field &info = m_shape->FieldInfo(field);
             if (info.IsAutoNumber() || !info.IsUpdatable())
                 continue;   // numbered by the database
-            m_plan.push_back({i, field, key.startsWith(QLatin1String("str")), info.Type() == db::adBoolean,
-                              users && info.Name().compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0});
+            const ColumnPlan column{i, field, key.startsWith(QLatin1String("str")), info.Type() == db::adBoolean,
+                                    users && info.Name().compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0};
+            // The same column twice: the later item wins, as its assignment would.
+            const auto same = std::find_if(m_plan.begin(), m_plan.end(),
+                                           [&](const ColumnPlan &c) { return c.field == field; });
+            if (same != m_plan.end())
+                *same = column;
+            else
+                m_plan.push_back(column);
+        }
+        if (m_rule.target == Target::NewRow) {
+            // The new row's buffer turns each value into its field's type;
+            // the row itself is never saved through the recordset.
+            m_shape->AddNew();
+            QStringList names;
+            for (const ColumnPlan &column : m_plan) {
+                names << m_shape->FieldInfo(column.field).Name();
+                m_defaults << Literal(m_shape->Field(column.field));
+            }
+            m_insert = QStringLiteral("INSERT INTO ") + m_table
+                       + (names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                          : QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                                                + QStringLiteral(") VALUES "));
         }
     }
 
+    // Throws db::DbError for a value the record's field can't take, and
+    // BackupError when the database refuses a row.
     void Write(int record)
     {
-        db::Recordset &rs = TargetRow(record);
-        for (const ColumnPlan &column : m_plan) {
-            QString text = m_content.Value(m_block, record, column.item);
-            if (column.isText)
-                text = UnescapeQuotes(text);
-            if (text.isEmpty()) {
-                if (column.isFlag)
-                    continue;
-                rs.SetField(column.field, Variant::null());
-                continue;
-            }
-            if (column.isPassword && !IsPasswordHash(text))
-                text = HashPassword(text);
-            rs.SetField(column.field, Variant(text));
+        if (m_rule.target == Target::NewRow) {
+            AddRow(record);
+            return;
         }
+        db::Recordset &rs = LookupRow(record);
+        for (const ColumnPlan &column : m_plan)
+            if (const std::optional<Variant> value = ValueOf(record, column))
+                rs.SetField(column.field, *value);
         rs.Update();
     }
 
+    // Stores the rows not yet written.
+    void Finish() { Flush(); }
+
 private:
-    db::Recordset &TargetRow(int record)
+    // The value to assign; none for an empty flag, which keeps the row's own.
+    std::optional<Variant> ValueOf(int record, const ColumnPlan &column) const
     {
+        QString text = m_content.Value(m_block, record, column.item);
+        if (column.isText)
+            text = UnescapeQuotes(text);
+        if (text.isEmpty())
+            return column.isFlag ? std::nullopt : std::optional<Variant>(Variant::null());
+        if (column.isPassword && !IsPasswordHash(text))
+            text = HashPassword(text);
+        return Variant(text);
+    }
+
+    void AddRow(int record)
+    {
+        QString row;
+        for (size_t k = 0; k < m_plan.size(); ++k) {
+            row += k == 0 ? QLatin1Char('(') : QLatin1Char(',');
+            if (const std::optional<Variant> value = ValueOf(record, m_plan[k])) {
+                m_shape->SetField(m_plan[k].field, *value);
+                row += Literal(m_shape->Field(m_plan[k].field));
+            } else {
+                row += m_defaults[qsizetype(k)];
+            }
+        }
+        if (!m_plan.empty())
+            row += QLatin1Char(')');
+        if (m_rows.isEmpty())
+            m_firstRecord = record;
+        m_length += row.size();
+        m_rows << row;
+        if (m_plan.empty() || m_rows.size() >= kRowsPerInsert || m_length >= kInsertLength)
+            Flush();
+    }
+
+    void Flush()
+    {
+        if (m_rows.isEmpty())
+            return;
+        const QStringList rows = std::exchange(m_rows, {});
+        m_length = 0;
+        try {
+            m_connection.Execute(m_insert + rows.join(QStringLiteral(", ")));
+            return;
+        } catch (const db::DbError &e) {
+            if (!IsConstraintError(e) || rows.size() == 1)
+                throw Refused(m_firstRecord, e);
+        }
+        // A key taken twice or a required value missing undoes the statement
+        // alone: row by row, the record at fault is found and named.
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            try {
+                m_connection.Execute(m_insert + rows[i]);
+            } catch (const db::DbError &e) {
+                throw Refused(m_firstRecord + int(i), e);
+            }
+        }
+    }
+
+    BackupError Refused(int record, const db::DbError &e) const
+    {
+        return BackupError(GetText(TextRecordRefused, QString::number(record + 1), m_table, e.description()));
+    }
+
+    db::Recordset &LookupRow(int record)
+    {
+        const QString column = QString::fromUtf16(m_rule.keyColumn);
         std::optional<QString> condition;
         Variant key;
-        const QString column = m_rule.keyColumn ? QString::fromUtf16(m_rule.keyColumn) : QString();
         switch (m_rule.target) {
         case Target::NewRow:
             break;
@@ -399,26 +519,22 @@ private:
         }
         case Target::ByDate: {
             bool valid = true;
-            const std::optional<double> date =
-                DateKey(LookupBackupField(m_content, m_block, record, column), &valid);
+            const std::optional<double> date = DateKey(LookupBackupField(m_content, m_block, record, column), &valid);
             if (date)
                 condition = column + QLatin1Char('=') + db::SqlDate(*date);
             break;
         }
         }
-        if (condition) {
-            m_found = m_connection.OpenRecordset(QStringLiteral("SELECT * FROM ") + m_table
-                                                 + QStringLiteral(" WHERE ") + *condition);
-            if (!m_found->EOF_())
-                return *m_found;
-            m_found->AddNew();
-            // A missing lookup row gets the record's own key (the settings row 1).
-            if (!key.isEmpty())
-                m_found->SetField(column, key);
+        // No date: a new row, as no lookup finds it.
+        m_found = m_connection.OpenRecordset(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE ")
+                                             + condition.value_or(QStringLiteral("1=0")));
+        if (!m_found->EOF_())
             return *m_found;
-        }
-        m_newRows->AddNew();
-        return *m_newRows;
+        m_found->AddNew();
+        // A missing lookup row gets the record's own key (the settings row 1).
+        if (!key.isEmpty())
+            m_found->SetField(column, key);
+        return *m_found;
     }
 
     db::Connection &m_connection;
@@ -426,9 +542,15 @@ private:
     const BackupBlock &m_block;
     const TableRule &m_rule;
     const QString m_table;
-    std::shared_ptr<db::Recordset> m_newRows;
+    std::shared_ptr<db::Recordset> m_shape;
     std::shared_ptr<db::Recordset> m_found;
     std::vector<ColumnPlan> m_plan;
+
+    QString m_insert;
+    QStringList m_defaults;
+    QStringList m_rows;
+    qsizetype m_length = 0;
+    int m_firstRecord = 0;
 };
 
 } // namespace
@@ -447,6 +569,8 @@ void ApplyBackup(db::Connection &connection, const BackupContent &content, const
             for (int r = 0; r < block.records; ++r) {
                 try {
                     writer.Write(r);
+                } catch (const BackupError &) {
+                    throw;
                 } catch (const db::DbError &e) {
                     throw BackupError(
                         GetText(TextRecordRefused, QString::number(r + 1), block.table, e.description()));
@@ -457,6 +581,7 @@ void ApplyBackup(db::Connection &connection, const BackupContent &content, const
                 if ((r + 1) % kRecordsPerPending == 0 && pending)
                     pending();
             }
+            writer.Finish();
         }
         scope.Commit();
     } catch (const BackupError &) {

@@ -46,12 +46,18 @@ private:
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase() { VLocale::Pin(QStringLiteral("de_DE")); }
+    void initTestCase()
+    {
+        VLocale::Pin(QStringLiteral("de_DE"));
+        QVERIFY(backupfixture::MakeFixtureDatabase(m_dir.filePath("template.mdb")));
+    }
 
+    // Each test on a fresh copy of the fixture.
     void init()
     {
         const QString path = m_dir.filePath("db.mdb");
-        QVERIFY(backupfixture::MakeFixtureDatabase(path));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(m_dir.filePath("template.mdb"), path));
         fixture::UseDatabase(path);
     }
 

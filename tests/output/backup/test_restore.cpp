@@ -10,6 +10,7 @@
 #include "output/backup/restore.h"
 #include "platform/base/vlocale.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,12 +74,15 @@ private slots:
         BuildTextTable();
         VLocale::Pin(QStringLiteral("de_DE"));
         SetPasswordCost(PasswordCost::Cheap);
+        QVERIFY(backupfixture::MakeFixtureDatabase(m_dir.filePath("template.mdb")));
     }
 
+    // Each test on a fresh copy of the fixture.
     void init()
     {
         const QString path = m_dir.filePath("db.mdb");
-        QVERIFY(backupfixture::MakeFixtureDatabase(path));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(m_dir.filePath("template.mdb"), path));
         m_conn = db::Connection::Open(path);
     }
 

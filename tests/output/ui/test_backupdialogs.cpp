@@ -67,12 +67,13 @@ class BackupDialogsTest : public QObject
 private:
     QTemporaryDir m_dir;
 
-    // The program's connection on a new fixture database of that name.
+    // The program's connection on a fresh copy of the fixture database.
     void UseFixture(const QString &name)
     {
         fixture::CloseDatabase();
         const QString path = m_dir.filePath(name);
-        QVERIFY(backupfixture::MakeFixtureDatabase(path));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(m_dir.filePath("template.mdb"), path));
         fixture::UseDatabase(path);
     }
 
@@ -95,6 +96,7 @@ private slots:
         BuildTextTable();
         VLocale::Pin(QStringLiteral("de_DE"));
         SetPasswordCost(PasswordCost::Cheap);
+        QVERIFY(backupfixture::MakeFixtureDatabase(m_dir.filePath("template.mdb")));
     }
 
     void init() { UseFixture(QStringLiteral("a.mdb")); }
@@ -135,9 +137,9 @@ private slots:
     // A table that can't be read: the error is shown, no file is left.
     void backupFailureIsShown()
     {
+        UseFixture(QStringLiteral("broken.mdb"));
         fixture::CloseDatabase();
         const QString dbPath = m_dir.filePath("broken.mdb");
-        QVERIFY(backupfixture::MakeFixtureDatabase(dbPath));
         QVERIFY(fixture::RunSql(dbPath, "DROP VIEW qry_ClientsPrefs; DROP TABLE tbl_Prefs;"));
         fixture::UseDatabase(dbPath);
         const QString path = m_dir.filePath("failed.bak");
