@@ -293,44 +293,54 @@ SELECT r.ReservationID AS ReservationID,
        r.Prefs         AS Prefs
 FROM tbl_Reservations AS r;
 
--- One row per reservation with its customer (a reservation without one still
--- has its row).
+-- One row per reservation for the sheet and the mail: every column of the
+-- reservation but its bookkeeping, the customer's columns under their own
+-- names (LastName is the customer's), the customer's salutation and group.
+-- A reservation without a customer still has its row.
 CREATE VIEW qry_ReservationPrint AS
-SELECT r.ReservationID  AS ReservationID,
-       r.ClientFX       AS ClientFX,
-       r.BeginDate      AS BeginDate,
-       r.EndDate        AS EndDate,
-       r.ListDate       AS ListDate,
-       r.ListClient     AS ListClient,
-       r.LastName       AS LastName,
-       r.Persons        AS Persons,
-       r.ListPersons    AS ListPersons,
-       r.ObjectsCount   AS ObjectsCount,
-       r.ListReserved   AS ListReserved,
-       r.ReservedLetter AS ReservedLetter,
-       r.RepParentID    AS RepParentID,
-       r.Recurrency     AS Recurrency,
-       r.Repetitions    AS Repetitions,
-       r.ListRepeats    AS ListRepeats,
-       r.State          AS State,
-       r.ListState      AS ListState,
-       r.Prefs          AS Prefs,
-       r.Active         AS Active,
-       c.SalutationFX   AS SalutationFX,
-       c.FirstName      AS FirstName,
-       c.Firm           AS Firm,
-       c.Address        AS Address,
-       c.ZIP            AS ZIP,
-       c.City           AS City,
-       c.Phone          AS Phone,
-       c.Mobile         AS Mobile,
-       c.Fax            AS Fax,
-       c.Email          AS Email,
-       c.Country        AS Country,
-       c.Comments       AS Comments,
-       c.ClientNo       AS ClientNo
+SELECT r.ReservationID    AS ReservationID,
+       r.ClientFX         AS ClientFX,
+       r.BeginDate        AS BeginDate,
+       r.EndDate          AS EndDate,
+       r.ListDate         AS ListDate,
+       r.ListClient       AS ListClient,
+       r.Persons          AS Persons,
+       r.ListPersons      AS ListPersons,
+       r.ObjectsCount     AS ObjectsCount,
+       r.ListReserved     AS ListReserved,
+       r.ReservedLetter   AS ReservedLetter,
+       r.RepParentID      AS RepParentID,
+       r.Recurrency       AS Recurrency,
+       r.Repetitions      AS Repetitions,
+       r.RepModified      AS RepModified,
+       r.ListRepeats      AS ListRepeats,
+       r.State            AS State,
+       r.ListState        AS ListState,
+       r.Prefs            AS Prefs,
+       r.Active           AS Active,
+       c.ClientID         AS ClientID,
+       c.SalutationFX     AS SalutationFX,
+       c.LastName         AS LastName,
+       c.FirstName        AS FirstName,
+       c.Firm             AS Firm,
+       c.Address          AS Address,
+       c.ZIP              AS ZIP,
+       c.City             AS City,
+       c.Phone            AS Phone,
+       c.Mobile           AS Mobile,
+       c.Fax              AS Fax,
+       c.Email            AS Email,
+       c.Country          AS Country,
+       c.Comments         AS Comments,
+       c.ClientNo         AS ClientNo,
+       c.GroupFX          AS GroupFX,
+       s.Salutation       AS Salutation,
+       s.LetterSalutation AS LetterSalutation,
+       g.GroupName        AS GroupName
 FROM tbl_Reservations AS r
-LEFT JOIN tbl_Clients AS c ON c.ClientID = r.ClientFX;
+LEFT JOIN tbl_Clients AS c ON c.ClientID = r.ClientFX
+LEFT JOIN tbl_Salutations AS s ON s.SalutationID = c.SalutationFX
+LEFT JOIN tbl_Groups AS g ON g.GroupID = c.GroupFX;
 
 -- One row per ticked guest-information text of a customer.
 CREATE VIEW qry_ClientsPrefs AS
