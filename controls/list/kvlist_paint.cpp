@@ -362,8 +362,10 @@ void kv_List::PaintCell(ListCanvas &canvas, PassState &pass, kvColumn &column, i
 
     // The text formats.
     column.SetX(l);
+    // A row-number column often names no field: looked up without a throw.
     Variant value;
-    const bool readable = Step([&] { value = read(); });
+    const int index = m_rs->FieldIndex(column.Field());
+    const bool readable = index >= 0 && Step([&] { value = m_rs->Field(index); });
     if (!readable && format != 8)
         return;   // the cell stays empty
     const QString valueText = value.toText();
