@@ -4,6 +4,7 @@
 //
 //   bench_backup [reservations] [customers]     (defaults 100000 and 20000)
 
+#include "core/lib/schemafixture.h"
 #include "output/backup/backupfile.h"
 #include "output/backup/restore.h"
 #include "platform/base/oledate.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -31,6 +33,15 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// The processor time this thread has used: on a busy machine the wall clock
+// counts other programs' turns too.
+double CpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 void Check(int rc, sqlite3 *db, const char *what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -39,16 +50,15 @@ void Check(int rc, sqlite3 *db, const char *what)
     }
 }
 
+// A database from the delivered schema, open for the rows to come.
 sqlite3 *NewDatabase(const QString &path)
 {
-    QFile schema(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "data/schema.sql not found\n");
+    if (!fixture::MakeDatabase(path)) {
+        std::fprintf(stderr, "can't make %s from data/schema.sql\n", qPrintable(path));
         std::exit(1);
     }
     sqlite3 *db = nullptr;
     Check(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
-    Check(sqlite3_exec(db, schema.readAll().constData(), nullptr, nullptr, nullptr), db, "schema");
     return db;
 }
 
@@ -161,15 +171,18 @@ int main(int argc, char **argv)
 
     const auto a = vlt::db::Connection::Open(pathA);
     auto start = Clock::now();
+    double cpu = CpuSeconds();
     QString error;
     if (!vlt::WriteBackupFile(*a, backup, &error)) {
         std::fprintf(stderr, "backup failed: %s\n", qPrintable(error));
         return 1;
     }
     const double backupSeconds = Seconds(start);
+    const double backupCpu = CpuSeconds() - cpu;
 
     const auto b = vlt::db::Connection::Open(pathB);
     start = Clock::now();
+    cpu = CpuSeconds();
     double readSeconds = 0.0;
     try {
         const vlt::BackupContent content = vlt::ReadBackupFile(backup);
@@ -180,10 +193,12 @@ int main(int argc, char **argv)
         return 1;
     }
     const double restoreSeconds = Seconds(start);
+    const double restoreCpu = CpuSeconds() - cpu;
 
     std::printf("reservations %d, customers %d, file %.1f MB\n", CountRows(*b, "tbl_Reservations"),
                 CountRows(*b, "tbl_Clients"), double(QFileInfo(backup).size()) / 1e6);
-    std::printf("backup   %.2f s\n", backupSeconds);
-    std::printf("restore  %.2f s (reading and checking %.2f s)\n", restoreSeconds, readSeconds);
+    std::printf("backup   %.2f s (processor %.2f s)\n", backupSeconds, backupCpu);
+    std::printf("restore  %.2f s (processor %.2f s; reading and checking %.2f s)\n", restoreSeconds, restoreCpu,
+                readSeconds);
     return 0;
 }

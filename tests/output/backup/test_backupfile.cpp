@@ -24,22 +24,19 @@ Q_DECLARE_METATYPE(vlt::Variant)
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 int ModeOf(const QString &path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// The fixture database "a.mdb" in dir, with sql run on it first.
+std::shared_ptr<db::Connection> FixtureIn(const QTemporaryDir &dir, const QByteArray &sql = {})
+{
+    const QString path = dir.filePath("a.mdb");
+    if (!backupfixture::MakeFixtureDatabase(path) || (!sql.isEmpty() && !fixture::RunSql(path, sql)))
+        return nullptr;
+    return db::Connection::Open(path);
 }
 
 } // namespace
@@ -168,9 +165,8 @@ private slots:
     void goldenBytes()
     {
         QTemporaryDir dir;
-        const QString dbPath = dir.filePath("a.mdb");
-        QVERIFY(backupfixture::MakeFixtureDatabase(dbPath));
-        const auto conn = db::Connection::Open(dbPath);
+        const auto conn = FixtureIn(dir);
+        QVERIFY(conn);
         const QString path = dir.filePath("Datensicherung.bak");
         QString error;
         int pendingCalls = 0;
@@ -178,10 +174,10 @@ private slots:
         QVERIFY(error.isEmpty());
         QCOMPARE(pendingCalls, 16);   // before each table
 
-        const QByteArray actual = ReadAll(path);
-        const QByteArray golden = ReadAll(QStringLiteral(VLT_SOURCE_DIR "/tests/output/backup/golden_de.bak"));
+        const QByteArray actual = backupfixture::ReadFile(path);
+        const QByteArray golden = backupfixture::ReadFile(QStringLiteral(VLT_SOURCE_DIR "/tests/output/backup/golden_de.bak"));
         if (actual != golden)
-            WriteAll(QStringLiteral(VLT_ARTIFACTS_DIR "/golden_de.actual.bak"), actual);
+            backupfixture::WriteFile(QStringLiteral(VLT_ARTIFACTS_DIR "/golden_de.actual.bak"), actual);
         QCOMPARE(actual, golden);
         QCOMPARE(ModeOf(path), 0600);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // no temporary left
@@ -191,30 +187,28 @@ private slots:
     void windows1252()
     {
         QTemporaryDir dir;
-        const QString dbPath = dir.filePath("a.mdb");
-        QVERIFY(fixture::MakeDatabase(dbPath));
-        const auto conn = db::Connection::Open(dbPath);
+        const auto conn = FixtureIn(dir);
+        QVERIFY(conn);
         conn->Execute(QStringLiteral("UPDATE tbl_Prefs SET PrefText='Grün 5 €' WHERE PrefID=1"));
         const QString path = dir.filePath("b.bak");
         QString error;
         QVERIFY2(WriteBackupFile(*conn, path, &error), qPrintable(error));
-        QVERIFY(ReadAll(path).contains(QByteArray("\"str.PrefText=Gr\xFCn 5 \x80\"\r\n")));
+        QVERIFY(backupfixture::ReadFile(path).contains(QByteArray("\"str.PrefText=Gr\xFCn 5 \x80\"\r\n")));
     }
 
     // An existing file is replaced whole, and becomes the owner's alone.
     void replacesAnExistingFile()
     {
         QTemporaryDir dir;
-        const QString dbPath = dir.filePath("a.mdb");
-        QVERIFY(fixture::MakeDatabase(dbPath));
-        const auto conn = db::Connection::Open(dbPath);
+        const auto conn = FixtureIn(dir);
+        QVERIFY(conn);
         const QString path = dir.filePath("old.bak");
-        QVERIFY(WriteAll(path, QByteArray(200000, 'x')));
+        QVERIFY(backupfixture::WriteFile(path, QByteArray(200000, 'x')));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         QString error;
         QVERIFY2(WriteBackupFile(*conn, path, &error), qPrintable(error));
-        const QByteArray bytes = ReadAll(path);
+        const QByteArray bytes = backupfixture::ReadFile(path);
         QVERIFY(bytes.startsWith("\"------------- vorlanta - Build 1.2.40\"\r\n\"Table=tbl_Settings\"\r\n"));
         QVERIFY(bytes.endsWith("\"End Of QZV\"\r\n\"" + QByteArray(61, '-') + "\"\r\n"));
         QVERIFY(!bytes.contains('x' + QByteArray(10, 'x')));
@@ -234,13 +228,11 @@ private slots:
     {
         QFETCH(bool, earlierFile);
         QTemporaryDir dir;
-        const QString dbPath = dir.filePath("a.mdb");
-        QVERIFY(fixture::MakeDatabase(dbPath));
-        QVERIFY(fixture::RunSql(dbPath, "DROP VIEW qry_ClientsPrefs; DROP TABLE tbl_Prefs;"));
-        const auto conn = db::Connection::Open(dbPath);
+        const auto conn = FixtureIn(dir, "DROP VIEW qry_ClientsPrefs; DROP TABLE tbl_Prefs;");
+        QVERIFY(conn);
         const QString path = dir.filePath("b.bak");
         if (earlierFile)
-            QVERIFY(WriteAll(path, "earlier backup"));
+            QVERIFY(backupfixture::WriteFile(path, "earlier backup"));
         QString error;
         QVERIFY(!WriteBackupFile(*conn, path, &error));
         QVERIFY2(error.startsWith(QLatin1String("Die Tabelle tbl_Prefs konnte nicht gesichert werden: ")),
@@ -249,7 +241,7 @@ private slots:
         files.removeAll(QStringLiteral("a.mdb"));
         if (earlierFile) {
             QCOMPARE(files, QStringList{"b.bak"});
-            QCOMPARE(ReadAll(path), QByteArray("earlier backup"));
+            QCOMPARE(backupfixture::ReadFile(path), QByteArray("earlier backup"));
         } else {
             QVERIFY2(files.isEmpty(), qPrintable(files.join(',')));
         }
@@ -258,9 +250,8 @@ private slots:
     void unwritableFolderIsReported()
     {
         QTemporaryDir dir;
-        const QString dbPath = dir.filePath("a.mdb");
-        QVERIFY(fixture::MakeDatabase(dbPath));
-        const auto conn = db::Connection::Open(dbPath);
+        const auto conn = FixtureIn(dir);
+        QVERIFY(conn);
         const QString path = dir.filePath("missing/b.bak");
         QString error;
         QVERIFY(!WriteBackupFile(*conn, path, &error));

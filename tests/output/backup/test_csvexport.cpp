@@ -24,18 +24,6 @@ const QString kCustomerQuery = QStringLiteral(
 const QByteArray kHeader = "ClientID;SalutationFX;LastName;FirstName;Firm;Address;ZIP;City;Phone;Mobile;Fax;Email;"
                            "Country;Comments;ClientNo;GroupFX;Created;MutDate;MutUser;GroupName;\r\n";
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 class CsvExportTest : public QObject
@@ -90,11 +78,11 @@ private slots:
         for (const QString &sql : statements)
             G().DbConnection->Execute(sql);
         const QString path = m_dir.filePath("Kunden.csv");
-        QVERIFY(WriteAll(path, QByteArray(5000, 'x')));   // replaced, not appended to
+        QVERIFY(backupfixture::WriteFile(path, QByteArray(5000, 'x')));   // replaced, not appended to
         QString errorText = QStringLiteral("stale");
         QCOMPARE(ExportRecordsetCSV(kCustomerQuery, path, errorText), 0);
         QCOMPARE(errorText, QString());
-        QCOMPARE(ReadAll(path), bytes);
+        QCOMPARE(backupfixture::ReadFile(path), bytes);
     }
 
     void missingFolder()
@@ -110,11 +98,11 @@ private slots:
     void failingQuery()
     {
         const QString path = m_dir.filePath("Kunden.csv");
-        QVERIFY(WriteAll(path, "earlier"));
+        QVERIFY(backupfixture::WriteFile(path, "earlier"));
         QString errorText;
         QVERIFY(ExportRecordsetCSV(QStringLiteral("SELECT * FROM tbl_NoSuchTable"), path, errorText) != 0);
         QVERIFY(errorText.contains(QLatin1String("tbl_NoSuchTable")));
-        QCOMPARE(ReadAll(path), QByteArray("earlier"));
+        QCOMPARE(backupfixture::ReadFile(path), QByteArray("earlier"));
     }
 
     void appendingWrite()
@@ -122,7 +110,7 @@ private slots:
         const QString path = m_dir.filePath("t.txt");
         WriteTextFile(path, QString::fromUtf8("Grün\r\n"), false);
         WriteTextFile(path, QStringLiteral("x"), true);
-        QCOMPARE(ReadAll(path), QByteArray("Gr\xFCn\r\nx"));
+        QCOMPARE(backupfixture::ReadFile(path), QByteArray("Gr\xFCn\r\nx"));
     }
 };
 

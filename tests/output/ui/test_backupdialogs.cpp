@@ -28,18 +28,6 @@ Q_DECLARE_METATYPE(vlt::DialogAnswer)
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // Answers the file dialogs with one path and keeps what they were asked.
 struct FileDialogs
 {
@@ -119,7 +107,7 @@ private slots:
         QCOMPARE(request.initialFolder, ProgramPath(QStringLiteral("\\Backup")));
         QCOMPARE(request.initialName, "Datensicherung " + FileNameDate(Today()) + ".bak");
         QVERIFY(request.filter.contains(QLatin1String("*.bak")));
-        QVERIFY(ReadAll(path).endsWith("\"End Of QZV\"\r\n\"" + QByteArray(61, '-') + "\"\r\n"));
+        QVERIFY(backupfixture::ReadFile(path).endsWith("\"End Of QZV\"\r\n\"" + QByteArray(61, '-') + "\"\r\n"));
         QCOMPARE(seam.Asked().size(), 1);
         QCOMPARE(seam.Asked().first().dialogType, 0);
         QCOMPARE(seam.Asked().first().title.toLower(), GetText(38).toLower());
@@ -208,7 +196,7 @@ private slots:
     {
         QFETCH(QString, damage);
         QFETCH(QString, message);
-        const QByteArray good = ReadAll(Backup(QStringLiteral("good.bak")));
+        const QByteArray good = backupfixture::ReadFile(Backup(QStringLiteral("good.bak")));
         QByteArray bytes;
         if (damage == QLatin1String("foreign"))
             bytes = "ClientID;LastName;\r\n1;M\xFCller;\r\n";
@@ -230,7 +218,7 @@ private slots:
         }
         QVERIFY(bytes != good || damage == QLatin1String("empty"));
         const QString path = m_dir.filePath("damaged.bak");
-        QVERIFY(WriteAll(path, bytes));
+        QVERIFY(backupfixture::WriteFile(path, bytes));
 
         G().DbConnection->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (9, 'Neu')"));
         const QStringList before = backupfixture::DumpAll(*G().DbConnection);
@@ -299,7 +287,7 @@ private slots:
                                  "\"Recordcount=1\"\r\n\"Fields=4\"\r\n\"lng.UserID=0\"\r\n\"str.Login=chef\"\r\n"
                                  "\"str.Password=Geheim\"\r\n\"lng.UserTypeFX=1\"\r\n\"End Of QZV\"\r\n";
         const QString path = m_dir.filePath("older.bak");
-        QVERIFY(WriteAll(path, bytes));
+        QVERIFY(backupfixture::WriteFile(path, bytes));
         DialogSeam seam(DialogAnswer::OK);
         QVERIFY(RestoreDatabase(path));
         const auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT * FROM tbl_Users"));
