@@ -264,6 +264,19 @@ QString BuildSearchCondition(const QString &fieldExpression, const QString &sear
     return result + QLatin1Char(')');
 }
 
+std::optional<QString> KeyList(const QString &ids)
+{
+    QStringList numbers;
+    for (const QString &part : ids.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        numbers << QString::number(id);
+    }
+    return numbers.join(QLatin1Char(','));
+}
+
 void ExecuteSQL(const QString &sql)
 {
     const auto &conn = G().DbConnection;

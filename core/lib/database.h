@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vlt {
 
@@ -50,6 +51,11 @@ RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QStri
 // whole. Single quotes of the text are doubled, so it can't end the literal.
 QString BuildSearchCondition(const QString &fieldExpression, const QString &searchText,
                              const QString &joiner, const QString &wildcard);
+
+// A comma-separated list of keys ("4,9,12") rebuilt from whole numbers, fit
+// for "IN (...)" so nothing else reaches the SQL text; nullopt for an empty
+// list or one that holds anything but whole numbers.
+std::optional<QString> KeyList(const QString &ids);
 
 // Runs one statement. A failure is reported (title text 30, the database's
 // description) and not passed on; inside a TransactionScope it is raised

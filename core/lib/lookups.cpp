@@ -14,22 +14,6 @@ namespace vlt {
 
 namespace {
 
-// The id list rebuilt from whole numbers, so nothing else reaches the SQL
-// text; nullopt for an empty list or one with anything else in it.
-std::optional<QString> IdList(const QString &ids)
-{
-    const QStringList parts = ids.split(QLatin1Char(','));
-    QStringList numbers;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const int id = part.trimmed().toInt(&ok);
-        if (!ok)
-            return std::nullopt;
-        numbers << QString::number(id);
-    }
-    return numbers.join(QLatin1Char(','));
-}
-
 // The field of the first row; nullopt for no row or a failed query.
 std::optional<Variant> FirstValue(const QString &sql, const QString &field)
 {
@@ -119,7 +103,7 @@ int CountActiveVenues()
 
 int SumObjectPersons(const QString &ids)
 {
-    const auto list = IdList(ids);
+    const auto list = KeyList(ids);
     if (!list)
         return 0;
     const auto v = FirstValue(QStringLiteral("SELECT Sum(Persons) AS myCount FROM tbl_VenueObjects WHERE VenueObjectID IN (")
@@ -130,7 +114,7 @@ int SumObjectPersons(const QString &ids)
 
 bool CountVenuesOfObjects(const QString &ids)
 {
-    const auto list = IdList(ids);
+    const auto list = KeyList(ids);
     if (!list)
         return false;
     const auto venues = AllTexts(QStringLiteral("SELECT tbl_VenueObjects.VenueFX FROM tbl_VenueObjects "
@@ -142,7 +126,7 @@ bool CountVenuesOfObjects(const QString &ids)
 
 QString GetVenueNamesOfObjects(const QString &ids, const QString &separator)
 {
-    const auto list = IdList(ids);
+    const auto list = KeyList(ids);
     const auto names = list ? AllTexts(QStringLiteral("SELECT tbl_Venues.VenueText "
                                                       "FROM tbl_Venues INNER JOIN tbl_VenueObjects ON tbl_Venues.VenueID = tbl_VenueObjects.VenueFX "
                                                       "WHERE tbl_VenueObjects.VenueObjectID IN (")
@@ -161,7 +145,7 @@ QString GetReservationObjectIDs(int reservationID)
 
 QString GetObjectTexts(const QString &ids)
 {
-    const auto list = IdList(ids);
+    const auto list = KeyList(ids);
     if (!list)
         return QString();
     const auto texts = AllTexts(QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueObjectID IN (")
@@ -191,7 +175,7 @@ QString GetIntervalText(int intervalID, int repetitions)
 
 QString GetObjectsSummary(const QString &ids)
 {
-    const auto list = IdList(ids);
+    const auto list = KeyList(ids);
     if (!list)
         return QString();
     const QString crlf = QStringLiteral("\r\n");

@@ -281,6 +281,28 @@ private slots:
         QCOMPARE(vlt::BuildSearchCondition(field, text, QStringLiteral("@@AND@@"), wildcard), expected);
     }
 
+    void keyList_data()
+    {
+        QTest::addColumn<QString>("ids");
+        QTest::addColumn<QString>("expected");   // "-" = refused
+        QTest::newRow("plain") << "4,9,12" << "4,9,12";
+        QTest::newRow("blanks around") << " 4 , 9 " << "4,9";
+        QTest::newRow("negative") << "-3" << "-3";
+        QTest::newRow("empty") << "" << "-";
+        QTest::newRow("empty element") << "4,,9" << "-";
+        QTest::newRow("other separator") << "4;9" << "-";
+        QTest::newRow("SQL in the list") << "1) OR (1=1" << "-";
+        QTest::newRow("beyond 32 bits") << "99999999999" << "-";
+        QTest::newRow("fraction") << "2.5" << "-";
+    }
+    void keyList()
+    {
+        QFETCH(QString, ids);
+        QFETCH(QString, expected);
+        const auto list = vlt::KeyList(ids);
+        QCOMPARE(list ? *list : QStringLiteral("-"), expected);
+    }
+
     // --- OpenRecordsetAndOr -----------------------------------------------------
 
     void openRecordsetAndOr_data()
