@@ -181,7 +181,10 @@ int main(int argc, char **argv)
     const std::vector<Probe> warmup(probes.begin(), probes.begin() + 200);
 
     // Through the program: OpenRecordset with the view's text, dates as CDate.
+    const auto opening = Clock::now();
     vlt::G().DbConnection = vlt::db::Connection::Open(path);
+    std::printf("  opening the connection (file checked at open): %.0f ms\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - opening).count());
     const auto program = [](const Probe &p) {
         auto rs = vlt::OpenRecordset(ProbeSql(p, vlt::db::SqlDate(p.from), vlt::db::SqlDate(p.to)));
         return long(rs->RecordCount());

@@ -35,7 +35,7 @@ void ReleaseDatabaseLock();
 int CountRecords(const QString &table);
 
 // A recordset on the SQL text; closed (raising on first use) when the query
-// fails. Needs an open connection; without one the recordset is closed too.
+// fails. Without a connection it raises DbError at once.
 RecordsetPtr OpenRecordset(const QString &sql);
 
 // For a text with the marker "@@AND@@" (any letter case): the rows with every
