@@ -142,6 +142,8 @@ int RunStartSteps()
 bool InitApplication()
 {
     GlobalState &g = G();
+    // After a restore the closed days may differ: forget the cached answers.
+    Step("closed days", [] { ResetClosedDayCaches(); });
     Step("opening hours", [] { EnsureOpenHourRows(); });
     Step("language list", [] { WriteLanguageList(); });
     // A settings row with a bad value still chooses and loads the language

@@ -122,6 +122,18 @@ private slots:
         QCOMPARE(Scalar(QStringLiteral("SELECT Max(LanguageID) FROM tbl_Languages")), QStringLiteral("3"));
     }
 
+    // A restore runs InitApplication again: cached closed-day answers of the
+    // old data must not survive it.
+    void closedDayCachesReset()
+    {
+        fixture::UseDatabase(DbFile());
+        G().ClosedDays.insert(QStringLiteral("24.12.2026"), true);
+        G().ClosedDayTexts.insert(QStringLiteral("24.12.2026"), QStringLiteral("Heiligabend"));
+        QVERIFY(InitApplication());
+        QVERIFY(G().ClosedDays.isEmpty());
+        QVERIFY(G().ClosedDayTexts.isEmpty());
+    }
+
     // Neither the chosen language nor Deutsch has a file: the error dialog,
     // and the start ends with its code.
     void noLanguageFile()
