@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libzip-dev libpugixml-dev
   libxrandr-dev libx11-dev
-  libsodium-dev
+  libsodium-dev libgmime-3.0-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick x11-utils
 )
