@@ -2,15 +2,20 @@
 // query (the same SQL text stepped through SQLite with every column read) and
 // beside the same text opened through the database layer alone.
 //
-//   bench_list [customers] [rounds]
+//   bench_list [customers] [rounds] [frames]
 //
 // Prints the best of the rounds for each step and the ratio list / raw.
+// Then the paint pass: a visible page of 40 rows repainted at scroll
+// positions all over the list, each pass timed alone (scroll bars, the rows'
+// cells in five formats, the header, all into the back buffer); the median,
+// the 95th percentile and the best time per frame.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 #include <sqlite3.h>
 
 #include "clientsdb.h"
@@ -83,6 +88,57 @@ double Layer(int rounds, const QString &sql)
     });
 }
 
+// The paint pass over a page of 40 rows, frames times; the median in ms.
+double PaintFrames(int customers, int frames)
+{
+    constexpr int kRowHeight = 16;
+    constexpr int kPage = 40;
+    kv_List list;
+    list.resize(640, kv_List::HeaderHeight + kPage * kRowHeight);
+    list.SetAutoRedraw(false);
+    list.SetInitSQLOrder(QStringLiteral("LastName"));
+    list.SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Clients"));
+    list.SetIDField(QStringLiteral("ClientID"));
+    list.SetRowHeight(kRowHeight);
+    list.Columns.Add("No", "Nr", "", 8, "", "", 50, 1);
+    list.Columns.Add("LastName", "Name", "LastName", 0, "LastName @", "", 150);
+    list.Columns.Add("FirstName", "Vorname", "FirstName", 0, "FirstName @", "", 120);
+    list.Columns.Add("City", "Ort", "City", 11, "City @", "", 120);
+    list.Columns.Add("Created", "Erfasst", "Created", 10, "", "", 90, 2);
+    list.Columns.Add("Group", "Gruppe", "GroupFX", 4, "", "", 80, 1);
+    list.ActivateSQLofColumn(2, false);
+    list.ChangeRecordset();
+    for (int id = 1; id <= customers; id += 7)
+        list.SelectedRows.Add(id, true);
+    list.SetAutoRedraw(true);
+    list.Refresh();
+    if (list.ShowRows != kPage || list.RecordCount() != customers) {
+        std::fprintf(stderr, "unexpected list: %d rows shown, %d rows\n", list.ShowRows, list.RecordCount());
+        std::exit(1);
+    }
+
+    cScrollBars &bars = list.ScrollBars();
+    const int max = bars.Max(cScrollBars::BarVertical);
+    std::vector<double> times;
+    times.reserve(std::size_t(frames));
+    for (int i = 0; i < frames; ++i) {
+        // Pages spread over the whole list, never two alike in a row.
+        const qint64 at = (qint64(i) * 7919 * kRowHeight) % (qint64(max) + 1);
+        bars.SetValue(cScrollBars::BarVertical, int(at));
+        QElapsedTimer t;
+        t.start();
+        list.Refresh();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("paint    a page of %d rows (%dx%d), %d frames: median %.3f ms   95%% %.3f ms   best %.3f ms"
+                "   (target < 4 ms)\n",
+                kPage, list.width(), list.height(), frames, median,
+                times[std::min(times.size() - 1, times.size() * 95 / 100)], times.front());
+    return median;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,16 +148,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int customers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int frames = argc > 3 ? std::atoi(argv[3]) : 500;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
     QString error;
-    if (!testing::CreateClientsDatabase(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"), path,
-                                        testing::GeneratedClients(customers), &error)) {
+    if (!testing::OpenClientsDatabase(path, testing::GeneratedClients(customers), &error)) {
         std::fprintf(stderr, "fixture: %s\n", qPrintable(error));
         return 2;
     }
-    G().DbConnection = db::Connection::Open(path);
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
 
@@ -149,5 +204,6 @@ int main(int argc, char **argv)
     }
     std::printf("(checksum %lld)\n", static_cast<long long>(sink));
     sqlite3_close(raw);
+    PaintFrames(customers, frames);
     return 0;
 }

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include "core/lib/globals.h"
+#include "platform/db/connection.h"
+
 namespace vlt::testing {
 
 QList<ClientRow> GeneratedClients(int n)
@@ -63,6 +66,19 @@ bool CreateClientsDatabase(const QString &schemaPath, const QString &path, const
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail("commit");
     sqlite3_close(db);
+    return true;
+}
+
+bool OpenClientsDatabase(const QString &path, const QList<ClientRow> &clients, QString *error)
+{
+    if (!CreateClientsDatabase(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"), path, clients, error))
+        return false;
+    try {
+        G().DbConnection = db::Connection::Open(path);
+    } catch (const std::exception &e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
     return true;
 }
 

@@ -24,4 +24,8 @@ QList<ClientRow> GeneratedClients(int n);
 bool CreateClientsDatabase(const QString &schemaPath, const QString &path, const QList<ClientRow> &clients,
                            QString *error);
 
+// Creates the file from the delivered schema (data/schema.sql of the source
+// tree) and opens the program's connection on it.
+bool OpenClientsDatabase(const QString &path, const QList<ClientRow> &clients, QString *error);
+
 } // namespace vlt::testing

@@ -84,11 +84,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("demo.mdb"));
     QString error;
-    if (!testing::CreateClientsDatabase(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"), path, kClients, &error)) {
+    if (!testing::OpenClientsDatabase(path, kClients, &error)) {
         std::fprintf(stderr, "fixture: %s\n", qPrintable(error));
         return 2;
     }
-    G().DbConnection = db::Connection::Open(path);
     {
         // Dates, groups and comments the fixture leaves empty.
         auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT * FROM tbl_Clients"));

@@ -24,6 +24,13 @@ QString Hex(QRgb colour)
     return QColor(colour).name();
 }
 
+QPixmap Swatch(const QColor &colour)
+{
+    QPixmap p(16, 16);
+    p.fill(colour);
+    return p;
+}
+
 QStringList RecordingCanvas::Of(const QString &kind) const
 {
     QStringList out;
@@ -82,11 +89,9 @@ QFont TestFont(bool *loaded)
 
 bool OpenPaintDatabase(const QString &path, int customers, QString *error)
 {
-    if (!CreateClientsDatabase(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"), path, GeneratedClients(customers),
-                               error))
+    if (!OpenClientsDatabase(path, GeneratedClients(customers), error))
         return false;
     try {
-        G().DbConnection = db::Connection::Open(path);
         G().DbConnection->Execute(QStringLiteral(
             "CREATE TABLE tbl_Cases (CaseID LONG NOT NULL DEFAULT 0 PRIMARY KEY, TextV LONGTEXT, NumV DOUBLE, "
             "DateV DATETIME, FlagV YESNO, LongV LONG, GroupV VARCHAR(50))"));

@@ -56,6 +56,8 @@ private:
 };
 
 QString Hex(QRgb colour);   // "#rrggbb"
+// A 16 x 16 picture of one colour.
+QPixmap Swatch(const QColor &colour);
 
 class Site : public IControlSite
 {
@@ -74,7 +76,7 @@ public:
 QFont TestFont(bool *loaded = nullptr);
 
 // A database of the delivered schema with the customers, the program's
-// connection on it, and the table tbl_Cases (CaseID, TextV, NumV, DateV,
+// connection on it (OpenClientsDatabase), and the table tbl_Cases (CaseID, TextV, NumV, DateV,
 // FlagV, LongV, GroupV) of typed values. False with the reason on failure.
 bool OpenPaintDatabase(const QString &path, int customers, QString *error);
 // Adds one row to tbl_Cases with the values by field name.

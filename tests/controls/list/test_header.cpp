@@ -20,13 +20,6 @@ constexpr uint kFrom = 0x00FFFFFF;
 constexpr uint kTo = 0x00808080;
 constexpr uint kSelected = 0x00FF0000;
 
-QPixmap Swatch(const QColor &colour)
-{
-    QPixmap p(16, 16);
-    p.fill(colour);
-    return p;
-}
-
 } // namespace
 
 class TestListHeader : public QObject
@@ -62,8 +55,8 @@ private slots:
     {
         forms::Clock::UseManual();
         QVERIFY(m_dir.isValid());
-        m_iconA = Swatch(Qt::green);
-        m_iconC = Swatch(Qt::red);
+        m_iconA = testing::Swatch(Qt::green);
+        m_iconC = testing::Swatch(Qt::red);
         m_rec.Name(m_iconA, QStringLiteral("iconA"));
         m_rec.Name(m_iconC, QStringLiteral("iconC"));
         m_rec.Name(listpics::SortUp(), QStringLiteral("up"));

@@ -29,13 +29,6 @@ const QString kEven = QStringLiteral("#c9b790");
 const QString kOdd = QStringLiteral("#ddcaa2");
 const QString kBlue = QStringLiteral("#0000ff");
 
-QPixmap Swatch(const QColor &colour)
-{
-    QPixmap p(16, 16);
-    p.fill(colour);
-    return p;
-}
-
 } // namespace
 
 class TestListPaint : public QObject
@@ -78,6 +71,19 @@ class TestListPaint : public QObject
                 lines << l;
         return lines;
     }
+    // Rows keyed 1 .. count with their number as the group, in one column of
+    // 100 pixels, painted at that height.
+    void ShowNumbered(int count, int height)
+    {
+        QStringList groups;
+        for (int i = 1; i <= count; ++i)
+            groups << QString::number(i);
+        AddGroups(groups);
+        OpenCases();
+        m_list->Columns.Add("G", "Gruppe", "GroupV", 0, "", "", 100);
+        m_list->resize(300, height);
+        Paint();
+    }
     QStringList RowFills() const
     {
         QStringList fills = m_rec.Of(QStringLiteral("fill"));
@@ -91,8 +97,8 @@ private slots:
         forms::Clock::UseManual();
         VLocale::Pin(QStringLiteral("de_DE"));
         QVERIFY(m_dir.isValid());
-        m_fieldIcon = Swatch(Qt::green);
-        m_ageIcon = Swatch(Qt::red);
+        m_fieldIcon = testing::Swatch(Qt::green);
+        m_ageIcon = testing::Swatch(Qt::red);
         m_rec.Name(m_fieldIcon, QStringLiteral("field"));
         m_rec.Name(m_ageIcon, QStringLiteral("age"));
         m_rec.Name(listpics::StarFull(), QStringLiteral("full"));
@@ -338,14 +344,7 @@ private slots:
 
     void scrolledRowsTakeTheStripeOfTheirRecordIndex()
     {
-        QStringList groups;
-        for (int i = 1; i <= 30; ++i)
-            groups << QString::number(i);
-        AddGroups(groups);
-        OpenCases();
-        m_list->Columns.Add("G", "Gruppe", "GroupV", 0, "", "", 100);
-        m_list->resize(300, 21 + 5 * 16);
-        Paint();
+        ShowNumbered(30, 21 + 5 * 16);
         m_list->ScrollBars().SetValue(cScrollBars::BarVertical, 3 * 16 + 5);
         Paint();
         QCOMPARE(m_list->GetIDFromY(21).rawInteger(), qint64(4));
@@ -376,14 +375,7 @@ private slots:
 
     void scrolledBelowTheLastRowPaintsFromTheTop()
     {
-        QStringList groups;
-        for (int i = 1; i <= 30; ++i)
-            groups << QString::number(i);
-        AddGroups(groups);
-        OpenCases();
-        m_list->Columns.Add("G", "Gruppe", "GroupV", 0, "", "", 100);
-        m_list->resize(300, 21 + 5 * 16);
-        Paint();
+        ShowNumbered(30, 21 + 5 * 16);
         m_list->ScrollBars().SetValue(cScrollBars::BarVertical, 13 * 16);
         Paint();
         G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Cases WHERE CaseID>5"));
@@ -397,14 +389,7 @@ private slots:
 
     void rowsThatFitAndTheOneCutOff()
     {
-        QStringList groups;
-        for (int i = 1; i <= 10; ++i)
-            groups << QString::number(i);
-        AddGroups(groups);
-        OpenCases();
-        m_list->Columns.Add("G", "Gruppe", "GroupV", 0, "", "", 100);
-        m_list->resize(300, 100);
-        Paint();
+        ShowNumbered(10, 100);
         QCOMPARE(m_list->ShowRows, 4);   // 79 / 16
         QCOMPARE(m_rec.Of("text").filter(QStringLiteral(" 0x40800")).size(), 5);
         QCOMPARE(m_list->GetIDFromY(99).rawInteger(), qint64(5));
@@ -563,7 +548,7 @@ private slots:
         int hue = 0;
         for (const QString &rule : rules) {
             const QString key = rule.section(QLatin1Char(':'), 0, 0);
-            const QPixmap icon = Swatch(QColor::fromHsv(hue += 40, 200, 200));
+            const QPixmap icon = testing::Swatch(QColor::fromHsv(hue += 40, 200, 200));
             m_rec.Name(icon, key);
             const auto r = column->EqualIcons()->Add(key, icon);
             const QString conditions = rule.section(QLatin1Char(':'), 1);
