@@ -42,21 +42,6 @@ int IsoWeekday(double serial)
     return (Weekday(serial) + 5) % 7 + 1;
 }
 
-// The object list rebuilt from whole numbers, so nothing else reaches the SQL
-// text; nullopt for an empty list or one with anything else in it.
-std::optional<QString> ObjectList(const QString &ids)
-{
-    QStringList numbers;
-    for (const QString &part : ids.split(QLatin1Char(','))) {
-        bool ok = false;
-        const int id = part.trimmed().toInt(&ok);
-        if (!ok)
-            return std::nullopt;
-        numbers << QString::number(id);
-    }
-    return numbers.join(QLatin1Char(','));
-}
-
 std::optional<double> DateOf(const Variant &value)
 {
     if (value.isNull() || value.isEmpty())
@@ -178,7 +163,7 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
                          int recurrency, int repetitions)
 {
     PeriodCheck result;
-    const auto ids = ObjectList(objectIDs);
+    const auto ids = KeyList(objectIDs);
     if (!ids) {
         result.state = PeriodState::Failed;
         result.error = QStringLiteral("The object list \"%1\" is not a list of object keys.").arg(objectIDs);
