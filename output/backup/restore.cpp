@@ -154,11 +154,10 @@ public:
         // Nothing at all, or no item where the file begins: not a backup.
         if (m_pos >= b.size() || b.at(m_pos) != '"')
             throw BackupError(GetText(TextNotBackup, m_path));
-        Item item = Require();
-        while (Text(item).toUpper() != QLatin1String("END OF QZV")) {
-            ReadBlock(item);
-            item = Require();
-        }
+        // Any item but the end item begins a block as its build line, which is
+        // not examined: another version's file reads alike.
+        while (Text(Require()).toUpper() != QLatin1String("END OF QZV"))
+            ReadBlock();
         return std::move(m_content);
     }
 
@@ -236,11 +235,9 @@ private:
         return *n;
     }
 
-    void ReadBlock(const Item &buildLine)
+    void ReadBlock()
     {
-        // The build line itself is not examined: another version's file reads alike.
         BackupBlock block;
-        block.firstItem = buildLine.number;
         block.table = HeadValue(Require(), QLatin1String("Table"), TextNoTable);
         block.records = Count(QLatin1String("Recordcount"), 0);
         block.fields = Count(QLatin1String("Fields"), 1);

@@ -39,7 +39,6 @@ struct BackupBlock
         qsizetype end;
     };
     std::vector<Range> values;   // records x fields, record by record
-    qsizetype firstItem = 0;     // item number of the block's build line
 };
 
 class BackupContent

@@ -161,7 +161,9 @@ private slots:
         QCOMPARE(date, text);
     }
 
-    // The whole file of the fixture, byte for byte.
+    // The whole file of the fixture, byte for byte. A change of the schema
+    // changes it too: the bytes written are left in the artifacts folder to
+    // be looked at and taken as the new golden file.
     void goldenBytes()
     {
         QTemporaryDir dir;
