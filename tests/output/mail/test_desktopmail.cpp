@@ -66,33 +66,43 @@ private slots:
 
     void recipients_data()
     {
+        // What isn't one address is kept in the header as a quoted name
+        // without an address: the user sees it, and no reader takes it for a
+        // recipient or a header.
         QTest::addColumn<QString>("to");
         QTest::addColumn<Recipients>("expected");
-        QTest::newRow("one address") << "hans@muster.example" << Recipients{{"", "hans@muster.example"}};
+        QTest::addColumn<QByteArray>("quoted");
+        QTest::newRow("one address") << "hans@muster.example" << Recipients{{"", "hans@muster.example"}} << QByteArray();
         QTest::newRow("with a name") << "Jürgen Müller <jm@muster.example>"
-                                     << Recipients{{"Jürgen Müller", "jm@muster.example"}};
+                                     << Recipients{{"Jürgen Müller", "jm@muster.example"}} << QByteArray();
         QTest::newRow("split at ; and ,") << " a@x.example;b@x.example , c@x.example;;"
-                                          << Recipients{{"", "a@x.example"}, {"", "b@x.example"}, {"", "c@x.example"}};
-        QTest::newRow("a Bcc after a line break")
-            << "a@b.example\r\nBcc: evil@x.example" << Recipients{{"a@b.exampleBcc: evil@x.example", ""}};
-        QTest::newRow("a header after a lone LF") << "a@b.example\nSubject: Gewinn"
-                                                  << Recipients{{"a@b.exampleSubject: Gewinn", ""}};
-        QTest::newRow("a group") << "Alle: evil@x.example" << Recipients{{"Alle: evil@x.example", ""}};
-        QTest::newRow("no address at all") << "Bitte nachfragen" << Recipients{{"Bitte nachfragen", ""}};
+                                          << Recipients{{"", "a@x.example"}, {"", "b@x.example"}, {"", "c@x.example"}}
+                                          << QByteArray();
+        QTest::newRow("a Bcc after a line break") << "a@b.example\r\nBcc: evil@x.example" << Recipients{}
+                                                  << QByteArray("\"a@b.exampleBcc: evil@x.example\" <>");
+        QTest::newRow("a header after a lone LF") << "a@b.example\nSubject: Gewinn" << Recipients{}
+                                                  << QByteArray("\"a@b.exampleSubject: Gewinn\" <>");
+        QTest::newRow("a group") << "Alle: evil@x.example" << Recipients{} << QByteArray("\"Alle: evil@x.example\" <>");
+        QTest::newRow("an address beside a bad one") << "a@x.example; <b@x.example>\r\nCc: c@x.example"
+                                                     << Recipients{{"", "a@x.example"}}
+                                                     << QByteArray("\"<b@x.example>Cc: c@x.example\" <>");
+        QTest::newRow("no address at all") << "Bitte nachfragen" << Recipients{} << QByteArray("To: Bitte nachfragen <>\r\n");
         QTest::newRow("other control characters") << QString::fromUtf16(u"a@\tb\x01.exam\u2028ple")
-                                                  << Recipients{{"", "a@b.example"}};
-        QTest::newRow("empty") << "" << Recipients{};
+                                                  << Recipients{{"", "a@b.example"}} << QByteArray();
+        QTest::newRow("empty") << "" << Recipients{} << QByteArray();
     }
 
     void recipients()
     {
         QFETCH(QString, to);
         QFETCH(Recipients, expected);
+        QFETCH(QByteArray, quoted);
         const QByteArray eml = DraftMessage(to, QStringLiteral("Ihre Reservation"), Page);
         const fixture::ParsedDraft d = fixture::ParseDraft(eml);
         QVERIFY(d.parsed);
         QCOMPARE(d.to, expected);
-        QCOMPARE(d.count(QStringLiteral("To")), expected.isEmpty() ? 0 : 1);
+        QCOMPARE(d.count(QStringLiteral("To")), expected.isEmpty() && quoted.isEmpty() ? 0 : 1);
+        QVERIFY2(quoted.isEmpty() || eml.contains(quoted), eml.constData());
         QCOMPARE(d.count(QStringLiteral("Bcc")), 0);
         QCOMPARE(d.count(QStringLiteral("Cc")), 0);
         QCOMPARE(d.count(QStringLiteral("Subject")), 1);
@@ -151,11 +161,9 @@ private slots:
         QTest::newRow("unknown charset") << "<meta charset=\"x-klingon\">" + text << "utf-8"
                                          << "<meta charset=\"x-klingon\">" + text;
         QTest::newRow("CR LF lines") << "<p>a</p>\r\n<p>b</p>\r\n" << "utf-8" << "<p>a</p>\n<p>b</p>\n";
-        QTest::newRow("long line") << QString(QStringLiteral("<p>") + QString(QStringLiteral("Grüße ")).repeated(60)
-                                              + QStringLiteral("</p>"))
-                                   << "utf-8"
-                                   << QString(QStringLiteral("<p>") + QString(QStringLiteral("Grüße ")).repeated(60)
-                                              + QStringLiteral("</p>"));
+        // The file's last line ends like the others.
+        const QString line = QStringLiteral("<p>") + QString(QStringLiteral("Grüße ")).repeated(60) + QStringLiteral("</p>");
+        QTest::newRow("long last line") << line << "utf-8" << QString(line + QLatin1Char('\n'));
         QTest::newRow("empty") << "" << "utf-8" << "";
     }
 

@@ -331,7 +331,7 @@ private slots:
         QCOMPARE(d.charset.toLower(), QStringLiteral("utf-8"));
         QVERIFY(d.quotedPrintable);
         QVERIFY(d.html.contains(QLatin1String("Sehr geehrter Herr M&uuml;ller,")));
-        QVERIFY(d.html.contains(QLatin1String("Freundliche Grüße")));
+        QVERIFY(d.html.contains(QStringLiteral("Freundliche Grüße")));
     }
 
     void desktopDraftOfAnInjectedAddress()
@@ -344,8 +344,8 @@ private slots:
         const fixture::ParsedDraft d = fixture::ParseDraft(ReadAll(m_opened.first()));
         QCOMPARE(d.count(QStringLiteral("To")), 1);
         QCOMPARE(d.count(QStringLiteral("Bcc")), 0);
-        QCOMPARE(d.to.size(), 1);
-        QCOMPARE(d.to.first().second, QString());
+        // The value stays in the header as a quoted name, which adds no recipient.
+        QVERIFY(d.to.isEmpty());
     }
 };
 

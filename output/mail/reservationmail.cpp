@@ -1,0 +1,52 @@
+#include "output/mail/reservationmail.h"
+
+#include "core/lib/errorseam.h"
+#include "core/lib/filehelpers.h"
+#include "core/lib/globals.h"
+#include "core/lib/texts.h"
+#include "output/mail/mailhost.h"
+#include "output/mail/mailtemplate.h"
+
+namespace vlt::mail {
+
+namespace {
+
+QString ReadMailTemplate()
+{
+    const QString path = MailTemplatePath();
+    if (path.isEmpty()) {
+        ReportError(GetText(30), GetText(1023, G().LanguageName));
+        return QString();
+    }
+    return ReadTextFile(path);
+}
+
+} // namespace
+
+void MailReservation(int ReservationID)
+{
+    try {
+        // The draft exists before the reservation is read; without a row it is dropped unseen.
+        const std::unique_ptr<MailItem> item = CurrentMailHost().CreateItem();
+        const RecordsetPtr reservation = OpenRecordset(
+            QStringLiteral("SELECT * FROM qry_ReservationPrint WHERE ReservationID=") + QString::number(ReservationID));
+        const RecordsetPtr settings = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=1"));
+        if (reservation->EOF_()) {
+            ReportError(GetText(106), GetText(107));
+            return;
+        }
+        const QString body = FillMailTemplate(ReadMailTemplate(), reservation, settings);
+        item->To = reservation->Field(QStringLiteral("Email")).toText();
+        item->Subject = GetText(198);
+        item->HTMLBody = body;
+        item->Display();
+    } catch (const MailError &e) {
+        ReportError(GetText(30), e.description());
+    } catch (const db::DbError &e) {
+        ReportError(GetText(30), e.description());
+    } catch (const std::exception &e) {
+        ReportError(GetText(30), QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace vlt::mail
