@@ -1,0 +1,139 @@
+#include "reservations/timeselect.h"
+
+#include "core/lib/conversions.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "core/lib/texts.h"
+#include "platform/base/oledate.h"
+#include "platform/forms/events.h"
+#include "platform/forms/pushbutton.h"
+#include "reservations/availability.h"
+#include "reservations/dateselector.h"
+#include "reservations/reservationlist.h"
+
+#include <QRegularExpression>
+
+#include <exception>
+
+namespace vlt {
+
+namespace {
+
+PickerViewLookup g_views;
+
+// The work page of the mode, when it is loaded and takes the pickers' calls.
+PickerView *LoadedPage(int calenderMode)
+{
+    forms::Form *page = nullptr;
+    if (calenderMode == 1)
+        page = forms::Loaded<frm_Reservations>();
+    else if (calenderMode == 2)
+        page = forms::Loaded<frm_Availability>();
+    return dynamic_cast<PickerView *>(page);
+}
+
+struct Window
+{
+    double from = 0.0;
+    double to = 24.0;
+};
+
+// The stored quick period; the whole day when it is gone, can't be read or
+// holds a text that is no time of day.
+Window QuickPeriod(int timeFilterID)
+{
+    Window window;
+    try {
+        auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_TimeFilters WHERE TimeFilterID=")
+                                + QString::number(timeFilterID));
+        if (rs->EOF_())
+            return window;
+        double from = 0.0, to = 0.0;
+        if (!ReadTimeOfDay(rs->Field(QStringLiteral("TimeFrom")).toText(), from)
+            || !ReadTimeOfDay(rs->Field(QStringLiteral("TimeTo")).toText(), to))
+            return window;
+        window.from = from;
+        // A period that ends at midnight ends at 24.
+        window.to = to == 0.0 ? 24.0 : to;
+    } catch (const std::exception &) {
+    }
+    return window;
+}
+
+} // namespace
+
+PickerViewLookup SetPickerViews(PickerViewLookup lookup)
+{
+    PickerViewLookup previous = std::move(g_views);
+    g_views = std::move(lookup);
+    return previous;
+}
+
+PickerView *FindPickerView(int calenderMode)
+{
+    return g_views ? g_views(calenderMode) : LoadedPage(calenderMode);
+}
+
+void UnloadAndRefresh(forms::Form &picker, int calenderMode, const std::function<void(PickerView &)> &call)
+{
+    picker.Unload();
+    forms::LetPendingRun();
+    if (PickerView *view = FindPickerView(calenderMode))
+        call(*view);
+}
+
+bool ReadTimeOfDay(const QString &text, double &hours)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    const int h = m.captured(1).toInt();
+    const int min = m.captured(2).toInt();
+    const int s = m.hasCaptured(3) ? m.captured(3).toInt() : 0;
+    if (h > 23 || min > 59 || s > 59)
+        return false;
+    hours = h + min / 60.0 + s / 3600.0;
+    return true;
+}
+
+frm_TimeSelect::frm_TimeSelect() : ButtonMenu(QStringLiteral("frm_TimeSelect"), QStringLiteral("Zeitfenster wählen")) {}
+
+void frm_TimeSelect::ShowVenues()
+{
+    QList<Choice> choices;
+    try {
+        auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_TimeFilters"));
+        if (rs->EOF_())
+            return;
+        choices.append({QStringLiteral("-1"), GetText(173)});
+        choices.append({QStringLiteral("0"), GetText(174)});
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const int id = int(ToLong(rs->Field(QStringLiteral("TimeFilterID"))));
+            const int text = id >= 1 && id <= 3 ? 194 + id : -1;
+            choices.append({QString::number(id), text > 0 ? GetText(text) : QString()});
+        }
+    } catch (const std::exception &) {
+        // A table that can't be read offers nothing.
+        return;
+    }
+    BuildButtons(choices);
+}
+
+void frm_TimeSelect::ButtonClick(int index)
+{
+    TimeMode = int(ToLong(btn_Select[index]->Tag()));
+    Window window;
+    if (TimeMode == -1) {
+        const double now = TimeOnly(PickerNow()) * 24.0;
+        window = {now, now};
+    } else if (TimeMode != 0) {
+        window = QuickPeriod(TimeMode);
+    }
+    G().TimeFromHours = window.from;
+    G().TimeToHours = window.to;
+
+    UnloadAndRefresh(*this, CalenderMode, [](PickerView &view) { view.RefreshTimeFilter(TimeMode); });
+}
+
+} // namespace vlt

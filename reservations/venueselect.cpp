@@ -1,0 +1,40 @@
+#include "reservations/venueselect.h"
+
+#include "core/lib/conversions.h"
+#include "core/lib/database.h"
+#include "core/lib/texts.h"
+#include "platform/forms/pushbutton.h"
+#include "reservations/timeselect.h"
+
+#include <exception>
+
+namespace vlt {
+
+frm_VenueSelect::frm_VenueSelect() : ButtonMenu(QStringLiteral("frm_VenueSelect"), QStringLiteral("Raum wählen")) {}
+
+void frm_VenueSelect::ShowVenues()
+{
+    QList<Choice> choices;
+    try {
+        auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Venues WHERE Active<>0 ORDER BY Sort"));
+        if (rs->EOF_())
+            return;
+        choices.append({QStringLiteral("0"), GetText(1)});
+        for (; !rs->EOF_(); rs->MoveNext())
+            choices.append({QString::number(int(ToLong(rs->Field(QStringLiteral("VenueID"))))),
+                             rs->Field(QStringLiteral("VenueText")).toText()});
+    } catch (const std::exception &) {
+        // A table that can't be read offers nothing.
+        return;
+    }
+    BuildButtons(choices);
+}
+
+void frm_VenueSelect::ButtonClick(int index)
+{
+    VenueID = int(ToLong(btn_Select[index]->Tag()));
+    VenueText = btn_Select[index]->Caption();
+    UnloadAndRefresh(*this, CalenderMode, [](PickerView &view) { view.SetVenue(VenueID, VenueText); });
+}
+
+} // namespace vlt
