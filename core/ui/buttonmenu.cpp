@@ -61,6 +61,7 @@ PopupForm::PopupForm(const QString &name, const QString &designTitle, QSize desi
 
     lbl_Title = new forms::Label(this, designTitle);
     lbl_Title->setObjectName(QStringLiteral("lbl_Title"));
+    // The menus' tall title strip takes a larger caption than the dialogs' one.
     lbl_Title->setFont(forms::MakeFont(QStringLiteral("Tahoma"), titleHeight >= 40 ? 12 : 9, true));
     lbl_Title->SetForeColor(forms::kColorAccent);
     lbl_Title->setGeometry(12, 0, designSize.width() - 24, titleHeight);
