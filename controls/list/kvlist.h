@@ -299,7 +299,7 @@ public:
     // belongs to the column on its left. ColumnX gets X within the column.
     int GetColumnIndexFromX(float X, int *ColumnX = nullptr) const;
     // Draws the header over the back buffer with the column of that Index
-    // highlighted (0: none) and shows it.
+    // highlighted (0: none) and shows it; nothing while ShowHeader is False.
     void DrawHeader(int highlightIndex);
     // The feedback of dragging the column of that Index to reorder it: the
     // cell floating under the mouse (offsetX: the mouse's travel since the

@@ -50,6 +50,9 @@ int kv_List::GetColumnIndexFromX(float X, int *ColumnX) const
 
 void kv_List::DrawHeader(int highlightIndex)
 {
+    // Without a header its bottom line and separators would cross the rows.
+    if (!m_showHeader)
+        return;
     OnSurface([&](ListCanvas &canvas) { DrawHeaderOn(canvas, highlightIndex); });
     update();
 }

@@ -166,6 +166,15 @@ private slots:
         QCOMPARE(m_rec.Of("line").size(), 1 + 3);
     }
 
+    void noHeaderDrawsNothing()
+    {
+        Configure();
+        m_list->SetShowHeader(false);
+        m_rec.Clear();
+        m_list->DrawHeader(1);
+        QVERIFY(m_rec.commands.isEmpty());
+    }
+
     void firstCaptionWithAnotherAlignmentHasNoFlags()
     {
         Configure();
