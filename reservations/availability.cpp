@@ -1,23 +1,587 @@
 #include "reservations/availability.h"
 
+#include "core/lib/conversions.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "core/lib/helpers.h"
+#include "core/lib/texts.h"
+#include "core/ui/formstyle.h"
+#include "core/ui/translateform.h"
+#include "platform/base/oledate.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/dialect.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/controlbase.h"
+#include "platform/forms/fonts.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
+#include "reservations/dateselector.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <cmath>
+#include <memory>
 
 namespace vlt {
+
+namespace {
+
+// The viewport of the cards on the page.
+constexpr QRect kListRect{39, 180, 884, 380};
+
+// Card colours, not selected and selected: the panel and its two labels.
+const QColor kPanel(221, 202, 162);
+const QColor kPanelSelected(170, 92, 46);
+constexpr std::uint32_t kText = 0x00292A33;           // RGB 51, 42, 41
+constexpr std::uint32_t kTextSelected = 0x00F2F8FB;   // RGB 251, 248, 242
+
+// The three pictures of a picture-store button: "<array><type>" shown at
+// rest, "_normal" and "_active" the two state pictures. Types other than 1
+// to 3 have no set of their own and take type 1's.
+struct Look
+{
+    QPixmap rest;
+    QPixmap normal;
+    QPixmap active;
+};
+
+Look StoreLook(const char *array, int type)
+{
+    if (type < 1 || type > 3)
+        type = 1;
+    const QString name = QString::fromLatin1(array) + QString::number(type);
+    return {forms::Pics::Get(name), forms::Pics::Get(name + QStringLiteral("_normal")),
+            forms::Pics::Get(name + QStringLiteral("_active"))};
+}
+
+// The source's look: each picture from its own.
+void CopyLook(forms::PushButton *button, const Look &look)
+{
+    button->SetPictureNormal(look.normal);
+    button->SetPictureActive(look.active);
+    button->SetPicture(look.rest);
+}
+
+// The source's rest picture in all three places.
+void CopyRest(forms::PushButton *button, const Look &look)
+{
+    button->SetPictureNormal(look.rest);
+    button->SetPictureActive(look.rest);
+    button->SetPicture(look.rest);
+}
+
+void Fill(QWidget *widget, const QColor &colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, const QFont &font,
+                        std::uint32_t colour, Qt::Alignment align)
+{
+    auto *label = new forms::Label(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setFont(font);
+    label->SetForeColor(colour);
+    label->setAlignment(align);
+    return label;
+}
+
+forms::PushButton *MakeButton(QWidget *parent, const char *name, const QRect &place)
+{
+    auto *button = new forms::PushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    return button;
+}
+
+QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const QColor &colour)
+{
+    auto *strip = new QWidget(parent);
+    strip->setObjectName(QString::fromLatin1(name));
+    strip->setGeometry(place);
+    Fill(strip, colour);
+    return strip;
+}
+
+// Decimal hours of a time of day, its seconds dropped.
+double HoursOf(double time)
+{
+    const DateParts p = SplitSerial(time);
+    return p.hour + p.minute / 60.0;
+}
+
+// A number as SQL reads it, whatever the locale.
+QString SqlNumber(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+int Rows(int cards)
+{
+    return int(CeilToStep(cards / double(frm_Availability::kCardsPerRow), 1.0));
+}
+
+} // namespace
+
+CardCanvas::CardCanvas(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pic_Scroller"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CardCanvas::Cls()
+{
+    m_surface.fill(forms::OleColor(forms::kColorBackground));
+    update();
+}
+
+void CardCanvas::DrawBox(int x1, int y1, int x2, int y2)
+{
+    if (m_surface.isNull())
+        return;
+    QPainter p(&m_surface);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized().adjusted(0, 0, -1, -1));
+    update(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+}
+
+void CardCanvas::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    p.fillRect(event->rect(), forms::OleColor(forms::kColorBackground));
+    p.drawImage(event->rect(), m_surface, event->rect());
+}
+
+// The drawing stays where it was; new parts start as background.
+void CardCanvas::resizeEvent(QResizeEvent *event)
+{
+    const QSize size = event->size().expandedTo(QSize(1, 1));
+    if (size == m_surface.size())
+        return;
+    QImage grown(size, QImage::Format_RGB32);
+    grown.fill(forms::OleColor(forms::kColorBackground));
+    if (!m_surface.isNull()) {
+        QPainter p(&grown);
+        p.drawImage(0, 0, m_surface);
+    }
+    m_surface = grown;
+}
 
 frm_Availability::frm_Availability()
 {
     PreparePageForm(*this, "frm_Availability");
-    btn_SelectTime = new forms::PushButton(this);
-    btn_SelectTime->setObjectName(QStringLiteral("btn_SelectTime"));
-    btn_SelectTime->setGeometry(8, 8, 150, 40);
-    // Placed and shown by the view itself.
-    btn_SelectTime->hide();
+
+    const QColor accent = forms::OleColor(forms::kColorAccent);
+    lbl_Venue = MakeLabel(this, "lbl_Venue", QRect(39, 10, 600, 30), forms::MakeFont(QStringLiteral("Tahoma"), 16, true),
+                          forms::kColorAccent, Qt::AlignLeft | Qt::AlignVCenter);
+    lbl_ReservationDate = MakeLabel(this, "lbl_ReservationDate", QRect(39, 44, 884, 22),
+                                    forms::MakeFont(QStringLiteral("Tahoma"), 11), forms::kColorWhite,
+                                    Qt::AlignLeft | Qt::AlignVCenter);
+
+    // The viewport, its frame and the canvas; the canvas's top is minus the
+    // scroll offset.
+    pic_Top = MakeStrip(this, "pic_Top", QRect(35, 176, 892, 4), accent.darker(160));
+    pic_Bottom = MakeStrip(this, "pic_Bottom", QRect(35, 560, 892, 4), accent.darker(160));
+    pic_Left = MakeStrip(this, "pic_Left", QRect(35, 180, 4, 380), accent.darker(160));
+    pic_Right = MakeStrip(this, "pic_Right", QRect(923, 180, 4, 380), accent.darker(160));
+    pic_List = new QWidget(this);
+    pic_List->setObjectName(QStringLiteral("pic_List"));
+    pic_List->setGeometry(kListRect);
+    Fill(pic_List, forms::OleColor(forms::kColorBackground));
+    pic_Scroller = new CardCanvas(pic_List);
+    pic_Scroller->setGeometry(0, 0, kListRect.width(), 0);
+
+    pic_AvailState = new QWidget(this);
+    pic_AvailState->setObjectName(QStringLiteral("pic_AvailState"));
+    pic_AvailState->setGeometry(kListRect.left() + (kListRect.width() - 420) / 2, kListRect.top() + 130, 420, 80);
+    Fill(pic_AvailState, forms::OleColor(forms::kColorButtonFace));
+    lbl_AvailState = MakeLabel(pic_AvailState, "lbl_AvailState", QRect(12, 8, 396, 64),
+                               forms::MakeFont(QStringLiteral("Tahoma"), 11, true), forms::kColorAccent,
+                               Qt::AlignCenter);
+    lbl_AvailState->setWordWrap(true);
+    pic_AvailState->hide();
+
+    // The toolbar. Its commands show the buttons they bring; the listing
+    // shows and hides the reserve, drop and edit buttons.
+    btn_AddSelect = MakeButton(this, "btn_AddSelect", QRect(39, 574, 64, 56));
+    btn_CancelSelect = MakeButton(this, "btn_CancelSelect", QRect(111, 574, 64, 56));
+    btn_Edit = MakeButton(this, "btn_Edit", QRect(183, 574, 64, 56));
+    btn_ShowNOK = MakeButton(this, "btn_ShowNOK", QRect(763, 574, 160, 56));
+    btn_ShowOK = MakeButton(this, "btn_ShowOK", QRect(763, 574, 160, 56));
+    btn_Calendar = MakeButton(this, "btn_Calendar", QRect(643, 8, 90, 60));
+    btn_Rooms = MakeButton(this, "btn_Rooms", QRect(738, 8, 90, 60));
+    btn_SelectTime = MakeButton(this, "btn_SelectTime", QRect(833, 8, 90, 60));
+    btn_MoveTop = MakeButton(this, "btn_MoveTop", QRect(935, 180, 44, 44));
+    btn_MoveUp = MakeButton(this, "btn_MoveUp", QRect(935, 228, 44, 44));
+    btn_MoveDown = MakeButton(this, "btn_MoveDown", QRect(935, 468, 44, 44));
+    btn_MoveBottom = MakeButton(this, "btn_MoveBottom", QRect(935, 516, 44, 44));
+    for (forms::PushButton *b : {btn_ShowNOK, btn_ShowOK, btn_Calendar, btn_Rooms, btn_SelectTime, btn_MoveTop,
+                                 btn_MoveUp, btn_MoveDown, btn_MoveBottom})
+        b->hide();
+    const struct
+    {
+        forms::PushButton *button;
+        const char *picture;
+    } pictures[] = {{btn_AddSelect, "pic_AddSelect"}, {btn_CancelSelect, "pic_CancelSelect"}, {btn_Edit, "pic_Edit"}};
+    for (const auto &b : pictures) {
+        const QString name = QString::fromLatin1(b.picture);
+        b.button->SetPicture(forms::Pics::Get(name));
+        b.button->SetPictureNormal(b.button->Picture());
+        b.button->SetPictureActive(forms::Pics::Get(name + QStringLiteral("_active")));
+    }
+
+    // Index 0 of the card arrays: the template, never a card.
+    AddCard();
 }
 
-// The view's time bar, listing and search arrive with the view itself.
-void frm_Availability::ShowTimeBar(double &, double &) {}
-void frm_Availability::SetTimeFilter(bool) {}
-void frm_Availability::RefreshTimeBar() {}
-void frm_Availability::SetFilter(const QString &, bool) {}
+void frm_Availability::Form_Load()
+{
+    ApplyFormStyle(this);
+    // Reserve and edit share one place; the listing shows one of them.
+    btn_Edit->move(btn_AddSelect->x(), btn_Edit->y());
+    ObjectSelected.Clear();
+    m_ShowOK = true;
+    double from = HoursOf(FitStartToDay(TimeOnly(Now())));
+    double to = 0.0;
+    ShowTimeBar(from, to);
+    SetTimeFilter(true);
+}
+
+TimeWindow frm_Availability::CurrentWindow() const
+{
+    return WindowBounds(G().SelectedDate, GDATEFROM, GDATETO, BDATETOIS24);
+}
+
+void frm_Availability::RefreshReservations(bool vClearSelected)
+{
+    GlobalState &g = G();
+    g.SelectedDate = DateOnly(frm_DateSelector::SelectedDate);
+    ShowTimeBar(g.TimeFromHours, g.TimeToHours);
+    SetTimeFilter(vClearSelected);
+}
+
+bool frm_Availability::IsSelected(const QString &vIndex) const
+{
+    return ObjectSelected.Contains(vIndex);
+}
+
+void frm_Availability::RemoveSelected(const QString &vIndex)
+{
+    if (ObjectSelected.Contains(vIndex))
+        ObjectSelected.Remove(vIndex);
+}
+
+void frm_Availability::SetTimeFilter(bool vClearSelected)
+{
+    lbl_Venue->SetCaption(G().CurrentVenueText);
+    ShowObjectsList(CurrentWindow(), QString(), vClearSelected);
+}
+
+void frm_Availability::SetFilter(const QString &vSearchString, bool vClearSelected)
+{
+    // The text reaches the SQL only as a number written in C form or as a
+    // quoted literal.
+    QString search;
+    double persons = 0.0;
+    if (vSearchString.trimmed().isEmpty())
+        search = QString();
+    else if (VLocale::ParseNumber(vSearchString, &persons))
+        search = QStringLiteral(" AND Persons=") + SqlNumber(persons);
+    else
+        search = QStringLiteral(" AND ObjectText Like ") + db::SqlText(QLatin1Char('%') + vSearchString + QLatin1Char('%'));
+    ShowObjectsList(CurrentWindow(), search, vClearSelected);
+}
+
+std::optional<QHash<int, int>> frm_Availability::TakenObjects(const TimeWindow &window, int objectID) const
+{
+    // The reservations are found through the date indexes first; the window
+    // condition then decides, so the answer is the condition's own.
+    QString sql = QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE ReservationID IN "
+                                 "(SELECT ReservationID FROM tbl_Reservations WHERE")
+                  + WindowCondition(window) + QStringLiteral("AND") + WindowIndexBound(window) + QStringLiteral(")");
+    if (objectID != 0)
+        sql += QStringLiteral(" AND VenueObjectFX=") + QString::number(objectID);
+    try {
+        auto rs = OpenRecordset(sql);
+        const int objectField = rs->FieldIndex(QStringLiteral("VenueObjectFX"));
+        const int reservationField = rs->FieldIndex(QStringLiteral("ReservationID"));
+        QHash<int, int> taken;
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const int object = int(ToLong(rs->Field(objectField)));
+            if (!taken.contains(object))
+                taken.insert(object, int(ToLong(rs->Field(reservationField))));
+        }
+        return taken;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+bool frm_Availability::IsObjectOK(int vVenueObjectID, const TimeWindow &window, int &vReservationID)
+{
+    vReservationID = 0;
+    const auto taken = TakenObjects(window, vVenueObjectID);
+    if (!taken)
+        return false;
+    const auto found = taken->constFind(vVenueObjectID);
+    if (found == taken->constEnd())
+        return true;
+    vReservationID = found.value();
+    return false;
+}
+
+void frm_Availability::UnloadAllButtons()
+{
+    for (std::size_t i = 1; i < pic_Object.size(); ++i) {
+        pic_Object[i]->hide();
+        pic_Object[i]->SetTag(QString());
+    }
+}
+
+int frm_Availability::SelectButton()
+{
+    for (std::size_t i = 1; i < pic_Object.size(); ++i)
+        if (pic_Object[i]->Tag().isEmpty())
+            return int(i);
+    return AddCard();
+}
+
+int frm_Availability::AddCard()
+{
+    const int index = int(pic_Object.size());
+    const auto indexed = [index](QWidget *w) {
+        w->setProperty(kControlIndexProperty, index);
+        return w;
+    };
+    auto *panel = new forms::Label(pic_Scroller);
+    panel->setObjectName(QStringLiteral("pic_Object"));
+    panel->setGeometry(0, 0, kCardWidth, kCardHeight);
+    indexed(panel)->hide();
+    auto *button = MakeButton(panel, "btn_Object", QRect(48, 9, 82, 77));
+    indexed(button);
+    auto *name = MakeLabel(panel, "lbl_Object", QRect(4, 89, 169, 15),
+                           forms::MakeFont(QStringLiteral("Tahoma"), 8, true), kText, Qt::AlignCenter);
+    auto *persons = MakeLabel(panel, "lbl_Persons", QRect(4, 104, 169, 16),
+                              forms::MakeFont(QStringLiteral("Tahoma"), 8), kText, Qt::AlignCenter);
+    // A click on a label is a click on its panel.
+    for (QWidget *label : {static_cast<QWidget *>(name), static_cast<QWidget *>(persons)}) {
+        indexed(label);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    pic_Object.push_back(panel);
+    btn_Object.push_back(button);
+    lbl_Object.push_back(name);
+    lbl_Persons.push_back(persons);
+    ColourCard(index, false);
+    if (index > 0) {
+        connect(button, &forms::PushButton::Click, this, [this, index] { btn_Object_Click(index); });
+        connect(panel, &forms::Label::Click, this, [this, index] { btn_Object_Click(index); });
+    }
+    return index;
+}
+
+void frm_Availability::ColourCard(int index, bool selected)
+{
+    Fill(pic_Object[std::size_t(index)], selected ? kPanelSelected : kPanel);
+    lbl_Object[std::size_t(index)]->SetForeColor(selected ? kTextSelected : kText);
+    lbl_Persons[std::size_t(index)]->SetForeColor(selected ? kTextSelected : kText);
+}
+
+void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &vSearch, bool vClearSelected)
+{
+    forms::BusyCursor busy;
+    if (vClearSelected) {
+        ObjectSelected.Clear();
+        lScrollStart = 0;
+        pic_Scroller->move(0, 0);
+    }
+    m_SQLWhere = window;
+    UnloadAllButtons();
+
+    const GlobalState &g = G();
+    // Equal Sort values keep the order of their keys, as renumbering does.
+    const QString sql = g.CurrentVenueID != 0
+                            ? QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueFX=")
+                                  + QString::number(g.CurrentVenueID) + vSearch
+                                  + QStringLiteral(" ORDER BY Sort, VenueObjectID")
+                            : QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE 1=1 ") + vSearch
+                                  + QStringLiteral(" ORDER BY VenueFX, Sort, VenueObjectID");
+    RecordsetPtr rs;
+    QString failure;
+    int count = 0;
+    try {
+        rs = OpenRecordset(sql);
+        count = rs->RecordCount();
+    } catch (const std::exception &e) {
+        failure = QString::fromStdString(e.what());
+    }
+
+    const bool any = failure.isEmpty() && count > 0;
+    btn_Edit->setVisible(any && !m_ShowOK);
+    btn_AddSelect->setVisible(any && m_ShowOK);
+    btn_CancelSelect->setVisible(any && m_ShowOK);
+    lScrollMax = any ? Rows(count) * kCardPitchY : 0;
+    pic_Scroller->resize(kListRect.width(), lScrollMax);
+    pic_Scroller->Cls();
+
+    int shown = 0;
+    if (any) {
+        const auto taken = TakenObjects(window, 0);
+        const int idField = rs->FieldIndex(QStringLiteral("VenueObjectID"));
+        const int typeField = rs->FieldIndex(QStringLiteral("ObjectTypeFX"));
+        const int textField = rs->FieldIndex(QStringLiteral("ObjectText"));
+        const int personsField = rs->FieldIndex(QStringLiteral("Persons"));
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const int i = SelectButton();
+            const std::size_t c = std::size_t(i);
+            const int type = int(ToLong(rs->Field(typeField)));
+            const QString id = QString::number(int(ToLong(rs->Field(idField))));
+            // An object whose test failed counts as taken.
+            const bool free = taken && !taken->contains(id.toInt());
+            if (free != m_ShowOK)
+                continue;
+
+            const QString key = QStringLiteral("ID=") + id;
+            bool sel = IsSelected(key);
+            if (free) {
+                CopyLook(btn_Object[c], StoreLook(sel ? "pic_ObjectSel" : "pic_ObjectOK", type));
+                btn_Object[c]->SetTag(QStringLiteral("OK"));
+            } else {
+                CopyRest(btn_Object[c], StoreLook("pic_ObjectNOK", type));
+                btn_Object[c]->SetTag(QStringLiteral("NOK"));
+                // A listed taken object never stays selected.
+                RemoveSelected(key);
+                sel = false;
+            }
+            ColourCard(i, sel);
+
+            const int x = kCardPitchX * (shown % kCardsPerRow);
+            const int y = kCardPitchY * (shown / kCardsPerRow);
+            pic_Object[c]->SetTag(id);
+            pic_Object[c]->move(x, y);
+            btn_Object[c]->show();
+            lbl_Object[c]->SetCaption(rs->Field(textField).toText());
+            lbl_Object[c]->SetTag(QString::number(type));
+            lbl_Object[c]->show();
+            const Variant persons = rs->Field(personsField);
+            lbl_Persons[c]->SetCaption(QStringLiteral("(") + persons.toText() + QLatin1Char(' ')
+                                       + GetText(ToDouble(persons) > 1 ? 110 : 114) + QStringLiteral(")"));
+            lbl_Persons[c]->show();
+            pic_Object[c]->show();
+            pic_Scroller->DrawBox(x, y, x + kCardWidth, y + kCardHeight);
+            ++shown;
+        }
+    }
+
+    if (shown == 0) {
+        lbl_AvailState->SetCaption(!failure.isEmpty() ? GetText(980, failure) : GetText(m_ShowOK ? 64 : 65));
+        btn_Edit->hide();
+        btn_AddSelect->hide();
+        btn_CancelSelect->hide();
+        pic_AvailState->show();
+        pic_AvailState->raise();
+    } else {
+        pic_AvailState->hide();
+    }
+    lScrollMax = Rows(shown) * kCardPitchY;
+    pic_Scroller->resize(kListRect.width(), lScrollMax);
+}
+
+void frm_Availability::btn_Object_Click(int index)
+{
+    if (index < 1 || std::size_t(index) >= pic_Object.size())
+        return;
+    const std::size_t c = std::size_t(index);
+    const QString id = pic_Object[c]->Tag();
+    if (id.isEmpty())
+        return;
+    const int type = lbl_Object[c]->Tag().toInt();
+    const QString key = QStringLiteral("ID=") + id;
+    const bool selected = !IsSelected(key);
+    if (selected)
+        ObjectSelected.Add(key, std::make_shared<QString>(id));
+    else
+        RemoveSelected(key);
+
+    if (btn_Object[c]->Tag() == QLatin1String("OK")) {
+        if (selected)
+            CopyLook(btn_Object[c], StoreLook("pic_ObjectSel", type));
+        else
+            CopyRest(btn_Object[c], StoreLook("pic_ObjectOK", type));
+    } else {
+        if (selected)
+            CopyLook(btn_Object[c], StoreLook("pic_ObjectNOKSel", type));
+        else
+            CopyRest(btn_Object[c], StoreLook("pic_ObjectNOK", type));
+    }
+    ColourCard(index, selected);
+}
+
+void frm_Availability::SetVenue(int venueID, const QString &venueText)
+{
+    GlobalState &g = G();
+    g.CurrentVenueID = venueID;
+    g.CurrentVenueText = venueText;
+    SetTimeFilter(true);
+}
+
+void frm_Availability::RefreshTimeFilter(int timeMode)
+{
+    SetTimeButtonPictures(timeMode);
+    GlobalState &g = G();
+    ShowTimeBar(g.TimeFromHours, g.TimeToHours);
+    SetTimeFilter(false);
+    ShowResvHeader();
+}
+
+void frm_Availability::ShowResvHeader()
+{
+    lbl_ReservationDate->SetCaption(VLocale::LongDate(G().SelectedDate) + QStringLiteral(" (")
+                                    + VLocale::ShortTime(GDATEFROM) + QStringLiteral(" - ")
+                                    + VLocale::ShortTime(GDATETO) + QStringLiteral(" Uhr)"));
+}
+
+// The window's numbers as the time-window bar settles them: whole minutes,
+// snapped to the grid, at least the default duration, ending at 24:00 at the
+// latest. The bar itself draws them.
+void frm_Availability::ShowTimeBar(double &timeFrom, double &timeTo)
+{
+    GlobalState &g = G();
+    // A start of 24 or more keeps the previous start.
+    double from = std::isfinite(timeFrom) && timeFrom < 24.0 ? HoursOf(HoursToTime(timeFrom)) : HoursOf(GDATEFROM);
+    double to = !std::isfinite(timeTo) || timeTo >= 24.0 ? 24.0 : HoursOf(HoursToTime(timeTo));
+    from = std::max(0.0, from);
+    from = RoundToStep(from, g.TimeGridHours);
+    to = RoundToStep(to, g.TimeGridHours);
+    // A start that the grid moved onto midnight starts one step earlier.
+    if (from >= 24.0)
+        from = 24.0 - std::max(g.TimeGridHours, 1.0 / 60.0);
+    if (from + g.DefaultDurationHours > to)
+        to = from + g.DefaultDurationHours;
+    BDATETOIS24 = to >= 24.0;
+    if (BDATETOIS24)
+        to = 24.0;
+
+    GDATEFROM = HoursToTime(from);
+    GDATETO = HoursToTime(BDATETOIS24 ? 0.0 : to);
+    g.TimeFromHours = from;
+    g.TimeToHours = to;
+    timeFrom = from;
+    timeTo = to;
+    ShowResvHeader();
+}
+
+void frm_Availability::RefreshTimeBar()
+{
+    GlobalState &g = G();
+    ShowTimeBar(g.TimeFromHours, g.TimeToHours);
+}
 
 } // namespace vlt

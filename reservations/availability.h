@@ -1,25 +1,190 @@
 #pragma once
-// The availability view: a venue's objects, free or taken, for the working
-// date and the time window. This is the bare page the main window hosts until
-// the view itself is built: it has the members the main window uses, and they
-// do nothing yet.
+// The availability view: for the current venue, the working date and the
+// time window, the venue's bookable objects as cards on a scrolling canvas,
+// five to a row, each free or taken by the overlap rule. The view lists the
+// free objects or the taken ones, never both. Clicking a card selects it; the
+// selection is what the toolbar's commands reserve or edit.
+//
+// Cards are control arrays: index i (from 1) of pic_Object, btn_Object,
+// lbl_Object and lbl_Persons is one card; index 0 of each is the hidden
+// template. Cards are made when every existing one is in use and never
+// destroyed; an empty tag on pic_Object(i) marks an idle card.
 
+#include "controls/list/keyedcollection.h"
+#include "core/lib/windowcondition.h"
 #include "core/ui/mainwindow.h"
 #include "platform/forms/form.h"
+#include "reservations/timeselect.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
 
 namespace vlt {
 
-class frm_Availability : public forms::Form, public AvailabilityPage
+namespace forms {
+class Label;
+class PushButton;
+}
+
+// The card canvas pic_Scroller: keeps what the listing draws on it (the
+// cards' outlines) between paints, on the page's background.
+class CardCanvas : public QWidget
 {
     Q_OBJECT
 public:
+    explicit CardCanvas(QWidget *parent);
+    // Clears the drawing to the background.
+    void Cls();
+    // A one-pixel black outline through both corners, as far as it falls on
+    // the canvas.
+    void DrawBox(int x1, int y1, int x2, int y2);
+    const QImage &Surface() const { return m_surface; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QImage m_surface;
+};
+
+class frm_Availability : public forms::Form, public AvailabilityPage, public PickerView
+{
+    Q_OBJECT
+public:
+    // Card geometry: the panel and its pitch on the canvas (one pixel between
+    // neighbours), five to a row.
+    static constexpr int kCardWidth = 176;
+    static constexpr int kCardHeight = 126;
+    static constexpr int kCardPitchX = 177;
+    static constexpr int kCardPitchY = 127;
+    static constexpr int kCardsPerRow = 5;
+
     frm_Availability();
 
+    // The window as times of day (date part 0), written by the time-window
+    // bar: its start, its end (0:00 when it ends at 24:00) and whether it ends
+    // at 24:00, so the end bound is the next day's midnight.
+    double GDATEFROM = 0.0;
+    double GDATETO = 0.0;
+    bool BDATETOIS24 = false;
+    // Set by the opening-hours editor so the bar redraws the opening hours.
+    bool BRESETOPENHOURS = false;
+    // The selected objects in the order they were selected: key "ID=<id>",
+    // item the VenueObjectID as text.
+    KeyedCollection<QString> ObjectSelected;
+    // Scroll offset of the canvas in pixels (0 = top) and its height, the
+    // number of card rows times 127.
+    int lScrollStart = 0;
+    int lScrollMax = 0;
+
     forms::Form &PageForm() override { return *this; }
+
+    // After the date picker closed: its date becomes the working date, the
+    // bar is redrawn and the objects are listed again.
+    void RefreshReservations(bool vClearSelected);
+    // Whether the selection holds the key; false on any error.
+    bool IsSelected(const QString &vIndex) const;
+    // Drops the key from the selection; a missing key is ignored.
+    void RemoveSelected(const QString &vIndex);
+    // Lists with the current window, restricted by a search text: blank
+    // restricts nothing, a number (as the locale reads it, blanks around
+    // allowed) keeps the objects of that many persons, any other text the
+    // objects whose name contains it.
+    void SetFilter(const QString &vSearchString, bool vClearSelected) override;
+    // Lists with the current window and no search text; the venue's name
+    // goes into the header.
+    void SetTimeFilter(bool vClearSelected) override;
+    // Builds the cards of the current venue's objects that are free (or,
+    // while taken ones are listed, taken) in the window. vSearch is an SQL
+    // condition that begins with " AND ", or empty.
+    void ShowObjectsList(const TimeWindow &window, const QString &vSearch, bool vClearSelected);
+    // Whether the object is free in the window. Taken: vReservationID is one
+    // reservation that overlaps. A probe that fails counts as taken, so a
+    // failure never offers an object for reservation.
+    bool IsObjectOK(int vVenueObjectID, const TimeWindow &window, int &vReservationID);
+    // Hides every card and marks it idle.
+    void UnloadAllButtons();
+    // The first idle card, or a new one when every card is in use.
+    int SelectButton();
+    // The venue chosen in the venue picker (or set by the venue editor)
+    // becomes the current venue; the objects are listed again from the top
+    // with the selection cleared.
+    void SetVenue(int venueID, const QString &venueText) override;
+    // After the time picker closed with a preset (0 whole day, 1 to 3 the
+    // quick periods, -1 now): the time buttons' pictures, the bar, the
+    // listing and the header.
+    void RefreshTimeFilter(int timeMode) override;
+    // The header: the working date as a long date and the window.
+    void ShowResvHeader();
+    // Takes a window in decimal hours, fits it to the grid and to the default
+    // duration, writes it back into both arguments, into TimeFromHours and
+    // TimeToHours and into the three window variables, and writes the header.
     void ShowTimeBar(double &timeFrom, double &timeTo) override;
-    void SetTimeFilter(bool clearSelected) override;
     void RefreshTimeBar() override;
-    void SetFilter(const QString &searchString, bool clearSelected) override;
+
+    // The selection toggle of card i: a click on its button, panel or labels.
+    void btn_Object_Click(int index);
+
+    // True lists the free objects, false the taken ones; the free and taken
+    // commands switch it.
+    bool ShowOK() const { return m_ShowOK; }
+    void SetShowOK(bool showOK) { m_ShowOK = showOK; }
+
+    forms::Label *lbl_Venue;
+    forms::Label *lbl_ReservationDate;
+    // The viewport and the canvas inside it that carries the cards.
+    QWidget *pic_List;
+    CardCanvas *pic_Scroller;
+    // The frame around the viewport.
+    QWidget *pic_Top;
+    QWidget *pic_Left;
+    QWidget *pic_Right;
+    QWidget *pic_Bottom;
+    // The notice shown when the listing has no card.
+    QWidget *pic_AvailState;
+    forms::Label *lbl_AvailState;
+
+    // The toolbar; the listing shows and hides the first three.
+    forms::PushButton *btn_AddSelect;
+    forms::PushButton *btn_CancelSelect;
+    forms::PushButton *btn_Edit;
+    forms::PushButton *btn_ShowNOK;
+    forms::PushButton *btn_ShowOK;
+    forms::PushButton *btn_Calendar;
+    forms::PushButton *btn_Rooms;
+    forms::PushButton *btn_MoveTop;
+    forms::PushButton *btn_MoveUp;
+    forms::PushButton *btn_MoveDown;
+    forms::PushButton *btn_MoveBottom;
+
+    // The card arrays; index 0 is the template.
+    std::vector<forms::Label *> pic_Object;
+    std::vector<forms::PushButton *> btn_Object;
+    std::vector<forms::Label *> lbl_Object;
+    std::vector<forms::Label *> lbl_Persons;
+
+protected:
+    void Form_Load() override;
+
+private:
+    // Appends a card to the arrays (hidden, idle) and returns its index.
+    int AddCard();
+    // Objects of the window's overlapping active reservations, each with one
+    // of its reservations; only the object when objectID is not 0. nullopt
+    // when the query fails.
+    std::optional<QHash<int, int>> TakenObjects(const TimeWindow &window, int objectID) const;
+    void ColourCard(int index, bool selected);
+    TimeWindow CurrentWindow() const;
+
+    // The window of the last listing, which the selection's cancel lists again.
+    TimeWindow m_SQLWhere;
+    bool m_ShowOK = true;
 };
 
 } // namespace vlt
