@@ -5,9 +5,9 @@
 //
 //   bench_overlap [reservations] [objects]     (defaults 1000000 and 1000)
 
+#include "bench/core/benchdb.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
-#include "platform/base/oledate.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 
@@ -20,87 +20,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using benchdb::AtHour;
+using benchdb::Check;
+using benchdb::Days;
+using benchdb::FirstDay;
 using Clock = std::chrono::steady_clock;
-
-constexpr double FirstDay = 45000.0;   // 2023-03-15
-constexpr int Days = 3650;             // ten years of reservations
-
-// A day's hour as the program's dates hold it (whole seconds), so the probe's
-// CDate texts meet stored begins and ends exactly.
-double AtHour(double day, int hour)
-{
-    const vlt::DateParts p = vlt::SplitSerial(day);
-    return vlt::MakeSerial(p.year, p.month, p.day, hour);
-}
-
-void Check(int rc, sqlite3 *db, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-// The delivered schema, then reservations of 1 to 6 hours from 08:00 on, one
-// object each (every tenth a second one), 5% cancelled.
-void Populate(const QString &path, int reservations, int objects)
-{
-    QFile schema(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "data/schema.sql not found\n");
-        std::exit(1);
-    }
-    sqlite3 *db = nullptr;
-    Check(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
-    Check(sqlite3_exec(db, schema.readAll().constData(), nullptr, nullptr, nullptr), db, "schema");
-    Check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
-
-    sqlite3_stmt *resv = nullptr;
-    sqlite3_stmt *obj = nullptr;
-    Check(sqlite3_prepare_v2(db,
-                             "INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, ListDate, "
-                             "ListClient, LastName, Persons, ListPersons, ListReserved, State, ListState, Active) "
-                             "VALUES (?, ?, ?, ?, '10:00 - 12:00', ?, ?, 4, 4, 'Tisch 7', 2, 'Reserviert', ?)",
-                             -1, &resv, nullptr),
-          db, "prepare");
-    Check(sqlite3_prepare_v2(db, "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (?, ?)", -1, &obj,
-                             nullptr),
-          db, "prepare");
-    std::mt19937 rng(42);
-    for (int id = 1; id <= reservations; ++id) {
-        // Keys grow with time, as the program assigns them.
-        const double day = FirstDay + std::floor(double(id - 1) * Days / reservations);
-        const int hour = 8 + int(rng() % 12);
-        const double begin = AtHour(day, hour);
-        const double end = AtHour(day, hour + 1 + int(rng() % 6));
-        const QByteArray client = "Kunde " + QByteArray::number(int(rng() % 50000));
-        sqlite3_bind_int(resv, 1, id);
-        sqlite3_bind_int(resv, 2, int(rng() % 50000) + 1);
-        sqlite3_bind_double(resv, 3, begin);
-        sqlite3_bind_double(resv, 4, end);
-        sqlite3_bind_text(resv, 5, client.constData(), int(client.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(resv, 6, client.constData(), int(client.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(resv, 7, rng() % 20 == 0 ? 0 : 1);
-        Check(sqlite3_step(resv), db, "insert");
-        sqlite3_reset(resv);
-        const int first = int(rng() % objects) + 1;
-        for (int k = 0; k < (id % 10 == 0 ? 2 : 1); ++k) {
-            sqlite3_bind_int(obj, 1, (first - 1 + k) % objects + 1);
-            sqlite3_bind_int(obj, 2, id);
-            Check(sqlite3_step(obj), db, "insert");
-            sqlite3_reset(obj);
-        }
-    }
-    sqlite3_finalize(resv);
-    sqlite3_finalize(obj);
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-}
 
 struct Probe
 {
@@ -121,9 +52,7 @@ QString ProbeSql(const Probe &p, const QString &from, const QString &to)
 
 struct Figures
 {
-    double medianUs = 0;
-    double meanUs = 0;
-    double p95Us = 0;
+    benchdb::Spread us;
     long rows = 0;
 };
 
@@ -138,20 +67,14 @@ Figures Measure(const std::vector<Probe> &probes, F probe)
         f.rows += probe(p);
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
-    double sum = 0;
-    for (double v : us)
-        sum += v;
-    std::sort(us.begin(), us.end());
-    f.meanUs = sum / double(us.size());
-    f.medianUs = us[us.size() / 2];
-    f.p95Us = us[us.size() * 95 / 100];
+    f.us = benchdb::SpreadOf(std::move(us));
     return f;
 }
 
 void Print(const char *name, const Figures &f)
 {
-    std::printf("  %-34s median %8.1f us   mean %8.1f us   p95 %8.1f us   (%ld rows found)\n", name, f.medianUs,
-                f.meanUs, f.p95Us, f.rows);
+    std::printf("  %-34s median %8.1f us   mean %8.1f us   p95 %8.1f us   (%ld rows found)\n", name, f.us.median,
+                f.us.mean, f.us.p95, f.rows);
 }
 
 } // namespace
@@ -165,7 +88,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
     const auto t0 = Clock::now();
-    Populate(path, reservations, objects);
+    benchdb::PopulateReservations(path, reservations, objects);
     std::printf("Overlap probe on qry_Availability: %d reservations, %d objects (about %d per object), built in %.1f s\n",
                 reservations, objects, reservations * 11 / 10 / objects,
                 std::chrono::duration<double>(Clock::now() - t0).count());
@@ -228,7 +151,7 @@ int main(int argc, char **argv)
     Print("raw SQLite, prepared once", viaRaw);
     Print("raw SQLite, prepared per probe", viaRawText);
     std::printf("  target: median under 1 ms through the program: %s\n",
-                viaProgram.medianUs < 1000.0 ? "met" : "missed");
+                viaProgram.us.median < 1000.0 ? "met" : "missed");
 
     // The same with the file mapped into memory on both connections: reads
     // without a system call each, as a larger page cache would give.

@@ -4,7 +4,7 @@
 //
 //   bench_backup [reservations] [customers]     (defaults 100000 and 20000)
 
-#include "core/lib/schemafixture.h"
+#include "bench/core/benchdb.h"
 #include "output/backup/backupfile.h"
 #include "output/backup/restore.h"
 #include "platform/base/oledate.h"
@@ -17,8 +17,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +24,9 @@
 
 namespace {
 
+using benchdb::Check;
+using benchdb::Exec;
+using benchdb::NewDatabase;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since)
@@ -40,31 +41,6 @@ double CpuSeconds()
     timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void Check(int rc, sqlite3 *db, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-// A database from the delivered schema, open for the rows to come.
-sqlite3 *NewDatabase(const QString &path)
-{
-    if (!fixture::MakeDatabase(path)) {
-        std::fprintf(stderr, "can't make %s from data/schema.sql\n", qPrintable(path));
-        std::exit(1);
-    }
-    sqlite3 *db = nullptr;
-    Check(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
-    return db;
-}
-
-void Exec(sqlite3 *db, const char *sql)
-{
-    Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
 }
 
 // Customers with addresses and comments over two lines; reservations of 2

@@ -8,9 +8,9 @@
 // Defaults 1000000, 1000 and SQLite's own page cache (2 MiB); a cache size
 // applies to both connections, to show what a larger page cache gives.
 
+#include "bench/core/benchdb.h"
 #include "core/lib/globals.h"
 #include "core/lib/rules.h"
-#include "platform/base/oledate.h"
 #include "platform/db/connection.h"
 
 #include <QCoreApplication>
@@ -23,73 +23,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using benchdb::AtHour;
+using benchdb::Check;
+using benchdb::Days;
+using benchdb::FirstDay;
 using Clock = std::chrono::steady_clock;
 
-constexpr double FirstDay = 45000.0;   // 2023-03-15
-constexpr int Days = 3650;             // ten years of reservations
 constexpr int Periods = 52;
-
-double AtHour(double day, int hour)
-{
-    const vlt::DateParts p = vlt::SplitSerial(day);
-    return vlt::MakeSerial(p.year, p.month, p.day, hour);
-}
-
-void Check(int rc, sqlite3 *db, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-// The delivered schema, then reservations of 1 to 6 hours from 08:00 on, one
-// object each (every tenth a second one), 5% cancelled.
-void Populate(const QString &path, int reservations, int objects)
-{
-    QFile schema(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "data/schema.sql not found\n");
-        std::exit(1);
-    }
-    sqlite3 *db = nullptr;
-    Check(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
-    Check(sqlite3_exec(db, schema.readAll().constData(), nullptr, nullptr, nullptr), db, "schema");
-    Check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt *resv = nullptr;
-    sqlite3_stmt *obj = nullptr;
-    Check(sqlite3_prepare_v2(db, "INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, Active) "
-                                 "VALUES (?, ?, ?, ?)", -1, &resv, nullptr), db, "prepare");
-    Check(sqlite3_prepare_v2(db, "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (?, ?)", -1, &obj,
-                             nullptr), db, "prepare");
-    std::mt19937 rng(42);
-    for (int id = 1; id <= reservations; ++id) {
-        const double day = FirstDay + std::floor(double(id - 1) * Days / reservations);
-        const int hour = 8 + int(rng() % 12);
-        sqlite3_bind_int(resv, 1, id);
-        sqlite3_bind_double(resv, 2, AtHour(day, hour));
-        sqlite3_bind_double(resv, 3, AtHour(day, hour + 1 + int(rng() % 6)));
-        sqlite3_bind_int(resv, 4, rng() % 20 == 0 ? 0 : 1);
-        Check(sqlite3_step(resv), db, "insert");
-        sqlite3_reset(resv);
-        const int first = int(rng() % objects) + 1;
-        for (int k = 0; k < (id % 10 == 0 ? 2 : 1); ++k) {
-            sqlite3_bind_int(obj, 1, (first - 1 + k) % objects + 1);
-            sqlite3_bind_int(obj, 2, id);
-            Check(sqlite3_step(obj), db, "insert");
-            sqlite3_reset(obj);
-        }
-    }
-    sqlite3_finalize(resv);
-    sqlite3_finalize(obj);
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-}
 
 struct Series
 {
@@ -113,9 +60,7 @@ QByteArray PeriodSql(const QString &objects, const char *b, const char *e, const
 
 struct Figures
 {
-    double medianMs = 0;
-    double p95Ms = 0;
-    double maxMs = 0;
+    benchdb::Spread ms;
     int taken = 0;
 };
 
@@ -129,23 +74,20 @@ Figures Measure(const std::vector<Series> &cases, F test)
         f.taken += test(s) ? 1 : 0;
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    std::sort(ms.begin(), ms.end());
-    f.medianMs = ms[ms.size() / 2];
-    f.p95Ms = ms[ms.size() * 95 / 100];
-    f.maxMs = ms.back();
+    f.ms = benchdb::SpreadOf(std::move(ms));
     return f;
 }
 
 void Print(const char *name, const Figures &f, size_t count)
 {
-    std::printf("    %-40s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (%d of %zu taken)\n", name, f.medianMs,
-                f.p95Ms, f.maxMs, f.taken, count);
+    std::printf("    %-40s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (%d of %zu taken)\n", name, f.ms.median,
+                f.ms.p95, f.ms.max, f.taken, count);
 }
 
 void PrintTimes(const char *name, const Figures &f)
 {
-    std::printf("    %-40s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (rows read only)\n", name, f.medianMs,
-                f.p95Ms, f.maxMs);
+    std::printf("    %-40s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (rows read only)\n", name, f.ms.median,
+                f.ms.p95, f.ms.max);
 }
 
 } // namespace
@@ -160,7 +102,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
     const auto t0 = Clock::now();
-    Populate(path, reservations, objects);
+    benchdb::PopulateReservations(path, reservations, objects);
     std::printf("IsPeriodFree, weekly series of %d periods on 5 objects: %d reservations, %d objects "
                 "(about %d per object), page cache %s, built in %.1f s\n",
                 Periods, reservations, objects, reservations * 11 / 10 / objects,
@@ -247,7 +189,7 @@ int main(int argc, char **argv)
         Print("raw SQLite, one query per period", Measure(some, rawPerPeriod), some.size());
         PrintTimes("raw SQLite, the program's single query", Measure(*cases, rawSingle));
         std::printf("    target: under 20 ms through the program (p95): %s\n",
-                    viaProgram.p95Ms < 20.0 ? "met" : "missed");
+                    viaProgram.ms.p95 < 20.0 ? "met" : "missed");
     }
 
     sqlite3_close(raw);

@@ -1,0 +1,109 @@
+#include "bench/core/benchdb.h"
+
+#include "platform/base/oledate.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <random>
+
+namespace benchdb {
+
+double AtHour(double day, int hour)
+{
+    const vlt::DateParts p = vlt::SplitSerial(day);
+    return vlt::MakeSerial(p.year, p.month, p.day, hour);
+}
+
+void Check(int rc, sqlite3 *db, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+void Exec(sqlite3 *db, const char *sql)
+{
+    Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+sqlite3 *NewDatabase(const QString &path)
+{
+    QFile schema(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "data/schema.sql not found\n");
+        std::exit(1);
+    }
+    QFile::remove(path);
+    sqlite3 *db = nullptr;
+    Check(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
+    Exec(db, "PRAGMA synchronous=OFF");
+    Check(sqlite3_exec(db, schema.readAll().constData(), nullptr, nullptr, nullptr), db, "schema");
+    return db;
+}
+
+void PopulateReservations(const QString &path, int reservations, int objects)
+{
+    sqlite3 *db = NewDatabase(path);
+    Exec(db, "BEGIN");
+    sqlite3_stmt *resv = nullptr;
+    sqlite3_stmt *obj = nullptr;
+    Check(sqlite3_prepare_v2(db,
+                             "INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, ListDate, "
+                             "ListClient, LastName, Persons, ListPersons, ListReserved, State, ListState, Active) "
+                             "VALUES (?, ?, ?, ?, '10:00 - 12:00', ?, ?, 4, 4, 'Tisch 7', 2, 'Reserviert', ?)",
+                             -1, &resv, nullptr),
+          db, "prepare");
+    Check(sqlite3_prepare_v2(db, "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (?, ?)", -1, &obj,
+                             nullptr),
+          db, "prepare");
+    std::mt19937 rng(42);
+    for (int id = 1; id <= reservations; ++id) {
+        // Keys grow with time, as the program assigns them.
+        const double day = FirstDay + std::floor(double(id - 1) * Days / reservations);
+        const int hour = 8 + int(rng() % 12);
+        const double begin = AtHour(day, hour);
+        const double end = AtHour(day, hour + 1 + int(rng() % 6));
+        const QByteArray client = "Kunde " + QByteArray::number(int(rng() % 50000));
+        sqlite3_bind_int(resv, 1, id);
+        sqlite3_bind_int(resv, 2, int(rng() % 50000) + 1);
+        sqlite3_bind_double(resv, 3, begin);
+        sqlite3_bind_double(resv, 4, end);
+        sqlite3_bind_text(resv, 5, client.constData(), int(client.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(resv, 6, client.constData(), int(client.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(resv, 7, rng() % 20 == 0 ? 0 : 1);
+        Check(sqlite3_step(resv), db, "insert");
+        sqlite3_reset(resv);
+        const int first = int(rng() % objects) + 1;
+        for (int k = 0; k < (id % 10 == 0 ? 2 : 1); ++k) {
+            sqlite3_bind_int(obj, 1, (first - 1 + k) % objects + 1);
+            sqlite3_bind_int(obj, 2, id);
+            Check(sqlite3_step(obj), db, "insert");
+            sqlite3_reset(obj);
+        }
+    }
+    sqlite3_finalize(resv);
+    sqlite3_finalize(obj);
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+Spread SpreadOf(std::vector<double> samples)
+{
+    Spread s;
+    if (samples.empty())
+        return s;
+    std::sort(samples.begin(), samples.end());
+    s.median = samples[samples.size() / 2];
+    s.mean = std::accumulate(samples.begin(), samples.end(), 0.0) / double(samples.size());
+    s.p95 = samples[samples.size() * 95 / 100];
+    s.max = samples.back();
+    return s;
+}
+
+} // namespace benchdb

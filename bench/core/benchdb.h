@@ -1,0 +1,45 @@
+#pragma once
+// What the database benchmarks share: a large database of reservations built
+// straight through SQLite, dates on whole hours, and the spread of a series of
+// timings. A failed step ends the benchmark with SQLite's message.
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace benchdb {
+
+constexpr double FirstDay = 45000.0;   // 2023-03-15
+constexpr int Days = 3650;             // ten years of reservations
+
+// A day's hour as the program's dates hold it (whole seconds), so SQL dates
+// written by the program meet stored begins and ends exactly.
+double AtHour(double day, int hour);
+
+void Check(int rc, sqlite3 *db, const char *what);
+void Exec(sqlite3 *db, const char *sql);
+
+// A new database at path with the schema and rows of data/schema.sql, open
+// for the rows to come (without waiting for the disk).
+sqlite3 *NewDatabase(const QString &path);
+
+// The delivered schema, then reservations of 1 to 6 hours from 08:00 on over
+// Days days, keys growing with time, one of objects each (every tenth a
+// second one), 5% cancelled; customer, list and state texts as the editor
+// writes them.
+void PopulateReservations(const QString &path, int reservations, int objects);
+
+struct Spread
+{
+    double median = 0;
+    double mean = 0;
+    double p95 = 0;
+    double max = 0;
+};
+
+// The spread of the samples, in their unit; all 0 for none.
+Spread SpreadOf(std::vector<double> samples);
+
+} // namespace benchdb
