@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <chrono>
@@ -144,12 +143,6 @@ bool TempCopyIsSound(const QString &tmp)
     return ok;
 }
 
-bool IsPlainName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
-}
-
 } // namespace
 
 bool OpenDatabase()
@@ -198,7 +191,7 @@ void ReleaseDatabaseLock()
 
 int CountRecords(const QString &table)
 {
-    if (!IsPlainName(table))
+    if (!IsIdentifier(table))
         return 0;
     try {
         auto rs = OpenRecordset(QStringLiteral("SELECT Count(*) AS myCount FROM ") + table);

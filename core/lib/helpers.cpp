@@ -4,13 +4,13 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "platform/base/oledate.h"
+#include "platform/base/vbtext.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <chrono>
@@ -21,12 +21,6 @@
 namespace vlt {
 
 namespace {
-
-bool IsIdentifier(const QString &name)
-{
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return identifier.match(name).hasMatch();
-}
 
 // Rewrites Sort of the rows of sql as 10, 20, 30 ... all or nothing.
 bool RenumberSort(const QString &sql)

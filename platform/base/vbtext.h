@@ -16,4 +16,9 @@ QString Trim(const QString &text);
 QString LTrim(const QString &text);
 QString RTrim(const QString &text);
 
+// A plain name of a table, field, form or control: an ASCII letter or "_",
+// then ASCII letters, digits and "_", nothing else (no line break either).
+// Such a name may stand unquoted in an SQL text or a resource path.
+bool IsIdentifier(const QString &name);
+
 } // namespace vlt

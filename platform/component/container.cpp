@@ -1,9 +1,9 @@
 #include "platform/component/container.h"
 
-#include <QRegularExpression>
 #include <QWidget>
 
 #include "platform/base/progpath.h"
+#include "platform/base/vbtext.h"
 #include "platform/component/controlloader.h"
 
 namespace vlt {
@@ -124,13 +124,12 @@ ControlSite *ControlContainer::PlaceByProgID(const QString &name, const QString 
 
 ControlSite *ControlContainer::Place(const QString &name, QWidget *control, QString *error)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     IControl *iface = control ? AsControl(control) : nullptr;
     if (!iface) {
         setError(error, QStringLiteral("\"%1\" is not a control.").arg(name));
         return nullptr;
     }
-    if (!identifier.match(name).hasMatch() || Site(name)) {
+    if (!IsIdentifier(name) || Site(name)) {
         setError(error, QStringLiteral("\"%1\" is no free control name on this form.").arg(name));
         return nullptr;
     }

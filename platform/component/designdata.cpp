@@ -1,5 +1,6 @@
 #include "platform/component/designdata.h"
 
+#include "platform/base/vbtext.h"
 #include "platform/component/registry.h"
 
 #include <QFile>
@@ -206,12 +207,6 @@ bool bagFromJson(const QJsonValue &j, const QString &where, PropertyBag *bag, QS
     return true;
 }
 
-bool isIdentifier(const QString &name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
-}
-
 void setError(QString *error, const QString &text)
 {
     if (error)
@@ -222,7 +217,7 @@ void setError(QString *error, const QString &text)
 
 QString DesignData::ResourcePath(const QString &formName)
 {
-    return isIdentifier(formName) ? QStringLiteral(":/forms/%1.json").arg(formName) : QString();
+    return IsIdentifier(formName) ? QStringLiteral(":/forms/%1.json").arg(formName) : QString();
 }
 
 bool DesignData::ForForm(const QString &formName, DesignData *data, QString *error)
@@ -280,7 +275,7 @@ bool DesignData::FromJson(const QByteArray &json, QString *error)
         DesignControl c;
         c.Name = o.value(QLatin1String(kName)).toString();
         c.ProgID = o.value(QLatin1String(kProgId)).toString();
-        if (!isIdentifier(c.Name)) {
+        if (!IsIdentifier(c.Name)) {
             setError(error, QStringLiteral("control %1 has no valid name").arg(i + 1));
             return false;
         }

@@ -1,13 +1,17 @@
 #include "platform/component/registry.h"
 
+#include "platform/base/vbtext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QRegularExpression>
+#include <QStringList>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace vlt {
 
@@ -116,8 +120,10 @@ QString ControlRegistryFile(const QString &programFolder)
 
 bool IsProgID(const QString &progId)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*){1,2}$"));
-    return progId.size() <= 39 && re.match(progId).hasMatch();
+    // Two or three plain names joined by dots.
+    const QStringList parts = progId.split(QLatin1Char('.'));
+    return progId.size() <= 39 && parts.size() >= 2 && parts.size() <= 3
+           && std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) { return IsIdentifier(part); });
 }
 
 QString RegisteredLibrary(const QString &programFolder, const QString &progId, QString *error)

@@ -192,6 +192,7 @@ private slots:
         QTest::newRow("empty table") << QStringLiteral("tbl_Users") << 0;
         QTest::newRow("missing table") << QStringLiteral("tbl_Nothing") << 0;
         QTest::newRow("not a plain name") << QStringLiteral("tbl_Durations; DELETE FROM tbl_Durations") << 0;
+        QTest::newRow("line break after the name") << QStringLiteral("tbl_Durations\n") << 0;
     }
     void countRecords()
     {

@@ -1,4 +1,4 @@
-// Halves to even, twips to pixels, Trim of blanks only.
+// Halves to even, twips to pixels, Trim of blanks only, plain names.
 #include <QtTest>
 
 #include "platform/base/vbtext.h"
@@ -85,6 +85,28 @@ private slots:
         QCOMPARE(Trim(text), both);
         QCOMPARE(LTrim(text), left);
         QCOMPARE(RTrim(text), right);
+    }
+
+    void identifier_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("table") << "tbl_Users" << true;
+        QTest::newRow("leading underscore") << "_x1" << true;
+        QTest::newRow("one letter") << "a" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("leading digit") << "1tbl" << false;
+        QTest::newRow("blank") << "tbl Users" << false;
+        QTest::newRow("statement") << "tbl_Users; DROP TABLE x" << false;
+        QTest::newRow("trailing line break") << "tbl_Users\n" << false;
+        QTest::newRow("path") << "../forms" << false;
+        QTest::newRow("umlaut") << QString::fromUtf8("Bücher") << false;
+    }
+    void identifier()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, plain);
+        QCOMPARE(IsIdentifier(name), plain);
     }
 };
 
