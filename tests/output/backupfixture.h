@@ -7,22 +7,9 @@
 #include "platform/db/dbfixture.h"
 #include "platform/db/recordset.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace backupfixture {
-
-inline QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-inline bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // The rows beyond the delivered ones: quotes, "=", line breaks, umlauts and
 // the euro sign, Null in text, number and date columns, midnight and dates

@@ -7,6 +7,7 @@
 #include "core/lib/errorseam.h"
 #include "core/lib/filehelpers.h"
 #include "core/lib/texts.h"
+#include "platform/base/filefixture.h"
 #include "platform/base/oledate.h"
 
 using namespace vlt;
@@ -19,12 +20,7 @@ private:
     QStringList m_errors;
 
     QString at(const QString &rel) const { return m_dir.filePath(rel); }
-    void write(const QString &rel, const QByteArray &bytes)
-    {
-        QFile f(at(rel));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    void write(const QString &rel, const QByteArray &bytes) { QVERIFY(fixture::WriteFile(at(rel), bytes)); }
 
 private slots:
     void initTestCase()

@@ -6,6 +6,7 @@
 
 #include "core/lib/language.h"
 #include "core/lib/texts.h"
+#include "platform/base/filefixture.h"
 #include "platform/base/progpath.h"
 
 using namespace vlt;
@@ -22,12 +23,7 @@ class TestLanguage : public QObject
     QString Write(const QString &relative, const QByteArray &data)
     {
         const QString path = m_dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(data);
-        return path;
+        return fixture::WriteFile(path, data) ? path : QString();
     }
 
     QString OverridePath() const { return m_dir.filePath(QStringLiteral("Data/Language.ini")); }
@@ -197,9 +193,7 @@ private slots:
         QDir(dir.path()).mkpath(QStringLiteral("Language"));
         for (const char *f : {"Language/Deutsch.language", "Language/English.LANGUAGE",
                               "Language/readme.txt", "Data/Other.language"}) {
-            QDir().mkpath(QFileInfo(dir.filePath(QLatin1String(f))).path());
-            QFile file(dir.filePath(QLatin1String(f)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(fixture::WriteFile(dir.filePath(QLatin1String(f)), QByteArray()));
         }
         QCOMPARE(ListLanguages(), (QStringList{"Deutsch", "English"}));
         // The folder and the file are found whatever their letter case.

@@ -1,28 +1,11 @@
 // The profile file reader and writer behind the settings file.
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "core/lib/profile.h"
+#include "platform/base/filefixture.h"
 
 using namespace vlt;
-
-namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-} // namespace
 
 class TestProfile : public QObject
 {
@@ -65,7 +48,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("vorlanta.ini"));
         if (file != "<none>")
-            WriteAll(path, file);
+            QVERIFY(fixture::WriteFile(path, file));
         QCOMPARE(ReadProfileString(path, section, key, QStringLiteral("dflt")), expected);
     }
 
@@ -105,9 +88,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("vorlanta.ini"));
         if (before != "<none>")
-            WriteAll(path, before);
+            QVERIFY(fixture::WriteFile(path, before));
         QVERIFY(WriteProfileString(path, section, key, value));
-        QCOMPARE(ReadAll(path), after);
+        QCOMPARE(fixture::ReadFile(path), after);
         QCOMPARE(ReadProfileString(path, section, key), value);
     }
 
@@ -132,9 +115,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("vorlanta.ini"));
         const QByteArray before("[D]\r\nk=1\r\n");
-        WriteAll(path, before);
+        QVERIFY(fixture::WriteFile(path, before));
         QVERIFY(!WriteProfileString(path, section, key, value));
-        QCOMPARE(ReadAll(path), before);
+        QCOMPARE(fixture::ReadFile(path), before);
     }
 
     void unwritable_folder()

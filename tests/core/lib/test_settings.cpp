@@ -4,26 +4,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
-
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
+#include "platform/base/filefixture.h"
 #include "platform/base/progpath.h"
 #include "platform/db/connection.h"
+#include "schemafixture.h"
 
 using namespace vlt;
 
 namespace {
-
-void WriteFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 // A program folder with the delivered database, built from the schema the
 // build uses, and two small languages.
@@ -33,19 +25,11 @@ public:
     TestFolder()
     {
         SetProgramFolder(m_dir.path());
-        WriteFile(Path("language/Deutsch.language"), "kvtext.1=Hallo\r\nkvtext.2=Deutsch\r\n");
-        WriteFile(Path("language/English.language"), "kvtext.1=Hello\r\n");
-        QFile schema(QStringLiteral(VLT_SOURCE_DIR "/data/schema.sql"));
-        QVERIFY(schema.open(QIODevice::ReadOnly));
-        const QString db = Path("Data/data.mdb");
+        QVERIFY(fixture::WriteFile(Path("language/Deutsch.language"), "kvtext.1=Hallo\r\nkvtext.2=Deutsch\r\n"));
+        QVERIFY(fixture::WriteFile(Path("language/English.language"), "kvtext.1=Hello\r\n"));
         QVERIFY(QDir().mkpath(Path("Data")));
-        sqlite3 *raw = nullptr;
-        QCOMPARE(sqlite3_open(db.toUtf8().constData(), &raw), SQLITE_OK);
-        char *error = nullptr;
-        const int rc = sqlite3_exec(raw, schema.readAll().constData(), nullptr, nullptr, &error);
-        QVERIFY2(rc == SQLITE_OK, error);
-        sqlite3_close(raw);
-        G().DbConnection = db::Connection::Open(db);
+        QVERIFY(fixture::MakeDatabase(Path("Data/data.mdb")));
+        fixture::UseDatabase(Path("Data/data.mdb"));
     }
     ~TestFolder()
     {
@@ -68,12 +52,7 @@ class TestSettings : public QObject
     QTemporaryDir m_dir;
 
     QString IniPath() const { return m_dir.filePath(QStringLiteral("Data/vorlanta.ini")); }
-    void WriteIni(const QByteArray &data)
-    {
-        QFile f(IniPath());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
+    void WriteIni(const QByteArray &data) { QVERIFY(fixture::WriteFile(IniPath(), data)); }
 
 private slots:
     void initTestCase()
@@ -112,9 +91,7 @@ private slots:
         SetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), QStringLiteral("/new/data.mdb"));
         QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")),
                  QStringLiteral("/new/data.mdb"));
-        QFile f(IniPath());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("; Vorlanta\r\n[Database]\r\nAccessDatabase=/new/data.mdb\r\n"));
+        QCOMPARE(fixture::ReadFile(IniPath()), QByteArray("; Vorlanta\r\n[Database]\r\nAccessDatabase=/new/data.mdb\r\n"));
     }
 
     void writeCreatesTheFile()
@@ -224,7 +201,7 @@ private slots:
         TestFolder folder;
         ClearTexts();
         if (override != "<none>")
-            WriteFile(folder.Path("Data/Language.ini"), override);
+            QVERIFY(fixture::WriteFile(folder.Path("Data/Language.ini"), override));
         if (rowLanguage == QLatin1String("<null>"))
             folder.Execute(QStringLiteral("UPDATE tbl_Settings SET LanguageFile=NULL"));
         else

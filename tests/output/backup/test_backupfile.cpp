@@ -3,6 +3,7 @@
 // no file (and an earlier file untouched) under the chosen name.
 
 #include "output/backupfixture.h"
+#include "platform/base/filefixture.h"
 
 #include "core/lib/language.h"
 #include "core/lib/texts.h"
@@ -176,10 +177,10 @@ private slots:
         QVERIFY(error.isEmpty());
         QCOMPARE(pendingCalls, 16);   // before each table
 
-        const QByteArray actual = backupfixture::ReadFile(path);
-        const QByteArray golden = backupfixture::ReadFile(QStringLiteral(VLT_SOURCE_DIR "/tests/output/backup/golden_de.bak"));
+        const QByteArray actual = fixture::ReadFile(path);
+        const QByteArray golden = fixture::ReadFile(QStringLiteral(VLT_SOURCE_DIR "/tests/output/backup/golden_de.bak"));
         if (actual != golden)
-            backupfixture::WriteFile(QStringLiteral(VLT_ARTIFACTS_DIR "/golden_de.actual.bak"), actual);
+            fixture::WriteFile(QStringLiteral(VLT_ARTIFACTS_DIR "/golden_de.actual.bak"), actual);
         QCOMPARE(actual, golden);
         QCOMPARE(ModeOf(path), 0600);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // no temporary left
@@ -195,7 +196,7 @@ private slots:
         const QString path = dir.filePath("b.bak");
         QString error;
         QVERIFY2(WriteBackupFile(*conn, path, &error), qPrintable(error));
-        QVERIFY(backupfixture::ReadFile(path).contains(QByteArray("\"str.PrefText=Gr\xFCn 5 \x80\"\r\n")));
+        QVERIFY(fixture::ReadFile(path).contains(QByteArray("\"str.PrefText=Gr\xFCn 5 \x80\"\r\n")));
     }
 
     // An existing file is replaced whole, and becomes the owner's alone.
@@ -205,12 +206,12 @@ private slots:
         const auto conn = FixtureIn(dir);
         QVERIFY(conn);
         const QString path = dir.filePath("old.bak");
-        QVERIFY(backupfixture::WriteFile(path, QByteArray(200000, 'x')));
+        QVERIFY(fixture::WriteFile(path, QByteArray(200000, 'x')));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         QString error;
         QVERIFY2(WriteBackupFile(*conn, path, &error), qPrintable(error));
-        const QByteArray bytes = backupfixture::ReadFile(path);
+        const QByteArray bytes = fixture::ReadFile(path);
         QVERIFY(bytes.startsWith("\"------------- vorlanta - Build 1.2.40\"\r\n\"Table=tbl_Settings\"\r\n"));
         QVERIFY(bytes.endsWith("\"End Of QZV\"\r\n\"" + QByteArray(61, '-') + "\"\r\n"));
         QVERIFY(!bytes.contains('x' + QByteArray(10, 'x')));
@@ -234,7 +235,7 @@ private slots:
         QVERIFY(conn);
         const QString path = dir.filePath("b.bak");
         if (earlierFile)
-            QVERIFY(backupfixture::WriteFile(path, "earlier backup"));
+            QVERIFY(fixture::WriteFile(path, "earlier backup"));
         QString error;
         QVERIFY(!WriteBackupFile(*conn, path, &error));
         QVERIFY2(error.startsWith(QLatin1String("Die Tabelle tbl_Prefs konnte nicht gesichert werden: ")),
@@ -243,7 +244,7 @@ private slots:
         files.removeAll(QStringLiteral("a.mdb"));
         if (earlierFile) {
             QCOMPARE(files, QStringList{"b.bak"});
-            QCOMPARE(backupfixture::ReadFile(path), QByteArray("earlier backup"));
+            QCOMPARE(fixture::ReadFile(path), QByteArray("earlier backup"));
         } else {
             QVERIFY2(files.isEmpty(), qPrintable(files.join(',')));
         }

@@ -3,6 +3,7 @@
 // Windows-1252 bytes; and its failures, which leave an earlier file alone.
 
 #include "output/backupfixture.h"
+#include "platform/base/filefixture.h"
 
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
@@ -78,11 +79,11 @@ private slots:
         for (const QString &sql : statements)
             G().DbConnection->Execute(sql);
         const QString path = m_dir.filePath("Kunden.csv");
-        QVERIFY(backupfixture::WriteFile(path, QByteArray(5000, 'x')));   // replaced, not appended to
+        QVERIFY(fixture::WriteFile(path, QByteArray(5000, 'x')));   // replaced, not appended to
         QString errorText = QStringLiteral("stale");
         QCOMPARE(ExportRecordsetCSV(kCustomerQuery, path, errorText), 0);
         QCOMPARE(errorText, QString());
-        QCOMPARE(backupfixture::ReadFile(path), bytes);
+        QCOMPARE(fixture::ReadFile(path), bytes);
     }
 
     void missingFolder()
@@ -98,11 +99,11 @@ private slots:
     void failingQuery()
     {
         const QString path = m_dir.filePath("Kunden.csv");
-        QVERIFY(backupfixture::WriteFile(path, "earlier"));
+        QVERIFY(fixture::WriteFile(path, "earlier"));
         QString errorText;
         QVERIFY(ExportRecordsetCSV(QStringLiteral("SELECT * FROM tbl_NoSuchTable"), path, errorText) != 0);
         QVERIFY(errorText.contains(QLatin1String("tbl_NoSuchTable")));
-        QCOMPARE(backupfixture::ReadFile(path), QByteArray("earlier"));
+        QCOMPARE(fixture::ReadFile(path), QByteArray("earlier"));
     }
 
     void appendingWrite()
@@ -110,7 +111,7 @@ private slots:
         const QString path = m_dir.filePath("t.txt");
         WriteTextFile(path, QString::fromUtf8("Grün\r\n"), false);
         WriteTextFile(path, QStringLiteral("x"), true);
-        QCOMPARE(backupfixture::ReadFile(path), QByteArray("Gr\xFCn\r\nx"));
+        QCOMPARE(fixture::ReadFile(path), QByteArray("Gr\xFCn\r\nx"));
     }
 };
 

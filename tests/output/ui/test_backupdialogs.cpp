@@ -3,6 +3,7 @@
 // database into another, and damaged or foreign files that change nothing.
 
 #include "output/backupfixture.h"
+#include "platform/base/filefixture.h"
 
 #include "core/lib/accounts.h"
 #include "core/lib/filehelpers.h"
@@ -107,7 +108,7 @@ private slots:
         QCOMPARE(request.initialFolder, ProgramPath(QStringLiteral("\\Backup")));
         QCOMPARE(request.initialName, "Datensicherung " + FileNameDate(Today()) + ".bak");
         QVERIFY(request.filter.contains(QLatin1String("*.bak")));
-        QVERIFY(backupfixture::ReadFile(path).endsWith("\"End Of QZV\"\r\n\"" + QByteArray(61, '-') + "\"\r\n"));
+        QVERIFY(fixture::ReadFile(path).endsWith("\"End Of QZV\"\r\n\"" + QByteArray(61, '-') + "\"\r\n"));
         QCOMPARE(seam.Asked().size(), 1);
         QCOMPARE(seam.Asked().first().dialogType, 0);
         QCOMPARE(seam.Asked().first().title.toLower(), GetText(38).toLower());
@@ -196,7 +197,7 @@ private slots:
     {
         QFETCH(QString, damage);
         QFETCH(QString, message);
-        const QByteArray good = backupfixture::ReadFile(Backup(QStringLiteral("good.bak")));
+        const QByteArray good = fixture::ReadFile(Backup(QStringLiteral("good.bak")));
         QByteArray bytes;
         if (damage == QLatin1String("foreign"))
             bytes = "ClientID;LastName;\r\n1;M\xFCller;\r\n";
@@ -218,7 +219,7 @@ private slots:
         }
         QVERIFY(bytes != good || damage == QLatin1String("empty"));
         const QString path = m_dir.filePath("damaged.bak");
-        QVERIFY(backupfixture::WriteFile(path, bytes));
+        QVERIFY(fixture::WriteFile(path, bytes));
 
         G().DbConnection->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (9, 'Neu')"));
         const QStringList before = backupfixture::DumpAll(*G().DbConnection);
@@ -287,7 +288,7 @@ private slots:
                                  "\"Recordcount=1\"\r\n\"Fields=4\"\r\n\"lng.UserID=0\"\r\n\"str.Login=chef\"\r\n"
                                  "\"str.Password=Geheim\"\r\n\"lng.UserTypeFX=1\"\r\n\"End Of QZV\"\r\n";
         const QString path = m_dir.filePath("older.bak");
-        QVERIFY(backupfixture::WriteFile(path, bytes));
+        QVERIFY(fixture::WriteFile(path, bytes));
         DialogSeam seam(DialogAnswer::OK);
         QVERIFY(RestoreDatabase(path));
         const auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT * FROM tbl_Users"));
