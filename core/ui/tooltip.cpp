@@ -3,6 +3,7 @@
 #include "core/lib/globals.h"
 #include "platform/codes/olecolor.h"
 #include "platform/component/usercontrol.h"
+#include "platform/draw/drawkit.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/controlbase.h"
 #include "platform/forms/fonts.h"
@@ -28,12 +29,6 @@ constexpr int kStemHeight = 12;
 constexpr int kStemBase = 14;
 constexpr int kStemInset = 16;    // from the body's left edge to the stem
 constexpr int kBelowCursor = 2;   // the stem points just under the mouse's hot spot
-
-// A colour as the tool-tip window reports it: 0x00BBGGRR.
-std::uint32_t ColorRef(QRgb rgb)
-{
-    return std::uint32_t(qRed(rgb)) | (std::uint32_t(qGreen(rgb)) << 8) | (std::uint32_t(qBlue(rgb)) << 16);
-}
 
 // Where a control keeps its tool-tip text: its own ToolTipText, or for a
 // placed control without one, its extender's.
@@ -65,8 +60,9 @@ QString DisplayText(const QString &text)
 
 BalloonTipWindow::BalloonTipWindow(QWidget *owner)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      m_backColor(ColorRef(OleColorToRGB(0x80000018))),     // info background
-      m_foreColor(ColorRef(OleColorToRGB(0x80000017)))      // info text
+      // Reported as plain 0x00BBGGRR values: info background and info text.
+      m_backColor(draw::RgbToOle(OleColorToRGB(0x80000018))),
+      m_foreColor(draw::RgbToOle(OleColorToRGB(0x80000017)))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(forms::DefaultFont());
