@@ -23,9 +23,11 @@ private slots:
         if (xvfb.isEmpty())
             return;
         // Xvfb picks a free display and writes its number once it serves.
+        // -noreset: the backend opens one connection per call, and a server
+        // that resets when its last client leaves refuses the next one.
         m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                               QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!m_server.waitForStarted(10000))
             return;
         QByteArray number;
