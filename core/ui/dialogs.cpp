@@ -140,6 +140,18 @@ DialogForm::DialogForm(const QString &name, const QString &designTitle) : Form(B
     ShowTexts(designTitle, QString());
 }
 
+void DialogForm::AnswerWith(int &result)
+{
+    connect(btn_OK, &forms::PushButton::Click, this, [this, &result] {
+        result = 6;
+        Unload();
+    });
+    connect(btn_Cancel, &forms::PushButton::Click, this, [this, &result] {
+        result = 2;
+        Unload();
+    });
+}
+
 void DialogForm::SingleButton()
 {
     btn_OK->move(btn_Cancel->x(), btn_OK->y());
@@ -180,14 +192,7 @@ void DialogForm::paintEvent(QPaintEvent *event)
 
 frm_Dialog::frm_Dialog() : DialogForm(QStringLiteral("frm_Dialog"), QStringLiteral("Meldung"))
 {
-    connect(btn_OK, &forms::PushButton::Click, this, [this] {
-        Result = 6;
-        Unload();
-    });
-    connect(btn_Cancel, &forms::PushButton::Click, this, [this] {
-        Result = 2;
-        Unload();
-    });
+    AnswerWith(Result);
 }
 
 void frm_Dialog::Form_Load()
@@ -277,14 +282,7 @@ void frm_Search::Form_KeyDown(int &keyCode, int)
 
 frm_About::frm_About() : DialogForm(QStringLiteral("frm_About"), QStringLiteral("Info"))
 {
-    connect(btn_OK, &forms::PushButton::Click, this, [this] {
-        Result = 6;
-        Unload();
-    });
-    connect(btn_Cancel, &forms::PushButton::Click, this, [this] {
-        Result = 2;
-        Unload();
-    });
+    AnswerWith(Result);
 }
 
 void frm_About::Form_Load()

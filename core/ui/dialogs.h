@@ -37,6 +37,9 @@ public:
 
 protected:
     DialogForm(const QString &name, const QString &designTitle);
+    // OK sets result to 6 and Cancel to 2; either closes the dialog. result
+    // is the form's static Result, which outlives the window.
+    void AnswerWith(int &result);
     // btn_OK takes btn_Cancel's left position and btn_Cancel hides, so one
     // button stands where the second would.
     void SingleButton();
