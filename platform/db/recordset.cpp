@@ -189,11 +189,12 @@ void Recordset::Read()
     }
 
     auto store = std::make_unique<RowStore>(ncols);
+    std::vector<Cell> row(static_cast<size_t>(ncols));
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        Cell *row = store->AppendRow();
         for (int col = 0; col < ncols; ++col)
-            row[col] = CellFromStatement(st, col, *store);
+            row[size_t(col)] = CellFromStatement(st, col);
+        store->AppendRow(row.data());
     }
     if (rc != SQLITE_DONE)
         c.Fail();
@@ -205,7 +206,7 @@ void Recordset::Read()
             // A computed column: the type of its values.
             f.m_type = adVariant;
             for (int r = 0; r < rows; ++r) {
-                const Cell &cell = store->Row(r)[i];
+                const Cell cell = store->At(r, i);
                 if (cell.kind == Cell::Int && f.m_type != adBigInt)
                     f.m_type = IntegerFits(adInteger, cell.i) ? adInteger : adBigInt;
                 else if (cell.kind == Cell::Real)
@@ -238,12 +239,13 @@ void Recordset::Read()
     m_state = State::Open;
 }
 
-const Cell &Recordset::CellAt(int row, int column) const
+Cell Recordset::CellAt(int row, int column) const
 {
-    return m_store->Row(m_order[size_t(row)])[column];
+    return m_store->At(m_order[size_t(row)], column);
 }
 
-Cell Recordset::CellFromStatement(sqlite3_stmt *st, int column, RowStore &store)
+// The value as the statement holds it; a text stays valid until the next step.
+Cell Recordset::CellFromStatement(sqlite3_stmt *st, int column)
 {
     Cell cell;
     switch (sqlite3_column_type(st, column)) {
@@ -256,16 +258,15 @@ Cell Recordset::CellFromStatement(sqlite3_stmt *st, int column, RowStore &store)
         cell.d = sqlite3_column_double(st, column);
         break;
     case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        const char *p = sqlite3_column_type(st, column) == SQLITE_TEXT
-                            ? reinterpret_cast<const char *>(sqlite3_column_text(st, column))
-                            : static_cast<const char *>(sqlite3_column_blob(st, column));
-        const int n = sqlite3_column_bytes(st, column);
         cell.kind = Cell::Text;
-        cell.text = store.StoreText(p, n);
-        cell.len = quint32(n);
+        cell.text = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+        cell.len = quint32(sqlite3_column_bytes(st, column));
         break;
-    }
+    case SQLITE_BLOB:
+        cell.kind = Cell::Text;
+        cell.text = static_cast<const char *>(sqlite3_column_blob(st, column));
+        cell.len = quint32(sqlite3_column_bytes(st, column));
+        break;
     default:
         break;
     }
@@ -610,7 +611,7 @@ void Recordset::AddNew()
             c.Fail();
         for (size_t k = 0; k < withDefault.size(); ++k) {
             const size_t i = withDefault[k];
-            buffer[i] = ValueOf(CellFromStatement(st, int(k), *m_store), m_fields[i]);
+            buffer[i] = ValueOf(CellFromStatement(st, int(k)), m_fields[i]);
         }
     }
 
@@ -676,10 +677,12 @@ QByteArray Recordset::ReturningList() const
     return list;
 }
 
-void Recordset::StoreReturnedRow(sqlite3_stmt *st, Cell *row)
+int Recordset::StoreReturnedRow(sqlite3_stmt *st)
 {
+    std::vector<Cell> row(static_cast<size_t>(m_width));
     for (int col = 0; col < m_width; ++col)
-        row[col] = CellFromStatement(st, col, *m_store);
+        row[size_t(col)] = CellFromStatement(st, col);
+    return m_store->AppendRow(row.data());
 }
 
 void Recordset::Update()
@@ -722,7 +725,8 @@ void Recordset::Update()
                           QStringLiteral("Another user changed or deleted this row since it was read; read it "
                                          "again before changing it."));
         if (rc == SQLITE_ROW) {
-            StoreReturnedRow(st, m_store->Row(m_order[size_t(m_pos)]));
+            // Stored rows don't change: the row read back takes the old one's place.
+            m_order[size_t(m_pos)] = StoreReturnedRow(st);
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             }
         }
@@ -748,8 +752,7 @@ void Recordset::Update()
             BindVariant(st, int(k) + 1, m_buffer[bound[k]]);
         int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            StoreReturnedRow(st, m_store->AppendRow());
-            m_order.push_back(m_store->RowCount() - 1);
+            m_order.push_back(StoreReturnedRow(st));
             ++m_rows;
             m_pos = m_rows - 1;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -956,7 +959,7 @@ bool Recordset::Find(const QString &criteria, FindStart start)
         from = m_pos < 0 ? 0 : m_pos;
     m_currentDeleted = false;
     for (int r = from; r < m_rows; ++r) {
-        const Cell &cell = CellAt(r, index);
+        const Cell cell = CellAt(r, index);
         bool hit = false;
         if (cell.kind == Cell::Null) {
             hit = false;

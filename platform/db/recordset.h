@@ -159,11 +159,11 @@ private:
     bool HasRow() const;
 
     static void BindCell(sqlite3_stmt *st, int param, const Cell &cell);
-    static Cell CellFromStatement(sqlite3_stmt *st, int column, RowStore &store);
+    static Cell CellFromStatement(sqlite3_stmt *st, int column);
     static Variant ValueOf(const Cell &cell, const db::Field &field);
     static Variant Coerce(const Variant &value, const db::Field &field);
-    const Cell &CellAt(int row, int column) const;
-    void StoreReturnedRow(sqlite3_stmt *st, Cell *row);
+    Cell CellAt(int row, int column) const;
+    int StoreReturnedRow(sqlite3_stmt *st);   // the store's number of the row
     QByteArray KeyCondition(int firstParam) const;
     void BindKey(sqlite3_stmt *st, int firstParam, int row) const;
     QByteArray ReturningList() const;

@@ -12,6 +12,9 @@
 #include <QLocale>
 #include <QStringView>
 
+#include <memory>
+#include <mutex>
+
 namespace vlt::db {
 
 class TextComparer
@@ -23,14 +26,24 @@ public:
     int Compare(QStringView a, QStringView b) const;
     // UTF-8 texts, as SQLite hands them over.
     int CompareUtf8(const char *a, int aBytes, const char *b, int bBytes) const;
+    // True when CompareUtf8 orders texts of printable ASCII by a table of the
+    // language's order instead of asking the collator: the same result, a sort
+    // of names many times faster. The table is made on first use.
+    bool HasAsciiTable() const { return Ascii() != nullptr; }
 
     // SQL LIKE: "%" any run of characters, "_" exactly one; letter case ignored.
     // escape, when not null, makes the character after it literal.
     static bool Like(QStringView text, QStringView pattern, char32_t escape = 0);
     static bool LikeUtf8(const char *text, const char *pattern, char32_t escape = 0);
 
+    struct AsciiTable;
+
 private:
+    const AsciiTable *Ascii() const;
+
     QCollator m_collator;
+    mutable std::once_flag m_asciiMade;
+    mutable std::shared_ptr<const AsciiTable> m_ascii;
 };
 
 } // namespace vlt::db

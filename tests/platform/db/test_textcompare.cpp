@@ -3,6 +3,7 @@
 
 #include "platform/db/textcompare.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace vlt::db;
@@ -14,6 +15,8 @@ class TestTextCompare : public QObject
 private slots:
     void compare_data();
     void compare();
+    void asciiTableGivesTheCollatorsOrder_data();
+    void asciiTableGivesTheCollatorsOrder();
     void like_data();
     void like();
 };
@@ -47,6 +50,97 @@ void TestTextCompare::compare()
     const QByteArray ua = a.toUtf8() + "garbage";
     const QByteArray ub = b.toUtf8() + "more";
     QCOMPARE(comparer.CompareUtf8(ua.constData(), int(a.toUtf8().size()), ub.constData(), int(b.toUtf8().size())), sign);
+}
+
+namespace {
+
+// Texts close to each other, as a sort compares them: mostly printable ASCII
+// in both letter cases, now and then a character the table doesn't know.
+QString RandomText(QRandomGenerator &random)
+{
+    static const QString rare = QStringLiteral("äÄöÖüÜßéÉèçñ\u0308\u0301\t\u0001\u007f\u00a0\U0001F600");
+    static const QString common = QStringLiteral("aAbBcChHsSzZ eEiIyY'-_.,0912@~()");
+    QString s;
+    const int length = int(random.bounded(8));
+    for (int i = 0; i < length; ++i) {
+        const quint32 pick = random.bounded(100);
+        if (pick < 3)
+            s += rare.at(qsizetype(random.bounded(quint32(rare.size()))));
+        else if (pick < 60)
+            s += common.at(qsizetype(random.bounded(quint32(common.size()))));
+        else
+            s += QChar(char16_t(0x20 + random.bounded(0x5f)));
+    }
+    return s;
+}
+
+// A neighbour of s: one character changed, its letter case flipped, one
+// added (often one the table doesn't know, an accent or one the collator
+// ignores) or dropped.
+QString Neighbour(const QString &s, QRandomGenerator &random)
+{
+    static const QString odd = QStringLiteral("\u0308\u0301\u0001\u007f\u00adé");
+    QString t = s;
+    const qsizetype at = t.isEmpty() ? 0 : qsizetype(random.bounded(quint32(t.size())));
+    switch (random.bounded(4)) {
+    case 0:
+        if (!t.isEmpty())
+            t[at] = t[at].isUpper() ? t[at].toLower() : t[at].toUpper();
+        break;
+    case 1:
+        t.insert(qsizetype(random.bounded(quint32(t.size() + 1))),
+                 random.bounded(2) ? odd.at(qsizetype(random.bounded(quint32(odd.size()))))
+                                   : QChar(char16_t(0x20 + random.bounded(0x5f))));
+        break;
+    case 2:
+        t.remove(at, 1);
+        break;
+    default:
+        if (!t.isEmpty())
+            t[at] = QChar(char16_t(0x20 + random.bounded(0x5f)));
+        break;
+    }
+    return t;
+}
+
+} // namespace
+
+void TestTextCompare::asciiTableGivesTheCollatorsOrder_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("table");
+    QTest::newRow("German") << "de_DE" << true;
+    QTest::newRow("Swiss German") << "de_CH" << true;
+    QTest::newRow("English") << "en_US" << true;
+    QTest::newRow("Swiss French") << "fr_CH" << true;
+    QTest::newRow("C") << "C" << true;
+    // Languages with letters of two ASCII characters or their own letter case.
+    QTest::newRow("Czech: ch") << "cs_CZ" << false;
+    QTest::newRow("Danish: aa") << "da_DK" << false;
+    QTest::newRow("Turkish: dotless i") << "tr_TR" << false;
+    QTest::newRow("Breton: c'h") << "br_FR" << false;
+}
+
+void TestTextCompare::asciiTableGivesTheCollatorsOrder()
+{
+    // The table must give the collator's order for every pair of texts, not
+    // just for most; the collator itself is the reference.
+    QFETCH(QString, locale);
+    QFETCH(bool, table);
+    const TextComparer comparer{QLocale(locale)};
+    QCOMPARE(comparer.HasAsciiTable(), table);
+    QRandomGenerator random(20240613);
+    for (int n = 0; n < 40000; ++n) {
+        // As SQLite hands them over: a split surrogate pair is U+FFFD by then.
+        const QString a = QString::fromUtf8(RandomText(random).toUtf8());
+        const QString b = QString::fromUtf8((n % 4 == 0 ? RandomText(random) : Neighbour(a, random)).toUtf8());
+        const int want = comparer.Compare(a, b);
+        const QByteArray ua = a.toUtf8();
+        const QByteArray ub = b.toUtf8();
+        const int got = comparer.CompareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+        if (got != want)
+            QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": %3 instead of %4").arg(a, b).arg(got).arg(want)));
+    }
 }
 
 void TestTextCompare::like_data()
