@@ -25,21 +25,28 @@ RecordsetPtr SettingsRow()
     return OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=1"));
 }
 
+// A column of the settings row; Null reads as "".
+Variant SettingOf(const RecordsetPtr &row, const QString &column)
+{
+    const Variant value = row->Field(column);
+    return value.isNull() ? Variant(QString()) : value;
+}
+
 // The conversions are strict: a Null (read as "") or a text that is no number
 // is an error, not a 0.
-int SettingNumber(const QString &column)
+int SettingNumber(const RecordsetPtr &row, const QString &column)
 {
     bool ok = false;
-    const qint64 n = ReadSetting(column).toInteger(&ok);
+    const qint64 n = SettingOf(row, column).toInteger(&ok);
     if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
         throw SettingsError(QStringLiteral("Die Einstellung %1 ist keine Zahl.").arg(column).toStdString());
     return int(n);
 }
 
-bool SettingFlag(const QString &column)
+bool SettingFlag(const RecordsetPtr &row, const QString &column)
 {
     bool ok = false;
-    const bool flag = ReadSetting(column).toBool(&ok);
+    const bool flag = SettingOf(row, column).toBool(&ok);
     if (!ok)
         throw SettingsError(QStringLiteral("Die Einstellung %1 ist weder ja noch nein.").arg(column).toStdString());
     return flag;
@@ -79,8 +86,7 @@ QString ChooseLanguage(std::exception_ptr &first)
 
 Variant ReadSetting(const QString &column)
 {
-    const Variant value = SettingsRow()->Field(column);
-    return value.isNull() ? Variant(QString()) : value;
+    return SettingOf(SettingsRow(), column);
 }
 
 void WriteSetting(const QString &column, const Variant &value)
@@ -99,14 +105,16 @@ void LoadSettings()
 
     std::exception_ptr first;
     Keep(first, [&] {
-        g.DefaultDurationHours = GetDurationMinutes(SettingNumber(QStringLiteral("DurationFX"))) / 60.0;
-        g.TimeGridHours = GetTimegridMinutes(SettingNumber(QStringLiteral("TimegridFX"))) / 60.0;
-        g.UseUserManagement = SettingFlag(QStringLiteral("UseUserManagement"));
-        g.UseFullscreen = SettingFlag(QStringLiteral("UseFullscreen"));
-        g.ToolTips = SettingFlag(QStringLiteral("ToolTips"));
-        g.Sounds = SettingFlag(QStringLiteral("Sounds"));
-        g.HideWizard = SettingFlag(QStringLiteral("HideWizard"));
-        g.ResvAutoDeleteFX = SettingNumber(QStringLiteral("ResvAutoDeleteFX"));
+        // The row read once for all its columns.
+        const RecordsetPtr row = SettingsRow();
+        g.DefaultDurationHours = GetDurationMinutes(SettingNumber(row, QStringLiteral("DurationFX"))) / 60.0;
+        g.TimeGridHours = GetTimegridMinutes(SettingNumber(row, QStringLiteral("TimegridFX"))) / 60.0;
+        g.UseUserManagement = SettingFlag(row, QStringLiteral("UseUserManagement"));
+        g.UseFullscreen = SettingFlag(row, QStringLiteral("UseFullscreen"));
+        g.ToolTips = SettingFlag(row, QStringLiteral("ToolTips"));
+        g.Sounds = SettingFlag(row, QStringLiteral("Sounds"));
+        g.HideWizard = SettingFlag(row, QStringLiteral("HideWizard"));
+        g.ResvAutoDeleteFX = SettingNumber(row, QStringLiteral("ResvAutoDeleteFX"));
     });
 
     g.LanguageFilePath.clear();
