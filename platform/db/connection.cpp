@@ -115,6 +115,15 @@ void Connection::Probe()
             throw DbError(SQLITE_ERROR,
                           QStringLiteral("the file is in %1 journal mode and another program keeps it so").arg(mode));
     }
+    // A page cache and mapped reads big enough for a business's reservations:
+    // the free-period probes walk many rows, and SQLite's 2 MiB default
+    // makes each of them wait on reads.
+    for (const char *pragma : {"PRAGMA cache_size=-65536", "PRAGMA mmap_size=268435456"}) {
+        Statement st = Prepare(pragma);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            Fail();
+    }
     // A damaged file is found now, not in the middle of a save.
     {
         Statement st = Prepare("PRAGMA quick_check");
