@@ -39,6 +39,13 @@ inline void UseDatabase(const QString &path)
     vlt::G().DbConnection = vlt::db::Connection::Open(path);
 }
 
+// Runs one statement on the program's connection; a failure raises DbError,
+// which fails the test.
+inline void Exec(const QString &sql)
+{
+    vlt::G().DbConnection->Execute(sql);
+}
+
 inline void CloseDatabase()
 {
     if (vlt::G().DbConnection)

@@ -17,10 +17,7 @@ Q_DECLARE_METATYPE(vlt::LoginResult)
 
 namespace {
 
-void Exec(const QString &sql)
-{
-    G().DbConnection->Execute(sql);
-}
+using fixture::Exec;
 
 QString Rows(const QString &sql)
 {

@@ -30,10 +30,7 @@ QString Text(double serial)
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
 }
 
-void Exec(const QString &sql)
-{
-    G().DbConnection->Execute(sql);
-}
+using fixture::Exec;
 
 QString Column(const QString &sql)
 {

@@ -35,10 +35,7 @@ QString Text(double serial)
     return QString::asprintf("%04d-%02d-%02d %02d:%02d", p.year, p.month, p.day, p.hour, p.minute);
 }
 
-void Exec(const QString &sql)
-{
-    G().DbConnection->Execute(sql);
-}
+using fixture::Exec;
 
 struct Row
 {

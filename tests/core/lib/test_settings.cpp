@@ -37,7 +37,6 @@ public:
         SetProgramFolder(QString());
     }
     QString Path(const char *relative) const { return m_dir.filePath(QLatin1String(relative)); }
-    void Execute(const QString &sql) { G().DbConnection->Execute(sql); }
 
 private:
     QTemporaryDir m_dir;
@@ -116,7 +115,7 @@ private slots:
     {
         TestFolder folder;
         QCOMPARE(ReadSetting(QStringLiteral("LanguageFile")).toText(), QStringLiteral("Deutsch"));
-        folder.Execute(QStringLiteral("UPDATE tbl_Settings SET Company=NULL"));
+        fixture::Exec(QStringLiteral("UPDATE tbl_Settings SET Company=NULL"));
         QVERIFY(ReadSetting(QStringLiteral("Company")).isText());
         QCOMPARE(ReadSetting(QStringLiteral("Company")).toText(), QString());
 
@@ -129,7 +128,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::DbError, WriteSetting(QStringLiteral("DurationFX"), QStringLiteral("viel")));
         QCOMPARE(ReadSetting(QStringLiteral("DurationFX")).toInteger(), 4);
         QVERIFY_THROWS_EXCEPTION(db::DbError, ReadSetting(QStringLiteral("NoSuchColumn")));
-        folder.Execute(QStringLiteral("DELETE FROM tbl_Settings"));
+        fixture::Exec(QStringLiteral("DELETE FROM tbl_Settings"));
         QVERIFY_THROWS_EXCEPTION(db::DbError, ReadSetting(QStringLiteral("LanguageFile")));
         QVERIFY_THROWS_EXCEPTION(db::DbError, WriteSetting(QStringLiteral("HideWizard"), 1));
     }
@@ -162,7 +161,7 @@ private slots:
     {
         TestFolder folder;
         G().DefaultDurationHours = 1.5;
-        folder.Execute(QStringLiteral("UPDATE tbl_Settings SET DurationFX=99, TimegridFX=99"));
+        fixture::Exec(QStringLiteral("UPDATE tbl_Settings SET DurationFX=99, TimegridFX=99"));
         LoadSettings();
         QCOMPARE(G().DefaultDurationHours, 1.5);
         QCOMPARE(G().TimeGridHours, 1.5);
@@ -203,7 +202,7 @@ private slots:
         if (override != "<none>")
             QVERIFY(fixture::WriteFile(folder.Path("Data/Language.ini"), override));
         if (rowLanguage == QLatin1String("<null>"))
-            folder.Execute(QStringLiteral("UPDATE tbl_Settings SET LanguageFile=NULL"));
+            fixture::Exec(QStringLiteral("UPDATE tbl_Settings SET LanguageFile=NULL"));
         else
             WriteSetting(QStringLiteral("LanguageFile"), rowLanguage);
 
@@ -248,7 +247,7 @@ private slots:
         TestFolder folder;
         ClearTexts();
         G().WindowAlpha = 0;
-        folder.Execute(sql);
+        fixture::Exec(sql);
         if (dbError)
             QVERIFY_THROWS_EXCEPTION(db::DbError, LoadSettings());
         else
