@@ -219,6 +219,11 @@ QByteArray DraftMessage(const QString &to, const QString &subject, const QString
 {
     InitGMime();
     Ref<GMimeMessage> message(g_mime_message_new(FALSE));
+    // The date leads: desktops that tell a file's type by its content take
+    // a file opening with "Date:" for a message, whatever follows.
+    GDateTime *now = g_date_time_new_now_local();
+    g_mime_message_set_date(message.p, now);
+    g_date_time_unref(now);
     AddRecipients(g_mime_message_get_addresses(message.p, GMIME_ADDRESS_TYPE_TO), to);
     g_mime_message_set_subject(message.p, HeaderText(subject).toUtf8().constData(), "utf-8");
     g_mime_object_set_header(GMIME_OBJECT(message.p), "X-Unsent", "1", nullptr);

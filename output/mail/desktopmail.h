@@ -33,7 +33,8 @@ MailClientQuery SetMailClientQuery(MailClientQuery query);
 using DraftOpener = std::function<bool(const QString &path)>;
 DraftOpener SetDraftOpener(DraftOpener opener);
 
-// The draft as the bytes of an .eml file (MIME 1.0, lines ending CR LF):
+// The draft as the bytes of an .eml file (MIME 1.0, lines ending CR LF),
+// opening with the date it was written:
 // - To: the recipients split at ";" and ",", control characters removed;
 //   each becomes one mailbox, and one that is no address is kept as a quoted
 //   name without an address, so no value can add a header or a recipient.

@@ -131,6 +131,9 @@ private slots:
         QCOMPARE(d.count(QStringLiteral("X-Unsent")), 1);
         QCOMPARE(d.count(QStringLiteral("MIME-Version")), 1);
         QCOMPARE(d.count(QStringLiteral("From")), 0);
+        // Desktops that sniff the content take a file opening with the date for a message.
+        QVERIFY(eml.startsWith("Date: "));
+        QCOMPARE(d.count(QStringLiteral("Date")), 1);
         QVERIFY(eml.contains("\r\nX-Unsent: 1\r\n"));
         QVERIFY(eml.contains("\r\nMIME-Version: 1.0\r\n"));
         // A file of 7-bit lines that end in CR LF and fit the line limit.
