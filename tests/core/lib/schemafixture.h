@@ -1,6 +1,6 @@
 #pragma once
-// Fixture databases made from the delivered schema, and a recorder of the
-// errors and notices the core reports.
+// Fixture databases made from the delivered schema; the recorder of the
+// errors and notices the core reports comes with them.
 
 #include <QFile>
 #include <QString>
@@ -8,8 +8,8 @@
 
 #include <sqlite3.h>
 
-#include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
+#include "core/lib/reportfixture.h"
 #include "platform/db/connection.h"
 
 namespace fixture {
@@ -52,30 +52,5 @@ inline void CloseDatabase()
         vlt::G().DbConnection->Close();
     vlt::G().DbConnection.reset();
 }
-
-// Collects reports while it lives.
-struct Reports
-{
-    struct Entry
-    {
-        bool isError;
-        QString title;
-        QString message;
-    };
-    QList<Entry> entries;
-
-    Reports()
-    {
-        previous = vlt::SetReportHandler([this](bool isError, const QString &title, const QString &message) {
-            entries.append({isError, title, message});
-        });
-    }
-    ~Reports() { vlt::SetReportHandler(previous); }
-    Reports(const Reports &) = delete;
-    Reports &operator=(const Reports &) = delete;
-
-private:
-    vlt::ReportHandler previous;
-};
 
 } // namespace fixture

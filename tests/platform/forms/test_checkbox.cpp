@@ -1,8 +1,8 @@
 // The three-state check box: its value rules and the order of its events.
 
+#include "core/lib/reportfixture.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/pics.h"
-#include "reportlog.h"
 
 #include <QSignalSpy>
 #include "platform/base/progpath.h"
@@ -119,15 +119,15 @@ private slots:
 
     void throwingHandlerKeepsTheValue()
     {
-        ReportLog log;
+        fixture::Reports log;
         CheckBox box;
         box.resize(60, 20);
         box.show();
         connect(&box, &CheckBox::CheckStateChanged, this, [](int, int) { throw std::runtime_error("check failed"); });
         QTest::mouseClick(&box, Qt::LeftButton);
         QCOMPARE(box.Value(), 1);
-        QCOMPARE(log.errors.size(), 1);
-        QVERIFY(log.errors[0].contains(QStringLiteral("check failed")));
+        QCOMPARE(log.Errors().size(), 1);
+        QVERIFY(log.Errors()[0].contains(QStringLiteral("check failed")));
     }
 
     void drawsTheStorePicturesUntilItHasItsOwn()

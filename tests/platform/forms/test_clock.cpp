@@ -1,7 +1,7 @@
 // The one clock and its timers, driven by hand: no test waits on the wall clock.
 
+#include "core/lib/reportfixture.h"
 #include "platform/forms/clock.h"
-#include "reportlog.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -103,7 +103,7 @@ private slots:
 
     void throwingHandlerIsReportedAndTheTimerGoesOn()
     {
-        ReportLog log;
+        fixture::Reports log;
         FormTimer timer(nullptr, 10);
         int count = 0;
         connect(&timer, &FormTimer::Timer, this, [&] {
@@ -113,8 +113,8 @@ private slots:
         timer.SetEnabled(true);
         Clock::Advance(30);
         QCOMPARE(count, 3);
-        QCOMPARE(log.errors.size(), 3);
-        QVERIFY(log.errors[0].contains(QStringLiteral("tick failed")));
+        QCOMPARE(log.Errors().size(), 3);
+        QVERIFY(log.Errors()[0].contains(QStringLiteral("tick failed")));
     }
 
     void deletedTimerNeverFires()

@@ -2,12 +2,12 @@
 // properties, modal shows answered without blocking, keys, title drag, and
 // handlers whose exceptions are reported instead of crashing.
 
+#include "core/lib/reportfixture.h"
 #include "platform/forms/events.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
-#include "reportlog.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -216,19 +216,19 @@ private slots:
 
     void exceptionsStopAtTheBoundary()
     {
-        ReportLog log;
+        fixture::Reports log;
         frm_Broken &broken = Get<frm_Broken>();       // the throwing load is reported
         QVERIFY(IsLoaded<frm_Broken>());
-        QCOMPARE(log.errors.size(), 1);
-        QVERIFY(log.errors[0].contains(QStringLiteral("load failed")));
+        QCOMPARE(log.Errors().size(), 1);
+        QVERIFY(log.Errors()[0].contains(QStringLiteral("load failed")));
         broken.Unload();
 
         frm_Probe &probe = Get<frm_Probe>();
         QObject::connect(probe.button, &PushButton::Click, &probe, [] { throw std::logic_error("click failed"); });
         probe.show();
         QTest::mouseClick(probe.button, Qt::LeftButton);
-        QCOMPARE(log.errors.size(), 2);
-        QVERIFY(log.errors[1].contains(QStringLiteral("click failed")));
+        QCOMPARE(log.Errors().size(), 2);
+        QVERIFY(log.Errors()[1].contains(QStringLiteral("click failed")));
     }
 
     void titleDragMovesTheWindow()

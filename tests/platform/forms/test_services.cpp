@@ -1,6 +1,7 @@
 // The small window services: hourglass guard, opacity, font mapping, input
 // switch-off, deferred calls, plain tool tips and the picture store.
 
+#include "core/lib/reportfixture.h"
 #include "platform/base/progpath.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/controlbase.h"
@@ -10,7 +11,6 @@
 #include "platform/forms/opacity.h"
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
-#include "reportlog.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -149,7 +149,7 @@ private slots:
 
     void deferredCallRunsAfterTheCurrentEvent()
     {
-        ReportLog log;
+        fixture::Reports log;
         QObject context;
         QStringList order;
         Defer(&context, [&] { order << QStringLiteral("deferred"); });
@@ -157,7 +157,7 @@ private slots:
         order << QStringLiteral("now");
         QCoreApplication::processEvents();
         QCOMPARE(order, (QStringList{QStringLiteral("now"), QStringLiteral("deferred")}));
-        QCOMPARE(log.errors.size(), 1);
+        QCOMPARE(log.Errors().size(), 1);
 
         auto *gone = new QObject;
         bool ran = false;
