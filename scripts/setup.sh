@@ -12,6 +12,7 @@ PACKAGES=(
   libsodium-dev libgmime-3.0-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick x11-utils
+  xdg-utils
 )
 
 missing=()
