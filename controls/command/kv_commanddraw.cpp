@@ -2,13 +2,14 @@
 #include "controls/command/kv_command.h"
 #include "controls/command/mdl_api.h"
 
+#include "platform/base/vbtext.h"
 #include "platform/codes/olecolor.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QShortcut>
 
-#include <cmath>
+#include <algorithm>
 
 namespace vlt {
 
@@ -103,7 +104,7 @@ constexpr std::uint32_t kGreyText = 0x80000011;
 // Halves to the even neighbour, as the layout rounds.
 int Round(double v)
 {
-    return int(std::nearbyint(v));
+    return int(RoundHalfEven(v));
 }
 
 // Fonts are laid out at 96 logical DPI whatever the screen.
@@ -111,7 +112,7 @@ QFont DrawingFont(const QFont &font)
 {
     QFont f = font;
     if (font.pointSizeF() > 0)
-        f.setPixelSize(std::max(1, Round(font.pointSizeF() * 96.0 / 72.0)));
+        f.setPixelSize(std::max(1, PointsToPixels(font.pointSizeF())));
     return f;
 }
 
@@ -209,7 +210,7 @@ void kv_Command::RedrawButton()
         case cLinks_Unten: X = M + 1; Y = H - PH - M; break;
         case cMitte_Unten: X = centreX; Y = H - PH - M; Bc = PH; break;
         case cRechts_Unten: X = W - PW - M - 1; Y = H - PH - M; break;
-        case cBenutzerdefiniert: X = Round(PictureLeft() / 15.0); Y = Round(PictureTop() / 15.0); break;
+        case cBenutzerdefiniert: X = TwipsToPixels(PictureLeft()); Y = TwipsToPixels(PictureTop()); break;
         default: break;
         }
     }
@@ -222,8 +223,8 @@ void kv_Command::RedrawButton()
         flags = quint32(ca % 3) | (ca >= 6 ? draw::DT_BOTTOM : ca >= 3 ? draw::DT_VCENTER : 0u);
         vertical = ca / 3;
     } else if (ca == cBenutzerdefiniert) {
-        Lc = Round(CaptionLeft() / 15.0);
-        Tc = Round(CaptionTop() / 15.0);
+        Lc = TwipsToPixels(CaptionLeft());
+        Tc = TwipsToPixels(CaptionTop());
     }
     flags |= draw::DT_WORDBREAK;
 

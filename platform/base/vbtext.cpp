@@ -29,6 +29,11 @@ int TwipsToPixels(double twips)
     return int(px);
 }
 
+int PointsToPixels(double points)
+{
+    return int(RoundHalfEven(points * 96.0 / 72.0));
+}
+
 QString LTrim(const QString &text)
 {
     qsizetype i = 0;

@@ -10,6 +10,8 @@ double RoundHalfEven(double value);
 
 // Sizes kept in twips become pixels at a fixed 15 twips per pixel, halves to even.
 int TwipsToPixels(double twips);
+// Font sizes in points become pixels at a fixed 96 DPI, halves to even.
+int PointsToPixels(double points);
 
 // Removes blanks (U+0020) only, not tabs or line breaks, as the classic Trim does.
 QString Trim(const QString &text);

@@ -16,11 +16,6 @@ QString MapFontFamily(const QString &family)
     return family;
 }
 
-int PointsToPixels(double points)
-{
-    return int(RoundHalfEven(points * 96.0 / 72.0));
-}
-
 QFont MakeFont(const QString &family, double points, bool bold, bool italic)
 {
     QFont font(MapFontFamily(family));

@@ -12,10 +12,8 @@ namespace vlt::forms {
 // family unchanged. Letter case of the name does not matter.
 QString MapFontFamily(const QString &family);
 
-// Pixels of a point size at 96 DPI, halves to even.
-int PointsToPixels(double points);
-
-// A font of the mapped family, sized in pixels from the point size.
+// A font of the mapped family, sized in pixels from the point size
+// (PointsToPixels of platform/base).
 QFont MakeFont(const QString &family, double points, bool bold = false, bool italic = false);
 
 // The font with its family mapped and a point size turned into pixels at 96 DPI;

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "core/ui/helpers_ui.h"
+#include "platform/base/vbtext.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/pushbutton.h"
 
@@ -22,7 +23,7 @@ private slots:
 
         // The resting font at 14 points (held in pixels), in every state.
         for (const QFont &f : {button.CaptionFont(), button.CaptionFontHover(), button.CaptionFontDown()}) {
-            QCOMPARE(f.pixelSize(), vlt::forms::PointsToPixels(14));
+            QCOMPARE(f.pixelSize(), vlt::PointsToPixels(14));
             QCOMPARE(f.family(), QStringLiteral("DejaVu Sans"));
             QVERIFY(f.bold());
         }

@@ -1,4 +1,4 @@
-// Halves to even, twips to pixels, Trim of blanks only, plain names.
+// Halves to even, twips and points to pixels, Trim of blanks only, plain names.
 #include <QtTest>
 
 #include "platform/base/vbtext.h"
@@ -62,6 +62,24 @@ private slots:
         QFETCH(double, twips);
         QFETCH(int, pixels);
         QCOMPARE(TwipsToPixels(twips), pixels);
+    }
+
+    void pointsToPixels_data()
+    {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("8 (Tahoma 8)") << 8.0 << 11;
+        QTest::newRow("9") << 9.0 << 12;
+        QTest::newRow("7.5") << 7.5 << 10;
+        QTest::newRow("1.125 half to 2") << 1.125 << 2;
+        QTest::newRow("1.875 half to 2") << 1.875 << 2;
+        QTest::newRow("0") << 0.0 << 0;
+    }
+    void pointsToPixels()
+    {
+        QFETCH(double, points);
+        QFETCH(int, pixels);
+        QCOMPARE(PointsToPixels(points), pixels);
     }
 
     void trim_data()
