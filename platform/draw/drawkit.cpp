@@ -1,6 +1,7 @@
 #include "platform/draw/drawkit.h"
 
 #include "platform/base/cp1252.h"
+#include "platform/base/vbtext.h"
 #include "platform/codes/olecolor.h"
 
 #include <QFontMetrics>
@@ -8,7 +9,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 
 namespace vlt::draw {
 
@@ -221,7 +221,7 @@ std::uint32_t BlendColors(std::uint32_t c1, std::uint32_t c2, int a)
     const QRgb x = ColorOrBlack(c1);
     const QRgb y = ColorOrBlack(c2);
     auto mix = [a](int ch1, int ch2) {
-        return int(std::nearbyint((255 - a) * double(ch2) / 255.0 + double(ch1) * a / 255.0));
+        return int(RoundHalfEven((255 - a) * double(ch2) / 255.0 + double(ch1) * a / 255.0));
     };
     return RgbToOle(qRgb(mix(qRed(x), qRed(y)), mix(qGreen(x), qGreen(y)), mix(qBlue(x), qBlue(y))));
 }
