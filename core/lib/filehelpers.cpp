@@ -138,11 +138,8 @@ double GetFileDate(const QString &path)
         when = info.lastModified();
     if (!when.isValid())
         return -1.0;
-    when = when.toLocalTime();
-    const QDate d = when.date();
-    const QTime t = when.time();
     bool ok = false;
-    const double serial = MakeSerial(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), &ok);
+    const double serial = SerialFromDateTime(when.toLocalTime(), &ok);
     return ok ? serial : -1.0;
 }
 

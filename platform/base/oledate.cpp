@@ -146,12 +146,21 @@ int DaysInMonth(int year, int month)
     return days[month - 1];
 }
 
+double SerialFromDateTime(const QDateTime &when, bool *ok)
+{
+    if (!when.isValid()) {
+        if (ok)
+            *ok = false;
+        return 0.0;
+    }
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return MakeSerial(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), ok);
+}
+
 double Now()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return MakeSerial(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    return SerialFromDateTime(QDateTime::currentDateTime());
 }
 
 double Today()

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QDateTime;
+
 namespace vlt {
 
 struct DateParts
@@ -28,6 +30,10 @@ double DateOnly(double serial);     // midnight of that day
 double TimeOnly(double serial);     // the time of day as a fraction of a day
 int Weekday(double serial);         // 1 Sunday .. 7 Saturday
 int DaysInMonth(int year, int month);
+// The date and time of day the QDateTime shows in its own time spec, to the
+// second (milliseconds dropped); ok as MakeSerial sets it, false for an
+// invalid one too.
+double SerialFromDateTime(const QDateTime &when, bool *ok = nullptr);
 double Now();                       // local wall clock, whole seconds
 double Today();
 

@@ -1,4 +1,6 @@
-// Date serials: made and split at whole seconds, civil calendar only.
+// Date serials: made and split at whole seconds, civil calendar only; from a
+// QDateTime as it shows.
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -153,6 +155,30 @@ private slots:
         QFETCH(int, month);
         QFETCH(int, days);
         QCOMPARE(DaysInMonth(year, month), days);
+    }
+
+    void fromDateTime_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<double>("serial");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("to the second") << QDateTime(QDate(2026, 12, 24), QTime(18, 30, 15, 999))
+                                       << MakeSerial(2026, 12, 24, 18, 30, 15) << true;
+        QTest::newRow("in its own spec") << QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)
+                                         << MakeSerial(2024, 3, 31, 2, 30) << true;
+        QTest::newRow("before the epoch") << QDateTime(QDate(1899, 12, 29), QTime(6, 0))
+                                          << MakeSerial(1899, 12, 29, 6) << true;
+        QTest::newRow("invalid") << QDateTime() << 0.0 << false;
+        QTest::newRow("past 9999") << QDateTime(QDate(10000, 1, 1), QTime(0, 0)) << 0.0 << false;
+    }
+    void fromDateTime()
+    {
+        QFETCH(QDateTime, when);
+        QFETCH(double, serial);
+        QFETCH(bool, ok);
+        bool valid = !ok;
+        QCOMPARE(SerialFromDateTime(when, &valid), serial);
+        QCOMPARE(valid, ok);
     }
 
     void todayHasNoTime()
