@@ -220,6 +220,16 @@ public:
     // Position of the row with that key: the painted rows first, then the
     // recordset; -1 when none (CursorAltID then 0).
     int GetRowPos(const Variant &id);
+    // Key of the row at a 1-based position, 0 when none.
+    int GetIDFromPos(int Pos);
+    // Alternative key of the row with that key, and the mirror; 0 when none.
+    int GetRowAltID(const Variant &ID);
+    int GetIDFromAltID(const Variant &AltID);
+    // Runs a key exactly as if it had been pressed, KeyDown event included.
+    void SendKey(short KeyCode, short Shift);
+    // The characters typed since the last search reset.
+    QString SearchText() const { return m_searchText; }
+    int SelectionAnchor() const { return m_selectionAnchor; }
 
     // Sorting and filtering by column (ColID is a column's Index).
     Q_INVOKABLE void ActivateSQLofColumn(int ColID, bool Add);
@@ -344,6 +354,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Tab belongs to the list's KeyDown, not to the focus chain.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     // One persisted property: its bag key, its field (none for Font and
@@ -401,6 +416,13 @@ private:
     static int AtLeastOne(int v) { return v < 1 ? 1 : v; }
     // Moves the recordset to the row with that key, from its first row.
     bool FindKey(const Variant &id);
+
+    // Keyboard: the cursor moves through the recordset (modes 0 up, 1 down,
+    // 2 first, 3 last, 4 page up, 5 page down); false when it could not move.
+    bool MoveCursor(int Mode, int &key);
+    void HandleKeyDown(short &KeyCode, short &Shift);
+    void HandleKeyPress(short &KeyAscii);
+    void HandleDblClick();
 
     void OnScrollChange();
     void OnScrollTrack();
@@ -477,6 +499,15 @@ private:
     float m_headerDownX = 0;
 
     QString m_searchText;
+    bool m_searchInProgress = false;
+    // Key and position last reported by ItemClick, and the last mouse-down.
+    Variant m_lastID;
+    int m_lastRow = 0;
+    bool m_lastOnItem = false;
+    int m_lastColumnID = 0;
+    int m_lastColumnX = 0;
+    short m_lastButton = 0;
+    short m_lastShift = 0;
     int m_dropMarkMode = 0;
     bool m_dragSourceActive = false;
 
