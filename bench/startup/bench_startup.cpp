@@ -9,6 +9,8 @@
 //   bench_startup [runs] [program folder]      (default 10, the staged build/dist)
 //
 // The platform is the environment's (QT_QPA_PLATFORM; offscreen when unset).
+#include "core/app/programfixture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,19 +23,6 @@
 #include <vector>
 
 namespace {
-
-bool CopyTree(const QString &from, const QString &to)
-{
-    if (QFileInfo(from).isFile())
-        return QFile::copy(from, to) && QFile::setPermissions(to, QFile::permissions(from));
-    if (!QDir().mkpath(to))
-        return false;
-    const QDir dir(from);
-    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (!CopyTree(dir.filePath(name), QDir(to).filePath(name)))
-            return false;
-    return true;
-}
 
 // Milliseconds to the main window, or -1 when it didn't show.
 double TimeOneStart(const QString &folder)
@@ -79,14 +68,10 @@ int main(int argc, char *argv[])
     const QString folder = work.filePath(QStringLiteral("program"));
     if (!QDir().mkpath(folder))
         return 1;
-    for (const char *entry : {"vorlanta", "Data", "language", "Pictures", "Controls", "controls.json", "Templates",
-                              "Tools", "Backup"}) {
-        const QString name = QString::fromLatin1(entry);
-        const QString from = QDir(dist).filePath(name);
-        if (QFileInfo::exists(from) && !CopyTree(from, QDir(folder).filePath(name))) {
-            std::fprintf(stderr, "can't copy %s\n", entry);
-            return 1;
-        }
+    QString failed;
+    if (!fixture::CopyProgramFolder(dist, folder, &failed)) {
+        std::fprintf(stderr, "can't copy %s\n", qPrintable(failed));
+        return 1;
     }
     const QString db = QDir(folder).filePath(QStringLiteral("Data/data.mdb"));
     const QString delivered = QDir(dist).filePath(QStringLiteral("Data/data.mdb"));

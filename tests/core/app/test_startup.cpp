@@ -10,24 +10,11 @@
 #include <csignal>
 
 #include "core/app/languagetext.h"
+#include "core/app/programfixture.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
 namespace {
-
-bool CopyTree(const QString &from, const QString &to)
-{
-    const QFileInfo info(from);
-    if (info.isFile())
-        return QFile::copy(from, to) && QFile::setPermissions(to, QFile::permissions(from));
-    if (!QDir().mkpath(to))
-        return false;
-    const QDir dir(from);
-    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-        if (!CopyTree(dir.filePath(name), QDir(to).filePath(name)))
-            return false;
-    return true;
-}
 
 struct Run
 {
@@ -121,12 +108,8 @@ private slots:
         const QDir dist(qEnvironmentVariable("VLT_DIST_DIR", QStringLiteral(VLT_DIST_DIR)));
         QVERIFY2(QFileInfo(dist.filePath(QStringLiteral("vorlanta"))).isExecutable(), qPrintable(dist.path()));
         QVERIFY(QDir().mkpath(Folder()));
-        for (const char *entry : {"vorlanta", "Data", "language", "Pictures", "Controls", "controls.json", "Templates",
-                                  "Tools", "Backup"}) {
-            const QString name = QString::fromLatin1(entry);
-            if (QFileInfo::exists(dist.filePath(name)))
-                QVERIFY2(CopyTree(dist.filePath(name), QDir(Folder()).filePath(name)), entry);
-        }
+        QString failed;
+        QVERIFY2(fixture::CopyProgramFolder(dist.path(), Folder(), &failed), qPrintable(failed));
         // The delivered database as built, whatever earlier runs left in the staged one.
         QVERIFY(QFileInfo::exists(DbFile()));
         QFile::remove(DbFile() + QStringLiteral(".lock"));

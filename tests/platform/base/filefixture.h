@@ -1,5 +1,6 @@
 #pragma once
-// Whole files for the tests: read back, and written with their folder.
+// Whole files for the tests: read back, written with their folder, and
+// copied with everything below them.
 
 #include <QByteArray>
 #include <QDir>
@@ -24,6 +25,21 @@ inline bool WriteFile(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Copies a file, or a folder with all it holds (hidden entries too), keeping
+// each file's permissions; false at the first part that fails.
+inline bool CopyTree(const QString &from, const QString &to)
+{
+    if (QFileInfo(from).isFile())
+        return QFile::copy(from, to) && QFile::setPermissions(to, QFile::permissions(from));
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir dir(from);
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (!CopyTree(dir.filePath(name), QDir(to).filePath(name)))
+            return false;
+    return true;
 }
 
 } // namespace fixture

@@ -3,7 +3,6 @@
 // back, raises an event whose by-reference argument the host changes, and is
 // unregistered; missing and broken libraries are errors, never crashes.
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +13,7 @@
 
 #include <thread>
 
+#include "platform/base/filefixture.h"
 #include "platform/component/container.h"
 #include "platform/component/controlloader.h"
 #include "platform/component/registry.h"
@@ -25,18 +25,6 @@ using vlt::DesignData;
 namespace {
 
 const QString kProgId = QStringLiteral("vltTest.TestControl");
-
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 int runRegsvr(const QStringList &args, QString *errorText = nullptr)
 {
@@ -113,7 +101,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_folder = m_dir.filePath(QStringLiteral("Vorlanta"));
-        QVERIFY(copyFolder(QStringLiteral(VLT_TEST_PROGRAM), m_folder));
+        QVERIFY(fixture::CopyTree(QStringLiteral(VLT_TEST_PROGRAM), m_folder));
         m_library = QDir(m_folder).filePath(QStringLiteral(VLT_TEST_LIBRARY));
         QVERIFY(QFile::exists(m_library));
         QVERIFY(QDir(m_folder).mkpath(QStringLiteral("Pictures")));
@@ -306,7 +294,7 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("Vorlanta"));
-        QVERIFY(copyFolder(QStringLiteral(VLT_TEST_PROGRAM), folder));
+        QVERIFY(fixture::CopyTree(QStringLiteral(VLT_TEST_PROGRAM), folder));
         QFile broken(QDir(folder).filePath(QStringLiteral("Controls/broken.so")));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("\x7f" "ELF but not really a library");
@@ -348,7 +336,7 @@ private slots:
         // A broken registry is reported and left as it was.
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("Vorlanta"));
-        QVERIFY(copyFolder(QStringLiteral(VLT_TEST_PROGRAM), folder));
+        QVERIFY(fixture::CopyTree(QStringLiteral(VLT_TEST_PROGRAM), folder));
         writeRegistry(folder, "not json");
         QVERIFY(!vlt::RegisterControls(folder, {kProgId}, QDir(folder).filePath(QStringLiteral(VLT_TEST_LIBRARY)), &error));
         QFile reg(vlt::ControlRegistryFile(folder));
@@ -361,7 +349,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("Vorlanta"));
-        QVERIFY(copyFolder(QStringLiteral(VLT_TEST_PROGRAM), folder));
+        QVERIFY(fixture::CopyTree(QStringLiteral(VLT_TEST_PROGRAM), folder));
         const QString lib = QDir(folder).filePath(QStringLiteral(VLT_TEST_LIBRARY));
         constexpr int perThread = 15;
         std::atomic<int> failures{0};
