@@ -40,6 +40,18 @@ int TableInfo::ColumnIndex(const QString &column) const
     return -1;
 }
 
+int TableInfo::OriginColumn(const char *table, const char *column) const
+{
+    if (!table || !column)
+        return -1;
+    // SQLite reports the names as its schema writes them; other spellings are
+    // matched without regard to letter case, as SQL does.
+    if (utf8Name != table && QString::fromUtf8(table).compare(name, Qt::CaseInsensitive) != 0)
+        return -1;
+    const auto found = columnByUtf8Name.constFind(QByteArray::fromRawData(column, qsizetype(qstrlen(column))));
+    return found != columnByUtf8Name.constEnd() ? found.value() : ColumnIndex(QString::fromUtf8(column));
+}
+
 QByteArray QuotedName(const QString &name)
 {
     QByteArray q = name.toUtf8();
@@ -67,11 +79,13 @@ std::shared_ptr<Connection> Connection::Open(const QString &path, int busyTimeou
     std::shared_ptr<Connection> c(new Connection);
     c->SetBusyTimeout(busyTimeout);
     // An absolute path begins with "/", so SQLite never reads it as a URI
-    // with options of its own.
+    // with options of its own. A connection belongs to one thread at a time,
+    // so SQLite need not lock it on each call: reading a large recordset
+    // makes some million calls.
     c->m_path = info.absoluteFilePath();
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(c->m_path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? MessageOf(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
@@ -229,7 +243,8 @@ std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
         if (rc == SQLITE_ROW) {
             info = std::make_shared<TableInfo>();
             info->isView = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "view") == 0;
-            info->name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+            info->utf8Name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+            info->name = QString::fromUtf8(info->utf8Name);
         } else if (rc != SQLITE_DONE) {
             Fail();
         }
@@ -242,7 +257,9 @@ std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             ColumnInfo col;
-            col.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            const QByteArray utf8Name(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            info->columnByUtf8Name.insert(utf8Name, int(info->columns.size()));
+            col.name = QString::fromUtf8(utf8Name);
             col.declared = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
             col.hasDefault = sqlite3_column_type(st, 2) != SQLITE_NULL;
             if (col.hasDefault)

@@ -2,6 +2,7 @@
 // Pieces the connection and the recordset share; not for callers of the layer.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -54,6 +55,15 @@ struct TableInfo
     std::vector<int> keyColumns;
 
     int ColumnIndex(const QString &column) const;   // -1 when there is none
+    // The column a result column comes from, as SQLite names its table and
+    // column (sqlite3_column_table_name, _origin_name); -1 when it comes from
+    // another table or none.
+    int OriginColumn(const char *table, const char *column) const;
+
+    // The names as SQLite spells them, so a recordset's columns are matched
+    // without making texts of them.
+    QByteArray utf8Name;
+    QHash<QByteArray, int> columnByUtf8Name;
 };
 
 // The double-quoted form of a name for SQL text.

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+
 #include <limits>
 #include <numeric>
 
@@ -68,6 +70,21 @@ void BindVariant(sqlite3_stmt *st, int param, const Variant &v)
         break;
     }
     }
+}
+
+// The type of a column's declaration, worked out once per thread: recordsets
+// open the same few declarations over and over.
+DeclaredType DeclaredTypeOf(const char *declaration)
+{
+    thread_local QHash<QByteArray, DeclaredType> known;
+    const QByteArray key = QByteArray::fromRawData(declaration, qsizetype(qstrlen(declaration)));
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return found.value();
+    const DeclaredType type = TypeOfDeclaration(QString::fromUtf8(key));
+    if (known.size() < 1000)   // a schema has a few dozen
+        known.insert(QByteArray(declaration), type);
+    return type;
 }
 
 } // namespace
@@ -164,18 +181,14 @@ void Recordset::Read()
         db::Field &f = fields[size_t(i)];
         f.m_name = QString::fromUtf8(sqlite3_column_name(st, i));
         if (const char *decl = sqlite3_column_decltype(st, i)) {
-            const DeclaredType dt = TypeOfDeclaration(QString::fromUtf8(decl));
+            const DeclaredType dt = DeclaredTypeOf(decl);
             f.m_type = dt.type;
             f.m_size = dt.size;
         } else {
             f.m_type = adEmpty;   // worked out from the values below
         }
         if (table) {
-            const char *tab = sqlite3_column_table_name(st, i);
-            const char *origin = sqlite3_column_origin_name(st, i);
-            const int col = tab && origin && QString::fromUtf8(tab).compare(table->name, Qt::CaseInsensitive) == 0
-                                ? table->ColumnIndex(QString::fromUtf8(origin))
-                                : -1;
+            const int col = table->OriginColumn(sqlite3_column_table_name(st, i), sqlite3_column_origin_name(st, i));
             if (col < 0) {
                 updatable = false;
             } else {
