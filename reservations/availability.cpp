@@ -17,6 +17,7 @@
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
 #include "reservations/dateselector.h"
+#include "reservations/timebar.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -184,6 +185,10 @@ frm_Availability::frm_Availability()
     lbl_ReservationDate = MakeLabel(this, "lbl_ReservationDate", QRect(39, 44, 884, 22),
                                     forms::MakeFont(QStringLiteral("Tahoma"), 11), forms::kColorWhite,
                                     Qt::AlignLeft | Qt::AlignVCenter);
+
+    pic_TimeBar = new TimeBar(this, TimeBarHost{&GDATEFROM, &GDATETO, &BDATETOIS24, &BRESETOPENHOURS,
+                                                [this] { ShowResvHeader(); }, [this] { SetTimeFilter(false); }});
+    pic_TimeBar->move(7, 106);
 
     // The viewport, its frame and the canvas; the canvas's top is minus the
     // scroll offset.
@@ -553,35 +558,19 @@ void frm_Availability::ShowResvHeader()
 // latest. The bar itself draws them.
 void frm_Availability::ShowTimeBar(double &timeFrom, double &timeTo)
 {
-    GlobalState &g = G();
-    // A start of 24 or more keeps the previous start.
-    double from = std::isfinite(timeFrom) && timeFrom < 24.0 ? HoursOf(HoursToTime(timeFrom)) : HoursOf(GDATEFROM);
-    double to = !std::isfinite(timeTo) || timeTo >= 24.0 ? 24.0 : HoursOf(HoursToTime(timeTo));
-    from = std::max(0.0, from);
-    from = RoundToStep(from, g.TimeGridHours);
-    to = RoundToStep(to, g.TimeGridHours);
-    // A start that the grid moved onto midnight starts one step earlier.
-    if (from >= 24.0)
-        from = 24.0 - std::max(g.TimeGridHours, 1.0 / 60.0);
-    if (from + g.DefaultDurationHours > to)
-        to = from + g.DefaultDurationHours;
-    BDATETOIS24 = to >= 24.0;
-    if (BDATETOIS24)
-        to = 24.0;
-
-    GDATEFROM = HoursToTime(from);
-    GDATETO = HoursToTime(BDATETOIS24 ? 0.0 : to);
-    g.TimeFromHours = from;
-    g.TimeToHours = to;
-    timeFrom = from;
-    timeTo = to;
-    ShowResvHeader();
+    pic_TimeBar->ShowTimeBar(timeFrom, timeTo);
+    timeFrom = G().TimeFromHours;
+    timeTo = G().TimeToHours;
 }
 
 void frm_Availability::RefreshTimeBar()
 {
-    GlobalState &g = G();
-    ShowTimeBar(g.TimeFromHours, g.TimeToHours);
+    pic_TimeBar->RefreshTimeBar();
+}
+
+void frm_Availability::ShowOpenHours()
+{
+    pic_TimeBar->ShowOpenHours();
 }
 
 } // namespace vlt

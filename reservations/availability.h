@@ -26,6 +26,8 @@
 
 namespace vlt {
 
+class TimeBar;
+
 namespace forms {
 class Label;
 class PushButton;
@@ -122,11 +124,11 @@ public:
     void RefreshTimeFilter(int timeMode) override;
     // The header: the working date as a long date and the window.
     void ShowResvHeader();
-    // Takes a window in decimal hours, fits it to the grid and to the default
-    // duration, writes it back into both arguments, into TimeFromHours and
-    // TimeToHours and into the three window variables, and writes the header.
+    // The time-window bar: sets the window, writes it back into both
+    // arguments and redraws the bar and the header.
     void ShowTimeBar(double &timeFrom, double &timeTo) override;
     void RefreshTimeBar() override;
+    void ShowOpenHours();
 
     // The selection toggle of card i: a click on its button, panel or labels.
     void btn_Object_Click(int index);
@@ -136,6 +138,7 @@ public:
     bool ShowOK() const { return m_ShowOK; }
     void SetShowOK(bool showOK) { m_ShowOK = showOK; }
 
+    TimeBar *pic_TimeBar;
     forms::Label *lbl_Venue;
     forms::Label *lbl_ReservationDate;
     // The viewport and the canvas inside it that carries the cards.
