@@ -31,15 +31,10 @@ namespace vlt {
 
 namespace {
 
-// Set by the tests: no message box waits for a click.
-bool TestMode()
-{
-    return !qEnvironmentVariableIsEmpty("VLT_TEST_MODE");
-}
-
 void ShowFatal(FatalBox box, const QString &title, const QString &message)
 {
-    if (TestMode()) {
+    // Under the tests no message box waits for a click.
+    if (forms::InTestMode()) {
         std::fprintf(stderr, "%s\n%s\n", qUtf8Printable(title), qUtf8Printable(message));
         std::fflush(stderr);
         return;

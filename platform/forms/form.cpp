@@ -38,11 +38,6 @@ void Prune()
 QPointer<QWidget> g_mainWindow;
 ModalHandler g_modalHandler;
 
-bool InTestMode()
-{
-    return !qEnvironmentVariableIsEmpty("VLT_TEST_MODE");
-}
-
 // Labels show their text as typed: never as rich text.
 void MakeLabelsPlain(QWidget *form)
 {
@@ -355,6 +350,11 @@ void SetMainWindow(QWidget *window)
 QWidget *MainWindow()
 {
     return g_mainWindow;
+}
+
+bool InTestMode()
+{
+    return !qEnvironmentVariableIsEmpty("VLT_TEST_MODE");
 }
 
 ModalHandler SetModalHandler(ModalHandler handler)

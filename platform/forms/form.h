@@ -149,4 +149,8 @@ QWidget *MainWindow();
 using ModalHandler = std::function<void(Form &form)>;
 ModalHandler SetModalHandler(ModalHandler handler);
 
+// True when the program runs under the tests (VLT_TEST_MODE set): nothing may
+// wait for a user.
+bool InTestMode();
+
 } // namespace vlt::forms
