@@ -1,8 +1,10 @@
 // The database layer beside raw sqlite3 on the same data in the same run:
 // opening a 10,000-row recordset against a prepared-statement loop that reads
-// every value, and the translation of typical statements.
+// every value, sorted by a column of plain ASCII names and by one with
+// umlauts, opening one row by its key, and the translation of typical
+// statements.
 //
-//   bench_db [rows]
+//   bench_db [rows]      (bench_db 100000 for the size of a large customer list)
 
 #include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
@@ -161,7 +163,8 @@ int main(int argc, char **argv)
     };
     const Case cases[] = {
         {"SELECT * FROM tbl_Clients", "SELECT * FROM tbl_Clients"},
-        {"... ORDER BY LastName", "SELECT * FROM tbl_Clients ORDER BY LastName"},
+        {"... ORDER BY FirstName (ASCII)", "SELECT * FROM tbl_Clients ORDER BY FirstName"},
+        {"... ORDER BY LastName (umlauts)", "SELECT * FROM tbl_Clients ORDER BY LastName"},
         {"... WHERE City like '%RICH%'", "SELECT * FROM tbl_Clients WHERE City like '%RICH%'"},
     };
     volatile long long sink = 0;
@@ -175,6 +178,26 @@ int main(int argc, char **argv)
         std::printf("  %-32s raw %8.0f us   layer %8.0f us   ratio %.2f\n", c.title, tRaw, tLayer, tLayer / tRaw);
     }
     std::printf("  (raw sqlite3 sorts and matches with its own ASCII NOCASE and LIKE, the layer with the Unicode ones)\n");
+
+    // One row by its key, as forms and lookups open them: the cost of a
+    // statement's preparation and the recordset's own work per open.
+    {
+        const int opens = 2000;
+        int next = 0;
+        auto sqlOf = [&] { return QStringLiteral("SELECT * FROM tbl_Clients WHERE ClientID=%1").arg(next++ % rows + 1); };
+        const auto [tRaw, tLayer] = Medians(
+            runs,
+            [&] {
+                for (int i = 0; i < opens; ++i)
+                    sink = sink + RawRead(raw, sqlOf().toUtf8().constData());
+            },
+            [&] {
+                for (int i = 0; i < opens; ++i)
+                    sink = sink + conn->OpenRecordset(sqlOf())->RecordCount();
+            });
+        std::printf("  %-32s raw %8.1f us   layer %8.1f us   ratio %.2f\n", "one row by its key (mean)", tRaw / opens,
+                    tLayer / opens, tLayer / tRaw);
+    }
 
     // Reading every value of the opened recordset as typed values.
     auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM tbl_Clients"));

@@ -53,6 +53,8 @@ private slots:
     void findRefusesBadCriteria();
     void requerySeesOthersRows();
     void closedConnectionKeepsRows();
+    void wideRowsKeepEveryValue_data();
+    void wideRowsKeepEveryValue();
 
 private:
     std::shared_ptr<Connection> Open() { return Connection::Open(m_path); }
@@ -745,6 +747,68 @@ void TestRecordset::closedConnectionKeepsRows()
     rs->CancelUpdate();
     rs->Close();
     QVERIFY_THROWS_EXCEPTION(DbError, rs->RecordCount());
+}
+
+void TestRecordset::wideRowsKeepEveryValue_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::newRow("a customer's width") << 20;
+    QTest::newRow("wider than 240 columns") << 300;
+}
+
+void TestRecordset::wideRowsKeepEveryValue()
+{
+    // Texts of every length around the ones a row keeps inside its record,
+    // numbers of every size, Null: as added, as read back by Update, after a
+    // change of one field, and after Requery.
+    QFETCH(int, columns);
+    auto conn = Open();
+    QString create = QStringLiteral("CREATE TABLE t_Wide (WideID LONG NOT NULL DEFAULT 0 PRIMARY KEY");
+    for (int c = 1; c < columns; ++c)
+        create += c % 2 ? QStringLiteral(", T%1 LONGTEXT").arg(c) : QStringLiteral(", N%1 DOUBLE").arg(c);
+    conn->Execute(create + QLatin1Char(')'));
+    const int lengths[] = {0, 12, 13, 255, 256, 5000};
+    const double numbers[] = {0.5, -3.0, 1e15, 70000.0, 128.0};
+    auto expected = [&](int row, int c) -> Variant {
+        if (c == 0)
+            return Variant(qint64(row));
+        if ((row + c) % 7 == 0)
+            return Variant::null();
+        if (c % 2)
+            return Variant(QString(lengths[(row + c) % 6], QChar(u'a' + c % 26)));
+        return Variant(numbers[(row + c) % 5]);
+    };
+    // The first field that differs, or nothing.
+    auto differs = [&](const std::shared_ptr<Recordset> &rs, int row) {
+        for (int c = 0; c < columns; ++c)
+            if (dbtest::Canonical(rs->Field(c)) != dbtest::Canonical(expected(row, c)))
+                return QStringLiteral("row %1 column %2: %3").arg(row).arg(c).arg(rs->Field(c).toText().left(20));
+        return QString();
+    };
+
+    auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Wide ORDER BY WideID"));
+    for (int row = 1; row <= 12; ++row) {
+        rs->AddNew();
+        for (int c = 0; c < columns; ++c)
+            rs->SetField(c, expected(row, c));
+        rs->Update();
+        const QString difference = differs(rs, row);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+    rs->MoveFirst();
+    rs->Move(4);
+    rs->SetField(1, Variant(QString(300, u'x')));
+    rs->Update();
+    QCOMPARE(rs->Field(1).toText(), QString(300, u'x'));
+    rs->SetField(1, expected(5, 1));
+    rs->Update();
+    rs->Requery();
+    QCOMPARE(rs->RecordCount(), 12);
+    for (int row = 1; row <= 12; ++row) {
+        const QString difference = differs(rs, row);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        rs->MoveNext();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)
