@@ -6,6 +6,7 @@
 
 #include "platform/component/designdata.h"
 #include "platform/component/propertybag.h"
+#include "platform/component/registry.h"
 
 using vlt::DesignControl;
 using vlt::DesignData;
@@ -331,6 +332,29 @@ private slots:
         QFETCH(QString, resolved);
         QCOMPARE(vlt::ResolvePicturePath(QStringLiteral("/prog"), path), resolved);
         QCOMPARE(vlt::IsPicturePath(path), !resolved.isEmpty());
+    }
+
+    void progIds_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("two names") << "kvCommand.kv_Command" << true;
+        QTest::newRow("three names") << "vlt.Test.Control_2" << true;
+        QTest::newRow("39 characters") << QString(19, QLatin1Char('a')) + '.' + QString(19, QLatin1Char('b')) << true;
+        QTest::newRow("40 characters") << QString(20, QLatin1Char('a')) + '.' + QString(19, QLatin1Char('b')) << false;
+        QTest::newRow("one name") << "kvCommand" << false;
+        QTest::newRow("four names") << "a.b.c.d" << false;
+        QTest::newRow("empty part") << "a..b" << false;
+        QTest::newRow("leading dot") << ".a.b" << false;
+        QTest::newRow("part with a leading digit") << "a.1b" << false;
+        QTest::newRow("line break after it") << "a.b\n" << false;
+        QTest::newRow("a path") << "../x.so" << false;
+    }
+    void progIds()
+    {
+        QFETCH(QString, progId);
+        QFETCH(bool, valid);
+        QCOMPARE(vlt::IsProgID(progId), valid);
     }
 };
 
