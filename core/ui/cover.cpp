@@ -1,6 +1,6 @@
 #include "core/ui/cover.h"
 
-#include "platform/base/vbtext.h"
+#include "core/ui/shadow.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/opacity.h"
 
@@ -51,17 +51,12 @@ void frm_Cover::FadeStep()
 {
     // Unsigned difference: right across a wrap of the tick counter.
     const quint32 elapsed = forms::Clock::TickCount() - StartTick;
-    if (qint64(elapsed) < FadeMs) {
-        const double ticksLeft = double(FadeMs - qint64(elapsed)) / tmr_Fader->Interval();
-        int step = int(RoundHalfEven(CurrentAlpha / ticksLeft));
-        if (step < 1)
-            step = 1;
-        if (CurrentAlpha > step) {
-            CurrentAlpha -= step;
-            SetWindowAlpha(this, CurrentAlpha);
-            update();
-            return;
-        }
+    const int next = FadeStepAlpha(CurrentAlpha, qint64(elapsed), FadeMs, tmr_Fader->Interval());
+    if (next >= 0) {
+        CurrentAlpha = next;
+        SetWindowAlpha(this, CurrentAlpha);
+        update();
+        return;
     }
     tmr_Fader->SetEnabled(false);
     Unload();

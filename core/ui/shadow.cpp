@@ -109,10 +109,10 @@ QImage ShadowStripImage(int width, int height, int depth, bool soft, bool vertic
     return image;
 }
 
-int FadeStepAlpha(int alpha, qint64 elapsed, qint64 duration)
+int FadeStepAlpha(int alpha, qint64 elapsed, qint64 duration, int interval)
 {
     if (elapsed < duration) {
-        const double stepsLeft = double(duration - elapsed) / ucShadow::FadeInterval;
+        const double stepsLeft = double(duration - elapsed) / interval;
         const int step = qMax(1, int(RoundHalfEven(alpha / stepsLeft)));
         if (alpha > step)
             return alpha - step;
@@ -514,7 +514,7 @@ void ucShadow::StartFade(PrivateWindow *window)
 void ucShadow::FadeStep()
 {
     const qint64 elapsed = quint32(forms::Clock::TickCount() - m_fadeStart);
-    const int next = FadeStepAlpha(m_fadeAlpha, elapsed, m_fadeDuration);
+    const int next = FadeStepAlpha(m_fadeAlpha, elapsed, m_fadeDuration, FadeInterval);
     if (next < 0) {
         EndFade();
         return;

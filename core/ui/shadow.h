@@ -40,10 +40,11 @@ CompositorProbe SetCompositorProbe(CompositorProbe probe);
 QImage ShadowStripImage(int width, int height, int depth, bool soft, bool vertical, bool roundedCorner,
                         QRgb color);
 
-// One 20 ms step of a fade from alpha at elapsed ms of duration: the next
-// alpha, or -1 when the fade ends at this tick (its time is up, or the step
-// would take the alpha to 0 or below).
-int FadeStepAlpha(int alpha, qint64 elapsed, qint64 duration);
+// One step, interval ms long, of a fade from alpha at elapsed ms of duration:
+// the next alpha, or -1 when the fade ends at this tick (its time is up, or
+// the step would take the alpha to 0 or below). The shadow's fades and the
+// page cover step this way.
+int FadeStepAlpha(int alpha, qint64 elapsed, qint64 duration, int interval);
 
 class ucShadow : public UserControl, private iSubclass, private iWindow
 {

@@ -330,13 +330,20 @@ private slots:
         QTest::newRow("negative duration") << 255 << 20 << -50 << -1;
     }
 
+    // The page cover's ticks are half as long: twice the steps, each half as large.
+    void fadeStepsOfShorterTicks()
+    {
+        QCOMPARE(FadeStepAlpha(255, 10, 100, 10), 227);   // 255 - 28.3
+        QCOMPARE(FadeStepAlpha(30, 95, 100, 10), -1);      // the last tick takes all
+    }
+
     void fadeSteps()
     {
         QFETCH(int, alpha);
         QFETCH(int, elapsed);
         QFETCH(int, duration);
         QFETCH(int, next);
-        QCOMPARE(FadeStepAlpha(alpha, elapsed, duration), next);
+        QCOMPARE(FadeStepAlpha(alpha, elapsed, duration, ucShadow::FadeInterval), next);
     }
 
     void fadeInRunsOnTheClock()
