@@ -5,18 +5,11 @@
 #include "platform/base/progpath.h"
 #include "platform/base/vbtext.h"
 #include "platform/component/controlloader.h"
+#include "platform/component/errortext.h"
 
 namespace vlt {
 
-namespace {
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
-} // namespace
+using component::SetError;
 
 ControlSite::ControlSite(ControlContainer *container, QWidget *control, const QString &name, const QString &progId)
     : QObject(control), m_container(container), m_control(control), m_name(name), m_progId(progId)
@@ -107,7 +100,7 @@ void ControlContainer::SetAmbient(const AmbientProperties &ambient)
 ControlSite *ControlContainer::PlaceByProgID(const QString &name, const QString &progId, QString *error)
 {
     if (Site(name)) {
-        setError(error, QStringLiteral("A control named \"%1\" is placed already.").arg(name));
+        SetError(error, QStringLiteral("A control named \"%1\" is placed already.").arg(name));
         return nullptr;
     }
     QWidget *widget = CreateControlByProgID(progId, m_form, m_folder, error);
@@ -126,11 +119,11 @@ ControlSite *ControlContainer::Place(const QString &name, QWidget *control, QStr
 {
     IControl *iface = control ? AsControl(control) : nullptr;
     if (!iface) {
-        setError(error, QStringLiteral("\"%1\" is not a control.").arg(name));
+        SetError(error, QStringLiteral("\"%1\" is not a control.").arg(name));
         return nullptr;
     }
     if (!IsIdentifier(name) || Site(name)) {
-        setError(error, QStringLiteral("\"%1\" is no free control name on this form.").arg(name));
+        SetError(error, QStringLiteral("\"%1\" is no free control name on this form.").arg(name));
         return nullptr;
     }
     auto *site = new ControlSite(this, control, name, QString());
@@ -181,7 +174,7 @@ bool ControlContainer::SaveControl(const QString &name, QString *error)
 {
     ControlSite *site = Site(name);
     if (!site) {
-        setError(error, QStringLiteral("No control named \"%1\" is placed.").arg(name));
+        SetError(error, QStringLiteral("No control named \"%1\" is placed.").arg(name));
         return false;
     }
     DesignControl c;

@@ -6,25 +6,18 @@
 #include <QWidget>
 
 #include "platform/component/control.h"
+#include "platform/component/errortext.h"
 #include "platform/component/registry.h"
 
 namespace vlt {
 
-namespace {
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
-} // namespace
+using component::SetError;
 
 IControlLibrary *LoadControlLibrary(const QString &file, QString *error)
 {
     const QFileInfo info(file);
     if (!info.isFile()) {
-        setError(error, QStringLiteral("The control library \"%1\" is missing.").arg(file));
+        SetError(error, QStringLiteral("The control library \"%1\" is missing.").arg(file));
         return nullptr;
     }
     // Loaders are kept, never unloaded: controls of a library may live until the end.
@@ -34,7 +27,7 @@ IControlLibrary *LoadControlLibrary(const QString &file, QString *error)
     if (!loader) {
         loader = new QPluginLoader(key);
         if (!loader->load()) {
-            setError(error, QStringLiteral("The control library \"%1\" cannot be loaded: %2").arg(file, loader->errorString()));
+            SetError(error, QStringLiteral("The control library \"%1\" cannot be loaded: %2").arg(file, loader->errorString()));
             delete loader;
             return nullptr;
         }
@@ -42,7 +35,7 @@ IControlLibrary *LoadControlLibrary(const QString &file, QString *error)
     }
     IControlLibrary *library = qobject_cast<IControlLibrary *>(loader->instance());
     if (!library)
-        setError(error, QStringLiteral("The library \"%1\" is no control library.").arg(file));
+        SetError(error, QStringLiteral("The library \"%1\" is no control library.").arg(file));
     return library;
 }
 
@@ -63,12 +56,12 @@ QWidget *CreateControlByProgID(const QString &progId, QWidget *parent, const QSt
     }
     QWidget *widget = own.isEmpty() ? nullptr : library->CreateControl(own, parent);
     if (!widget) {
-        setError(error, QStringLiteral("The control library \"%1\" does not make the control \"%2\".").arg(file, progId));
+        SetError(error, QStringLiteral("The control library \"%1\" does not make the control \"%2\".").arg(file, progId));
         return nullptr;
     }
     if (!AsControl(widget)) {
         delete widget;
-        setError(error, QStringLiteral("The control library \"%1\" made no control for \"%2\".").arg(file, progId));
+        SetError(error, QStringLiteral("The control library \"%1\" made no control for \"%2\".").arg(file, progId));
         return nullptr;
     }
     return widget;

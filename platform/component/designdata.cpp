@@ -1,6 +1,7 @@
 #include "platform/component/designdata.h"
 
 #include "platform/base/vbtext.h"
+#include "platform/component/errortext.h"
 #include "platform/component/registry.h"
 
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <cmath>
 
 namespace vlt {
+
+using component::SetError;
 
 namespace {
 
@@ -207,12 +210,6 @@ bool bagFromJson(const QJsonValue &j, const QString &where, PropertyBag *bag, QS
     return true;
 }
 
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
 } // namespace
 
 QString DesignData::ResourcePath(const QString &formName)
@@ -224,7 +221,7 @@ bool DesignData::ForForm(const QString &formName, DesignData *data, QString *err
 {
     const QString path = ResourcePath(formName);
     if (path.isEmpty()) {
-        setError(error, QStringLiteral("\"%1\" is not a form name").arg(formName));
+        SetError(error, QStringLiteral("\"%1\" is not a form name").arg(formName));
         return false;
     }
     return data->Load(path, error);
@@ -234,12 +231,12 @@ bool DesignData::Load(const QString &path, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("The design data \"%1\" cannot be read: %2").arg(path, f.errorString()));
+        SetError(error, QStringLiteral("The design data \"%1\" cannot be read: %2").arg(path, f.errorString()));
         return false;
     }
     QString why;
     if (!FromJson(f.readAll(), &why)) {
-        setError(error, QStringLiteral("The design data \"%1\" is broken: %2").arg(path, why));
+        SetError(error, QStringLiteral("The design data \"%1\" is broken: %2").arg(path, why));
         return false;
     }
     return true;
@@ -249,7 +246,7 @@ bool DesignData::Save(const QString &path, QString *error) const
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(ToJson()) < 0 || !f.commit()) {
-        setError(error, QStringLiteral("The design data \"%1\" cannot be written: %2").arg(path, f.errorString()));
+        SetError(error, QStringLiteral("The design data \"%1\" cannot be written: %2").arg(path, f.errorString()));
         return false;
     }
     return true;
@@ -261,11 +258,11 @@ bool DesignData::FromJson(const QByteArray &json, QString *error)
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (pe.error != QJsonParseError::NoError) {
-        setError(error, QStringLiteral("%1 at offset %2").arg(pe.errorString()).arg(pe.offset));
+        SetError(error, QStringLiteral("%1 at offset %2").arg(pe.errorString()).arg(pe.offset));
         return false;
     }
     if (!doc.isObject() || !doc.object().value(QLatin1String(kControls)).isArray()) {
-        setError(error, QStringLiteral("no \"controls\" list"));
+        SetError(error, QStringLiteral("no \"controls\" list"));
         return false;
     }
     QList<DesignControl> controls;
@@ -276,22 +273,22 @@ bool DesignData::FromJson(const QByteArray &json, QString *error)
         c.Name = o.value(QLatin1String(kName)).toString();
         c.ProgID = o.value(QLatin1String(kProgId)).toString();
         if (!IsIdentifier(c.Name)) {
-            setError(error, QStringLiteral("control %1 has no valid name").arg(i + 1));
+            SetError(error, QStringLiteral("control %1 has no valid name").arg(i + 1));
             return false;
         }
         if (o.contains(QLatin1String(kProgId)) && !IsProgID(c.ProgID)) {
-            setError(error, QStringLiteral("control %1 has no valid ProgID").arg(c.Name));
+            SetError(error, QStringLiteral("control %1 has no valid ProgID").arg(c.Name));
             return false;
         }
         for (const DesignControl &other : controls) {
             if (other.Name.compare(c.Name, Qt::CaseInsensitive) == 0) {
-                setError(error, QStringLiteral("control %1 is given twice").arg(c.Name));
+                SetError(error, QStringLiteral("control %1 is given twice").arg(c.Name));
                 return false;
             }
         }
         if (!bagFromJson(o.value(QLatin1String(kExtender)), c.Name + QLatin1String(" extender"), &c.Extender, &why)
             || !bagFromJson(o.value(QLatin1String(kProperties)), c.Name, &c.Properties, &why)) {
-            setError(error, why);
+            SetError(error, why);
             return false;
         }
         controls.append(c);

@@ -1,6 +1,7 @@
 #include "platform/component/registry.h"
 
 #include "platform/base/vbtext.h"
+#include "platform/component/errortext.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,20 +9,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QStringList>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <algorithm>
 
 namespace vlt {
 
-namespace {
+using component::SetError;
 
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
+namespace {
 
 // The registry's content; a missing file is an empty registry when allowMissing.
 bool readRegistry(const QString &file, bool allowMissing, QJsonObject *entries, QString *error)
@@ -32,17 +29,17 @@ bool readRegistry(const QString &file, bool allowMissing, QJsonObject *entries, 
             *entries = QJsonObject();
             return true;
         }
-        setError(error, QStringLiteral("The control registry \"%1\" is missing.").arg(file));
+        SetError(error, QStringLiteral("The control registry \"%1\" is missing.").arg(file));
         return false;
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("The control registry \"%1\" cannot be read: %2").arg(file, f.errorString()));
+        SetError(error, QStringLiteral("The control registry \"%1\" cannot be read: %2").arg(file, f.errorString()));
         return false;
     }
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
-        setError(error, QStringLiteral("The control registry \"%1\" is broken.").arg(file));
+        SetError(error, QStringLiteral("The control registry \"%1\" is broken.").arg(file));
         return false;
     }
     *entries = doc.object();
@@ -73,13 +70,13 @@ QString relativeLibrary(const QString &programFolder, const QString &library, QS
     const QFileInfo lib(library);
     const QFileInfo folder(programFolder);
     if (!lib.isFile() || !folder.isDir()) {
-        setError(error, QStringLiteral("The library \"%1\" or the program folder \"%2\" does not exist.")
+        SetError(error, QStringLiteral("The library \"%1\" or the program folder \"%2\" does not exist.")
                             .arg(library, programFolder));
         return QString();
     }
     const QString relative = QDir(folder.canonicalFilePath()).relativeFilePath(lib.canonicalFilePath());
     if (!staysInside(relative)) {
-        setError(error, QStringLiteral("The library \"%1\" lies outside the program folder \"%2\".")
+        SetError(error, QStringLiteral("The library \"%1\" lies outside the program folder \"%2\".")
                             .arg(library, programFolder));
         return QString();
     }
@@ -94,7 +91,7 @@ bool updateRegistry(const QString &programFolder, QString *error, Change change)
     const QString file = ControlRegistryFile(programFolder);
     QLockFile lock(file + QLatin1String(".lock"));
     if (!lock.tryLock(30000)) {
-        setError(error, QStringLiteral("The control registry \"%1\" is locked.").arg(file));
+        SetError(error, QStringLiteral("The control registry \"%1\" is locked.").arg(file));
         return false;
     }
     QJsonObject entries;
@@ -105,7 +102,7 @@ bool updateRegistry(const QString &programFolder, QString *error, Change change)
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(entries).toJson(QJsonDocument::Indented)) < 0
         || !out.commit()) {
-        setError(error, QStringLiteral("The control registry \"%1\" cannot be written: %2").arg(file, out.errorString()));
+        SetError(error, QStringLiteral("The control registry \"%1\" cannot be written: %2").arg(file, out.errorString()));
         return false;
     }
     return true;
@@ -134,12 +131,12 @@ QString RegisteredLibrary(const QString &programFolder, const QString &progId, Q
         return QString();
     const QString key = findKey(entries, progId);
     if (key.isEmpty()) {
-        setError(error, QStringLiteral("The control \"%1\" is not registered.").arg(progId));
+        SetError(error, QStringLiteral("The control \"%1\" is not registered.").arg(progId));
         return QString();
     }
     const QString relative = entries.value(key).toString();
     if (!staysInside(relative)) {
-        setError(error, QStringLiteral("The registry entry of the control \"%1\" does not name a library in the program folder.")
+        SetError(error, QStringLiteral("The registry entry of the control \"%1\" does not name a library in the program folder.")
                             .arg(progId));
         return QString();
     }
@@ -151,7 +148,7 @@ bool RegisterControls(const QString &programFolder, const QStringList &progIds, 
 {
     for (const QString &id : progIds) {
         if (!IsProgID(id)) {
-            setError(error, QStringLiteral("\"%1\" is not a valid ProgID.").arg(id));
+            SetError(error, QStringLiteral("\"%1\" is not a valid ProgID.").arg(id));
             return false;
         }
     }
