@@ -11,10 +11,10 @@ Q_DECLARE_METATYPE(vlt::Variant)
 namespace {
 
 // Columns "key|SQLWhere|SQLOrder|state", state "" inactive, "a" ascending, "d" descending.
-void Build(kvColumns &cols, const QStringList &specs)
+void Build(kvColumns &cols, const QStringList &columns)
 {
-    for (const QString &spec : specs) {
-        const QStringList p = spec.split(QLatin1Char('|'));
+    for (const QString &column : columns) {
+        const QStringList p = column.split(QLatin1Char('|'));
         auto c = cols.Add(p[0], QString(), QString(), 0, p[2], p[1], 50);
         c->SetSortActive(!p[3].isEmpty());
         c->SetColumnSortAsc(p[3] == QLatin1String("a"));
