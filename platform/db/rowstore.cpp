@@ -11,8 +11,9 @@ namespace {
 constexpr size_t kBlockSize = 256 * 1024;
 // 32 MB at most wait for the next recordset: the rows of 100,000 customers.
 constexpr size_t kKeptBlocks = 128;
-// Up to this many columns a record says where its values begin in 16 bits,
-// with texts of up to 255 bytes inside the record: 240 * 256 bytes fit.
+// Up to this many columns a record says where its values begin in 16 bits
+// and keeps texts of up to 255 bytes inside: 240 values of 256 bytes and
+// their offsets stay below 65536.
 constexpr int kNarrowWidth = 240;
 
 static_assert((size_t(1) << 15) * sizeof(void *) == kBlockSize, "an index block is one block");

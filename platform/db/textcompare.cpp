@@ -25,7 +25,6 @@ namespace {
 
 constexpr char16_t kFirstPrintable = 0x20;
 constexpr char16_t kLastPrintable = 0x7e;
-constexpr int kPrintables = kLastPrintable - kFirstPrintable + 1;
 
 // Languages whose order treats no run of ASCII letters as one letter (as
 // Czech does "ch" or Breton "c'h"), so the order of single characters and
