@@ -230,6 +230,12 @@ public:
     // The characters typed since the last search reset.
     QString SearchText() const { return m_searchText; }
     int SelectionAnchor() const { return m_selectionAnchor; }
+    // 0 default, 9 the sizing arrow over a divider, 12 no drop.
+    int MousePointer() const { return m_mousePointer; }
+    // A list of the program has just started a drag; no list auto-scrolls
+    // until the pointer rests inside a visible range.
+    static bool ListDragActive();
+    static void SetListDragActive(bool active);
 
     // Sorting and filtering by column (ColID is a column's Index).
     Q_INVOKABLE void ActivateSQLofColumn(int ColID, bool Add);
@@ -357,6 +363,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     // Tab belongs to the list's KeyDown, not to the focus chain.
     bool focusNextPrevChild(bool) override { return false; }
 
@@ -423,6 +432,15 @@ private:
     void HandleKeyDown(short &KeyCode, short &Shift);
     void HandleKeyPress(short &KeyAscii);
     void HandleDblClick();
+    // Mouse: button, shift state and position in pixels of the client area.
+    void HandleMouseDown(short Button, short Shift, float X, float Y);
+    void HandleMouseMove(short Button, short Shift, float X, float Y);
+    void HandleMouseUp(short Button, short Shift, float X, float Y);
+    bool HeaderMove(short Button, float X);
+    void EditCell(kvColumn &column, const Variant &id, bool moving);
+    void StartRowDrag();
+    int GetLastOrderedColumn() const;
+    int GetPreviousVisibleColumn(int ColumnIndex) const;
 
     void OnScrollChange();
     void OnScrollTrack();
@@ -508,6 +526,22 @@ private:
     int m_lastColumnX = 0;
     short m_lastButton = 0;
     short m_lastShift = 0;
+    // The mouse gesture from a press to its release.
+    int m_mouseDownX = 0;
+    int m_mouseDownY = 0;
+    int m_dragSelectStart = 0;
+    bool m_dragSelecting = false;
+    bool m_headerPressed = false;
+    int m_pressedColumn = 0;
+    bool m_sortClickPending = false;
+    bool m_headerDragging = false;
+    int m_dragColumn = 0;
+    int m_resizeColumn = 0;
+    int m_resizeStartWidth = 0;
+    bool m_cellPaintActive = false;
+    Variant m_cellPaintValue;
+    bool m_cellEdited = false;
+    int m_mousePointer = 0;
     int m_dropMarkMode = 0;
     bool m_dragSourceActive = false;
 
