@@ -1,8 +1,6 @@
 // kv_List's mouse: selection by click and drag, the header's sort click,
 // column resize and reorder, editable cells, hover and auto-scroll.
 
-#include <QDrag>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <cmath>
 
@@ -176,26 +174,24 @@ void kv_List::HandleMouseDown(short Button, short Shift, float X, float Y)
                         }
                         if (m_multiSelect) {
                             m_dragSelecting = true;
-                            if (Shift & ShiftMask)
-                                {
+                            if (Shift & ShiftMask) {
                                 int to = GetRowPos(id);
                                 SelectRange(m_selectionAnchor, to);
-                            }
-                            else
+                            } else {
                                 SelectedRows.Add(id, true, m_cursorAltID);
+                            }
                         } else {
                             SelectedRows.Clear();
                             m_selectionAnchor = 0;
                             SelectedRows.Add(id, true, m_cursorAltID);
                         }
                     } else if (m_multiSelect) {
-                        if (Shift & ShiftMask)
-                            {
-                                int to = GetRowPos(id);
-                                SelectRange(m_selectionAnchor, to);
-                            }
-                        else if (Shift & CtrlMask)
+                        if (Shift & ShiftMask) {
+                            int to = GetRowPos(id);
+                            SelectRange(m_selectionAnchor, to);
+                        } else if (Shift & CtrlMask) {
                             SelectedRows.Remove(id);
+                        }
                     }
                     // A slot below the last row stands for the last row:
                     // GetRowPos moves the cursor there itself.
@@ -267,7 +263,8 @@ bool kv_List::HeaderMove(short Button, float X)
             return true;
         }
     }
-    if (Button == LeftButton) {
+    // Only a press in the header reorders; a row drag that strays up here does not.
+    if (Button == LeftButton && m_headerPressed) {
         if (m_allowColumnReorder) {
             if (m_dragColumn != 0) {
                 if (std::fabs(m_mouseDownX - X) > kReorderThreshold) {
@@ -320,7 +317,10 @@ void kv_List::HandleMouseMove(short Button, short Shift, float X, float Y)
     if (m_headerPressed)
         return;
     try {
-        const Variant id = GetIDFromY(Y);
+        // Below the list (the button holds the mouse) counts as its bottom
+        // slot, so a drag past the end scrolls down, not up.
+        const float bottomSlot = float(GetHeaderHeight() + (ShowRows + 1) * m_rowHeight - 1);
+        const Variant id = GetIDFromY(Button == LeftButton && Y > bottomSlot ? bottomSlot : Y);
         const int r = GetRowPos(id);
         m_cursorID = id;
         m_cursorRow = r;
@@ -342,44 +342,58 @@ void kv_List::HandleMouseMove(short Button, short Shift, float X, float Y)
         }
         if (!m_cellEdited && (std::abs(m_mouseDownX - int(std::lround(X))) > 1 ||
                               std::abs(m_mouseDownY - int(std::lround(Y))) > 1)) {
-            const bool selected = IsIDSelected(id);
-            if (!selected || m_dragSelecting) {
+            if (!IsIDSelected(id) || m_dragSelecting) {
                 if (m_multiSelect) {
                     m_dragSelecting = true;
-                    {
-                        int to = r;
-                        SelectRange(m_dragSelectStart, to);
-                    }
+                    int to = r;
+                    SelectRange(m_dragSelectStart, to);
                 } else {
                     SelectRange(int(r), 0);
                 }
                 DrawList();
             } else {
+                // Pressed on a selected row and moving: the row goes out.
                 if (m_oleDragMode != 0 && Button == LeftButton) {
                     s_listDragActive = true;
                     StartRowDrag();
                 }
                 return;
             }
-            if (!m_hooverSelect && HasRowCache() && ShowRows >= 1) {
-                const int k = (m_hScrollNeeded ? cScrollBars::SystemBarExtent() / m_rowHeight : 0) + 1;
-                const std::size_t lastIndex = std::size_t(std::max(0, ShowRows - k));
-                const int first = RowPositions.size() > 1 ? RowPositions[1] : RowPositions[0];
-                const int last = lastIndex < RowPositions.size() ? RowPositions[lastIndex] : RowPositions.back();
-                const int bar = cScrollBars::BarVertical;
-                if (r >= first) {
-                    if (RecordCount() >= ShowRows && r >= last && !s_listDragActive)
-                        m_cScroll->SetValue(bar, m_cScroll->Value(bar) + m_rowHeight);
-                    if (RecordCount() < ShowRows || r < last)
-                        s_listDragActive = false;
-                } else if (!s_listDragActive) {
-                    m_cScroll->SetValue(bar, std::max(0, m_cScroll->Value(bar) - m_rowHeight));
-                }
-            }
+            if (!m_hooverSelect)
+                AutoScrollAt(r);
         }
     } catch (...) {
     }
     emit MouseMove(button, shift, x, y);
+}
+
+void kv_List::AutoScrollAt(int R)
+{
+    if (RowPositions.size() < 2 || ShowRows < 1)
+        return;
+    const bool hBar = m_cScroll->Visible(cScrollBars::BarHorizontal);
+    const int k = (hBar ? cScrollBars::SystemBarExtent() / m_rowHeight : 0) + 1;
+    const std::size_t lastIndex = std::size_t(std::max(0, ShowRows - k));
+    const int first = RowPositions[1];
+    const int last = RowPositions[std::min(lastIndex, RowPositions.size() - 1)];
+    const int bar = cScrollBars::BarVertical;
+    if (R >= first) {
+        if (RecordCount() < ShowRows || R < last)
+            s_listDragActive = false;
+        else if (!s_listDragActive)
+            m_cScroll->SetValue(bar, m_cScroll->Value(bar) + m_rowHeight);
+    } else if (!s_listDragActive) {
+        m_cScroll->SetValue(bar, std::max(0, m_cScroll->Value(bar) - m_rowHeight));
+    }
+}
+
+void kv_List::EndGesture()
+{
+    m_dragSelectStart = 0;
+    m_dragSelecting = false;
+    m_sortClickPending = m_headerDragging = m_headerPressed = false;
+    m_resizeColumn = m_dragColumn = m_dropColumnOrder = m_dropMarkMode = 0;
+    m_dragSourceActive = m_cellPaintActive = m_cellEdited = false;
 }
 
 void kv_List::HandleMouseUp(short Button, short Shift, float X, float Y)
@@ -403,31 +417,13 @@ void kv_List::HandleMouseUp(short Button, short Shift, float X, float Y)
             EnsureVisible(m_cursorID);
         }
     } catch (...) {
-        m_sortClickPending = m_headerDragging = m_headerPressed = false;
-        m_resizeColumn = m_dragColumn = m_dropColumnOrder = m_dropMarkMode = 0;
-        m_dragSourceActive = m_cellPaintActive = m_cellEdited = false;
+        EndGesture();
         return;
     }
-    m_sortClickPending = m_headerDragging = m_headerPressed = false;
-    m_resizeColumn = m_dragColumn = m_dropColumnOrder = m_dropMarkMode = 0;
-    m_dragSourceActive = m_cellPaintActive = m_cellEdited = false;
+    EndGesture();
     short button = Button, shift = Shift;
     float x = X, y = Y;
     emit MouseUp(button, shift, x, y);
-}
-
-// Drags the cursor row out; the drop target decides what it means.
-void kv_List::StartRowDrag()
-{
-    auto *data = new QMimeData;
-    int allowed = 2;
-    StartDragData(data, allowed);
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    int effect = drag->exec(Qt::MoveAction) == Qt::MoveAction ? 2 : 0;
-    m_dragSourceActive = false;
-    m_dropMarkMode = 0;
-    emit OLECompleteDrag(effect);
 }
 
 void kv_List::mousePressEvent(QMouseEvent *event)

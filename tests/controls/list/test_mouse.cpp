@@ -9,37 +9,16 @@
 
 #include "controls/list/kvlist.h"
 #include "core/lib/globals.h"
+#include "mouseinput.h"
 #include "paintfixture.h"
 #include "platform/forms/clock.h"
 
 using namespace vlt;
+using namespace vlt::testing;
 
 namespace {
 
 constexpr int kRows = 30;
-
-int RowY(int row)
-{
-    return 21 + (row - 1) * 16 + 8;
-}
-
-void Send(QWidget *w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
-          Qt::KeyboardModifiers mods, QPointF at)
-{
-    QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, mods);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-void Click(QWidget *w, QPointF at, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton)
-{
-    Send(w, QEvent::MouseButtonPress, b, b, mods, at);
-    Send(w, QEvent::MouseButtonRelease, b, Qt::NoButton, mods, at);
-}
-
-void Move(QWidget *w, QPointF at, Qt::MouseButtons buttons)
-{
-    Send(w, QEvent::MouseMove, Qt::NoButton, buttons, Qt::NoModifier, at);
-}
 
 QList<int> Selected(kv_List &list)
 {
@@ -60,9 +39,11 @@ class TestListMouse : public QObject
     testing::Site *m_site = nullptr;
     kv_List *m_list = nullptr;
 
-    void Configure()
+    // The customers up to key rows, in key order.
+    void Configure(int rows = kRows)
     {
         m_list->SetAutoRedraw(false);
+        m_list->SetInitSQLWhere(QStringLiteral("ClientID <= %1").arg(rows));
         m_list->SetInitSQLOrder(QStringLiteral("ClientID"));
         m_list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Clients"));
         m_list->SetIDField(QStringLiteral("ClientID"));
@@ -99,32 +80,39 @@ private slots:
     // Clicks "<mods><button><row>", mods S/C, button L/R, x 50 unless "@x".
     void selection_data()
     {
+        QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("multi");
         QTest::addColumn<QString>("clicks");
         QTest::addColumn<QList<int>>("selected");
         QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("itemClicks");
 
-        QTest::newRow("click") << true << "L2" << QList<int>{2} << 2;
-        QTest::newRow("shift-click") << true << "L2 SL5" << QList<int>{2, 3, 4, 5} << 5;
-        QTest::newRow("ctrl-click adds") << true << "L2 CL5" << QList<int>{2, 5} << 5;
-        QTest::newRow("ctrl-click removes") << true << "L2 CL5 CL2" << QList<int>{5} << 2;
-        QTest::newRow("plain click keeps a selection") << true << "L2 SL4 L3" << QList<int>{2, 3, 4} << 3;
-        QTest::newRow("right click, unselected") << true << "L2 SL4 R7" << QList<int>{7} << 7;
-        QTest::newRow("right click, selected") << true << "L2 SL4 R3" << QList<int>{2, 3, 4} << 4;
-        QTest::newRow("right of the columns") << true << "L2 L3@380" << QList<int>{} << 2;
-        QTest::newRow("ctrl-click, single select") << false << "L2 CL5" << QList<int>{5} << 5;
+        QTest::newRow("click") << kRows << true << "L2" << QList<int>{2} << 2 << 1;
+        QTest::newRow("shift-click") << kRows << true << "L2 SL5" << QList<int>{2, 3, 4, 5} << 5 << 2;
+        QTest::newRow("shift-click upwards") << kRows << true << "L6 SL3" << QList<int>{3, 4, 5, 6} << 3 << 2;
+        QTest::newRow("ctrl-click adds") << kRows << true << "L2 CL5" << QList<int>{2, 5} << 5 << 2;
+        QTest::newRow("ctrl-click removes") << kRows << true << "L2 CL5 CL2" << QList<int>{5} << 2 << 3;
+        QTest::newRow("plain click keeps a selection") << kRows << true << "L2 SL4 L3" << QList<int>{2, 3, 4} << 3
+                                                       << 3;
+        QTest::newRow("right click, unselected") << kRows << true << "L2 SL4 R7" << QList<int>{7} << 7 << 3;
+        QTest::newRow("right click, selected") << kRows << true << "L2 SL4 R3" << QList<int>{2, 3, 4} << 4 << 3;
+        QTest::newRow("right of the columns") << kRows << true << "L2 L3@380" << QList<int>{} << 2 << 1;
+        QTest::newRow("empty slot below the rows") << 5 << true << "L2 L8" << QList<int>{} << 2 << 1;
+        QTest::newRow("ctrl-click, single select") << kRows << false << "L2 CL5" << QList<int>{5} << 5 << 2;
+        QTest::newRow("shift-click, single select") << kRows << false << "L2 SL5" << QList<int>{5} << 5 << 2;
     }
     void selection()
     {
+        QFETCH(int, rows);
         QFETCH(bool, multi);
         QFETCH(QString, clicks);
         QFETCH(QList<int>, selected);
         QFETCH(int, cursor);
-        Configure();
+        QFETCH(int, itemClicks);
+        Configure(rows);
         m_list->SetMultiSelect(multi);
-        int itemClicks = 0;
-        connect(m_list, &kv_List::ItemClick, this, [&](Variant &, int &, int &, int &, short &, short &) { ++itemClicks; });
-        int expectedClicks = 0;
+        int raised = 0;
+        connect(m_list, &kv_List::ItemClick, this, [&](Variant &, int &, int &, int &, short &, short &) { ++raised; });
         for (QString c : clicks.split(QLatin1Char(' '))) {
             Qt::KeyboardModifiers mods;
             if (c.startsWith(QLatin1Char('S')))
@@ -139,14 +127,12 @@ private slots:
             if (c.contains(QLatin1Char('@'))) {
                 x = c.section(QLatin1Char('@'), 1).toInt();
                 c = c.section(QLatin1Char('@'), 0, 0);
-            } else {
-                ++expectedClicks;
             }
             Click(m_list, QPointF(x, RowY(c.toInt())), mods, button);
         }
         QCOMPARE(Selected(*m_list), selected);
         QCOMPARE(m_list->CursorID().toInteger(), cursor);
-        QCOMPARE(itemClicks, expectedClicks);
+        QCOMPARE(raised, itemClicks);
     }
 
     // Hover at x, press, move by dx, release; the first column's width.
@@ -183,9 +169,9 @@ private slots:
         m_list->SetAllowColumnResize(allow);
         Move(m_list, QPointF(x, 10), Qt::NoButton);
         QCOMPARE(m_list->MousePointer(), fixed || !allow ? 0 : 9);
-        Send(m_list, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPointF(x, 10));
+        Press(m_list, QPointF(x, 10));
         Move(m_list, QPointF(x + dx, 10), Qt::LeftButton);
-        Send(m_list, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, QPointF(x + dx, 10));
+        Release(m_list, QPointF(x + dx, 10));
         QCOMPARE(c->ColumnWidth(), width);
         QVERIFY(!c->SortActive());   // a resize is no sort click
     }
@@ -214,12 +200,12 @@ private slots:
         m_list->SetAllowColumnReorder(allowReorder);
         m_list->Columns.Item(1)->SetSQLOrder(QStringLiteral("LastName @"));
         const QPointF at(50, 10);
-        Send(m_list, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, at);
+        Press(m_list, at);
         if (dx != 0) {
             Move(m_list, at + QPointF(2, 0), Qt::LeftButton);
             Move(m_list, at + QPointF(dx, 0), Qt::LeftButton);
         }
-        Send(m_list, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, at + QPointF(dx, 0));
+        Release(m_list, at + QPointF(dx, 0));
         auto c = m_list->Columns.Item(1);
         QCOMPARE(c->SortActive(), sorted);
         QCOMPARE(c->ColumnOrder() != 1, moved);
@@ -230,15 +216,7 @@ private slots:
     {
         for (int i = 1; i <= 3; ++i)
             testing::AddCase({{"CaseID", Variant(i)}, {"LongV", Variant(i == 2 ? 1 : 0)}});
-        m_list->SetAutoRedraw(false);
-        m_list->SetInitSQLOrder(QStringLiteral("CaseID"));
-        m_list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Cases"));
-        m_list->SetIDField(QStringLiteral("CaseID"));
-        auto c = m_list->Columns.Add("Flag", "Flag", "LongV", 0, "", "", 100);
-        c->SetFieldFormat(1);
-        c->SetBooleanImageEditable(true);
-        m_list->SetAutoRedraw(true);
-        m_list->Refresh();
+        ConfigureCases(1);
         Click(m_list, QPointF(50, RowY(2)));
         QCOMPARE(m_list->GetFieldValue(Variant(2), QStringLiteral("LongV")).toInteger(), 0);
         Click(m_list, QPointF(50, RowY(2)));
@@ -246,6 +224,132 @@ private slots:
         Click(m_list, QPointF(50, RowY(1)));
         QCOMPARE(m_list->GetFieldValue(Variant(1), QStringLiteral("LongV")).toInteger(), 1);
         QCOMPARE(Selected(*m_list), QList<int>{1});
+    }
+
+    // A 1/0 flag painted down the column: every row passed takes the value
+    // of the first toggle; a move without the button edits nothing.
+    void booleanPaintDrag()
+    {
+        for (int i = 1; i <= 4; ++i)
+            testing::AddCase({{"CaseID", Variant(i)}, {"LongV", Variant(i == 2 ? 1 : 0)}});
+        ConfigureCases(1);
+        Press(m_list, QPointF(50, RowY(1)));
+        Move(m_list, QPointF(50, RowY(2)), Qt::LeftButton);
+        Move(m_list, QPointF(50, RowY(3)), Qt::LeftButton);
+        Release(m_list, QPointF(50, RowY(3)));
+        Move(m_list, QPointF(50, RowY(4)), Qt::NoButton);
+        QList<qint64> values;
+        for (int i = 1; i <= 4; ++i)
+            values << m_list->GetFieldValue(Variant(i), QStringLiteral("LongV")).toInteger();
+        QCOMPARE(values, (QList<qint64>{1, 1, 1, 0}));
+    }
+
+    // A rating takes the half stars left of the pointer (8 pixels each at
+    // rows of 16): 11 - H with H = Int(X in the column / 8) + 1, at most 10;
+    // dragged into the first quarter row height it clears to 0.
+    void rating_data()
+    {
+        QTest::addColumn<int>("pressX");
+        QTest::addColumn<int>("moveX");
+        QTest::addColumn<int>("stored");
+
+        QTest::newRow("first half star") << 1 << -1 << 10;
+        QTest::newRow("third half star") << 20 << -1 << 8;
+        QTest::newRow("far right") << 95 << -1 << 1;
+        QTest::newRow("dragged to the left quarter") << 20 << 3 << 0;
+        QTest::newRow("dragged right") << 20 << 60 << 3;
+    }
+    void rating()
+    {
+        QFETCH(int, pressX);
+        QFETCH(int, moveX);
+        QFETCH(int, stored);
+        testing::AddCase({{"CaseID", Variant(1)}, {"LongV", Variant(5)}});
+        ConfigureCases(6);
+        Press(m_list, QPointF(pressX, RowY(1)));
+        if (moveX >= 0)
+            Move(m_list, QPointF(moveX, RowY(1)), Qt::LeftButton);
+        Release(m_list, QPointF(moveX >= 0 ? moveX : pressX, RowY(1)));
+        QCOMPARE(m_list->GetFieldValue(Variant(1), QStringLiteral("LongV")).toInteger(), stored);
+    }
+
+    // With HooverSelect the cursor and the selection follow the pointer
+    // without a button; nothing scrolls.
+    void hoverSelects()
+    {
+        Configure();
+        m_list->SetHooverSelect(true);
+        Move(m_list, QPointF(50, RowY(4)), Qt::NoButton);
+        QCOMPARE(m_list->CursorID().toInteger(), 4);
+        QCOMPARE(Selected(*m_list), QList<int>{4});
+        Move(m_list, QPointF(50, RowY(10)), Qt::NoButton);
+        QCOMPARE(m_list->CursorID().toInteger(), 10);
+        QCOMPARE(Selected(*m_list), QList<int>{10});
+        forms::Clock::Advance(kv_List::DrawDelay);
+        QCOMPARE(m_list->ScrollBars().Value(cScrollBars::BarVertical), 0);
+    }
+
+    // A drag selection from row 5 that moves over the rows given (0: below
+    // the list), one paint after each move; the vertical value and the
+    // selection's first and last key after it.
+    void dragSelectScrolls_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("listDrag");
+        QTest::addColumn<QList<int>>("moves");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QList<int>>("range");
+
+        QTest::newRow("inside: no scroll") << kRows << false << QList<int>{7, 9} << 0 << QList<int>{5, 9};
+        QTest::newRow("last whole row scrolls a row per move")
+            << kRows << false << QList<int>{10, 10, 10} << 48 << QList<int>{5, 12};
+        QTest::newRow("below the list scrolls down") << kRows << false << QList<int>{0, 0} << 32
+                                                      << QList<int>{5, 12};
+        QTest::newRow("top row scrolls back up") << kRows << false << QList<int>{10, 10, 1} << 16
+                                                 << QList<int>{3, 5};
+        QTest::newRow("a short list never scrolls") << 8 << false << QList<int>{8, 8} << 0 << QList<int>{5, 8};
+        QTest::newRow("a running row drag stops it until inside")
+            << kRows << true << QList<int>{10, 10, 7, 10} << 16 << QList<int>{5, 10};
+    }
+    void dragSelectScrolls()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, listDrag);
+        QFETCH(QList<int>, moves);
+        QFETCH(int, value);
+        QFETCH(QList<int>, range);
+        Configure(rows);
+        m_list->SetMultiSelect(true);
+        kv_List::SetListDragActive(listDrag);
+        Press(m_list, QPointF(50, RowY(5)));
+        int nudge = 0;
+        for (int row : moves) {
+            // Each move lands a pixel apart, as a real pointer would.
+            nudge = 1 - nudge;
+            Move(m_list, QPointF(50 + nudge, row == 0 ? 400 : RowY(row) + nudge), Qt::LeftButton);
+            forms::Clock::Advance(kv_List::DrawDelay);
+        }
+        QCOMPARE(m_list->ScrollBars().Value(cScrollBars::BarVertical), value);
+        const QList<int> selected = Selected(*m_list);
+        QVERIFY(!selected.isEmpty());
+        QCOMPARE((QList<int>{selected.first(), selected.last()}), range);
+        QCOMPARE(selected.size(), range.last() - range.first() + 1);
+        Release(m_list, QPointF(50, RowY(5)));
+        kv_List::SetListDragActive(false);
+    }
+
+private:
+    // tbl_Cases keyed by CaseID with LongV as an editable column of that format.
+    void ConfigureCases(int format)
+    {
+        m_list->SetAutoRedraw(false);
+        m_list->SetInitSQLOrder(QStringLiteral("CaseID"));
+        m_list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Cases"));
+        m_list->SetIDField(QStringLiteral("CaseID"));
+        auto c = m_list->Columns.Add("Value", "Value", "LongV", format, "", "", 100);
+        c->SetBooleanImageEditable(true);
+        m_list->SetAutoRedraw(true);
+        m_list->Refresh();
     }
 };
 
