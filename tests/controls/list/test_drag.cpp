@@ -6,7 +6,6 @@
 // Two lists A (kvl_Objects) and B (kvl_Other) of 400 x 181 pixels: the header
 // and ten rows of 16 pixels, two columns of 150 pixels. The drag runs through
 // the list's drag runner, which sends Qt's drag events here.
-#include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,32 +23,6 @@ using namespace vlt::testing;
 namespace {
 
 constexpr int kRows = 30;
-
-// Enters the list and moves over it; whether the list takes the drag there.
-bool DragOver(QWidget *target, QPointF at, const QMimeData *data)
-{
-    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &move);
-    return move.isAccepted() && move.dropAction() == Qt::MoveAction;
-}
-
-// Drops at the point after a move there; the effect the source learns.
-int Drop(QWidget *target, QPointF at, const QMimeData *data)
-{
-    if (!DragOver(target, at, data)) {
-        // Qt drops only where the last move was taken; the list must refuse
-        // a drop there all the same.
-        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-    }
-    QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    return drop.isAccepted() && drop.dropAction() == Qt::MoveAction ? 2 : 0;
-}
 
 } // namespace
 
