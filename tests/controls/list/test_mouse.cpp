@@ -211,6 +211,63 @@ private slots:
         QCOMPARE(c->ColumnOrder() != 1, moved);
     }
 
+    // A second header click sorts by its column alone; with Shift or Ctrl
+    // held it adds the column to the sort.
+    void sortClickAdds_data()
+    {
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<bool>("firstStays");
+        QTest::newRow("plain") << int(Qt::NoModifier) << false;
+        QTest::newRow("shift") << int(Qt::ShiftModifier) << true;
+        QTest::newRow("ctrl") << int(Qt::ControlModifier) << true;
+    }
+    void sortClickAdds()
+    {
+        QFETCH(int, mods);
+        QFETCH(bool, firstStays);
+        Configure();
+        m_list->Columns.Item(1)->SetSQLOrder(QStringLiteral("LastName @"));
+        m_list->Columns.Item(2)->SetSQLOrder(QStringLiteral("City @"));
+        Click(m_list, QPointF(50, 10));
+        Click(m_list, QPointF(200, 10), Qt::KeyboardModifiers(mods));
+        QCOMPARE(m_list->Columns.Item(1)->SortActive(), firstStays);
+        QVERIFY(m_list->Columns.Item(2)->SortActive());
+    }
+
+    // The events of a click and of a double click, in their order: a header
+    // press raises no MouseDown, the second release no Click, and only one
+    // of the three double-click events comes.
+    void clickEvents_data()
+    {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<QString>("events");
+
+        QTest::newRow("row") << QPointF(50, RowY(3))
+                             << "ItemClick MouseDown MouseUp Click ItemDblClick MouseUp";
+        QTest::newRow("header") << QPointF(50, 10) << "HeaderClick MouseUp Click HeaderDblClick MouseUp";
+        QTest::newRow("right of the columns") << QPointF(380, RowY(3)) << "MouseDown MouseUp Click DblClick MouseUp";
+    }
+    void clickEvents()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(QString, events);
+        Configure();
+        QStringList seen;
+        connect(m_list, &kv_List::ItemClick, this, [&](Variant &, int &, int &, int &, short &, short &) { seen << "ItemClick"; });
+        connect(m_list, &kv_List::HeaderClick, this, [&](int &, int &, short &, short &) { seen << "HeaderClick"; });
+        connect(m_list, &kv_List::MouseDown, this, [&](short &, short &, float &, float &) { seen << "MouseDown"; });
+        connect(m_list, &kv_List::MouseUp, this, [&](short &, short &, float &, float &) { seen << "MouseUp"; });
+        connect(m_list, &kv_List::Click, this, [&] { seen << "Click"; });
+        connect(m_list, &kv_List::ItemDblClick, this,
+                [&](Variant &, int &, int &, int &, short &, short &) { seen << "ItemDblClick"; });
+        connect(m_list, &kv_List::HeaderDblClick, this, [&](int &, int &, short &, short &) { seen << "HeaderDblClick"; });
+        connect(m_list, &kv_List::DblClick, this, [&] { seen << "DblClick"; });
+        Click(m_list, at);
+        SendMouse(m_list, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, at);
+        Release(m_list, at);
+        QCOMPARE(seen.join(QLatin1Char(' ')), events);
+    }
+
     // A 1/0 flag toggles both ways.
     void booleanToggle()
     {
