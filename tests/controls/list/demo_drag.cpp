@@ -144,12 +144,7 @@ int main(int argc, char **argv)
     StyleDemoForm(form);
     auto *layout = new QVBoxLayout(&form);
     layout->setContentsMargins(16, 12, 16, 12);
-    auto *title = new QLabel(QStringLiteral("Programm zusammenstellen"), &form);
-    QFont titleFont = font;
-    titleFont.setPointSize(15);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    layout->addWidget(DemoTitle(QStringLiteral("Programm zusammenstellen"), &form, font));
     auto *lists = new QHBoxLayout;
     lists->setSpacing(16);
     auto *left = new QVBoxLayout;

@@ -93,12 +93,7 @@ int main(int argc, char **argv)
     testing::StyleDemoForm(form);
     auto *layout = new QVBoxLayout(&form);
     layout->setContentsMargins(16, 12, 16, 16);
-    auto *title = new QLabel(QStringLiteral("Kunden"), &form);
-    QFont titleFont = font;
-    titleFont.setPointSize(15);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    layout->addWidget(testing::DemoTitle(QStringLiteral("Kunden"), &form, font));
 
     auto *list = new kv_List(&form);
     list->setObjectName(QStringLiteral("kvl_Customers"));

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -36,6 +37,17 @@ inline void StyleDemoForm(QWidget &form)
     pal.setColor(QPalette::Window, kDemoBackground);
     pal.setColor(QPalette::WindowText, kDemoAccent);
     form.setPalette(pal);
+}
+
+// The form's heading: the font at 15 points, bold.
+inline QLabel *DemoTitle(const QString &text, QWidget *form, const QFont &font)
+{
+    auto *title = new QLabel(text, form);
+    QFont titleFont = font;
+    titleFont.setPointSize(15);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    return title;
 }
 
 inline void StyleDemoList(kv_List &list, const QFont &font)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 #include "controls/list/kvlist.h"
 #include "core/lib/globals.h"
@@ -31,8 +32,8 @@ class TestListDrag : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    Site *m_siteA = nullptr;
-    Site *m_siteB = nullptr;
+    std::unique_ptr<ListOnSite> m_fixtureA;
+    std::unique_ptr<ListOnSite> m_fixtureB;
     kv_List *m_a = nullptr;
     kv_List *m_b = nullptr;
     // What the runner saw and what the source reported at the end.
@@ -42,19 +43,12 @@ class TestListDrag : public QObject
     bool m_sourceActiveAtStart = false;
     int m_completed = -1;
 
+    // The customers up to key rows; rows go out by drag and come in by drop.
     void Configure(kv_List *list, int rows, const QString &order = QStringLiteral("ClientID"))
     {
-        list->SetAutoRedraw(false);
-        list->SetInitSQLWhere(QStringLiteral("ClientID <= %1").arg(rows));
-        list->SetInitSQLOrder(order);
-        list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Clients"));
-        list->SetIDField(QStringLiteral("ClientID"));
-        list->Columns.Add("Name", "Name", "LastName", 0, "", "", 150);
-        list->Columns.Add("City", "Ort", "City", 0, "", "", 150);
         list->SetOLEDragMode(1);
         list->SetOLEDropMode(1);
-        list->SetAutoRedraw(true);
-        list->Refresh();
+        ShowClients(*list, rows, order);
     }
 
     // Drags the row at that position of the source out (a click selects it,
@@ -85,17 +79,10 @@ private slots:
     {
         QString error;
         QVERIFY2(OpenPaintDatabase(m_dir.filePath(QStringLiteral("drag.mdb")), kRows, &error), qPrintable(error));
-        m_siteA = new Site;
-        m_siteA->extender.setProperty("Name", QStringLiteral("kvl_Objects"));
-        m_siteB = new Site;
-        m_siteB->extender.setProperty("Name", QStringLiteral("kvl_Other"));
-        m_a = new kv_List;
-        m_b = new kv_List;
-        for (auto [list, site] : {std::pair{m_a, m_siteA}, std::pair{m_b, m_siteB}}) {
-            list->SetSite(site);
-            list->SetFont(TestFont());
-            list->resize(400, 21 + 10 * 16);
-        }
+        m_fixtureA = std::make_unique<ListOnSite>(QStringLiteral("kvl_Objects"));
+        m_fixtureB = std::make_unique<ListOnSite>(QStringLiteral("kvl_Other"));
+        m_a = &m_fixtureA->list;
+        m_b = &m_fixtureB->list;
         m_dragText.clear();
         m_allowed = -1;
         m_completed = -1;
@@ -105,10 +92,8 @@ private slots:
     {
         kv_List::SetDragRunner({});
         kv_List::SetListDragActive(false);
-        delete m_a;
-        delete m_b;
-        delete m_siteA;
-        delete m_siteB;
+        m_fixtureA.reset();
+        m_fixtureB.reset();
         G().DbConnection.reset();
     }
 

@@ -3,8 +3,8 @@
 //
 // 30 customers in key order (a key is its position); 400 x 181 pixels show
 // the header and ten rows of 16 pixels; two columns of 150 pixels.
-#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <memory>
 #include <QtTest>
 
 #include "controls/list/kvlist.h"
@@ -36,22 +36,10 @@ class TestListMouse : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    testing::Site *m_site = nullptr;
+    std::unique_ptr<ListOnSite> m_fixture;
     kv_List *m_list = nullptr;
 
-    // The customers up to key rows, in key order.
-    void Configure(int rows = kRows)
-    {
-        m_list->SetAutoRedraw(false);
-        m_list->SetInitSQLWhere(QStringLiteral("ClientID <= %1").arg(rows));
-        m_list->SetInitSQLOrder(QStringLiteral("ClientID"));
-        m_list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Clients"));
-        m_list->SetIDField(QStringLiteral("ClientID"));
-        m_list->Columns.Add("Name", "Name", "LastName", 0, "", "", 150);
-        m_list->Columns.Add("City", "Ort", "City", 0, "", "", 150);
-        m_list->SetAutoRedraw(true);
-        m_list->Refresh();
-    }
+    void Configure(int rows = kRows) { ShowClients(*m_list, rows); }
 
 private slots:
     void initTestCase()
@@ -64,16 +52,12 @@ private slots:
         QString error;
         QVERIFY2(testing::OpenPaintDatabase(m_dir.filePath(QStringLiteral("mouse.mdb")), kRows, &error),
                  qPrintable(error));
-        m_site = new testing::Site;
-        m_list = new kv_List;
-        m_list->SetSite(m_site);
-        m_list->SetFont(testing::TestFont());
-        m_list->resize(400, 21 + 10 * 16);
+        m_fixture = std::make_unique<ListOnSite>();
+        m_list = &m_fixture->list;
     }
     void cleanup()
     {
-        delete m_list;
-        delete m_site;
+        m_fixture.reset();
         G().DbConnection.reset();
     }
 
