@@ -404,6 +404,8 @@ bool kv_Combo::IsDroppedDown() const
 void kv_Combo::DropDown()
 {
     if (IsDroppedDown()) {
+        // Closed by a call, not by a press on the button: the next call opens.
+        m_listOpenOnEnter = false;
         fList->Unload();
         return;
     }
