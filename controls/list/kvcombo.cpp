@@ -427,6 +427,9 @@ void kv_Combo::DropDown()
         list->Columns.Clear();
         list->SetForeColor(m_foreColor);
         list->SetBackColor(m_backColor);
+        // The row under the cursor in the button's hover colour: the list's system
+        // highlight would hide the dark text of the program's combos.
+        list->SetSelectedColor(kButtonOver);
         list->SetAutoRedraw(false);
         list->SetUseDefaultSQLOrder(true);
         list->SetInitSQLOrder(m_sqlOrder);
