@@ -81,6 +81,15 @@ kv_Combo::kv_Combo(QWidget *parent) : UserControl(parent)
     connect(fList, &frm_ComboList::Change, this, &kv_Combo::OnListChange, Qt::DirectConnection);
     // A press on the button closed the list; it must not open it again.
     connect(fList, &frm_ComboList::ClosedByToggle, this, [this] { m_listOpenOnEnter = false; });
+    // The keyboard goes back to the form when the list closes, also where no
+    // window manager hands it back (the window system's focus may have left
+    // while the toolkit still counts the form as active).
+    connect(fList, &frm_ComboList::FormUnloaded, this, [this] {
+        // Whatever closed the list, the next click on the button opens it.
+        m_listOpenOnEnter = false;
+        if (QWidget *form = window(); form && form->isVisible())
+            form->activateWindow();
+    });
 
     // Creation goes on without a button when its library is missing.
     try {

@@ -1,6 +1,7 @@
 // A demo form with three combos over the fixture's lookup tables (durations,
 // states, repetitions), set up as the reservation editor sets them up. Each
-// Change is printed as a line "<combo> <ID> <Text>", so a script that drives
+// Change is printed as a line "<combo> <ID> <Text>", each closing list as
+// "<combo> closed", so a script that drives
 // the form with the mouse and the keyboard can check what it did. After the
 // given time the screen is grabbed into a PNG (with an open drop-down, if one
 // is open then) and the demo ends; without a time it runs until closed.
@@ -109,6 +110,10 @@ int main(int argc, char **argv)
         combo->SetID(Variant(l.start));
         QObject::connect(combo, &kv_Combo::Change, combo, [combo](Variant &id, QString &text) {
             std::printf("%s %s %s\n", qPrintable(combo->objectName()), qPrintable(id.toText()), qPrintable(text));
+            std::fflush(stdout);
+        });
+        QObject::connect(combo->ListWindow(), &frm_ComboList::FormUnloaded, combo, [combo] {
+            std::printf("%s closed\n", qPrintable(combo->objectName()));
             std::fflush(stdout);
         });
         grid->addWidget(combo, row, 1);

@@ -10,19 +10,28 @@ B=${1:-build}
 OUT=${2:-$B/artifacts/kv_combo_demo.png}
 LOG=$(mktemp)
 mkdir -p "$(dirname "$OUT")"
-QT_QPA_PLATFORM=xcb "$B/tests/controls/list/demo_combo" "$OUT" 7000 > "$LOG" &
+QT_QPA_PLATFORM=xcb "$B/tests/controls/list/demo_combo" "$OUT" 8000 > "$LOG" &
 PID=$!
 sleep 1.5
 at() { grep "^at $1 " "$LOG" | awk '{print $3, $4}'; }
 WIN=$(xdotool search --name '^Reservation$' | head -n 1)
 xdotool windowfocus "$WIN" || true
 
+# Repetition: the button opens the list, closes it and opens it again; Esc
+# closes it without a pick.
+for i in 1 2 3; do
+    xdotool mousemove $(at drp_Interval) click 1
+    sleep 0.5
+done
+xdotool key Escape
+sleep 0.4
 # Duration: the button opens the list, two steps down and Enter take a row.
 xdotool mousemove $(at drp_Duration) click 1
 sleep 0.5
 xdotool key Down Down Return
 sleep 0.4
-# State: a click in the text box, then type-ahead.
+# State: a click in the text box, the caret to the start, then type-ahead
+# and a step down.
 xdotool mousemove $(at drp_State_text) click 1
 sleep 0.3
 xdotool key Home
@@ -30,12 +39,12 @@ xdotool type --delay 150 "vo"
 sleep 0.3
 xdotool key Down
 sleep 0.3
-# Repetition: opened with the button, a click outside closes it without a
-# pick, the next click opens it again; two steps down and it stays open.
-xdotool mousemove $(at drp_Interval) click 1
+# Duration again: a click outside closes the list without a pick.
+xdotool mousemove $(at drp_Duration) click 1
 sleep 0.5
 xdotool mousemove 20 20 click 1
 sleep 0.4
+# Repetition again: opened, two steps down, and it stays open for the picture.
 xdotool mousemove $(at drp_Interval) click 1
 sleep 0.5
 xdotool key Down Down

@@ -368,8 +368,8 @@ private slots:
         QVERIFY(f.combo->IsDroppedDown());
     }
 
-    // Closed with Esc while the pointer stayed on the button: the first click
-    // only ends the open state the button saw, the second opens.
+    // Closed with Esc while the pointer stayed on the button: the next click
+    // opens the list again, not a click that only ends the open state.
     void escWhileOnTheButton()
     {
         fixture::ComboForm f;
@@ -380,8 +380,6 @@ private slots:
         Click(button, mid);
         QVERIFY(f.combo->IsDroppedDown());
         fixture::Press(f.combo->ListWindow()->List(), Qt::Key_Escape);
-        QVERIFY(!f.combo->IsDroppedDown());
-        Click(button, mid);
         QVERIFY(!f.combo->IsDroppedDown());
         Click(button, mid);
         QVERIFY(f.combo->IsDroppedDown());
