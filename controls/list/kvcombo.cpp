@@ -17,6 +17,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/textcompare.h"
 #include "platform/draw/drawkit.h"
+#include "platform/forms/events.h"
 
 namespace vlt {
 
@@ -87,8 +88,11 @@ kv_Combo::kv_Combo(QWidget *parent) : UserControl(parent)
     connect(fList, &frm_ComboList::FormUnloaded, this, [this] {
         // Whatever closed the list, the next click on the button opens it.
         m_listOpenOnEnter = false;
-        if (QWidget *form = window(); form && form->isVisible())
-            form->activateWindow();
+        // After the event that closed it, unless another list opened meanwhile.
+        forms::Defer(this, [this] {
+            if (QWidget *form = window(); form && form->isVisible() && !QApplication::activePopupWidget())
+                form->activateWindow();
+        });
     });
 
     // Creation goes on without a button when its library is missing.

@@ -17,14 +17,6 @@ at() { grep "^at $1 " "$LOG" | awk '{print $3, $4}'; }
 WIN=$(xdotool search --name '^Reservation$' | head -n 1)
 xdotool windowfocus "$WIN" || true
 
-# Repetition: the button opens the list, closes it and opens it again; Esc
-# closes it without a pick.
-for i in 1 2 3; do
-    xdotool mousemove $(at drp_Interval) click 1
-    sleep 0.5
-done
-xdotool key Escape
-sleep 0.4
 # Duration: the button opens the list, two steps down and Enter take a row.
 xdotool mousemove $(at drp_Duration) click 1
 sleep 0.5
@@ -39,12 +31,13 @@ xdotool type --delay 150 "vo"
 sleep 0.3
 xdotool key Down
 sleep 0.3
-# Duration again: a click outside closes the list without a pick.
-xdotool mousemove $(at drp_Duration) click 1
+# Repetition: the button opens the list, a click outside closes it without
+# a pick, the button opens it again; two steps down and it stays open for the
+# picture.
+xdotool mousemove $(at drp_Interval) click 1
 sleep 0.5
 xdotool mousemove 20 20 click 1
-sleep 0.4
-# Repetition again: opened, two steps down, and it stays open for the picture.
+sleep 0.5
 xdotool mousemove $(at drp_Interval) click 1
 sleep 0.5
 xdotool key Down Down
