@@ -5,6 +5,7 @@
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/language.h"
+#include "core/lib/reportfixture.h"
 #include "core/lib/database.h"
 #include "core/lib/lookups.h"
 #include "core/ui/binder.h"
@@ -663,6 +664,28 @@ private slots:
         e.tbx_Firm->SetText(Fetch<QString>("firm"));
         e.tbx_City->SetText(Fetch<QString>("city"));
         QCOMPARE(e.GetListClient(), Fetch<QString>("text"));
+    }
+
+    void everyLanguageLineFitsTheForm_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("lastName");
+        QTest::newRow("English") << "English" << "Last name";
+        QTest::newRow("German") << "Deutsch" << "Nachname";
+    }
+
+    void everyLanguageLineFitsTheForm()
+    {
+        QFETCH(QString, language);
+        G().LanguageFilePath = QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language");
+        LoadLanguageLines(G().LanguageFilePath);
+        fixture::Reports reports;
+        auto &e = forms::Get<frm_EditorReservation>();
+        G().LanguageFilePath.clear();
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
+        QVERIFY2(reports.entries.isEmpty(), qPrintable(reports.entries.value(0).message));
+        QCOMPARE(e.Label[2]->Caption(), Fetch<QString>("lastName"));
+        QVERIFY(!e.lbl_Rep->Caption().isEmpty());
     }
 
     // ---- the picture ----
