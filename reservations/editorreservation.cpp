@@ -445,7 +445,12 @@ void frm_EditorReservation::tbx_ResvDate_LostFocus()
         tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
         return;
     }
-    m_ResvDate = DateOnly(entered);
+    TakeDate(entered);
+}
+
+void frm_EditorReservation::TakeDate(double day)
+{
+    m_ResvDate = DateOnly(day);
     FollowBegin();
     tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
     ShowResumee();
@@ -459,10 +464,7 @@ void frm_EditorReservation::btn_Calendar_Click()
     picker.ShowReset();
     picker.ShowModal(this);
     QCoreApplication::processEvents();
-    m_ResvDate = DateOnly(frm_DateSelector::SelectedDate);
-    FollowBegin();
-    tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
-    ShowResumee();
+    TakeDate(frm_DateSelector::SelectedDate);
 }
 
 void frm_EditorReservation::tbx_TimeFrom_LostFocus()

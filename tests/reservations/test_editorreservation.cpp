@@ -80,6 +80,22 @@ bool HasFocus(QWidget *form, QWidget *control)
     return focus && (focus == control || control->isAncestorOf(focus));
 }
 
+// The customer page as the editor finds it: a loaded form of that name with
+// its list.
+class CustomerPage : public forms::Form
+{
+public:
+    CustomerPage()
+    {
+        setObjectName(QStringLiteral("frm_Customers"));
+        list = new kv_List(this);
+        list->setObjectName(QStringLiteral("kvl_Customers"));
+        list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Clients"));
+        list->SetIDField(QStringLiteral("ClientID"));
+    }
+    kv_List *list;
+};
+
 } // namespace
 
 class TestEditorReservation : public QObject
@@ -527,6 +543,8 @@ private slots:
     {
         G().TimeFromHours = 20;
         G().TimeToHours = 22;
+        auto &page = forms::Get<CustomerPage>();
+        QCOMPARE(page.list->RecordCount(), 2);
         auto &e = Open(0, QStringLiteral("4"));
         FillCustomer(e);
         e.tbx_FirstName->SetText(QStringLiteral("Eva"));
@@ -542,6 +560,7 @@ private slots:
         QCOMPARE(Count(QStringLiteral("SELECT Count(*) FROM tbl_ClientsPrefs WHERE PrefFX=3 AND ClientFX=")
                        + QString::number(e.CustomerID())),
                  1);
+        QCOMPARE(page.list->RecordCount(), 3);   // the customer page shows the new customer
     }
 
     void failedSaveStaysOpen()
