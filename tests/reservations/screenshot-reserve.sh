@@ -91,7 +91,9 @@ click "$editor" 530 86
 click "$editor" 78 154
 click "$editor" 530 86
 import -window "$editor" "$OUT/reserve-2-editor.png"
-click "$editor" 785 567
+# OK stands left of Cancel, 18 pixels above the bottom edge.
+height=$(xwininfo -id "$editor" | awk '/Height:/ {print $2}')
+click "$editor" 785 $((height - 33))
 sleep 1
 
 # The taken objects (the switch at (763, 574) of the page).
