@@ -15,39 +15,21 @@ for tool in Xvfb xdpyinfo xwininfo import; do
 done
 mkdir -p "$OUT"
 
+source scripts/xvfb-program.sh
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The program folder without the build's own files.
-for entry in vorlanta Data language Pictures Controls controls.json Templates Tools Backup; do
-  [ -e "$DIST/$entry" ] && cp -r "$DIST/$entry" "$work/"
-done
-
-# A free display number.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-export DISPLAY=":$display"
+copy_program_folder "$DIST" "$work"
+xvfb_start
 
 VLT_QUIT_AFTER_MS=6000 QT_QPA_PLATFORM=xcb "$work/vorlanta" 2>"$work/program.log" &
 program=$!
 
-window=""
-for _ in $(seq 1 100); do
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/"vorlanta [0-9]+\.[0-9]+"/ {print $1; exit}')
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(wait_main_window)
 if [ -z "$window" ]; then
   echo "the main window did not show" >&2
   cat "$work/program.log" >&2
