@@ -6,6 +6,11 @@
 // instead of opening the editor, the sheet or the mail.
 
 #include "core/lib/globals.h"
+#include "core/lib/schemafixture.h"
+#include "core/lib/texts.h"
+#include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
+#include "platform/forms/pics.h"
 #include "core/ui/dialogs.h"
 #include "platform/base/oledate.h"
 #include "platform/db/connection.h"
@@ -22,6 +27,26 @@
 #include <QStringList>
 
 namespace commands {
+
+// The program's setting for a test: the German locale, the staged program
+// folder with its pictures, the texts given as "T<n>" (with " @1" where
+// withParameter has the number), and a new schema database at path as the
+// connection.
+inline bool Prepare(const QString &path, const QList<int> &texts, const QList<int> &withParameter = {})
+{
+    vlt::VLocale::Pin(QStringLiteral("de_DE"));
+    vlt::SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
+    vlt::forms::Pics::ClearCache();
+    vlt::ClearTexts();
+    for (int n : texts)
+        vlt::SetText(n, QStringLiteral("T%1").arg(n));
+    for (int n : withParameter)
+        vlt::SetText(n, QStringLiteral("T%1 @1").arg(n));
+    if (!fixture::MakeDatabase(path))
+        return false;
+    fixture::UseDatabase(path);
+    return true;
+}
 
 inline void Exec(const QString &sql)
 {

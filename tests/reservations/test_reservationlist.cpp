@@ -126,20 +126,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        VLocale::Pin(QStringLiteral("de_DE"));
-        SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
-        forms::Pics::ClearCache();
-        ClearTexts();
-        for (int n : {2, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 158, 160, 175})
-            SetText(n, QStringLiteral("T%1").arg(n));
-        SetText(156, QStringLiteral("T156 @1"));
-        SetText(157, QStringLiteral("T157"));
-        SetText(159, QStringLiteral("T159"));
-        SetText(161, QStringLiteral("T161 @1"));
-
-        const QString path = m_dir.filePath(QStringLiteral("data.mdb"));
-        QVERIFY(fixture::MakeDatabase(path));
-        fixture::UseDatabase(path);
+        QVERIFY(commands::Prepare(m_dir.filePath(QStringLiteral("data.mdb")),
+                                  {2, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 157, 158, 159, 160, 175},
+                                  {156, 161}));
         Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
                             "(1, 'Saal', 1, 10), (2, 'Garten', 1, 20)"));
         Exec(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, "
