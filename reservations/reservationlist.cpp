@@ -447,7 +447,7 @@ void frm_Reservations::btn_SendMail_Click()
 void frm_Reservations::btn_PrintReservations_Click()
 {
     if (const auto &open = Actions().printSelect)
-        open(GDATEFROM, GDATETO, BDATETOIS24, forms::MainWindow());
+        open(*this, forms::MainWindow());
 }
 
 void frm_Reservations::btn_AddNew_Click()

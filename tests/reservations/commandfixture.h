@@ -133,7 +133,7 @@ private:
 };
 
 // The list's hand-overs, each recorded as "editor <id> <editSerie> <hideRepeats>",
-// "print <id>", "mail <id>" or "chooser <from> <to> <to24>".
+// "print <id>", "mail <id>" or "chooser <from> <to> <to24> <venue> <date>".
 class RecordedActions
 {
 public:
@@ -145,8 +145,12 @@ public:
         };
         actions.printSheet = [this](int id) { calls << QStringLiteral("print %1").arg(id); };
         actions.mailReservation = [this](int id) { calls << QStringLiteral("mail %1").arg(id); };
-        actions.printSelect = [this](double from, double to, bool to24, QWidget *) {
-            calls << QStringLiteral("chooser %1 %2 %3").arg(from * 24).arg(to * 24).arg(to24);
+        actions.printSelect = [this](const vlt::frm_Reservations &list, QWidget *) {
+            calls << QStringLiteral("chooser %1 %2 %3 %4 %5")
+                         .arg(list.GDATEFROM * 24)
+                         .arg(list.GDATETO * 24)
+                         .arg(list.BDATETOIS24)
+                         .arg(list.lbl_Venue->Caption(), list.lbl_ReservationDate->Caption());
         };
         m_previous = vlt::SetReservationListActions(actions);
     }

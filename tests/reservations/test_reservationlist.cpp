@@ -401,7 +401,7 @@ private slots:
         commands::RecordedActions actions;
         List(0, Day, 22.0, 24.0);
         Page().btn_PrintReservations->PerformClick();
-        QCOMPARE(actions.calls, QStringList{"chooser 22 0 1"});
+        QCOMPARE(actions.calls, QStringList{"chooser 22 0 1 Alle Räume Montag, 4. März 2024 (22:00 - 00:00 Uhr)"});
     }
 
     void header()
