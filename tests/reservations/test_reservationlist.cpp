@@ -14,6 +14,7 @@
 #include "platform/db/recordset.h"
 #include "platform/forms/pics.h"
 #include "reservations/reservationlist.h"
+#include "reservations/timeselect.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -408,6 +409,23 @@ private slots:
     {
         List(1, MakeSerial(2024, 3, 5), 18.0, 20.5);
         QCOMPARE(Page().lbl_ReservationDate->Caption(), QStringLiteral("Dienstag, 5. März 2024 (18:00 - 20:30 Uhr)"));
+    }
+
+    void pickersReachTheList()
+    {
+        // The pickers' choices reach the list through the page that is loaded.
+        List(1, Day, 9.0, 10.0);
+        PickerView *view = FindPickerView(1);
+        QCOMPARE(view, static_cast<PickerView *>(&Page()));
+        view->SetVenue(2, QStringLiteral("Garten"));
+        QCOMPARE(G().CurrentVenueID, 2);
+        QCOMPARE(Page().lbl_Venue->Caption(), QStringLiteral("Garten"));
+        QCOMPARE(Listed(), QList<int>{2});
+        G().TimeFromHours = 0.0;
+        G().TimeToHours = 24.0;
+        view->RefreshTimeFilter(0);
+        QCOMPARE(Listed(), (QList<int>{2, 6}));
+        QVERIFY(Page().lbl_ReservationDate->Caption().endsWith(QLatin1String("(00:00 - 00:00 Uhr)")));
     }
 
     void roomsWithoutActiveVenue()
