@@ -26,6 +26,7 @@
 #include "platform/forms/pushbutton.h"
 #include "reservations/dateselector.h"
 #include "reservations/dialogserie.h"
+#include "reservations/editorreservation.h"
 #include "reservations/pagekit.h"
 #include "reservations/timebar.h"
 #include "reservations/venueselect.h"
@@ -58,9 +59,22 @@ ReservationListActions &Actions()
     return actions;
 }
 
-// EDITOR-PENDING
-void DefaultOpenEditor(int, bool, bool) {}
-void CloseReservationEditor() {}
+void DefaultOpenEditor(int reservationID, bool editSerie, bool hideRepeats)
+{
+    frm_EditorReservation &editor = forms::Get<frm_EditorReservation>();
+    editor.SetHideRepeats(hideRepeats);
+    editor.SetEditSerie(editSerie);
+    editor.SetReservationID(reservationID);
+    editor.ShowModeless(forms::MainWindow());
+}
+
+// The editor loads a reservation when it is shown after a close, so an open
+// one is closed first (it only hides itself).
+void CloseReservationEditor()
+{
+    if (frm_EditorReservation *editor = forms::Loaded<frm_EditorReservation>())
+        editor->CloseEditor();
+}
 
 void DefaultPrintSheet(int reservationID)
 {

@@ -13,6 +13,7 @@
 #include "platform/base/vlocale.h"
 #include "platform/db/recordset.h"
 #include "platform/forms/pics.h"
+#include "reservations/editorreservation.h"
 #include "reservations/reservationlist.h"
 #include "reservations/timeselect.h"
 
@@ -144,6 +145,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        forms::Unload<frm_EditorReservation>();
         forms::Unload<frm_Reservations>();
         fixture::CloseDatabase();
     }
@@ -348,6 +350,36 @@ private slots:
         Page().findChild<forms::PushButton *>(button)->PerformClick();
         QCOMPARE(actions.calls, calls);
         QCOMPARE(script.shown, answer.isEmpty() ? QStringList() : QStringList{"frm_DialogSerie|T175|T159"});
+    }
+
+    void opensTheEditor_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("opened");
+        QTest::addColumn<bool>("editSerie");
+        QTest::newRow("a single") << 3 << "" << 3 << true;
+        QTest::newRow("an occurrence: the series through its head") << 11 << "btn_SelectSerie" << 10 << true;
+        QTest::newRow("an occurrence on its own") << 11 << "btn_SelectElement" << 11 << false;
+    }
+
+    void opensTheEditor()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, answer);
+        QFETCH(int, opened);
+        QFETCH(bool, editSerie);
+        commands::ModalScript script;
+        if (!answer.isEmpty())
+            script.Queue(answer);
+        Page().ShowReservationID(id);
+        auto *editor = forms::Loaded<frm_EditorReservation>();
+        QVERIFY(editor);
+        QCOMPARE(editor->ReservationID(), opened);
+        QCOMPARE(editor->EditSerie(), editSerie);
+        QCOMPARE(editor->HideRepeats(), !editSerie);
+        QVERIFY(editor->isVisible());
+        editor->CloseEditor();
     }
 
     void doubleClickOpens()
