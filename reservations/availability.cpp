@@ -1,4 +1,5 @@
 #include "reservations/availability.h"
+#include "reservations/editorreservation.h"
 
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
@@ -183,6 +184,7 @@ frm_Availability::frm_Availability()
     // The toolbar. Its commands show the buttons they bring; the listing
     // shows and hides the reserve, drop and edit buttons.
     btn_AddSelect = MakeButton(this, "btn_AddSelect", QRect(39, 574, 64, 56));
+    connect(btn_AddSelect, &forms::PushButton::Click, this, &frm_Availability::btn_AddSelect_Click);
     btn_CancelSelect = MakeButton(this, "btn_CancelSelect", QRect(111, 574, 64, 56));
     btn_Edit = MakeButton(this, "btn_Edit", QRect(183, 574, 64, 56));
     btn_ShowNOK = MakeButton(this, "btn_ShowNOK", QRect(763, 574, 160, 56));
@@ -491,6 +493,40 @@ void frm_Availability::btn_Object_Click(int index)
             CopyRest(btn_Object[c], StoreLook("pic_ObjectNOK", type));
     }
     ColourCard(index, selected);
+}
+
+QString frm_Availability::SelectedObjectIDs() const
+{
+    QStringList ids;
+    for (int i = 1; i <= ObjectSelected.Count(); ++i)
+        ids << *ObjectSelected.Item(i);
+    return ids.join(QLatin1Char(','));
+}
+
+void frm_Availability::btn_AddSelect_Click()
+{
+    if (ObjectSelected.Count() == 0) {
+        ShowInfoDialog(GetText(56), GetText(57), forms::MainWindow());
+        return;
+    }
+    const QString ids = SelectedObjectIDs();
+    if (CountVenuesOfObjects(ids)) {
+        ShowErrorDialog(GetText(58), GetText(59), forms::MainWindow());
+        return;
+    }
+    auto &editor = forms::Get<frm_EditorReservation>();
+    // An editor already filled reads its properties when it saves: changing
+    // them now would store other objects (or another reservation) than the
+    // ones it shows. It only comes to the front.
+    if (editor.Activated() && editor.isVisible()) {
+        editor.ShowModeless(forms::MainWindow());
+        return;
+    }
+    editor.SetHideRepeats(false);
+    editor.SetEditSerie(true);
+    editor.SetObjectIDs(ids);
+    editor.SetReservationID(0);
+    editor.ShowModeless(forms::MainWindow());
 }
 
 void frm_Availability::SetVenue(int venueID, const QString &venueText)
