@@ -15,12 +15,12 @@
 #include "platform/db/dialect.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/controlbase.h"
-#include "platform/forms/events.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
 #include "reservations/dateselector.h"
+#include "reservations/pagekit.h"
 #include "reservations/reservationlist.h"
 #include "reservations/timebar.h"
 #include "reservations/venueselect.h"
@@ -32,6 +32,12 @@
 #include <memory>
 
 namespace vlt {
+
+using page::Fill;
+using page::HoursOf;
+using page::MakeButton;
+using page::MakeLabel;
+using page::MakeStrip;
 
 namespace {
 
@@ -77,50 +83,6 @@ void CopyRest(forms::PushButton *button, const Look &look)
     button->SetPictureNormal(look.rest);
     button->SetPictureActive(look.rest);
     button->SetPicture(look.rest);
-}
-
-void Fill(QWidget *widget, const QColor &colour)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-}
-
-forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, const QFont &font,
-                        std::uint32_t colour, Qt::Alignment align)
-{
-    auto *label = new forms::Label(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    label->setFont(font);
-    label->SetForeColor(colour);
-    label->setAlignment(align);
-    return label;
-}
-
-forms::PushButton *MakeButton(QWidget *parent, const char *name, const QRect &place)
-{
-    auto *button = new forms::PushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    return button;
-}
-
-QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const QColor &colour)
-{
-    auto *strip = new QWidget(parent);
-    strip->setObjectName(QString::fromLatin1(name));
-    strip->setGeometry(place);
-    Fill(strip, colour);
-    return strip;
-}
-
-// Decimal hours of a time of day, its seconds dropped.
-double HoursOf(double time)
-{
-    const DateParts p = SplitSerial(time);
-    return p.hour + p.minute / 60.0;
 }
 
 // A number as SQL reads it, whatever the locale.
@@ -242,12 +204,8 @@ frm_Availability::frm_Availability()
         forms::PushButton *button;
         const char *picture;
     } pictures[] = {{btn_AddSelect, "pic_AddSelect"}, {btn_CancelSelect, "pic_CancelSelect"}, {btn_Edit, "pic_Edit"}};
-    for (const auto &b : pictures) {
-        const QString name = QString::fromLatin1(b.picture);
-        b.button->SetPicture(forms::Pics::Get(name));
-        b.button->SetPictureNormal(b.button->Picture());
-        b.button->SetPictureActive(forms::Pics::Get(name + QStringLiteral("_active")));
-    }
+    for (const auto &b : pictures)
+        page::SetCommandPictures(b.button, b.picture);
 
     // Index 0 of the card arrays: the template, never a card.
     AddCard();
@@ -652,12 +610,8 @@ void frm_Availability::WireCommands()
     } pictures[] = {{btn_ShowNOK, "pic_ShowNOK"},   {btn_ShowOK, "pic_ShowOK"},     {btn_Calendar, "pic_Calendar"},
                     {btn_Rooms, "pic_Rooms"},       {btn_MoveTop, "pic_MoveTop"},   {btn_MoveUp, "pic_MoveUp"},
                     {btn_MoveDown, "pic_MoveDown"}, {btn_MoveBottom, "pic_MoveBottom"}};
-    for (const auto &b : pictures) {
-        const QString name = QString::fromLatin1(b.picture);
-        b.button->SetPicture(forms::Pics::Get(name));
-        b.button->SetPictureNormal(b.button->Picture());
-        b.button->SetPictureActive(forms::Pics::Get(name + QStringLiteral("_active")));
-    }
+    for (const auto &b : pictures)
+        page::SetCommandPictures(b.button, b.picture);
     // The switch's caption stands right of its symbol.
     for (forms::PushButton *b : {btn_ShowNOK, btn_ShowOK}) {
         b->SetMarginText(QStringLiteral("52;0;8;0"));
@@ -744,17 +698,7 @@ void frm_Availability::btn_ShowOK_Click()
 
 void frm_Availability::btn_Calendar_Click()
 {
-    frm_DateSelector::SelectedDate = G().SelectedDate;
-    frm_DateSelector::CalenderMode = 1;
-    frm_DateSelector &picker = forms::Get<frm_DateSelector>();
-    picker.ShowReset();
-    picker.ShowModal(forms::MainWindow());
-    forms::LetPendingRun();
-    if (frm_DateSelector::JumpToTime) {
-        GlobalState &g = G();
-        g.TimeFromHours = TimeOnly(PickerNow()) * 24;
-        g.TimeToHours = g.TimeFromHours;
-    }
+    page::PickDate();
     RefreshReservations(false);
 }
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # A reservation made end to end in the running program under Xvfb, by mouse:
 # two free cards selected on the availability page, reserve, a customer
-# picked from the editor's customer list, OK; then the taken objects listed.
+# picked from the editor's customer list, OK; then the taken objects listed
+# and the reservation list.
 # A copy of the program folder gets a fixture database of one venue with
 # twelve objects (four taken all day) and one customer. Screenshots go to
-# <artifacts>/reserve-1-selected.png, reserve-2-editor.png and
-# reserve-3-taken.png; the script fails unless the database then holds the
-# reservation of both objects for the customer.
+# <artifacts>/reserve-1-selected.png, reserve-2-editor.png,
+# reserve-3-taken.png and reserve-4-list.png (the reservation list of the
+# window); the script fails unless the database then holds the reservation of
+# both objects for the customer.
 #   VLT_DIST       program folder to copy (default build/dist)
 #   VLT_ARTIFACTS  where the screenshots go (default build/artifacts)
 set -euo pipefail
@@ -101,6 +103,12 @@ click "$window" $((8 + 763 + 80)) $((70 + 574 + 28))
 sleep 0.5
 import -window "$window" "$OUT/reserve-3-taken.png"
 
+# The reservation list (the second tab button, at (426, 6) of the main
+# window): the new reservation is listed for the window it was made in.
+click "$window" $((426 + 90)) $((6 + 28))
+sleep 1.5   # the page cover fades out
+import -window "$window" "$OUT/reserve-4-list.png"
+
 saved=$(sqlite3 "$db" "SELECT group_concat(o.VenueObjectFX) FROM tbl_Reservations r
   JOIN tbl_ResvObjects o ON o.ReservationFX = r.ReservationID WHERE r.ClientFX = 1 AND r.Active <> 0")
 kill "$program" 2>/dev/null || true
@@ -112,4 +120,5 @@ if [ "$saved" != "1,2" ]; then
   exit 1
 fi
 echo "reserved Tisch 1 and Tisch 2 for the customer"
-echo "screenshots: $OUT/reserve-1-selected.png $OUT/reserve-2-editor.png $OUT/reserve-3-taken.png"
+echo "screenshots: $OUT/reserve-1-selected.png $OUT/reserve-2-editor.png $OUT/reserve-3-taken.png" \
+  "$OUT/reserve-4-list.png"
