@@ -12,6 +12,7 @@
 #include "core/ui/dialogs_seam.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/forms/form.h"
@@ -35,6 +36,8 @@ public:
         m_ok = m_dir.isValid() && fixture::MakeDatabase(m_path);
         if (m_ok)
             fixture::UseDatabase(m_path);
+        // The default account's login is read from a settings file of its own.
+        vlt::G().SettingsFilePath = m_dir.filePath(QStringLiteral("vorlanta.ini"));
     }
     ~Database() { fixture::CloseDatabase(); }
     Database(const Database &) = delete;
