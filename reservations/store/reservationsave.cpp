@@ -5,6 +5,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
 #include "core/lib/lookups.h"
+#include "core/lib/recordbinding.h"
 #include "core/lib/rules.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
@@ -47,25 +48,6 @@ double WholeSeconds(double serial)
     return MakeSerial(p.year, p.month, p.day, p.hour, p.minute, p.second);
 }
 
-// The customer row: a new one when the key finds none. Returns its key.
-int SaveCustomer(const ReservationInput &input, const SharedColumns &shared)
-{
-    auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Clients WHERE ClientID=") + Key(input.CustomerID));
-    const bool added = rs->EOF_();
-    if (added)
-        rs->AddNew();
-    for (const auto &[column, value] : input.CustomerFields)
-        rs->SetField(column, NormalizeFieldValue(value, rs->FieldInfo(column).Type()));
-    if (added)
-        rs->SetField(QStringLiteral("Created"), Variant::fromDate(shared.today));
-    rs->SetField(QStringLiteral("MutDate"), Variant::fromDate(shared.today));
-    rs->SetField(QStringLiteral("MutUser"), shared.user);
-    if (ToLong(rs->Field(QStringLiteral("ClientID"))) == 0)
-        rs->SetField(QStringLiteral("ClientID"), NextID(QStringLiteral("tbl_Clients"), QStringLiteral("ClientID")));
-    rs->Update();
-    return int(ToLong(rs->Field(QStringLiteral("ClientID"))));
-}
-
 void SavePrefs(int clientID, const std::array<bool, 9> &prefs)
 {
     ExecuteSQL(QStringLiteral("DELETE FROM tbl_ClientsPrefs WHERE ClientFX=") + Key(clientID));
@@ -95,7 +77,7 @@ void WriteObjects(int reservationID, const QStringList &objects)
 }
 
 // The columns a row takes from the save and its own period; the series
-// columns, Active and Created are the caller's.
+// columns, Active and the bookkeeping are the caller's.
 void WriteColumns(db::Recordset &rs, const SharedColumns &shared, const Period &period)
 {
     rs.SetField(QStringLiteral("ClientFX"), shared.clientID);
@@ -114,8 +96,6 @@ void WriteColumns(db::Recordset &rs, const SharedColumns &shared, const Period &
     rs.SetField(QStringLiteral("State"), shared.state);
     rs.SetField(QStringLiteral("ListState"), shared.listState);
     rs.SetField(QStringLiteral("Prefs"), shared.prefs);
-    rs.SetField(QStringLiteral("MutDate"), Variant::fromDate(shared.today));
-    rs.SetField(QStringLiteral("MutUser"), shared.user);
 }
 
 // The occurrence's series columns: it hangs on the head and repeats nothing.
@@ -155,7 +135,7 @@ void AddOccurrences(const ReservationInput &input, const SharedColumns &shared, 
         WriteColumns(*rs, shared, period);
         WriteOccurrenceColumns(*rs, input.ReservationID);
         rs->SetField(QStringLiteral("Active"), true);
-        rs->SetField(QStringLiteral("Created"), Variant::fromDate(shared.today));
+        StampBookkeeping(*rs, true, shared.user, shared.today);
         WriteObjects(AssignKey(*rs), shared.objects);
     }
 }
@@ -174,6 +154,7 @@ void RewriteOccurrences(const ReservationInput &input, const SharedColumns &shar
             continue;
         WriteColumns(*rs, shared, period);
         WriteOccurrenceColumns(*rs, input.ReservationID);
+        StampBookkeeping(*rs, false, shared.user, shared.today);
         rs->Update();
         WriteObjects(int(ToLong(rs->Field(QStringLiteral("ReservationID")))), shared.objects);
     }
@@ -191,7 +172,8 @@ void WriteReservation(ReservationInput &input)
         throw db::DbError(db::ErrBadValue,
                           QStringLiteral("The object list \"%1\" is not a list of object keys.").arg(input.ObjectIDs));
 
-    input.CustomerID = SaveCustomer(input, shared);
+    input.CustomerID = SaveBoundRow(QStringLiteral("tbl_Clients"), QStringLiteral("ClientID"), input.CustomerID,
+                                    input.CustomerFields);
     SavePrefs(input.CustomerID, input.Prefs);
 
     shared.clientID = input.CustomerID;
@@ -219,11 +201,10 @@ void WriteReservation(ReservationInput &input)
     const Period first{WholeSeconds(input.BeginDate), WholeSeconds(input.EndDate)};
     auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE ReservationID=") + key);
     const bool added = rs->EOF_();
-    if (added) {
+    if (added)
         rs->AddNew();
-        rs->SetField(QStringLiteral("Created"), Variant::fromDate(shared.today));
-    }
     WriteColumns(*rs, shared, first);
+    StampBookkeeping(*rs, added, shared.user, shared.today);
     rs->SetField(QStringLiteral("RepParentID"), input.RepParentID);
     rs->SetField(QStringLiteral("Recurrency"), input.Recurrency);
     rs->SetField(QStringLiteral("Repetitions"), input.Repetitions);

@@ -8,6 +8,7 @@
 #include "controls/list/kvlist.h"
 #include "core/ui/dialogs.h"
 #include "editors/editorgroups.h"
+#include "platform/base/vlocale.h"
 #include "platform/codes/inputcodes.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
