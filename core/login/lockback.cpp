@@ -76,6 +76,15 @@ void frm_LockBack::closeEvent(QCloseEvent *event)
     }
 }
 
+void frm_LockBack::changeEvent(QEvent *event)
+{
+    Form::changeEvent(event);
+    // The backdrop has nothing to type into: the keys belong to the login.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        if (frm_Login *login = forms::Loaded<frm_Login>(); login && login->isVisible())
+            login->activateWindow();
+}
+
 void frm_LockBack::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

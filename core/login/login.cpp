@@ -86,6 +86,8 @@ frm_Login::frm_Login()
     tbx_Password->setGeometry(kMargin, kPasswordTop, kFieldWidth, kFieldHeight);
     tbx_Password->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 10));
     tbx_Password->SetPasswordChar(QStringLiteral("*"));
+    // As high as the user box above it.
+    tbx_Password->Editor()->setMinimumHeight(kFieldHeight);
     tbx_Password->Editor()->setStyleSheet(
         QStringLiteral("QLineEdit { background: rgb(221, 202, 162); color: rgb(51, 42, 41);"
                        " border: 1px solid rgb(192, 192, 192); padding: 1px 3px;"
