@@ -5,6 +5,7 @@
 
 #include "controls/list/kvcombo.h"
 #include "core/lib/accounts.h"
+#include "core/lib/language.h"
 #include "core/lib/globals.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/texts.h"
@@ -368,6 +369,24 @@ private slots:
         QVERIFY(G().AppClosing);
         QCOMPARE(m_ends, QList<int>{0});
         QCOMPARE(G().CurrentUserName, GetText(6));
+    }
+
+    // Last: the language lines stay loaded.
+    void captionsFromTheLanguageFile()
+    {
+        fixture::Reports reports;
+        G().LanguageFilePath = QStringLiteral(VLT_SOURCE_DIR "/language/English.language");
+        LoadLanguageLines(G().LanguageFilePath);
+        frm_Login::OKOnly = false;
+        frm_Login::Title = QStringLiteral("Anmeldung");
+        frm_Login &login = forms::Get<frm_Login>();
+        QCOMPARE(login.lbl_User->text(), QStringLiteral("User name"));
+        QCOMPARE(login.lbl_Password->text(), QStringLiteral("Password"));
+        QCOMPARE(login.btn_OK->Caption(), QStringLiteral("Log in"));
+        QCOMPARE(login.btn_Cancel->Caption(), QStringLiteral("Cancel"));
+        // The title is fixed, whatever the language.
+        QCOMPARE(login.lbl_Title->text(), QStringLiteral("ANMELDUNG"));
+        QVERIFY(reports.entries.isEmpty());
     }
 };
 
