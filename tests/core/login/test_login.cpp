@@ -23,6 +23,7 @@
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
 
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,14 @@ void ChooseUser(frm_Login &login, int userID)
 void Type(forms::TextBox *box, const QString &text)
 {
     box->SetText(text);
+}
+
+// The close a window manager sends for the window's close button.
+void CloseByWindowManager(QWidget *window)
+{
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::instance()->notify(window, &close);
 }
 
 // Deleted windows go at once, so the next look at the registry is true.
@@ -218,6 +227,11 @@ private slots:
         QCOMPARE(editor->clicks, 1);
         QCOMPARE(editor->keys, 1);
         QCOMPARE(answers.Asked().size(), 1);
+        // Nor does the window manager's close button close the editor.
+        CloseByWindowManager(editor);
+        Settle();
+        QVERIFY(forms::IsLoaded<FakeEditor>());
+        QVERIFY(editor->isVisible());
         QVERIFY(!forms::InputReaches(main.btn_Quit));
         QVERIFY(!forms::InputReaches(editor->btn_Save));
         // The login and the backdrop still do.
@@ -235,6 +249,9 @@ private slots:
         QTest::keyClick(&main, Qt::Key_F3);
         QCOMPARE(editor->clicks, 2);
         QCOMPARE(answers.Asked().size(), 2);
+        CloseByWindowManager(editor);
+        Settle();
+        QVERIFY(!forms::IsLoaded<FakeEditor>());
     }
 
     void okOnlyLoginStaysOnEscAndClose()
