@@ -77,6 +77,8 @@ kv_List::kv_List(QWidget *parent) : UserControl(parent)
     draw::OsVersionInfo() = draw::CurrentOsVersion();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // Hover selection needs the moves without a button.
+    setMouseTracking(true);
 
     m_cScroll = new cScrollBars(this);
     m_cScroll->SetStyle(cScrollBars::StyleEncarta);

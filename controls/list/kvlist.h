@@ -26,6 +26,10 @@
 #include "platform/base/variant.h"
 #include "platform/component/usercontrol.h"
 
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMimeData;
 
 namespace vlt {
@@ -230,6 +234,24 @@ public:
     // The characters typed since the last search reset.
     QString SearchText() const { return m_searchText; }
     int SelectionAnchor() const { return m_selectionAnchor; }
+    // 0 default, 9 the sizing arrow over a divider, 12 no drop.
+    int MousePointer() const { return m_mousePointer; }
+    // A list of the program has just started a drag; no list auto-scrolls
+    // until the pointer rests inside a visible range.
+    static bool ListDragActive();
+    static void SetListDragActive(bool active);
+
+    // The last drop on the list: the row's key (0 when it hit no row, Empty
+    // before any drop), its position (-1 for no row) and the drop mark then.
+    Variant DropID() const { return m_dropID; }
+    int DropRow() const { return m_dropRow; }
+    int DropInsertMark() const { return m_dropInsertMark; }
+    // Runs the drag of a row: gets the list, its drag data and the allowed
+    // effects (OLE values: 1 copy, 2 move, 4 link) and returns the effect of
+    // the drop, 0 for none. The default runs Qt's drag loop; tests put in one
+    // that sends the drag events themselves. An empty function restores it.
+    using DragRunner = std::function<int(kv_List &source, QMimeData *data, int allowedEffects)>;
+    static void SetDragRunner(DragRunner runner);
 
     // Sorting and filtering by column (ColID is a column's Index).
     Q_INVOKABLE void ActivateSQLofColumn(int ColID, bool Add);
@@ -357,8 +379,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     // Tab belongs to the list's KeyDown, not to the focus chain.
     bool focusNextPrevChild(bool) override { return false; }
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // One persisted property: its bag key, its field (none for Font and
@@ -423,6 +452,24 @@ private:
     void HandleKeyDown(short &KeyCode, short &Shift);
     void HandleKeyPress(short &KeyAscii);
     void HandleDblClick();
+    // Mouse: button, shift state and position in pixels of the client area.
+    void HandleMouseDown(short Button, short Shift, float X, float Y);
+    void HandleMouseMove(short Button, short Shift, float X, float Y);
+    void HandleMouseUp(short Button, short Shift, float X, float Y);
+    bool HeaderMove(short Button, float X);
+    void EditCell(kvColumn &column, const Variant &id, bool moving);
+    void StartRowDrag();
+    // The flags of one press-to-release gesture, cleared at its end.
+    void EndGesture();
+    // One row of auto-scroll for a drag at position R near the top or the
+    // bottom of the painted rows.
+    void AutoScrollAt(int R);
+    // The drag-over and drop handling; false where no event may follow.
+    bool HandleDragOver(QMimeData *Data, int &Effect, short Button, short Shift, float X, float Y, short State);
+    bool HandleDragDrop(QMimeData *Data, int &Effect, short Button, short Shift, float X, float Y);
+    void CompleteDrag(int Effect);
+    int GetLastOrderedColumn() const;
+    int GetPreviousVisibleColumn(int ColumnIndex) const;
 
     void OnScrollChange();
     void OnScrollTrack();
@@ -508,8 +555,27 @@ private:
     int m_lastColumnX = 0;
     short m_lastButton = 0;
     short m_lastShift = 0;
+    // The mouse gesture from a press to its release.
+    int m_mouseDownX = 0;
+    int m_mouseDownY = 0;
+    int m_dragSelectStart = 0;
+    bool m_dragSelecting = false;
+    bool m_headerPressed = false;
+    int m_pressedColumn = 0;
+    bool m_sortClickPending = false;
+    bool m_headerDragging = false;
+    int m_dragColumn = 0;
+    int m_resizeColumn = 0;
+    int m_resizeStartWidth = 0;
+    bool m_cellPaintActive = false;
+    Variant m_cellPaintValue;
+    bool m_cellEdited = false;
+    int m_mousePointer = 0;
     int m_dropMarkMode = 0;
     bool m_dragSourceActive = false;
+    Variant m_dropID;
+    int m_dropRow = 0;
+    int m_dropInsertMark = 0;
 
     cScrollBars *m_cScroll = nullptr;
     forms::FormTimer *tmrDraw = nullptr;

@@ -21,6 +21,7 @@ constexpr quint32 kCaptionCentre = kCaptionLeft | draw::DT_CENTER;
 constexpr quint32 kFloatingRight = draw::DT_NOPREFIX | draw::DT_SINGLELINE | draw::DT_RIGHT;
 constexpr int kMousePointerDefault = 0;
 constexpr int kMousePointerNoDrop = 12;
+constexpr int kMousePointerSizeWE = 9;
 // The drag scrolls sideways within this many pixels of an edge, by this step.
 constexpr int kEdgeZone = 32;
 constexpr int kEdgeStep = 16;
@@ -268,8 +269,11 @@ int kv_List::GetColumnIndexAtOrder(int order) const
 
 void kv_List::SetMousePointer(int pointer)
 {
+    m_mousePointer = pointer;
     if (pointer == kMousePointerNoDrop)
         setCursor(Qt::ForbiddenCursor);
+    else if (pointer == kMousePointerSizeWE)
+        setCursor(Qt::SizeHorCursor);
     else
         unsetCursor();
 }

@@ -1,0 +1,49 @@
+#pragma once
+// Mouse input for the list's tests: events sent straight to the widget, so
+// nothing depends on the window system's pointer.
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace vlt::testing {
+
+// The y of the middle of a row (1 = top painted row) under the 21-pixel
+// header with rows of 16 pixels.
+inline int RowY(int row)
+{
+    return 21 + (row - 1) * 16 + 8;
+}
+
+inline void SendMouse(QWidget *w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers mods, QPointF at)
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, mods);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+inline void Press(QWidget *w, QPointF at, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                  Qt::MouseButton b = Qt::LeftButton)
+{
+    SendMouse(w, QEvent::MouseButtonPress, b, b, mods, at);
+}
+
+inline void Release(QWidget *w, QPointF at, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                    Qt::MouseButton b = Qt::LeftButton)
+{
+    SendMouse(w, QEvent::MouseButtonRelease, b, Qt::NoButton, mods, at);
+}
+
+inline void Click(QWidget *w, QPointF at, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                  Qt::MouseButton b = Qt::LeftButton)
+{
+    Press(w, at, mods, b);
+    Release(w, at, mods, b);
+}
+
+inline void Move(QWidget *w, QPointF at, Qt::MouseButtons buttons)
+{
+    SendMouse(w, QEvent::MouseMove, Qt::NoButton, buttons, Qt::NoModifier, at);
+}
+
+} // namespace vlt::testing
