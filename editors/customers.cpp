@@ -1,13 +1,227 @@
 #include "editors/customers.h"
 
+#include "controls/list/kvlist.h"
+#include "core/lib/conversions.h"
+#include "core/lib/customersearch.h"
+#include "core/lib/database.h"
+#include "core/lib/texts.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/formstyle.h"
+#include "editors/editorcustomer.h"
+#include "editors/editorstyle.h"
+#include "platform/codes/inputcodes.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/controlbase.h"
+#include "platform/forms/fonts.h"
+#include "platform/forms/pushbutton.h"
+
+#include <QLabel>
+#include <QPainter>
+
 namespace vlt {
+
+namespace {
+
+const QString kSelect = QStringLiteral("SELECT * FROM tbl_Clients");
+
+// The list fills the page's width of the availability view's cards; the move
+// buttons stand right of it, the commands below.
+constexpr QRect kListRect{39, 24, 886, 536};
+constexpr int kMoveLeft = 935;
+constexpr int kMoveSize = 44;
+constexpr int kCommandTop = 578;
+constexpr int kCommandWidth = 150;
+constexpr int kCommandHeight = 40;
+
+forms::PushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, const QRect &place)
+{
+    auto *button = new forms::PushButton(parent, caption);
+    button->setObjectName(QString::fromLatin1(name));
+    StyleCommandButton(button);
+    button->setGeometry(place);
+    return button;
+}
+
+// A magnifier in the accent: the search is in force.
+QPixmap SearchMark()
+{
+    QPixmap picture(28, 28);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(forms::OleColor(forms::kColorAccent), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QRectF(4, 4, 14, 14));
+    p.drawLine(QPointF(16.5, 16.5), QPointF(24, 24));
+    return picture;
+}
+
+} // namespace
 
 frm_Customers::frm_Customers()
 {
     PreparePageForm(*this, "frm_Customers");
+
+    kvl_Customers = new kv_List(this);
+    kvl_Customers->setObjectName(QStringLiteral("kvl_Customers"));
+    kvl_Customers->setGeometry(kListRect);
+    StyleList(kvl_Customers);
+
+    const int top = kListRect.top();
+    const int bottom = kListRect.bottom() + 1;
+    btn_MoveTop = MakeButton(this, "btn_MoveTop", QStringLiteral("\u2912"), QRect(kMoveLeft, top, kMoveSize, kMoveSize));
+    btn_MoveUp = MakeButton(this, "btn_MoveUp", QStringLiteral("\u25B2"),
+                            QRect(kMoveLeft, top + kMoveSize + 4, kMoveSize, kMoveSize));
+    btn_MoveDown = MakeButton(this, "btn_MoveDown", QStringLiteral("\u25BC"),
+                              QRect(kMoveLeft, bottom - 2 * kMoveSize - 4, kMoveSize, kMoveSize));
+    btn_MoveBottom = MakeButton(this, "btn_MoveBottom", QStringLiteral("\u2913"),
+                                QRect(kMoveLeft, bottom - kMoveSize, kMoveSize, kMoveSize));
+
+    const int left = kListRect.left();
+    btn_AddNew = MakeButton(this, "btn_AddNew", QStringLiteral("Neuer Kunde"),
+                            QRect(left, kCommandTop, kCommandWidth, kCommandHeight));
+    btn_Edit = MakeButton(this, "btn_Edit", QStringLiteral("Bearbeiten"),
+                          QRect(left + kCommandWidth + 10, kCommandTop, kCommandWidth, kCommandHeight));
+    btn_Delete = MakeButton(this, "btn_Delete", QStringLiteral("L\u00f6schen"),
+                            QRect(left + 2 * (kCommandWidth + 10), kCommandTop, kCommandWidth, kCommandHeight));
+    const int right = kListRect.right() + 1;
+    btn_RemoveFilter = MakeButton(this, "btn_RemoveFilter", QStringLiteral("Alle Kunden"),
+                                  QRect(right - kCommandWidth, kCommandTop, kCommandWidth, kCommandHeight));
+    pic_Search = new QLabel(this);
+    pic_Search->setObjectName(QStringLiteral("pic_Search"));
+    pic_Search->setPixmap(SearchMark());
+    pic_Search->setGeometry(right - kCommandWidth - 40, kCommandTop + 6, 28, 28);
+    pic_Search->hide();
+
+    connect(btn_AddNew, &forms::PushButton::Click, this, [this] { ShowCustomerID(0); });
+    connect(btn_Edit, &forms::PushButton::Click, this, &frm_Customers::EditClick);
+    connect(btn_Delete, &forms::PushButton::Click, this, &frm_Customers::DeleteClick);
+    connect(btn_RemoveFilter, &forms::PushButton::Click, this, [this] { SetFilter(QString()); });
+    connect(btn_MoveTop, &forms::PushButton::Click, this, [this] { kvl_Customers->SendKey(KeyPageUp, 0); });
+    connect(btn_MoveTop, &forms::PushButton::DblClick, this, [this] { kvl_Customers->SendKey(KeyHome, CtrlMask); });
+    connect(btn_MoveUp, &forms::PushButton::Click, this, [this] { kvl_Customers->SendKey(KeyUp, 0); });
+    connect(btn_MoveDown, &forms::PushButton::Click, this, [this] { kvl_Customers->SendKey(KeyDown, 0); });
+    connect(btn_MoveBottom, &forms::PushButton::Click, this, [this] { kvl_Customers->SendKey(KeyPageDown, 0); });
+    connect(btn_MoveBottom, &forms::PushButton::DblClick, this, [this] { kvl_Customers->SendKey(KeyEnd, CtrlMask); });
+
+    connect(kvl_Customers, &kv_List::ItemDblClick, this, [this](Variant &id, int &, int &, int &, short &, short &) {
+        const int cursor = int(ToLong(kvl_Customers->CursorID()));
+        if (ToLong(id) != 0 && cursor > 0)
+            ShowCustomerID(cursor);
+    });
+    connect(kvl_Customers, &kv_List::KeyDown, this, [this](short &keyCode, short &shift) {
+        if (keyCode == KeyF5) {
+            const forms::BusyCursor busy;
+            kvl_Customers->Requery();
+        } else if (keyCode == KeyDelete) {
+            DeleteClick();
+        }
+        // Every key goes on to the main window: F3 searches from the list too.
+        if (frm_Main *main = forms::Loaded<frm_Main>()) {
+            int code = keyCode;
+            main->Form_KeyDown(code, shift);
+        }
+    });
+    connect(kvl_Customers, &kv_List::KeyPress, this, [this](short &keyAscii) {
+        const int cursor = int(ToLong(kvl_Customers->CursorID()));
+        if (keyAscii == KeyReturn && cursor > 0)
+            ShowCustomerID(cursor);
+    });
 }
 
-// The list and its search arrive with the list itself.
-void frm_Customers::SetFilter(const QString &) {}
+void frm_Customers::Form_Load()
+{
+    ApplyFormStyle(this);
+    kv_List &list = *kvl_Customers;
+    list.SetAutoRedraw(false);
+    list.SetInitSQLOrder(QStringLiteral("LastName"));
+    list.SetSQLSelect(kSelect);
+    list.SetIDField(QStringLiteral("ClientID"));
+    list.SetKeybSearchField(QStringLiteral("LastName"));
+    list.SetRowHeight(20);
+    list.Columns.Clear();
+    const struct
+    {
+        const char *field;
+        int header;
+        int width;
+    } columns[] = {{"LastName", 72, 140}, {"FirstName", 73, 122}, {"Firm", 74, 160}, {"ZIP", 75, 47},
+                   {"City", 76, 130},     {"Address", 77, 165},   {"Phone", 78, 120}};
+    for (const auto &c : columns) {
+        const QString field = QString::fromLatin1(c.field);
+        list.Columns.Add(field, GetText(c.header), field, 0, field + QStringLiteral(" @"), QString(), c.width);
+    }
+    list.SetAutoRedraw(true);
+    list.Refresh();
+}
+
+void frm_Customers::SetFilter(const QString &vSearchString)
+{
+    const bool searching = !vSearchString.trimmed().isEmpty();
+    const QString condition = searching ? CustomerSearchCondition(vSearchString) : QString();
+    pic_Search->setVisible(searching);
+
+    kv_List &list = *kvl_Customers;
+    list.SetAutoRedraw(false);
+    list.SetInitSQLWhere(condition);
+    list.SetUseDefaultSQLWhere(true);
+    list.SetSQLSelect(kSelect);
+    list.ChangeRecordset();
+    if (searching && list.RecordCount() == 0) {
+        pic_Search->hide();
+        ShowInfoDialog(GetText(70), GetText(71, vSearchString), forms::MainWindow());
+        SetFilter(QString());
+        return;
+    }
+    list.SetAutoRedraw(true);
+    list.Refresh();
+}
+
+void frm_Customers::Requery()
+{
+    kvl_Customers->Requery();
+}
+
+void frm_Customers::ShowCustomerID(int vCustomerID)
+{
+    forms::Unload<frm_EditorCustomer>();
+    frm_EditorCustomer::ID = vCustomerID;
+    forms::Get<frm_EditorCustomer>().ShowModeless(forms::MainWindow());
+}
+
+int frm_Customers::CurrentRow() const
+{
+    const int cursor = int(ToLong(kvl_Customers->CursorID()));
+    return cursor > 0 && kvl_Customers->SelectedRows.Count() > 0 ? cursor : 0;
+}
+
+void frm_Customers::EditClick()
+{
+    if (const int id = CurrentRow())
+        ShowCustomerID(id);
+    else
+        ShowInfoDialog(GetText(66), GetText(67), this);
+}
+
+void frm_Customers::DeleteClick()
+{
+    const int id = CurrentRow();
+    if (id == 0) {
+        ShowInfoDialog(GetText(66), GetText(67), this);
+        return;
+    }
+    const QString name = (kvl_Customers->GetFieldValue(Variant(id), QStringLiteral("FirstName")).toText()
+                          + QLatin1Char(' ')
+                          + kvl_Customers->GetFieldValue(Variant(id), QStringLiteral("LastName")).toText())
+                             .trimmed();
+    if (AskDialog(GetText(68), GetText(69, name), forms::MainWindow()) != 6)
+        return;
+    try {
+        // Only the customer row goes: its reservations keep their customer's key.
+        OpenRecordset(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID=%1").arg(id));
+    } catch (const std::exception &) {
+        // A delete the database refuses leaves the row; the list shows it.
+    }
+    kvl_Customers->Requery();
+}
 
 } // namespace vlt

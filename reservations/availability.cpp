@@ -4,7 +4,9 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
+#include "core/lib/lookups.h"
 #include "core/lib/texts.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
 #include "core/ui/translateform.h"
 #include "platform/base/oledate.h"
@@ -12,12 +14,15 @@
 #include "platform/db/dialect.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/controlbase.h"
+#include "platform/forms/events.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
 #include "reservations/dateselector.h"
+#include "reservations/reservationlist.h"
 #include "reservations/timebar.h"
+#include "reservations/venueselect.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -244,6 +249,7 @@ frm_Availability::frm_Availability()
 
     // Index 0 of the card arrays: the template, never a card.
     AddCard();
+    WireCommands();
 }
 
 void frm_Availability::Form_Load()
@@ -571,6 +577,224 @@ void frm_Availability::RefreshTimeBar()
 void frm_Availability::ShowOpenHours()
 {
     pic_TimeBar->ShowOpenHours();
+}
+
+// ---- the toolbar's commands other than reserving ----
+
+namespace {
+
+// One row of cards on the canvas.
+constexpr int kRowPitch = frm_Availability::kCardPitchY;
+
+ScrollPause &PauseSlot()
+{
+    static ScrollPause pause;
+    return pause;
+}
+
+// Halves to even, as the scroll's numbers are rounded.
+int RoundEven(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+} // namespace
+
+ScrollPause SetScrollPause(ScrollPause pause)
+{
+    ScrollPause previous = std::move(PauseSlot());
+    PauseSlot() = std::move(pause);
+    return previous;
+}
+
+void frm_Availability::WireCommands()
+{
+    const struct
+    {
+        forms::PushButton *button;
+        const char *picture;
+    } pictures[] = {{btn_ShowNOK, "pic_ShowNOK"},   {btn_ShowOK, "pic_ShowOK"},     {btn_Calendar, "pic_Calendar"},
+                    {btn_Rooms, "pic_Rooms"},       {btn_MoveTop, "pic_MoveTop"},   {btn_MoveUp, "pic_MoveUp"},
+                    {btn_MoveDown, "pic_MoveDown"}, {btn_MoveBottom, "pic_MoveBottom"}};
+    for (const auto &b : pictures) {
+        const QString name = QString::fromLatin1(b.picture);
+        b.button->SetPicture(forms::Pics::Get(name));
+        b.button->SetPictureNormal(b.button->Picture());
+        b.button->SetPictureActive(forms::Pics::Get(name + QStringLiteral("_active")));
+    }
+    // The switch's caption stands right of its symbol.
+    for (forms::PushButton *b : {btn_ShowNOK, btn_ShowOK}) {
+        b->SetMarginText(QStringLiteral("52;0;8;0"));
+        b->SetCaptionFont(forms::MakeFont(QStringLiteral("Tahoma"), 9, true));
+        b->SetCaptionFontHover(b->CaptionFont());
+        b->SetCaptionFontDown(b->CaptionFont());
+        b->SetForeColor(forms::kColorAccent);
+        b->SetForeColorHover(forms::kColorWhite);
+        b->SetForeColorDown(forms::kColorWhite);
+    }
+    // The free objects are listed first, so the switch offers the taken ones.
+    for (forms::PushButton *b : {btn_ShowNOK, btn_Calendar, btn_Rooms, btn_SelectTime, btn_MoveTop, btn_MoveUp,
+                                 btn_MoveDown, btn_MoveBottom})
+        b->show();
+    btn_ShowOK->hide();
+
+    const auto on = [this](forms::PushButton *button, void (frm_Availability::*handler)()) {
+        connect(button, &forms::PushButton::Click, this, handler);
+    };
+    on(btn_Edit, &frm_Availability::btn_Edit_Click);
+    on(btn_CancelSelect, &frm_Availability::btn_CancelSelect_Click);
+    on(btn_ShowNOK, &frm_Availability::btn_ShowNOK_Click);
+    on(btn_ShowOK, &frm_Availability::btn_ShowOK_Click);
+    on(btn_Calendar, &frm_Availability::btn_Calendar_Click);
+    on(btn_Rooms, &frm_Availability::btn_Rooms_Click);
+    on(btn_SelectTime, &frm_Availability::btn_SelectTime_Click);
+    on(btn_MoveTop, &frm_Availability::btn_MoveTop_Click);
+    on(btn_MoveUp, &frm_Availability::btn_MoveUp_Click);
+    on(btn_MoveDown, &frm_Availability::btn_MoveDown_Click);
+    on(btn_MoveBottom, &frm_Availability::btn_MoveBottom_Click);
+}
+
+void frm_Availability::btn_Edit_Click()
+{
+    if (ObjectSelected.Count() == 0) {
+        ShowInfoDialog(GetText(56), GetText(60), forms::MainWindow());
+        return;
+    }
+    if (ObjectSelected.Count() > 1) {
+        ShowInfoDialog(GetText(61), GetText(62), forms::MainWindow());
+        return;
+    }
+    bool isKey = false;
+    const int object = ObjectSelected.Item(1)->toInt(&isKey);
+    if (!isKey)
+        return;
+    // The reservation that makes the card taken in the listed window: an
+    // object's past or cancelled reservations are not the one the user sees.
+    int reservationID = 0;
+    try {
+        auto rs = OpenRecordset(QStringLiteral("SELECT ReservationID FROM qry_Availability WHERE VenueObjectFX=")
+                                + QString::number(object) + QStringLiteral(" AND") + WindowCondition(m_SQLWhere)
+                                + QStringLiteral("ORDER BY BeginDate, ReservationID"));
+        if (!rs->EOF_())
+            reservationID = int(ToLong(rs->Field(QStringLiteral("ReservationID"))));
+    } catch (const std::exception &) {
+        return;
+    }
+    if (reservationID != 0)
+        forms::Get<frm_Reservations>().ShowReservationID(reservationID);
+}
+
+void frm_Availability::btn_CancelSelect_Click()
+{
+    ObjectSelected.Clear();
+    ShowObjectsList(m_SQLWhere, QString(), true);
+}
+
+void frm_Availability::btn_ShowNOK_Click()
+{
+    btn_ShowOK->show();
+    btn_ShowNOK->hide();
+    m_ShowOK = false;
+    SetTimeFilter(true);
+}
+
+void frm_Availability::btn_ShowOK_Click()
+{
+    btn_ShowNOK->show();
+    btn_ShowOK->hide();
+    m_ShowOK = true;
+    SetTimeFilter(true);
+}
+
+void frm_Availability::btn_Calendar_Click()
+{
+    frm_DateSelector::SelectedDate = G().SelectedDate;
+    frm_DateSelector::CalenderMode = 1;
+    frm_DateSelector &picker = forms::Get<frm_DateSelector>();
+    picker.ShowReset();
+    picker.ShowModal(forms::MainWindow());
+    forms::LetPendingRun();
+    if (frm_DateSelector::JumpToTime) {
+        GlobalState &g = G();
+        g.TimeFromHours = TimeOnly(PickerNow()) * 24;
+        g.TimeToHours = g.TimeFromHours;
+    }
+    RefreshReservations(false);
+}
+
+void frm_Availability::btn_Rooms_Click()
+{
+    if (CountActiveVenues() != 0) {
+        frm_VenueSelect::CalenderMode = 2;
+        forms::Get<frm_VenueSelect>().ShowModal(forms::MainWindow());
+    } else {
+        ShowErrorDialog(GetText(2), GetText(63), forms::MainWindow());
+    }
+}
+
+void frm_Availability::btn_SelectTime_Click()
+{
+    frm_TimeSelect::CalenderMode = 2;
+    forms::Get<frm_TimeSelect>().ShowModal(forms::MainWindow());
+}
+
+void frm_Availability::btn_MoveTop_Click()
+{
+    lScrollStart = 0;
+    StartScrollToY(-lScrollStart);
+}
+
+void frm_Availability::btn_MoveUp_Click()
+{
+    ScrollRowUp();
+}
+
+void frm_Availability::btn_MoveDown_Click()
+{
+    ScrollRowDown();
+}
+
+void frm_Availability::btn_MoveBottom_Click()
+{
+    if (pic_List->height() >= pic_Scroller->height())
+        lScrollStart = 0;
+    else
+        lScrollStart = pic_Scroller->height() - pic_List->height() - 1;
+    StartScrollToY(-lScrollStart);
+}
+
+void frm_Availability::ScrollRowUp()
+{
+    lScrollStart = std::max(lScrollStart - kRowPitch, 0);
+    StartScrollToY(-lScrollStart);
+}
+
+void frm_Availability::ScrollRowDown()
+{
+    lScrollStart += kRowPitch;
+    if (pic_List->height() + lScrollStart >= lScrollMax)
+        lScrollStart = std::max(pic_Scroller->height() - pic_List->height() - 1, 0);
+    StartScrollToY(-lScrollStart);
+}
+
+void frm_Availability::StartScrollToY(int vY)
+{
+    const int target = vY;
+    int pos = pic_Scroller->y();
+    double step = std::abs(target - pos) / 5.5;
+    while (pos != target) {
+        if (target > pos)
+            pos = std::min(pos + RoundEven(step), target);
+        else
+            pos = std::max(pos - RoundEven(step), target);
+        pic_Scroller->move(pic_Scroller->x(), pos);
+        pic_Scroller->repaint();
+        if (const ScrollPause &pause = PauseSlot())
+            pause();
+        else
+            Pause(1, false);
+        step = std::max(step * 0.82, 1.0);
+    }
 }
 
 } // namespace vlt

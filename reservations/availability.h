@@ -21,6 +21,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,12 @@ protected:
 private:
     QImage m_surface;
 };
+
+// The wait after each step of the eased scroll; by default one millisecond
+// without processing events. Tests record the steps through it. Returns the
+// previous one; an empty function restores the default.
+using ScrollPause = std::function<void()>;
+ScrollPause SetScrollPause(ScrollPause pause);
 
 class frm_Availability : public forms::Form, public AvailabilityPage, public PickerView
 {
@@ -172,10 +179,37 @@ public:
     std::vector<forms::Label *> lbl_Object;
     std::vector<forms::Label *> lbl_Persons;
 
+    // ---- the toolbar's commands other than reserving ----
+    // Moves the canvas's top to vY (0 or negative) in eased steps: the first
+    // covers 1/5.5 of the distance, each later one 0.82 times the one before
+    // and at least one pixel, with a short wait after each.
+    void StartScrollToY(int vY);
+    // Edits the reservation that makes the one selected object taken in the
+    // listed window.
+    void btn_Edit_Click();
+    // Drops the selection and lists the last window again from the top.
+    void btn_CancelSelect_Click();
+    // Switch to the taken objects, and back to the free ones.
+    void btn_ShowNOK_Click();
+    void btn_ShowOK_Click();
+    // The date, venue and time pickers.
+    void btn_Calendar_Click();
+    void btn_Rooms_Click();
+    void btn_SelectTime_Click();
+    // Scrolls the canvas to the top, a row up or down, to the bottom.
+    void btn_MoveTop_Click();
+    void btn_MoveUp_Click();
+    void btn_MoveDown_Click();
+    void btn_MoveBottom_Click();
+
 protected:
     void Form_Load() override;
 
 private:
+    void WireCommands();
+    void ScrollRowUp();
+    void ScrollRowDown();
+
     // Appends a card to the arrays (hidden, idle) and returns its index.
     int AddCard();
     // Objects of the window's overlapping active reservations, each with one

@@ -1,23 +1,374 @@
 #include "reservations/reservationlist.h"
 
+#include "controls/list/kvlist.h"
+#include "core/lib/conversions.h"
+#include "core/lib/database.h"
+#include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
+#include "core/lib/helpers.h"
+#include "core/lib/lookups.h"
+#include "core/lib/rules.h"
+#include "core/lib/texts.h"
+#include "core/lib/windowcondition.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/formstyle.h"
+#include "output/documents/reservationsheet.h"
+#include "output/mail/reservationmail.h"
+#include "platform/base/oledate.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/connection.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/controlbase.h"
+#include "platform/forms/events.h"
+#include "platform/forms/fonts.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
+#include "reservations/dateselector.h"
+#include "reservations/dialogserie.h"
 #include "reservations/timebar.h"
+#include "reservations/venueselect.h"
+
+#include <QLabel>
+
+#include <exception>
 
 namespace vlt {
+
+namespace {
+
+// The list in its frame on the page.
+constexpr QRect kListRect{39, 180, 884, 380};
+
+// Key codes the list and its buttons send.
+constexpr short kKeyPageUp = 33;
+constexpr short kKeyPageDown = 34;
+constexpr short kKeyEnd = 35;
+constexpr short kKeyHome = 36;
+constexpr short kKeyUp = 38;
+constexpr short kKeyDown = 40;
+constexpr short kKeyDelete = 46;
+constexpr short kKeyF5 = 116;
+constexpr short kShiftCtrl = 2;
+
+ReservationListActions &Actions()
+{
+    static ReservationListActions actions;
+    return actions;
+}
+
+// EDITOR-PENDING
+void DefaultOpenEditor(int, bool, bool) {}
+void CloseReservationEditor() {}
+
+void DefaultPrintSheet(int reservationID)
+{
+    docs::PrintReservationSheet(reservationID, true);
+}
+
+void DefaultMail(int reservationID)
+{
+    mail::MailReservation(reservationID);
+}
+
+forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, const QFont &font,
+                        std::uint32_t colour)
+{
+    auto *label = new forms::Label(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setFont(font);
+    label->SetForeColor(colour);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+forms::PushButton *MakeButton(QWidget *parent, const char *name, const QRect &place, const char *picture)
+{
+    auto *button = new forms::PushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    if (picture) {
+        const QString base = QString::fromLatin1(picture);
+        button->SetPicture(forms::Pics::Get(base));
+        button->SetPictureNormal(button->Picture());
+        button->SetPictureActive(forms::Pics::Get(base + QStringLiteral("_active")));
+    }
+    return button;
+}
+
+QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const QColor &colour)
+{
+    auto *strip = new QWidget(parent);
+    strip->setObjectName(QString::fromLatin1(name));
+    strip->setGeometry(place);
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, colour);
+    strip->setPalette(palette);
+    return strip;
+}
+
+// Decimal hours of a time of day, its seconds dropped.
+double HoursOf(double time)
+{
+    const DateParts p = SplitSerial(time);
+    return p.hour + p.minute / 60.0;
+}
+
+// Runs the statements in one transaction: all of them or none. A failure is
+// reported once (text 30 and the database's description).
+void ExecuteAll(const QStringList &statements)
+{
+    try {
+        if (!G().DbConnection)
+            throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
+        db::TransactionScope scope(G().DbConnection);
+        for (const QString &sql : statements)
+            ExecuteSQL(sql);
+        scope.Commit();
+    } catch (const db::DbError &e) {
+        ReportError(GetText(30), e.description());
+    }
+}
+
+// Deletes a reservation and every occurrence whose head it is, with their
+// objects: an object row left behind would attach itself to the next
+// reservation that takes the freed key.
+void DeleteWithOccurrences(int reservationID)
+{
+    const QString id = QString::number(reservationID);
+    const QString rows = QStringLiteral("ReservationID=") + id + QStringLiteral(" OR RepParentID=") + id;
+    ExecuteAll({QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN "
+                               "(SELECT ReservationID FROM tbl_Reservations WHERE ")
+                    + rows + QStringLiteral(")"),
+                QStringLiteral("DELETE FROM tbl_Reservations WHERE ") + rows});
+}
+
+} // namespace
+
+ReservationListActions SetReservationListActions(ReservationListActions actions)
+{
+    ReservationListActions previous = Actions();
+    Actions() = std::move(actions);
+    return previous;
+}
 
 frm_Reservations::frm_Reservations()
 {
     PreparePageForm(*this, "frm_Reservations");
-    btn_SelectTime = new forms::PushButton(this);
-    btn_SelectTime->setObjectName(QStringLiteral("btn_SelectTime"));
-    btn_SelectTime->setGeometry(8, 8, 150, 40);
-    // Placed and shown by the view itself.
-    btn_SelectTime->hide();
-    // The header arrives with the list; the bar needs nothing of it yet.
-    pic_TimeBar = new TimeBar(this, TimeBarHost{&GDATEFROM, &GDATETO, &BDATETOIS24, &BRESETOPENHOURS, {},
-                                                [this] { SetTimeFilter(); }});
+    const QColor frame = forms::OleColor(forms::kColorAccent).darker(160);
+
+    lbl_Venue = MakeLabel(this, "lbl_Venue", QRect(39, 10, 550, 30), forms::MakeFont(QStringLiteral("Tahoma"), 16, true),
+                          forms::kColorAccent);
+    lbl_ReservationDate = MakeLabel(this, "lbl_ReservationDate", QRect(39, 44, 590, 22),
+                                    forms::MakeFont(QStringLiteral("Tahoma"), 11), forms::kColorWhite);
+    PicLine = MakeStrip(this, "PicLine", QRect(39, 74, 884, 2), frame);
+    pic_Search = new QLabel(this);
+    pic_Search->setObjectName(QStringLiteral("pic_Search"));
+    pic_Search->setGeometry(595, 16, 40, 40);
+    pic_Search->setPixmap(forms::Pics::Get(QStringLiteral("pic_Search")));
+    pic_Search->hide();
+
+    pic_TimeBar = new TimeBar(this, TimeBarHost{&GDATEFROM, &GDATETO, &BDATETOIS24, &BRESETOPENHOURS,
+                                                [this] { ShowResvHeader(); }, [this] { SetTimeFilter(); }});
     pic_TimeBar->move(7, 106);
+
+    pic_Top = MakeStrip(this, "pic_Top", QRect(35, 176, 892, 4), frame);
+    pic_Bottom = MakeStrip(this, "pic_Bottom", QRect(35, 560, 892, 4), frame);
+    pic_Left = MakeStrip(this, "pic_Left", QRect(35, 180, 4, 380), frame);
+    pic_Right = MakeStrip(this, "pic_Right", QRect(923, 180, 4, 380), frame);
+
+    kvl_Reservations = new kv_List(this);
+    kvl_Reservations->setObjectName(QStringLiteral("kvl_Reservations"));
+    kvl_Reservations->setGeometry(kListRect);
+    kvl_Reservations->SetForeColor(0x292A33);
+    kvl_Reservations->SetBackColor(0xA2CADD);
+    kvl_Reservations->SetSelectedColor(0xCBE4F0);
+    kvl_Reservations->SetHeaderGradientFrom(0xCEE7F0);
+    kvl_Reservations->SetHeaderGradientTo(0x719AAE);
+    kvl_Reservations->SetFont(forms::MakeFont(QStringLiteral("Arial"), 9.75));
+    kvl_Reservations->SetAllowColumnResize(false);
+    kvl_Reservations->SetAllowColumnReorder(false);
+    kvl_Reservations->SetKeyboardSelect(true);
+    kvl_Reservations->SetUseSelectAll(false);
+
+    btn_Calendar = MakeButton(this, "btn_Calendar", QRect(643, 8, 90, 60), "pic_Calendar");
+    btn_Rooms = MakeButton(this, "btn_Rooms", QRect(738, 8, 90, 60), "pic_Rooms");
+    btn_SelectTime = MakeButton(this, "btn_SelectTime", QRect(833, 8, 90, 60), nullptr);
+    btn_AddNew = MakeButton(this, "btn_AddNew", QRect(39, 574, 64, 56), "pic_AddNew");
+    btn_Edit = MakeButton(this, "btn_Edit", QRect(111, 574, 64, 56), "pic_Edit");
+    btn_Delete = MakeButton(this, "btn_Delete", QRect(183, 574, 64, 56), "pic_Delete");
+    btn_Print = MakeButton(this, "btn_Print", QRect(275, 574, 64, 56), "pic_Print");
+    btn_SendMail = MakeButton(this, "btn_SendMail", QRect(347, 574, 64, 56), "pic_SendMail");
+    btn_PrintReservations = MakeButton(this, "btn_PrintReservations", QRect(439, 574, 64, 56),
+                                       "pic_PrintReservations");
+    btn_RemoveFilter = MakeButton(this, "btn_RemoveFilter", QRect(859, 574, 64, 56), "pic_RemoveFilter");
+    btn_MoveTop = MakeButton(this, "btn_MoveTop", QRect(935, 180, 44, 44), "pic_MoveTop");
+    btn_MoveUp = MakeButton(this, "btn_MoveUp", QRect(935, 228, 44, 44), "pic_MoveUp");
+    btn_MoveDown = MakeButton(this, "btn_MoveDown", QRect(935, 468, 44, 44), "pic_MoveDown");
+    btn_MoveBottom = MakeButton(this, "btn_MoveBottom", QRect(935, 516, 44, 44), "pic_MoveBottom");
+
+    const auto on = [this](forms::PushButton *button, void (frm_Reservations::*handler)()) {
+        connect(button, &forms::PushButton::Click, this, handler);
+    };
+    on(btn_AddNew, &frm_Reservations::btn_AddNew_Click);
+    on(btn_Calendar, &frm_Reservations::btn_Calendar_Click);
+    on(btn_Rooms, &frm_Reservations::btn_Rooms_Click);
+    on(btn_SelectTime, &frm_Reservations::btn_SelectTime_Click);
+    on(btn_Edit, &frm_Reservations::btn_Edit_Click);
+    on(btn_Delete, &frm_Reservations::btn_Delete_Click);
+    on(btn_Print, &frm_Reservations::btn_Print_Click);
+    on(btn_SendMail, &frm_Reservations::btn_SendMail_Click);
+    on(btn_PrintReservations, &frm_Reservations::btn_PrintReservations_Click);
+    on(btn_RemoveFilter, &frm_Reservations::SetTimeFilter);
+
+    const auto send = [this](short keyCode, short shift) {
+        return [this, keyCode, shift] { kvl_Reservations->SendKey(keyCode, shift); };
+    };
+    connect(btn_MoveTop, &forms::PushButton::Click, this, send(kKeyPageUp, 0));
+    connect(btn_MoveTop, &forms::PushButton::DblClick, this, send(kKeyHome, kShiftCtrl));
+    connect(btn_MoveUp, &forms::PushButton::Click, this, send(kKeyUp, 0));
+    connect(btn_MoveDown, &forms::PushButton::Click, this, send(kKeyDown, 0));
+    connect(btn_MoveBottom, &forms::PushButton::Click, this, send(kKeyPageDown, 0));
+    connect(btn_MoveBottom, &forms::PushButton::DblClick, this, send(kKeyEnd, kShiftCtrl));
+
+    connect(kvl_Reservations, &kv_List::KeyDown, this, &frm_Reservations::ListKeyDown);
+    connect(kvl_Reservations, &kv_List::ItemDblClick, this,
+            [this](Variant &id, int &, int &, int &, short &, short &) {
+                if (ToLong(id) != 0)
+                    ListDblClick();
+            });
+}
+
+void frm_Reservations::Form_Load()
+{
+    ApplyFormStyle(this);
+    kv_List &list = *kvl_Reservations;
+    list.SetAutoRedraw(false);
+    list.SetInitSQLOrder(QStringLiteral("BeginDate"));
+    list.SetSQLSelect(QStringLiteral("SELECT * FROM qry_Reservations"));
+    list.SetIDField(QStringLiteral("ReservationID"));
+    list.SetKeybSearchField(QStringLiteral("LastName"));
+    list.SetRowHeight(20);
+    list.Columns.Clear();
+    list.Columns.Add(QStringLiteral("ListDate"), GetText(115), QStringLiteral("ListDate"), 0,
+                     QStringLiteral("BeginDate @"), QString(), 95);
+    list.Columns.Add(QStringLiteral("ListClient"), GetText(116), QStringLiteral("ListClient"), 0,
+                     QStringLiteral("ListClient @"), QString(), 270);
+    list.Columns.Add(QStringLiteral("Persons"), GetText(117), QStringLiteral("Persons"), 4,
+                     QStringLiteral("Persons @"), QString(), 60);
+    list.Columns.Add(QStringLiteral("ListReserved"), GetText(111), QStringLiteral("ListReserved"), 0,
+                     QStringLiteral("ListReserved @"), QString(), 150);
+    list.Columns.Add(QStringLiteral("ListState"), GetText(112), QStringLiteral("ListState"), 0,
+                     QStringLiteral("State @"), QString(), 100);
+    list.Columns.Add(QStringLiteral("Prefs"), GetText(118), QStringLiteral("Prefs"), 0, QString(), QString(), 210);
+    list.SetAutoRedraw(true);
+    list.Refresh();
+
+    double from = HoursOf(FitStartToDay(TimeOnly(Now())));
+    double to = 0.0;
+    ShowTimeBar(from, to);
+    SetTimeFilter();
+}
+
+void frm_Reservations::RefreshReservations()
+{
+    GlobalState &g = G();
+    g.SelectedDate = DateOnly(frm_DateSelector::SelectedDate);
+    ShowTimeBar(g.TimeFromHours, g.TimeToHours);
+    SetTimeFilter();
+}
+
+void frm_Reservations::RefreshTimeFilter(int timeMode)
+{
+    SetTimeButtonPictures(timeMode);
+    GlobalState &g = G();
+    ShowTimeBar(g.TimeFromHours, g.TimeToHours);
+    SetTimeFilter();
+    ShowResvHeader();
+}
+
+void frm_Reservations::SetVenue(int venueID, const QString &venueText)
+{
+    GlobalState &g = G();
+    g.CurrentVenueID = venueID;
+    g.CurrentVenueText = venueText;
+    SetTimeFilter();
+}
+
+void frm_Reservations::SetTimeFilter()
+{
+    const GlobalState &g = G();
+    lbl_Venue->SetCaption(g.CurrentVenueText);
+    const TimeWindow window = WindowBounds(g.SelectedDate, GDATEFROM, GDATETO, BDATETOIS24);
+    // Cancelled occurrences are listed too. The index bound changes no result;
+    // it lets the database find the rows by date.
+    QString condition = OverlapAlternatives(window) + QStringLiteral("AND") + WindowIndexBound(window);
+    QString query = QStringLiteral("qry_ReservationsAll ");
+    if (g.CurrentVenueID != 0) {
+        condition = QStringLiteral(" VenueFX=") + QString::number(g.CurrentVenueID) + QStringLiteral(" AND")
+                    + condition;
+        query = QStringLiteral("qry_Reservations ");
+    }
+    pic_Search->hide();
+
+    kv_List &list = *kvl_Reservations;
+    list.SetAutoRedraw(false);
+    list.SetInitSQLWhere(condition);
+    list.SetUseDefaultSQLWhere(true);
+    list.SetSQLSelect(QStringLiteral("SELECT * FROM ") + query);
+    list.ChangeRecordset();
+    list.SetAutoRedraw(true);
+    list.Requery();
+}
+
+void frm_Reservations::SetFilter(const QString &vSearchString)
+{
+    QString condition;
+    const bool searching = !vSearchString.trimmed().isEmpty();
+    if (searching) {
+        // Each word goes in as a quoted literal with its quotes doubled.
+        const QString joiner = QStringLiteral("@@AND@@");
+        condition = BuildSearchCondition(QStringLiteral("ListClient like"), vSearchString, joiner,
+                                         QStringLiteral("%"))
+                    + QStringLiteral(" OR ")
+                    + BuildSearchCondition(QStringLiteral("ListState like"), vSearchString, joiner,
+                                           QStringLiteral("%"))
+                    + QStringLiteral(" OR ")
+                    + BuildSearchCondition(QStringLiteral("Prefs like"), vSearchString, joiner, QStringLiteral("%"))
+                    + QStringLiteral(" OR ")
+                    + BuildSearchCondition(QStringLiteral("ListPersons="), vSearchString, joiner, QString());
+    }
+    pic_Search->setVisible(searching);
+
+    kv_List &list = *kvl_Reservations;
+    list.SetAutoRedraw(false);
+    list.SetInitSQLWhere(condition);
+    list.SetUseDefaultSQLWhere(true);
+    list.SetSQLSelect(QStringLiteral("SELECT * FROM qry_ReservationsAll"));
+    list.ChangeRecordset();
+
+    if (searching && list.RecordCount() == 0) {
+        pic_Search->hide();
+        ShowInfoDialog(GetText(70), GetText(161, vSearchString), forms::MainWindow());
+        SetTimeFilter();
+        return;
+    }
+    list.SetAutoRedraw(true);
+    list.Refresh();
+}
+
+bool frm_Reservations::SearchShown() const
+{
+    return !pic_Search->isHidden();
+}
+
+void frm_Reservations::ShowResvHeader()
+{
+    lbl_ReservationDate->SetCaption(VLocale::LongDate(G().SelectedDate) + QStringLiteral(" (")
+                                    + VLocale::ShortTime(GDATEFROM) + QStringLiteral(" - ")
+                                    + VLocale::ShortTime(GDATETO) + QStringLiteral(" Uhr)"));
 }
 
 void frm_Reservations::ShowTimeBar(double &timeFrom, double &timeTo)
@@ -37,8 +388,164 @@ void frm_Reservations::ShowOpenHours()
     pic_TimeBar->ShowOpenHours();
 }
 
-// The list's listing and search arrive with the list itself.
-void frm_Reservations::SetTimeFilter() {}
-void frm_Reservations::SetFilter(const QString &) {}
+int frm_Reservations::CommandTarget()
+{
+    kv_List &list = *kvl_Reservations;
+    const int id = int(ToLong(list.CursorID()));
+    // A cursor left on a row that the last listing dropped names nothing.
+    if (id > 0 && list.SelectedRows.Count() >= 1 && list.GetRowPos(Variant(id)) > 0)
+        return id;
+    ShowInfoDialog(GetText(66), GetText(158), this);
+    return 0;
+}
+
+int frm_Reservations::SheetKey(int reservationID)
+{
+    int parent = 0;
+    if (GetSeriesInfo(reservationID, parent) && parent != 0)
+        return parent;
+    return reservationID;
+}
+
+void frm_Reservations::ShowReservationID(int vReservationID)
+{
+    CloseReservationEditor();
+    int parent = 0;
+    bool editSerie = true;
+    bool hideRepeats = false;
+    int id = vReservationID;
+    if (GetSeriesInfo(vReservationID, parent) && parent != 0) {
+        frm_DialogSerie::Title = GetText(175);
+        frm_DialogSerie::Message = GetText(159);
+        forms::Get<frm_DialogSerie>().ShowModal(forms::MainWindow());
+        if (frm_DialogSerie::Result == 1) {
+            id = parent;
+        } else if (frm_DialogSerie::Result == 2) {
+            editSerie = false;
+            hideRepeats = true;
+        } else {
+            return;
+        }
+    }
+    ReservationListActions &actions = Actions();
+    (actions.openEditor ? actions.openEditor : DefaultOpenEditor)(id, editSerie, hideRepeats);
+}
+
+void frm_Reservations::btn_Edit_Click()
+{
+    if (const int id = CommandTarget())
+        ShowReservationID(id);
+}
+
+void frm_Reservations::btn_Delete_Click()
+{
+    const int id = CommandTarget();
+    if (id == 0)
+        return;
+    int parent = 0;
+    if (GetSeriesInfo(id, parent) && parent != 0) {
+        frm_DialogSerie::Title = GetText(155);
+        frm_DialogSerie::Message = GetText(157);
+        forms::Get<frm_DialogSerie>().ShowModal(forms::MainWindow());
+        if (frm_DialogSerie::Result == 1)
+            DeleteWithOccurrences(parent);
+        else if (frm_DialogSerie::Result == 2)
+            ExecuteSQL(QStringLiteral("UPDATE tbl_Reservations Set Active=0 WHERE ReservationID=")
+                       + QString::number(id));
+        else
+            return;
+    } else {
+        const QString client = kvl_Reservations->GetFieldValue(Variant(id), QStringLiteral("ListClient")).toText();
+        if (AskDialog(GetText(154), GetText(156, client), forms::MainWindow(), false, 7) != 6)
+            return;
+        DeleteWithOccurrences(id);
+    }
+    kvl_Reservations->Requery();
+}
+
+void frm_Reservations::btn_Print_Click()
+{
+    if (const int id = CommandTarget()) {
+        ReservationListActions &actions = Actions();
+        (actions.printSheet ? actions.printSheet : DefaultPrintSheet)(SheetKey(id));
+    }
+}
+
+void frm_Reservations::btn_SendMail_Click()
+{
+    if (const int id = CommandTarget()) {
+        ReservationListActions &actions = Actions();
+        (actions.mailReservation ? actions.mailReservation : DefaultMail)(SheetKey(id));
+    }
+}
+
+void frm_Reservations::btn_PrintReservations_Click()
+{
+    if (const auto &open = Actions().printSelect)
+        open(GDATEFROM, GDATETO, BDATETOIS24, forms::MainWindow());
+}
+
+void frm_Reservations::btn_AddNew_Click()
+{
+    if (forms::IsLoaded<frm_Main>())
+        forms::Get<frm_Main>().ShowMainTab(1);
+}
+
+void frm_Reservations::btn_Calendar_Click()
+{
+    frm_DateSelector::SelectedDate = G().SelectedDate;
+    frm_DateSelector::CalenderMode = 1;
+    frm_DateSelector &picker = forms::Get<frm_DateSelector>();
+    picker.ShowReset();
+    picker.ShowModal(forms::MainWindow());
+    forms::LetPendingRun();
+    if (frm_DateSelector::JumpToTime) {
+        GlobalState &g = G();
+        g.TimeFromHours = TimeOnly(PickerNow()) * 24;
+        g.TimeToHours = TimeOnly(PickerNow()) * 24;
+    }
+    RefreshReservations();
+}
+
+void frm_Reservations::btn_Rooms_Click()
+{
+    if (CountActiveVenues() != 0) {
+        frm_VenueSelect::CalenderMode = 1;
+        forms::Get<frm_VenueSelect>().ShowModal(forms::MainWindow());
+    } else {
+        ShowErrorDialog(GetText(2), GetText(160), forms::MainWindow());
+    }
+}
+
+void frm_Reservations::btn_SelectTime_Click()
+{
+    frm_TimeSelect::CalenderMode = 1;
+    forms::Get<frm_TimeSelect>().ShowModal(forms::MainWindow());
+}
+
+void frm_Reservations::ListKeyDown(short &keyCode, short &shift)
+{
+    if (keyCode == kKeyF5) {
+        forms::BusyCursor busy;
+        kvl_Reservations->Requery();
+    } else if (keyCode == kKeyDelete) {
+        btn_Delete_Click();
+    }
+    if (forms::IsLoaded<frm_Main>()) {
+        int key = keyCode;
+        forms::Get<frm_Main>().Form_KeyDown(key, shift);
+    }
+}
+
+void frm_Reservations::ListDblClick()
+{
+    try {
+        const int id = int(ToLong(kvl_Reservations->CursorID()));
+        if (id > 0)
+            ShowReservationID(id);
+    } catch (const std::exception &) {
+        // A double click that fails does nothing.
+    }
+}
 
 } // namespace vlt

@@ -1,16 +1,51 @@
 #pragma once
-// The reservation list. This is the bare page the main window hosts until the
-// list itself is built: it has the members the main window uses and the
-// time-window bar; the listing does nothing yet.
+// The reservation list, the second work page: the reservations that overlap
+// the time window on the working date, of the current venue or of all, or
+// the result of a search over all reservations. From it the user opens a
+// reservation in the editor, deletes one or cancels an occurrence of a
+// series, prints its sheet or a list printout and prepares its e-mail.
 
 #include "core/ui/mainwindow.h"
 #include "platform/forms/form.h"
+#include "reservations/timeselect.h"
+
+#include <QString>
+
+#include <functional>
+
+class QLabel;
 
 namespace vlt {
 
 class TimeBar;
+class kv_List;
 
-class frm_Reservations : public forms::Form, public ReservationsPage
+namespace forms {
+class Label;
+class PushButton;
+}
+
+// What the list hands on to the rest of the program. Each part has a default
+// that does the real work; tests and the program's wiring may replace one.
+struct ReservationListActions
+{
+    // The reservation editor for a reservation: its ReservationID, EditSerie
+    // and HideRepeats, shown modeless over the main window.
+    std::function<void(int reservationID, bool editSerie, bool hideRepeats)> openEditor;
+    // The reservation sheet of a reservation, shown to the user.
+    std::function<void(int reservationID)> printSheet;
+    // The e-mail draft of a reservation.
+    std::function<void(int reservationID)> mailReservation;
+    // The chooser of the list printouts for the window (its start and end as
+    // times of day, and whether it ends at 24:00), modal over the owner. Left
+    // empty until the chooser is built; the button then does nothing.
+    std::function<void(double from, double to, bool toIs24, QWidget *owner)> printSelect;
+};
+// Installs the actions (an empty part keeps the default) and returns the
+// previous ones.
+ReservationListActions SetReservationListActions(ReservationListActions actions);
+
+class frm_Reservations : public forms::Form, public ReservationsPage, public PickerView
 {
     Q_OBJECT
 public:
@@ -25,13 +60,81 @@ public:
     bool BRESETOPENHOURS = false;
 
     forms::Form &PageForm() override { return *this; }
-    void ShowTimeBar(double &timeFrom, double &timeTo) override;
-    void SetTimeFilter() override;
-    void RefreshTimeBar() override;
-    void ShowOpenHours();
-    void SetFilter(const QString &searchString) override;
 
+    // After the date picker closed: its date becomes the working date, then
+    // the bar and the list.
+    void RefreshReservations();
+    // After a time choice: the time button's pictures, the bar, the list and
+    // the header.
+    void RefreshTimeFilter(int timeMode) override;
+    // Opens the reservation in the editor; for an occurrence of a series the
+    // series question decides between the whole series and this occurrence.
+    void ShowReservationID(int vReservationID);
+    // Lists the reservations of all venues and dates that match the search
+    // text; a blank text lists every reservation. A search without result
+    // says so and goes back to the window's list.
+    void SetFilter(const QString &vSearchString) override;
+    // Lists the reservations that overlap the window on the working date.
+    void SetTimeFilter() override;
+    // The venue chosen in the venue picker becomes the current one.
+    void SetVenue(int venueID, const QString &venueText) override;
+    // The header: the working date as a long date and the window.
+    void ShowResvHeader();
+    void RefreshTimeBar() override;
+    void ShowTimeBar(double &timeFrom, double &timeTo) override;
+    void ShowOpenHours();
+
+    // The commands, as their buttons and the list's keys run them.
+    void btn_Edit_Click();
+    void btn_Delete_Click();
+    void btn_Print_Click();
+    void btn_SendMail_Click();
+    void btn_PrintReservations_Click();
+    void btn_AddNew_Click();
+    void btn_Calendar_Click();
+    void btn_Rooms_Click();
+    void btn_SelectTime_Click();
+
+    // True while a search result is listed.
+    bool SearchShown() const;
+
+    kv_List *kvl_Reservations;
+    forms::Label *lbl_Venue;
+    forms::Label *lbl_ReservationDate;
+    QLabel *pic_Search;
     TimeBar *pic_TimeBar;
+    forms::PushButton *btn_AddNew;
+    forms::PushButton *btn_Calendar;
+    forms::PushButton *btn_Rooms;
+    forms::PushButton *btn_Edit;
+    forms::PushButton *btn_Delete;
+    forms::PushButton *btn_Print;
+    forms::PushButton *btn_PrintReservations;
+    forms::PushButton *btn_SendMail;
+    forms::PushButton *btn_RemoveFilter;
+    forms::PushButton *btn_MoveTop;
+    forms::PushButton *btn_MoveUp;
+    forms::PushButton *btn_MoveDown;
+    forms::PushButton *btn_MoveBottom;
+    // The frame around the list.
+    QWidget *PicLine;
+    QWidget *pic_Top;
+    QWidget *pic_Left;
+    QWidget *pic_Bottom;
+    QWidget *pic_Right;
+
+protected:
+    void Form_Load() override;
+
+private:
+    // The key of the reservation the cursor-row commands act on: the cursor
+    // row's, when the list shows that row and at least one row is selected.
+    // Otherwise 0, after telling the user (66/158).
+    int CommandTarget();
+    // The key print and mail act on: the series head's for an occurrence.
+    static int SheetKey(int reservationID);
+    void ListKeyDown(short &keyCode, short &shift);
+    void ListDblClick();
 };
 
 } // namespace vlt

@@ -93,6 +93,33 @@ void PopulateReservations(const QString &path, int reservations, int objects)
     sqlite3_close(db);
 }
 
+void AddVenue(const QString &path, int objects)
+{
+    sqlite3 *db = nullptr;
+    Check(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
+    Exec(db, "BEGIN");
+    Exec(db, "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10)");
+    sqlite3_stmt *st = nullptr;
+    Check(sqlite3_prepare_v2(db,
+                             "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, "
+                             "Persons, Sort) VALUES (?, 1, ?, ?, ?, ?)",
+                             -1, &st, nullptr),
+          db, "prepare");
+    for (int id = 1; id <= objects; ++id) {
+        const QByteArray text = "Tisch " + QByteArray::number(id);
+        sqlite3_bind_int(st, 1, id);
+        sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 3, id % 3 + 1);
+        sqlite3_bind_int(st, 4, 2 + id % 6);
+        sqlite3_bind_int(st, 5, id * 10);
+        Check(sqlite3_step(st), db, "insert");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
 Spread SpreadOf(std::vector<double> samples)
 {
     Spread s;

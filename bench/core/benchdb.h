@@ -31,6 +31,10 @@ sqlite3 *NewDatabase(const QString &path);
 // writes them.
 void PopulateReservations(const QString &path, int reservations, int objects);
 
+// Venue 1 "Saal" (active) with the objects 1 to objects ("Tisch <n>") that
+// the reservations use, in sort order.
+void AddVenue(const QString &path, int objects);
+
 struct Spread
 {
     double median = 0;

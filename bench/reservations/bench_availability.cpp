@@ -38,34 +38,6 @@ double Ms(Clock::time_point since)
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-// The venue and its objects beside the reservations, in sort order.
-void AddVenue(const QString &path, int objects)
-{
-    sqlite3 *db = nullptr;
-    benchdb::Check(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
-    benchdb::Exec(db, "BEGIN");
-    benchdb::Exec(db, "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10)");
-    sqlite3_stmt *st = nullptr;
-    benchdb::Check(sqlite3_prepare_v2(db,
-                                      "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, "
-                                      "Persons, Sort) VALUES (?, 1, ?, ?, ?, ?)",
-                                      -1, &st, nullptr),
-                   db, "prepare");
-    for (int id = 1; id <= objects; ++id) {
-        const QByteArray text = "Tisch " + QByteArray::number(id);
-        sqlite3_bind_int(st, 1, id);
-        sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 3, id % 3 + 1);
-        sqlite3_bind_int(st, 4, 2 + id % 6);
-        sqlite3_bind_int(st, 5, id * 10);
-        benchdb::Check(sqlite3_step(st), db, "insert");
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    benchdb::Exec(db, "COMMIT");
-    sqlite3_close(db);
-}
-
 struct Case
 {
     const char *name;
@@ -87,7 +59,7 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
     auto t0 = Clock::now();
     benchdb::PopulateReservations(path, reservations, objects);
-    AddVenue(path, objects);
+    benchdb::AddVenue(path, objects);
     std::printf("Availability listing: %d objects of one venue, %d reservations on them over %d days, built in "
                 "%.1f s\n",
                 objects, reservations, benchdb::Days, Ms(t0) / 1000.0);

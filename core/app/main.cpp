@@ -2,6 +2,7 @@
 // main window with its pages, and the message loop until the shutdown ends it.
 #include "core/lib/globals.h"
 #include "core/lib/startup.h"
+#include "core/login/lockback.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
@@ -52,6 +53,7 @@ void WireParts()
     parts.reservations = []() -> ReservationsPage & { return forms::Get<frm_Reservations>(); };
     parts.customers = []() -> CustomersPage & { return forms::Get<frm_Customers>(); };
     parts.dateSelector = []() -> forms::Form & { return forms::Get<frm_DateSelector>(); };
+    parts.lockProgram = LockProgram;
     SetMainWindowParts(std::move(parts));
 }
 

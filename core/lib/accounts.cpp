@@ -1,5 +1,6 @@
 #include "core/lib/accounts.h"
 
+#include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
@@ -85,8 +86,9 @@ bool IsPasswordHash(const QString &stored)
 
 bool VerifyPassword(const Variant &stored, const QString &entered)
 {
+    // No password is the empty one, not a password that anything matches.
     if (stored.isNull())
-        return true;
+        return entered.isEmpty();
     const QString text = stored.toText();
     if (!IsPasswordHash(text)) {
         RequireSodium();
@@ -102,7 +104,7 @@ bool VerifyPassword(const Variant &stored, const QString &entered)
     return crypto_pwhash_str_verify(hash.constData(), bytes.constData(), size_t(bytes.size())) == 0;
 }
 
-LoginResult CheckLogin(int userID, const QString &password)
+LoginResult CheckLogin(int userID, const QString &password, LoginUser *user)
 {
     if (userID <= 0)
         return LoginResult::NoSuchUser;
@@ -122,10 +124,30 @@ LoginResult CheckLogin(int userID, const QString &password)
                 rs->CancelUpdate();
             }
         }
+        if (user) {
+            user->userID = userID;
+            user->displayName = (rs->Field(QStringLiteral("FirstName")).toText() + QLatin1Char(' ')
+                                 + rs->Field(QStringLiteral("LastName")).toText())
+                                    .trimmed();
+            user->userType = int(ToLong(rs->Field(QStringLiteral("UserTypeFX"))));
+        }
         return LoginResult::Accepted;
     } catch (const std::exception &) {
         return LoginResult::NoSuchUser;
     }
+}
+
+bool IsAdministrator(int userType)
+{
+    return userType == 1;
+}
+
+void SetCurrentUser(const LoginUser &user)
+{
+    GlobalState &g = G();
+    g.CurrentUserName = user.displayName;
+    g.CurrentUserType = user.userType;
+    g.CurrentUserID = user.userID;
 }
 
 bool EnsureDefaultAccount()

@@ -5,7 +5,8 @@
 // tbl_Users.Password holds "$argon2id$v=19$m=<KiB>,t=<passes>,p=1$<salt>$<hash>"
 // (Argon2id with a random salt). A value without that prefix is a plain
 // password from an older file; the first login that matches it stores its
-// hash instead. A Password without a value (Null) accepts any entry.
+// hash instead. A Password without a value (Null, or the empty text) accepts
+// only an empty entry.
 
 #include "platform/base/variant.h"
 
@@ -27,15 +28,34 @@ bool IsPasswordHash(const QString &stored);
 
 // The entry against a stored Password value: a hash is verified in constant
 // time, a plain password compared exactly (letter case counts), Null accepts
-// any entry.
+// only an empty entry.
 bool VerifyPassword(const Variant &stored, const QString &entered);
 
 enum class LoginResult { NoSuchUser, WrongPassword, Accepted };
 
+// Who logged in, as the global state keeps it.
+struct LoginUser
+{
+    int userID = 0;
+    // The trimmed first name, a blank and the last name.
+    QString displayName;
+    // UserTypeFX: 1 administrator, 2 user, 0 none.
+    int userType = 0;
+};
+
 // The password of the user with that key. Key 0 or less ("no user chosen"),
 // a key no row has and a failed query give NoSuchUser. Accepting a plain
-// password stores its hash in its place.
-LoginResult CheckLogin(int userID, const QString &password);
+// password stores its hash in its place; user, when given, receives the
+// account on Accepted.
+LoginResult CheckLogin(int userID, const QString &password, LoginUser *user = nullptr);
+
+// Only an administrator (type 1) is offered the settings; a user without a
+// type is none.
+bool IsAdministrator(int userType);
+
+// An accepted login makes the user the current one: G().CurrentUserName,
+// CurrentUserType and CurrentUserID.
+void SetCurrentUser(const LoginUser &user);
 
 // Settings file keys of the default administrator account.
 inline constexpr const char *AccountsSection = "Accounts";

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -201,9 +202,28 @@ int CountRecords(const QString &table)
     }
 }
 
+namespace {
+thread_local std::shared_ptr<db::Connection> t_connection;
+}
+
+const std::shared_ptr<db::Connection> &CurrentConnection()
+{
+    return t_connection ? t_connection : G().DbConnection;
+}
+
+ThreadConnection::ThreadConnection(std::shared_ptr<db::Connection> connection)
+    : m_previous(std::exchange(t_connection, std::move(connection)))
+{
+}
+
+ThreadConnection::~ThreadConnection()
+{
+    t_connection = std::move(m_previous);
+}
+
 RecordsetPtr OpenRecordset(const QString &sql)
 {
-    const auto &conn = G().DbConnection;
+    const auto &conn = CurrentConnection();
     if (!conn)
         throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
     return conn->OpenRecordset(sql);
@@ -272,7 +292,7 @@ std::optional<QString> KeyList(const QString &ids)
 
 void ExecuteSQL(const QString &sql)
 {
-    const auto &conn = G().DbConnection;
+    const auto &conn = CurrentConnection();
     try {
         if (!conn)
             throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));

@@ -31,6 +31,25 @@ bool OpenDatabase();
 // CompactDatabase releases it too).
 void ReleaseDatabaseLock();
 
+// The connection OpenRecordset, ExecuteSQL and everything built on them use:
+// the one a ThreadConnection gave this thread, else G().DbConnection.
+const std::shared_ptr<db::Connection> &CurrentConnection();
+
+// While it lives, the thread that made it works on its own connection, as a
+// second workstation would (tests and benchmarks of concurrent saves). The
+// connection must stay on that thread.
+class ThreadConnection
+{
+public:
+    explicit ThreadConnection(std::shared_ptr<db::Connection> connection);
+    ~ThreadConnection();
+    ThreadConnection(const ThreadConnection &) = delete;
+    ThreadConnection &operator=(const ThreadConnection &) = delete;
+
+private:
+    std::shared_ptr<db::Connection> m_previous;
+};
+
 // Rows of a table; 0 when the query fails or the name is no plain table name.
 int CountRecords(const QString &table);
 

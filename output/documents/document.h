@@ -9,8 +9,15 @@
 //   QByteArray docx = doc->ToBytes();
 //
 // Bookmarks are those of the main text and of its headers and footers, listed
-// as the word processor lists them. Values only ever become text of a run:
-// whatever a value holds, it can't change the document's structure.
+// as the word processor lists them. Tables are those of the main text. Values
+// only ever become text of a run: whatever a value holds, it can't change the
+// document's structure.
+//
+//   DocumentTable list = doc->Table(1);
+//   TableCopy blank = list.Copy();          // as it stands now
+//   list.AddRow();
+//   list.SetCellText(2, 1, text);
+//   doc->AppendTableOnNewPage(heading, blank);
 
 #include "output/documents/package.h"
 
@@ -23,9 +30,69 @@
 namespace pugi {
 class xml_document;
 class xml_node;
+struct xml_node_struct;
 } // namespace pugi
 
 namespace vlt::docs {
+
+class Document;
+class TableCopy;
+
+// A table of a document's main text, as the word processor numbers them. The
+// handle holds while the table stays in the document: writing the text of a
+// cell that holds it removes it, and the handle must not be used after that.
+// Rows and cells count from 1; a row's cells are its cells as they stand,
+// whatever columns they span. Every member throws DocumentError for a row,
+// cell or table the table does not have.
+class DocumentTable
+{
+public:
+    int RowCount() const;
+    int CellCount(int row) const;
+
+    // Appends a row like the last one: its row and cell formatting, each cell
+    // emptied to one paragraph with the formatting of its first paragraph and
+    // first run. Cells merged down with the row above start afresh, and the
+    // new row is never a heading row repeated on each page.
+    void AddRow();
+
+    // Replaces all that the cell holds (paragraphs, nested tables) by the text,
+    // in one paragraph, written as a bookmark's text is (Document::SetBookmarkText).
+    void SetCellText(int row, int column, const QString &text);
+
+    // The tables nested in this table's cells, one level down, in the order of
+    // the text (row by row, cell by cell).
+    int TableCount() const;
+    DocumentTable Table(int n) const;
+
+    // The table as it stands now, for Document::AppendTableOnNewPage; later
+    // changes of the table don't reach the copy. Bookmarks and comment marks
+    // inside stay with the original.
+    TableCopy Copy() const;
+
+private:
+    friend class Document;
+    DocumentTable(Document *document, pugi::xml_node_struct *table) : m_document(document), m_table(table) {}
+    Document *m_document;
+    pugi::xml_node_struct *m_table;
+};
+
+// A table taken by DocumentTable::Copy, for its own document only.
+class TableCopy
+{
+public:
+    TableCopy();
+    ~TableCopy();
+    TableCopy(const TableCopy &);
+    TableCopy &operator=(const TableCopy &);
+    bool IsEmpty() const { return !m_xml; }
+
+private:
+    friend class Document;
+    friend class DocumentTable;
+    const Document *m_document = nullptr;
+    std::shared_ptr<const pugi::xml_document> m_xml;
+};
 
 class Document
 {
@@ -61,6 +128,20 @@ public:
     // or in another table cell than its start).
     void SetBookmarkText(const QString &name, const QString &text);
 
+    // The tables of the main text, in its order: those at the top level of the
+    // body, also inside a content control there, not those nested in a table's
+    // cells (DocumentTable::Table) nor in text boxes. Table(n) throws
+    // DocumentError for n outside 1..TableCount().
+    int TableCount() const;
+    DocumentTable Table(int n);
+
+    // Appends at the end of the main text: a page break and the heading in
+    // 12-point bold (tabs and line breaks as in SetBookmarkText), a 20-point
+    // spacer paragraph, the copied table, and the empty paragraph that follows
+    // a table. Returns the new table's number. Throws DocumentError for a copy
+    // of another document or an empty one.
+    int AppendTableOnNewPage(const QString &heading, const TableCopy &table);
+
     // The word processor updates the document's fields (the date of a letter)
     // when it opens it.
     void UpdateFieldsOnOpen();
@@ -72,15 +153,22 @@ public:
     const QString &MainPartName() const { return m_mainPart; }
 
 private:
+    friend class DocumentTable;
     struct XmlPart;
     struct Bookmark;
 
     Document();
+    XmlPart &MainPart() const { return *m_parts.front(); }
+    pugi::xml_node Body() const;
     XmlPart &Parse(const QString &name);
     void DropDuplicateBookmarks();
     const std::vector<Bookmark> &Bookmarks() const;
     const Bookmark *FindBookmark(const QString &name) const;
     void ReplaceRange(XmlPart &part, pugi::xml_node start, const QString &text);
+    // A run of the text after anchor in parent, in a copy of the run
+    // properties props (none when props is empty); nothing for an empty text.
+    static pugi::xml_node InsertTextRun(const XmlPart &part, pugi::xml_node parent, pugi::xml_node anchor,
+                                        pugi::xml_node props, const QString &text);
 
     Package m_package;
     QString m_mainPart;

@@ -4,7 +4,7 @@
 // editor collects what it shows into ReservationInput; everything here runs
 // without widgets.
 
-#include "platform/base/variant.h"
+#include "core/lib/recordbinding.h"
 
 #include <QString>
 #include <array>
@@ -12,10 +12,6 @@
 #include <vector>
 
 namespace vlt {
-
-// One bound input of a form: the column its tag names and the value shown
-// (a text box's text, a kv_Combo's ID). Labels are never collected.
-using BoundValues = std::vector<std::pair<QString, Variant>>;
 
 struct ReservationInput
 {

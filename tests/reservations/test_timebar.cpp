@@ -212,6 +212,8 @@ private slots:
                                            {}, {}, {}, {}});
         frm_Availability &page = forms::Get<frm_Availability>();
         page.btn_SelectTime->SetPicture(QPixmap());
+        // Both pages load before the bar is set: a page's load sets its own window.
+        forms::Get<frm_Reservations>();
         Harness h;
         h.bar->ShowTimeBar(8.0, 10.0);
         Send(h.bar->SizeLeft, QEvent::MouseButtonPress, 100, Qt::LeftButton, Qt::LeftButton);

@@ -82,7 +82,8 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("entered");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("no value accepts any entry") << "null" << "" << "irgendwas" << true;
+        QTest::newRow("no value refuses any other entry") << "null" << "" << "irgendwas" << false;
+        QTest::newRow("no value refuses a blank") << "null" << "" << " " << false;
         QTest::newRow("no value accepts an empty entry") << "null" << "" << "" << true;
         QTest::newRow("plain, equal") << "plain" << "Brisk" << "Brisk" << true;
         QTest::newRow("plain, other case") << "plain" << "Brisk" << "brisk" << false;
@@ -159,9 +160,107 @@ private slots:
     void loginWithoutStoredPassword()
     {
         Exec(QStringLiteral("INSERT INTO tbl_Users (UserID, Login, Password, UserTypeFX) VALUES (6, 'gast', Null, 2)"));
+        QCOMPARE(vlt::CheckLogin(6, QStringLiteral("irgendwas")), LoginResult::WrongPassword);
         QCOMPARE(vlt::CheckLogin(6, QString()), LoginResult::Accepted);
         QCOMPARE(Rows(QStringLiteral("SELECT Password IS NULL FROM tbl_Users WHERE UserID=6")), QStringLiteral("1"));
         QCOMPARE(vlt::CheckLogin(7, QString()), LoginResult::NoSuchUser);
+    }
+
+    // The login over a table of accounts: what each entry gives, who becomes
+    // the current user, whether the settings are offered, and what stays
+    // stored as the password afterwards.
+    void loginCases_data()
+    {
+        QTest::addColumn<int>("userID");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<LoginResult>("result");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<QString>("storedAfter");   // "hash", "null" or the plain text
+
+        const auto accepted = LoginResult::Accepted;
+        const auto wrong = LoginResult::WrongPassword;
+        const auto none = LoginResult::NoSuchUser;
+        QTest::newRow("hash, right") << 1 << "Geheim" << accepted << "Eva Berg" << 1 << true << "hash";
+        QTest::newRow("hash, wrong case") << 1 << "geheim" << wrong << "" << 0 << false << "hash";
+        QTest::newRow("hash, empty entry") << 1 << "" << wrong << "" << 0 << false << "hash";
+        QTest::newRow("plain, right, becomes hash") << 2 << "alt" << accepted << "Keller" << 2 << false << "hash";
+        QTest::newRow("plain, wrong, stays") << 2 << "ALT" << wrong << "" << 0 << false << "alt";
+        QTest::newRow("null, empty entry") << 3 << "" << accepted << "Gast" << 2 << false << "null";
+        QTest::newRow("null, any entry") << 3 << "x" << wrong << "" << 0 << false << "null";
+        QTest::newRow("empty, empty entry") << 4 << "" << accepted << "Tom" << 0 << false << "hash";
+        QTest::newRow("empty, any entry") << 4 << "x" << wrong << "" << 0 << false << "";
+        QTest::newRow("type missing") << 5 << "pw" << accepted << "Ohne Typ" << 0 << false << "hash";
+        QTest::newRow("no user chosen") << 0 << "" << none << "" << 0 << false << "";
+        QTest::newRow("key of no row") << 9 << "Geheim" << none << "" << 0 << false << "";
+        QTest::newRow("negative key") << -1 << "" << none << "" << 0 << false << "";
+    }
+
+    void loginCases()
+    {
+        QFETCH(int, userID);
+        QFETCH(QString, entered);
+        QFETCH(LoginResult, result);
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QFETCH(bool, administrator);
+        QFETCH(QString, storedAfter);
+
+        Exec(QStringLiteral("INSERT INTO tbl_Users (UserID, Login, Password, FirstName, LastName, UserTypeFX) VALUES "
+                            "(1, 'chef', '%1', 'Eva', 'Berg', 1), (2, 'anna', 'alt', '', 'Keller', 2), "
+                            "(3, 'gast', Null, Null, 'Gast', 2), (4, 'leer', '', 'Tom', Null, 0)")
+                 .arg(vlt::HashPassword(QStringLiteral("Geheim"))));
+        Exec(QStringLiteral("INSERT INTO tbl_Users (UserID, Login, Password, FirstName, LastName, UserTypeFX) "
+                            "VALUES (5, 'typlos', 'pw', 'Ohne', 'Typ', Null)"));
+        G().CurrentUserName = QStringLiteral("Administrator");
+        G().CurrentUserType = 0;
+        G().CurrentUserID = 0;
+
+        vlt::LoginUser user;
+        QCOMPARE(vlt::CheckLogin(userID, entered, &user), result);
+        QCOMPARE(user.displayName, name);
+        QCOMPARE(user.userType, type);
+        QCOMPARE(vlt::IsAdministrator(user.userType), administrator);
+        if (result == LoginResult::Accepted) {
+            QCOMPARE(user.userID, userID);
+            vlt::SetCurrentUser(user);
+            QCOMPARE(G().CurrentUserName, name);
+            QCOMPARE(G().CurrentUserType, type);
+            QCOMPARE(G().CurrentUserID, userID);
+            // The same entry logs in again, now against what is stored.
+            QCOMPARE(vlt::CheckLogin(userID, entered), LoginResult::Accepted);
+        }
+
+        if (storedAfter.isEmpty() && userID > 0 && userID < 9)
+            QCOMPARE(StoredPassword(userID), QString());
+        else if (storedAfter == QLatin1String("hash"))
+            QVERIFY2(vlt::IsPasswordHash(StoredPassword(userID)), qPrintable(StoredPassword(userID)));
+        else if (storedAfter == QLatin1String("null"))
+            QCOMPARE(Rows(QStringLiteral("SELECT Password IS NULL FROM tbl_Users WHERE UserID=%1").arg(userID)),
+                     QStringLiteral("1"));
+        else if (!storedAfter.isEmpty())
+            QCOMPARE(StoredPassword(userID), storedAfter);
+        // Nothing but the login's own row changes.
+        QCOMPARE(Rows(QStringLiteral("SELECT Count(*) FROM tbl_Users")), QStringLiteral("5"));
+    }
+
+    void administratorIsTypeOneOnly_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("administrator");
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("administrator") << 1 << true;
+        QTest::newRow("user") << 2 << false;
+        QTest::newRow("negative") << -1 << false;
+        QTest::newRow("unknown") << 3 << false;
+    }
+
+    void administratorIsTypeOneOnly()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, administrator);
+        QCOMPARE(vlt::IsAdministrator(type), administrator);
     }
 
     void keyZeroGetsNextID()

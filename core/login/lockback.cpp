@@ -1,0 +1,108 @@
+#include "core/login/lockback.h"
+
+#include "core/lib/globals.h"
+#include "core/login/login.h"
+#include "core/ui/mainwindow.h"
+#include "core/ui/shadow.h"
+#include "platform/component/container.h"
+#include "platform/forms/controlbase.h"
+#include "platform/forms/inputlock.h"
+#include "platform/forms/opacity.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+
+namespace vlt {
+
+namespace {
+
+// The window the backdrop covers and locks.
+QWidget *LockedWindow()
+{
+    if (frm_Main *main = forms::Loaded<frm_Main>())
+        return main;
+    return forms::MainWindow();
+}
+
+} // namespace
+
+frm_LockBack::frm_LockBack() : Form(Border::None)
+{
+    setObjectName(QStringLiteral("frm_LockBack"));
+    SetCenterOnShow(false);
+
+    auto *controls = new ControlContainer(this, DesignData(), this);
+    ucShadow1 = new ucShadow(this);
+    ucShadow1->setGeometry(0, 0, 0, 0);
+    QString error;
+    if (!controls->Place(QStringLiteral("ucShadow1"), ucShadow1, &error))
+        qWarning("frm_LockBack: the drop shadow could not be placed: %s", qPrintable(error));
+}
+
+void frm_LockBack::Form_Load()
+{
+    QWidget *locked = LockedWindow();
+    if (locked) {
+        const QRect frame = locked->frameGeometry();
+        move(frame.topLeft());
+        resize(frame.size());
+    }
+    ucShadow1->SetFadeTime(kFadeTime);
+    SetFormAlpha(this, kAlpha);
+    // Before anything else shows: from here on only the backdrop and what it
+    // owns (the login and its messages) take input.
+    forms::SetWindowInput(locked, false, {this});
+    frm_Login::Title = QStringLiteral("Anmeldung");
+    forms::Get<frm_Login>().ShowModeless(this);
+}
+
+void frm_LockBack::Form_Unload()
+{
+    forms::SetWindowInput(LockedWindow(), true);
+}
+
+void frm_LockBack::closeEvent(QCloseEvent *event)
+{
+    // Only a login, a cancelled login or the shutdown removes the backdrop;
+    // the window manager's close would otherwise unlock the program.
+    if (G().AppClosing) {
+        Form::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (frm_Login *login = forms::Loaded<frm_Login>()) {
+        login->raise();
+        login->activateWindow();
+    }
+}
+
+void frm_LockBack::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), forms::OleColor(forms::kColorBackground).darker(160));
+}
+
+void frm_LockBack::LoginOkay()
+{
+    forms::Unload<frm_LockBack>();
+}
+
+void frm_LockBack::LoginCancel()
+{
+    forms::Unload<frm_LockBack>();
+    if (frm_Main *main = forms::Loaded<frm_Main>())
+        main->CloseVLT();
+}
+
+void LockProgram(QWidget *owner)
+{
+    frm_Login::OKOnly = true;
+    forms::Get<frm_LockBack>().ShowModeless(owner);
+    // The login was shown by the backdrop's load, before the backdrop itself.
+    if (frm_Login *login = forms::Loaded<frm_Login>()) {
+        login->raise();
+        login->activateWindow();
+    }
+}
+
+} // namespace vlt

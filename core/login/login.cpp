@@ -1,0 +1,171 @@
+#include "core/login/login.h"
+
+#include "core/lib/accounts.h"
+#include "core/lib/globals.h"
+#include "core/lib/texts.h"
+#include "core/login/lockback.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/formstyle.h"
+#include "core/ui/mainwindow.h"
+#include "core/ui/shadow.h"
+#include "platform/codes/inputcodes.h"
+#include "platform/forms/controlbase.h"
+#include "platform/forms/fonts.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
+#include "platform/forms/textbox.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+
+namespace vlt {
+
+namespace {
+
+constexpr int kWidth = 360;
+constexpr int kTitleHeight = 30;
+constexpr int kMargin = 20;
+constexpr int kFieldWidth = kWidth - 2 * kMargin;
+constexpr int kFieldHeight = 24;
+constexpr int kLabelHeight = 18;
+constexpr int kUserLabelTop = kTitleHeight + 14;
+constexpr int kUserTop = kUserLabelTop + kLabelHeight + 2;
+constexpr int kPasswordLabelTop = kUserTop + kFieldHeight + 12;
+constexpr int kPasswordTop = kPasswordLabelTop + kLabelHeight + 2;
+constexpr int kButtonTop = kPasswordTop + kFieldHeight + 20;
+constexpr int kButtonWidth = 104;
+constexpr int kButtonHeight = 28;
+constexpr int kButtonGap = 10;
+constexpr int kHeight = kButtonTop + kButtonHeight + 16;
+constexpr std::uint32_t kLabelColor = 0x00DCE6EB;   // RGB 235, 230, 220
+
+forms::Label *FieldLabel(QWidget *parent, const char *name, const QString &caption, int top)
+{
+    auto *label = new forms::Label(parent, caption);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
+    label->SetForeColor(kLabelColor);
+    label->setGeometry(kMargin, top, kFieldWidth, kLabelHeight);
+    return label;
+}
+
+forms::PushButton *Button(QWidget *parent, const char *name, const QString &caption, int left)
+{
+    auto *button = new forms::PushButton(parent, caption);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, kButtonTop, kButtonWidth, kButtonHeight);
+    return button;
+}
+
+} // namespace
+
+frm_Login::frm_Login()
+    : PopupForm(QStringLiteral("frm_Login"), QStringLiteral("Anmeldung"), QSize(kWidth, kHeight), kTitleHeight)
+{
+    lbl_User = FieldLabel(this, "lbl_User", QStringLiteral("Benutzername"), kUserLabelTop);
+    lbl_Password = FieldLabel(this, "lbl_Password", QStringLiteral("Passwort"), kPasswordLabelTop);
+
+    drp_User = new QWidget(this);
+    drp_User->setObjectName(QStringLiteral("drp_User"));
+    drp_User->setGeometry(kMargin, kUserTop, kFieldWidth, kFieldHeight);
+    drp_User->setFocusPolicy(Qt::StrongFocus);
+
+    tbx_Password = new forms::TextBox(this);
+    tbx_Password->setObjectName(QStringLiteral("tbx_Password"));
+    tbx_Password->setGeometry(kMargin, kPasswordTop, kFieldWidth, kFieldHeight);
+    tbx_Password->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 10));
+    tbx_Password->SetPasswordChar(QStringLiteral("*"));
+    tbx_Password->Editor()->setStyleSheet(
+        QStringLiteral("QLineEdit { background: rgb(221, 202, 162); color: rgb(51, 42, 41);"
+                       " border: 1px solid rgb(192, 192, 192); padding: 1px 3px;"
+                       " selection-background-color: rgb(51, 42, 41); selection-color: rgb(221, 202, 162); }"));
+
+    const int cancelLeft = kWidth - kMargin - kButtonWidth;
+    btn_Cancel = Button(this, "btn_Cancel", QStringLiteral("Abbrechen"), cancelLeft);
+    btn_OK = Button(this, "btn_OK", QStringLiteral("Anmelden"), cancelLeft - kButtonGap - kButtonWidth);
+    connect(btn_OK, &forms::PushButton::Click, this, [this] { OK(); });
+    connect(btn_Cancel, &forms::PushButton::Click, this, [this] { Cancel(); });
+    // Enter in the password box logs in.
+    connect(tbx_Password, &forms::TextBox::KeyDown, this, [this](int keyCode, int) {
+        if (keyCode == KeyReturn)
+            OK();
+    });
+
+    setTabOrder(drp_User, tbx_Password);
+    setTabOrder(tbx_Password, btn_OK);
+    setTabOrder(btn_OK, btn_Cancel);
+
+    // The user box takes the focus once the dialog has faded in.
+    connect(ucShadow1, &ucShadow::FadedIn, this, [this] { drp_User->setFocus(); });
+    FitBorder();
+}
+
+int frm_Login::ChosenUserID() const
+{
+    return drp_User->property("ID").toInt();
+}
+
+void frm_Login::Form_Load()
+{
+    ApplyFormStyle(this);
+    Result = 2;
+    lbl_Title->SetCaption(Title.toUpper());
+    if (OKOnly) {
+        btn_OK->move(btn_Cancel->x(), btn_OK->y());
+        btn_Cancel->hide();
+    }
+    ApplyAlpha();
+}
+
+void frm_Login::Form_KeyDown(int &keyCode, int)
+{
+    if (keyCode == KeyEscape) {
+        // The lock's login has nothing to go back to: Esc does nothing there.
+        keyCode = 0;
+        if (!OKOnly)
+            Cancel();
+    }
+}
+
+void frm_Login::closeEvent(QCloseEvent *event)
+{
+    if (G().AppClosing) {
+        PopupForm::closeEvent(event);
+        return;
+    }
+    // Closed by the window manager: as Esc, so a locked program stays locked.
+    event->ignore();
+    if (!OKOnly)
+        Cancel();
+}
+
+void frm_Login::OK()
+{
+    LoginUser user;
+    switch (CheckLogin(ChosenUserID(), tbx_Password->Text(), &user)) {
+    case LoginResult::NoSuchUser:
+        drp_User->setFocus();
+        return;
+    case LoginResult::WrongPassword:
+        ShowInfoDialog(GetText(142), GetText(143), this);
+        tbx_Password->setFocus();
+        return;
+    case LoginResult::Accepted:
+        break;
+    }
+    SetCurrentUser(user);
+    if (frm_Main *main = forms::Loaded<frm_Main>())
+        main->btn_Settings->setVisible(IsAdministrator(user.userType));
+    Result = 6;
+    Unload();
+    frm_LockBack::LoginOkay();
+}
+
+void frm_Login::Cancel()
+{
+    Result = 2;
+    Unload();
+    frm_LockBack::LoginCancel();
+}
+
+} // namespace vlt

@@ -1,0 +1,28 @@
+#pragma once
+// The customer-group editor: the groups of tbl_Groups on the record-editor
+// pattern (editors/recordeditor.h). Customers are filed under a group by
+// tbl_Clients.GroupFX; deleting a group leaves them as they are.
+
+#include "editors/recordeditor.h"
+
+namespace vlt {
+
+class frm_EditorGroups : public RecordEditor
+{
+    Q_OBJECT
+public:
+    frm_EditorGroups();
+
+    kv_List *kvl_Groups;
+    forms::TextBox *tbx_GroupName;
+    forms::TextBox *tbx_Comments;
+
+protected:
+    bool CheckInput() override;
+    QWidget *FirstInput() const override;
+    QString DeleteTitle() const override;
+    QString DeleteMessage(int id) const override;
+    void ConfigureList() override;
+};
+
+} // namespace vlt

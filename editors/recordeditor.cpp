@@ -1,0 +1,351 @@
+#include "editors/recordeditor.h"
+
+#include "controls/list/kvlist.h"
+#include "core/lib/accounts.h"
+#include "core/lib/conversions.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "core/lib/recordbinding.h"
+#include "core/lib/texts.h"
+#include "core/ui/binder.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/formstyle.h"
+#include "core/ui/translateform.h"
+#include "editors/editorstyle.h"
+#include "platform/base/oledate.h"
+#include "platform/base/vlocale.h"
+#include "platform/codes/inputcodes.h"
+#include "platform/db/connection.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
+#include "platform/forms/textbox.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+namespace vlt {
+
+namespace {
+
+constexpr int kTitleHeight = 26;
+
+QHash<QString, FirstRunLink> &Links()
+{
+    static QHash<QString, FirstRunLink> links;
+    return links;
+}
+
+// The bookkeeping date as a long date; an empty or unreadable one gives "".
+QString BookkeepingDate(const Variant &value)
+{
+    bool ok = false;
+    const double serial = value.isNull() || value.isEmpty() ? 0.0 : value.toDate(&ok);
+    return ok ? VLocale::LongDate(DateOnly(serial)) : QString();
+}
+
+// The database's description of a failure, or the exception's text.
+QString Describe(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        return dbError->description();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+FirstRunLink SetFirstRunLink(const QString &formName, FirstRunLink link)
+{
+    FirstRunLink previous = Links().take(formName);
+    if (link)
+        Links().insert(formName, std::move(link));
+    return previous;
+}
+
+// ---- EditorForm ----
+
+EditorForm::EditorForm(const QString &name, const QString &designTitle, QSize designSize, const QString &table,
+                       const QString &keyField)
+    : PopupForm(name, designTitle, designSize, kTitleHeight), m_table(table), m_keyField(keyField)
+{
+    lbl_MutDate = nullptr;
+    lbl_MutUser = nullptr;
+}
+
+forms::Label *EditorForm::AddCaption(int index, const QString &designText, const QRect &place)
+{
+    auto *label = new forms::Label(this, designText);
+    label->setObjectName(QStringLiteral("Label"));
+    label->setProperty(kControlIndexProperty, index);
+    StyleCaption(label);
+    label->setGeometry(place);
+    return label;
+}
+
+forms::TextBox *EditorForm::AddTextBox(const char *name, const QString &tag, int maxLength, const QRect &place,
+                                       bool multiLine)
+{
+    auto *box = new forms::TextBox(this, multiLine);
+    box->setObjectName(QString::fromLatin1(name));
+    box->SetTag(tag);
+    box->SetMaxLength(maxLength);
+    StyleTextBox(box);
+    box->setGeometry(place);
+    return box;
+}
+
+forms::PushButton *EditorForm::AddButton(const char *name, const QString &designCaption, const QRect &place)
+{
+    auto *button = new forms::PushButton(this, designCaption);
+    button->setObjectName(QString::fromLatin1(name));
+    StyleCommandButton(button);
+    button->setGeometry(place);
+    return button;
+}
+
+forms::Label *EditorForm::AddInfoLabel(const char *name, const QRect &place)
+{
+    auto *label = new forms::Label(this);
+    label->setObjectName(QString::fromLatin1(name));
+    StyleInfoLabel(label);
+    label->setGeometry(place);
+    return label;
+}
+
+void EditorForm::ShowID(int vID)
+{
+    const forms::BusyCursor busy;
+    m_currentID = vID;
+    m_rowShown = false;
+    RecordsetPtr rs;
+    try {
+        rs = OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(vID));
+        m_rowShown = !rs->EOF_();
+    } catch (const std::exception &) {
+        // A failed query shows the empty record.
+    }
+    QString mutDate;
+    QString mutUser;
+    if (m_rowShown) {
+        FillBoundControls(this, *rs);
+        try {
+            mutDate = GetText(86) + QLatin1Char(' ') + BookkeepingDate(rs->Field(QStringLiteral("MutDate")));
+            mutUser = GetText(87) + QLatin1Char(' ') + rs->Field(QStringLiteral("MutUser")).toText();
+        } catch (const std::exception &) {
+            // A row without bookkeeping shows none.
+        }
+    } else {
+        ClearBoundControls(this);
+    }
+    if (lbl_MutDate)
+        lbl_MutDate->SetCaption(mutDate);
+    if (lbl_MutUser)
+        lbl_MutUser->SetCaption(mutUser);
+    rs.reset();
+    ShowDetails(vID);
+}
+
+bool EditorForm::SaveRecord()
+{
+    int id = 0;
+    try {
+        const auto &conn = G().DbConnection;
+        if (!conn)
+            throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
+        db::TransactionScope scope(conn);
+        id = SaveBoundRow(m_table, m_keyField, m_currentID, CollectBoundValues(this));
+        SaveDetails(id);
+        scope.Commit();
+    } catch (const std::exception &e) {
+        // Nothing of the save stays; the input does, so the user can mend it.
+        ShowErrorDialog(GetText(SaveErrorTitle()), Describe(e), this);
+        return false;
+    }
+    m_currentID = id;
+    Saved();
+    return true;
+}
+
+void EditorForm::Form_Unload()
+{
+    EditorUnload();
+    if (G().HideWizard)
+        return;
+    const FirstRunLink link = Links().value(objectName());
+    if (!link)
+        return;
+    hide();
+    QCoreApplication::processEvents();
+    link();
+}
+
+// ---- RecordEditor ----
+
+namespace {
+
+// The design of the list editors: the list's panel on the left with the move
+// buttons beside it, the inputs on the right, the button row below them.
+constexpr QSize kDesignSize{640, 408};
+constexpr QRect kListPanel{14, 40, 240, 354};
+constexpr int kMoveLeft = 262;
+constexpr int kMoveSize = 36;
+constexpr int kButtonTop = 364;
+constexpr int kButtonWidth = 104;
+constexpr int kButtonHeight = 30;
+
+} // namespace
+
+RecordEditor::RecordEditor(const QString &name, const QString &designTitle, const QString &table,
+                           const QString &keyField, const QString &listName)
+    : EditorForm(name, designTitle, kDesignSize, table, keyField), m_table(table), m_keyField(keyField)
+{
+    pic_Venues = new QWidget(this);
+    pic_Venues->setObjectName(QStringLiteral("pic_Venues"));
+    pic_Venues->setGeometry(kListPanel);
+    List = new kv_List(pic_Venues);
+    List->setObjectName(listName);
+    StyleList(List);
+
+    const int top = kListPanel.top();
+    const int bottom = kListPanel.bottom() + 1;
+    btn_MoveTop = AddButton("btn_MoveTop", QStringLiteral("\u2912"), QRect(kMoveLeft, top, kMoveSize, kMoveSize));
+    btn_MoveUp = AddButton("btn_MoveUp", QStringLiteral("\u25B2"),
+                           QRect(kMoveLeft, top + kMoveSize + 6, kMoveSize, kMoveSize));
+    btn_MoveDown = AddButton("btn_MoveDown", QStringLiteral("\u25BC"),
+                             QRect(kMoveLeft, bottom - 2 * kMoveSize - 6, kMoveSize, kMoveSize));
+    btn_MoveBottom = AddButton("btn_MoveBottom", QStringLiteral("\u2913"),
+                               QRect(kMoveLeft, bottom - kMoveSize, kMoveSize, kMoveSize));
+
+    const int right = kDesignSize.width() - 14;
+    btn_Cancel = AddButton("btn_Cancel", QStringLiteral("Schlie\u00dfen"),
+                           QRect(right - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight));
+    btn_Delete = AddButton("btn_Delete", QStringLiteral("L\u00f6schen"),
+                           QRect(right - 2 * kButtonWidth - 8, kButtonTop, kButtonWidth, kButtonHeight));
+    // Save stands where add stands and shows instead of it.
+    const QRect addPlace(right - 3 * kButtonWidth - 16, kButtonTop, kButtonWidth, kButtonHeight);
+    btn_Add = AddButton("btn_Add", QStringLiteral("Neu"), addPlace);
+    btn_Save = AddButton("btn_Save", QStringLiteral("Speichern"), addPlace);
+
+    lbl_MutDate = AddInfoLabel("lbl_MutDate", QRect(306, 318, right - 306, 18));
+    lbl_MutUser = AddInfoLabel("lbl_MutUser", QRect(306, 336, right - 306, 18));
+
+    connect(btn_Add, &forms::PushButton::Click, this, &RecordEditor::AddClick);
+    connect(btn_Save, &forms::PushButton::Click, this, &RecordEditor::SaveClick);
+    connect(btn_Delete, &forms::PushButton::Click, this, &RecordEditor::DeleteClick);
+    connect(btn_Cancel, &forms::PushButton::Click, this, &RecordEditor::CancelClick);
+    connect(btn_MoveTop, &forms::PushButton::Click, this, [this] { SendListKey(KeyPageUp, 0); });
+    connect(btn_MoveTop, &forms::PushButton::DblClick, this, [this] { SendListKey(KeyHome, CtrlMask); });
+    connect(btn_MoveUp, &forms::PushButton::Click, this, [this] { SendListKey(KeyUp, 0); });
+    connect(btn_MoveDown, &forms::PushButton::Click, this, [this] { SendListKey(KeyDown, 0); });
+    connect(btn_MoveBottom, &forms::PushButton::Click, this, [this] { SendListKey(KeyPageDown, 0); });
+    connect(btn_MoveBottom, &forms::PushButton::DblClick, this, [this] { SendListKey(KeyEnd, CtrlMask); });
+
+    // The list's own events: its arguments are not used, its cursor is.
+    connect(List, &kv_List::ItemClick, this, [this](Variant &, int &, int &, int &, short &, short &) {
+        const int id = int(ToLong(List->CursorID()));
+        if (id > 0)
+            ShowID(id);
+    });
+    connect(List, &kv_List::KeyDown, this, [this](short &keyCode, short &) {
+        if (keyCode == KeyF5) {
+            const forms::BusyCursor busy;
+            List->Requery();
+        } else if (keyCode == KeyDelete) {
+            DeleteClick();
+        }
+    });
+}
+
+void RecordEditor::Form_Load()
+{
+    ApplyFormStyle(this);
+    lbl_Title->SetCaption(lbl_Title->Caption().toUpper());
+    FitBorder();
+    // The list is a little wider than its panel: its scroll bar lies outside
+    // and the move buttons take its place.
+    List->setGeometry(0, 0, pic_Venues->width() + 20, pic_Venues->height());
+    ConfigureList();
+    // The editor opens on an empty record, without showing a row.
+    m_currentID = 0;
+    btn_Add->show();
+    btn_Cancel->show();
+    btn_Save->hide();
+    btn_Delete->hide();
+}
+
+void RecordEditor::Form_KeyDown(int &keyCode, int)
+{
+    if (keyCode == KeyEscape) {
+        keyCode = 0;
+        Unload();
+    }
+}
+
+void RecordEditor::WatchInput(forms::TextBox *box)
+{
+    connect(box, &forms::TextBox::Change, this, &RecordEditor::CheckForSave);
+}
+
+void RecordEditor::CheckForSave()
+{
+    btn_Add->hide();
+    btn_Save->show();
+}
+
+void RecordEditor::ShowDetails(int)
+{
+    // After the filling, whose change notifications offered the save.
+    btn_Add->show();
+    btn_Delete->setVisible(RowShown());
+    btn_Save->hide();
+}
+
+void RecordEditor::Saved()
+{
+    ShowID(0);
+}
+
+void RecordEditor::AddClick()
+{
+    ShowID(0);
+    if (QWidget *input = FirstInput())
+        input->setFocus();
+}
+
+void RecordEditor::SaveClick()
+{
+    if (!CheckInput())
+        return;
+    if (SaveRecord())
+        List->Requery();
+}
+
+void RecordEditor::DeleteClick()
+{
+    const int id = int(ToLong(List->CursorID()));
+    if (List->SelectedRows.Count() < 1 || id <= 0)
+        return;
+    // The question stands over the main window, never behind this editor.
+    if (AskDialog(DeleteTitle(), DeleteMessage(id), forms::MainWindow()) != 6)
+        return;
+    try {
+        OpenRecordset(QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(id));
+    } catch (const std::exception &) {
+        // A delete the database refuses leaves the row; the list shows it.
+    }
+    List->Requery();
+    ShowID(0);
+}
+
+void RecordEditor::CancelClick()
+{
+    EnsureDefaultAccount();
+    Unload();
+}
+
+void RecordEditor::SendListKey(short keyCode, short shift)
+{
+    List->SendKey(keyCode, shift);
+}
+
+} // namespace vlt

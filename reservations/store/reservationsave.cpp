@@ -1,0 +1,276 @@
+#include "reservations/store/reservationsave.h"
+
+#include "core/lib/conversions.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "core/lib/helpers.h"
+#include "core/lib/lookups.h"
+#include "core/lib/recordbinding.h"
+#include "core/lib/rules.h"
+#include "platform/base/oledate.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+
+#include <QStringList>
+
+namespace vlt {
+
+namespace {
+
+// What every row of one save shares.
+struct SharedColumns
+{
+    int clientID = 0;
+    QString listClient;
+    QString lastName;
+    int persons = 0;
+    int objectsCount = 0;
+    QString listReserved;
+    QString reservedLetter;
+    QString listRepeats;
+    int state = 0;
+    QString listState;
+    QString prefs;
+    double today = 0.0;
+    QString user;
+    QStringList objects;   // whole numbers, as KeyList rebuilt them
+};
+
+QString Key(int id)
+{
+    return QString::number(id);
+}
+
+double WholeSeconds(double serial)
+{
+    const DateParts p = SplitSerial(serial);
+    return MakeSerial(p.year, p.month, p.day, p.hour, p.minute, p.second);
+}
+
+void SavePrefs(int clientID, const std::array<bool, 9> &prefs)
+{
+    ExecuteSQL(QStringLiteral("DELETE FROM tbl_ClientsPrefs WHERE ClientFX=") + Key(clientID));
+    for (size_t i = 1; i < prefs.size(); ++i)
+        if (prefs[i])
+            ExecuteSQL(QStringLiteral("INSERT INTO tbl_ClientsPrefs (ClientFX, PrefFX) VALUES (%1, %2)")
+                           .arg(clientID)
+                           .arg(int(i)));
+}
+
+// Deletes the reservations that meet the condition, with their objects, so
+// no later reservation that takes one of their keys inherits them.
+void DeleteReservations(const QString &condition)
+{
+    ExecuteSQL(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN "
+                              "(SELECT ReservationID FROM tbl_Reservations WHERE ")
+               + condition + QLatin1Char(')'));
+    ExecuteSQL(QStringLiteral("DELETE FROM tbl_Reservations WHERE ") + condition);
+}
+
+void WriteObjects(int reservationID, const QStringList &objects)
+{
+    ExecuteSQL(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX=") + Key(reservationID));
+    for (const QString &object : objects)
+        ExecuteSQL(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (")
+                   + object + QStringLiteral(", ") + Key(reservationID) + QLatin1Char(')'));
+}
+
+// The columns a row takes from the save and its own period; the series
+// columns, Active and the bookkeeping are the caller's.
+void WriteColumns(db::Recordset &rs, const SharedColumns &shared, const Period &period)
+{
+    rs.SetField(QStringLiteral("ClientFX"), shared.clientID);
+    rs.SetField(QStringLiteral("BeginDate"), Variant::fromDate(period.begin));
+    rs.SetField(QStringLiteral("EndDate"), Variant::fromDate(period.end));
+    rs.SetField(QStringLiteral("ListDate"),
+                VLocale::ShortTime(period.begin) + QStringLiteral(" - ") + VLocale::ShortTime(period.end));
+    rs.SetField(QStringLiteral("ListClient"), shared.listClient);
+    rs.SetField(QStringLiteral("LastName"), shared.lastName);
+    rs.SetField(QStringLiteral("Persons"), shared.persons);
+    rs.SetField(QStringLiteral("ListPersons"), shared.persons);
+    rs.SetField(QStringLiteral("ObjectsCount"), shared.objectsCount);
+    rs.SetField(QStringLiteral("ListReserved"), shared.listReserved);
+    rs.SetField(QStringLiteral("ReservedLetter"), shared.reservedLetter);
+    rs.SetField(QStringLiteral("ListRepeats"), shared.listRepeats);
+    rs.SetField(QStringLiteral("State"), shared.state);
+    rs.SetField(QStringLiteral("ListState"), shared.listState);
+    rs.SetField(QStringLiteral("Prefs"), shared.prefs);
+}
+
+// The occurrence's series columns: it hangs on the head and repeats nothing.
+void WriteOccurrenceColumns(db::Recordset &rs, int headID)
+{
+    rs.SetField(QStringLiteral("RepParentID"), headID);
+    rs.SetField(QStringLiteral("Recurrency"), 1);
+    rs.SetField(QStringLiteral("Repetitions"), 0);
+    rs.SetField(QStringLiteral("RepModified"), false);
+}
+
+int AssignKey(db::Recordset &rs)
+{
+    if (ToLong(rs.Field(QStringLiteral("ReservationID"))) == 0)
+        rs.SetField(QStringLiteral("ReservationID"),
+                    NextID(QStringLiteral("tbl_Reservations"), QStringLiteral("ReservationID")));
+    rs.Update();
+    return int(ToLong(rs.Field(QStringLiteral("ReservationID"))));
+}
+
+void Step(int recurrency, Period &period)
+{
+    if (!StepPeriod(recurrency, period))
+        throw db::DbError(db::ErrBadValue,
+                          QStringLiteral("The series of interval %1 can't be stepped past %2.")
+                              .arg(recurrency)
+                              .arg(VLocale::ShortDate(period.begin)));
+}
+
+// A new series: the occurrences after the head, each one step on.
+void AddOccurrences(const ReservationInput &input, const SharedColumns &shared, Period period)
+{
+    auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE ReservationID=0"));
+    for (int k = 1; k <= input.Repetitions; ++k) {
+        Step(input.Recurrency, period);
+        rs->AddNew();
+        WriteColumns(*rs, shared, period);
+        WriteOccurrenceColumns(*rs, input.ReservationID);
+        rs->SetField(QStringLiteral("Active"), true);
+        StampBookkeeping(*rs, true, shared.user, shared.today);
+        WriteObjects(AssignKey(*rs), shared.objects);
+    }
+}
+
+// A stored series: every stored occurrence takes its step in date order;
+// those saved on their own keep their row, their place in the rhythm counts.
+// A rewritten occurrence keeps its key, Active and Created.
+void RewriteOccurrences(const ReservationInput &input, const SharedColumns &shared, Period period)
+{
+    const QString head = Key(input.ReservationID);
+    auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE RepParentID=") + head
+                            + QStringLiteral(" AND NOT ReservationID=") + head + QStringLiteral(" ORDER BY BeginDate"));
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        Step(input.Recurrency, period);
+        if (ToLong(rs->Field(QStringLiteral("RepModified"))) != 0)
+            continue;
+        WriteColumns(*rs, shared, period);
+        WriteOccurrenceColumns(*rs, input.ReservationID);
+        StampBookkeeping(*rs, false, shared.user, shared.today);
+        rs->Update();
+        WriteObjects(int(ToLong(rs->Field(QStringLiteral("ReservationID")))), shared.objects);
+    }
+}
+
+// Everything after the period test, inside its transaction.
+void WriteReservation(ReservationInput &input)
+{
+    SharedColumns shared;
+    shared.today = Today();
+    shared.user = G().CurrentUserName;
+    if (const auto list = KeyList(input.ObjectIDs))
+        shared.objects = list->split(QLatin1Char(','));
+    else
+        throw db::DbError(db::ErrBadValue,
+                          QStringLiteral("The object list \"%1\" is not a list of object keys.").arg(input.ObjectIDs));
+
+    input.CustomerID = SaveBoundRow(QStringLiteral("tbl_Clients"), QStringLiteral("ClientID"), input.CustomerID,
+                                    input.CustomerFields);
+    SavePrefs(input.CustomerID, input.Prefs);
+
+    shared.clientID = input.CustomerID;
+    shared.listClient = input.ListClient;
+    shared.lastName = input.LastName;
+    shared.persons = input.Persons;
+    shared.objectsCount = int(shared.objects.size()) - 1;
+    shared.listReserved = GetObjectTexts(input.ObjectIDs);
+    shared.reservedLetter = GetObjectsSummary(input.ObjectIDs);
+    shared.listRepeats = GetIntervalText(input.Recurrency, input.Repetitions).left(100);
+    shared.state = input.State;
+    shared.listState = input.StateText;
+    shared.prefs = GetClientPrefsText(input.CustomerID).left(255);
+    if (input.ReservationID == 0)
+        input.EditSerie = true;
+
+    const QString key = Key(input.ReservationID);
+    if (input.ReservationID != 0) {
+        if (input.Recurrency == 1)
+            DeleteReservations(QStringLiteral("RepParentID=") + key + QStringLiteral(" AND NOT ReservationID=") + key);
+        else if (input.RepetitionsChanged)
+            DeleteReservations(QStringLiteral("RepParentID=") + key + QStringLiteral(" OR ReservationID=") + key);
+    }
+
+    const Period first{WholeSeconds(input.BeginDate), WholeSeconds(input.EndDate)};
+    auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE ReservationID=") + key);
+    const bool added = rs->EOF_();
+    if (added)
+        rs->AddNew();
+    WriteColumns(*rs, shared, first);
+    StampBookkeeping(*rs, added, shared.user, shared.today);
+    rs->SetField(QStringLiteral("RepParentID"), input.RepParentID);
+    rs->SetField(QStringLiteral("Recurrency"), input.Recurrency);
+    rs->SetField(QStringLiteral("Repetitions"), input.Repetitions);
+    rs->SetField(QStringLiteral("RepModified"), !input.EditSerie);
+    rs->SetField(QStringLiteral("Active"), true);
+    input.ReservationID = AssignKey(*rs);
+    WriteObjects(input.ReservationID, shared.objects);
+
+    if (input.Recurrency < 2 || !input.EditSerie)
+        return;
+    if (added)
+        AddOccurrences(input, shared, first);
+    else
+        RewriteOccurrences(input, shared, first);
+}
+
+SaveResult Failure(const QString &description)
+{
+    SaveResult result;
+    result.outcome = SaveOutcome::Failed;
+    result.error = description;
+    return result;
+}
+
+} // namespace
+
+SaveResult SaveReservation(ReservationInput &input)
+{
+    const auto connection = CurrentConnection();
+    if (!connection || !connection->IsOpen())
+        return Failure(QStringLiteral("The database is not open."));
+
+    // The keys and the series flag go back to the editor only once the
+    // whole save has been committed.
+    ReservationInput work = input;
+    SaveResult result;
+    try {
+        // IMMEDIATE: the write lock is held from the test on, so no other
+        // workstation can store a colliding reservation in between.
+        db::TransactionScope scope(*connection);
+        const PeriodCheck check = IsPeriodFree(work.ReservationID, work.ObjectIDs, work.BeginDate, work.EndDate,
+                                               work.Recurrency, work.Repetitions);
+        if (check.state == PeriodState::Failed)
+            return Failure(check.error);
+        if (check.state == PeriodState::Taken) {
+            result.outcome = SaveOutcome::NotFree;
+            result.collidingBegin = check.collidingBegin;
+            return result;
+        }
+        // The occurrences saved on their own go only now that the save is
+        // sure to be stored: a refused test leaves the series whole.
+        if (work.DropModifiedOccurrences && work.ReservationID != 0)
+            DeleteReservations(QStringLiteral("RepParentID=") + Key(work.ReservationID)
+                               + QStringLiteral(" AND NOT RepModified=0"));
+        WriteReservation(work);
+        scope.Commit();
+    } catch (const db::DbError &e) {
+        return Failure(e.description());
+    } catch (const std::exception &e) {
+        return Failure(QString::fromUtf8(e.what()));
+    }
+    input.ReservationID = work.ReservationID;
+    input.CustomerID = work.CustomerID;
+    input.EditSerie = work.EditSerie;
+    result.outcome = SaveOutcome::Saved;
+    return result;
+}
+
+} // namespace vlt

@@ -1,0 +1,138 @@
+#pragma once
+// What the tests of the reservation list and the availability commands share:
+// reservation rows written straight into the fixture database, a script that
+// answers the modal forms (message dialogs and the series question) and
+// records what they showed, and the reservation list's hand-overs recorded
+// instead of opening the editor, the sheet or the mail.
+
+#include "core/lib/globals.h"
+#include "core/ui/dialogs.h"
+#include "platform/base/oledate.h"
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+#include "platform/forms/form.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
+#include "reservations/dialogserie.h"
+#include "reservations/reservationlist.h"
+
+#include <QLabel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace commands {
+
+inline void Exec(const QString &sql)
+{
+    vlt::G().DbConnection->Execute(sql);
+}
+
+inline double At(double day, int hour, int minute = 0)
+{
+    const vlt::DateParts p = vlt::SplitSerial(day);
+    return vlt::MakeSerial(p.year, p.month, p.day, hour, minute);
+}
+
+// One reservation row with its objects.
+struct Resv
+{
+    int id = 0;
+    QList<int> objects;
+    double begin = 0.0;
+    double end = 0.0;
+    QString client;
+    int persons = 0;
+    int parent = 0;        // RepParentID: the head's key for an occurrence
+    int recurrency = 1;    // 2 to 6 for a series head
+    bool active = true;
+    QString state = QStringLiteral("Reserviert");
+    QString prefs;
+};
+
+inline void Add(const Resv &r)
+{
+    using vlt::db::SqlText;
+    Exec(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListDate, ListClient, "
+                        "LastName, Persons, ListPersons, State, ListState, Prefs, RepParentID, Recurrency, "
+                        "Repetitions, Active) VALUES (%1, %2, %3, %4, %5, %6, %7, %7, 1, %8, %9, %10, %11, %12, %13)")
+             .arg(r.id)
+             .arg(vlt::db::SqlDate(r.begin), vlt::db::SqlDate(r.end), SqlText(QString::number(r.id)),
+                  SqlText(r.client), SqlText(r.client.section(QLatin1Char(' '), 0, 0)))
+             .arg(r.persons)
+             .arg(SqlText(r.state), SqlText(r.prefs))
+             .arg(r.parent)
+             .arg(r.recurrency)
+             .arg(r.recurrency > 1 ? 2 : 0)
+             .arg(r.active ? 1 : 0));
+    for (int object : r.objects)
+        Exec(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (%1, %2)")
+                 .arg(object)
+                 .arg(r.id));
+}
+
+// Answers the modal forms in the order queued; a form shown with nothing
+// queued is closed unanswered (Esc for a dialog, 0 for the series question).
+// Each showing is recorded as "<form>|<title>|<message>".
+class ModalScript
+{
+public:
+    ModalScript()
+        : m_previous(vlt::forms::SetModalHandler([this](vlt::forms::Form &form) { Answer(form); }))
+    {
+    }
+    ~ModalScript() { vlt::forms::SetModalHandler(m_previous); }
+    ModalScript(const ModalScript &) = delete;
+    ModalScript &operator=(const ModalScript &) = delete;
+
+    // "btn_OK", "btn_Cancel", "btn_SelectSerie", "btn_SelectElement" ...
+    void Queue(const QString &button) { m_queue.append(button); }
+    QStringList shown;
+
+private:
+    void Answer(vlt::forms::Form &form)
+    {
+        const auto text = [&form](const char *name) {
+            const auto *label = form.findChild<QLabel *>(QString::fromLatin1(name));
+            return label ? label->text() : QString();
+        };
+        shown << form.objectName() + QLatin1Char('|') + text("lbl_Title") + QLatin1Char('|') + text("lbl_Message");
+        if (m_queue.isEmpty())
+            return;
+        if (auto *button = form.findChild<vlt::forms::PushButton *>(m_queue.takeFirst()))
+            button->PerformClick();
+    }
+
+    QStringList m_queue;
+    vlt::forms::ModalHandler m_previous;
+};
+
+// The list's hand-overs, each recorded as "editor <id> <editSerie> <hideRepeats>",
+// "print <id>", "mail <id>" or "chooser <from> <to> <to24>".
+class RecordedActions
+{
+public:
+    RecordedActions()
+    {
+        vlt::ReservationListActions actions;
+        actions.openEditor = [this](int id, bool editSerie, bool hideRepeats) {
+            calls << QStringLiteral("editor %1 %2 %3").arg(id).arg(editSerie).arg(hideRepeats);
+        };
+        actions.printSheet = [this](int id) { calls << QStringLiteral("print %1").arg(id); };
+        actions.mailReservation = [this](int id) { calls << QStringLiteral("mail %1").arg(id); };
+        actions.printSelect = [this](double from, double to, bool to24, QWidget *) {
+            calls << QStringLiteral("chooser %1 %2 %3").arg(from * 24).arg(to * 24).arg(to24);
+        };
+        m_previous = vlt::SetReservationListActions(actions);
+    }
+    ~RecordedActions() { vlt::SetReservationListActions(m_previous); }
+    RecordedActions(const RecordedActions &) = delete;
+    RecordedActions &operator=(const RecordedActions &) = delete;
+
+    QStringList calls;
+
+private:
+    vlt::ReservationListActions m_previous;
+};
+
+} // namespace commands

@@ -1,0 +1,435 @@
+// The reservation list over a fixture database: which reservations a window
+// lists for one venue and for all, the search with its marker and its
+// no-result message, and the cursor-row commands (edit, delete, cancel of an
+// occurrence, print, mail) with the series question and the key they pass on.
+
+#include "commandfixture.h"
+#include "controls/list/kvlist.h"
+#include "core/lib/conversions.h"
+#include "core/lib/globals.h"
+#include "core/lib/schemafixture.h"
+#include "core/lib/texts.h"
+#include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/recordset.h"
+#include "platform/forms/pics.h"
+#include "reservations/reservationlist.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vlt;
+using commands::At;
+using commands::Exec;
+
+namespace {
+
+const double Day = MakeSerial(2024, 3, 4);   // a Monday
+
+// Venue 1 "Saal" has Tisch 1 and Tisch 2, venue 2 "Garten" the Pavillon.
+// Reservation 1 takes both tables of the Saal; 4 is a cancelled one; 10 is
+// the head of a weekly series with the occurrences 11 and 12.
+void Populate()
+{
+    Exec(QStringLiteral("DELETE FROM tbl_ResvObjects"));
+    Exec(QStringLiteral("DELETE FROM tbl_Reservations"));
+    using commands::Resv;
+    commands::Add(Resv{1, {1, 2}, At(Day, 10), At(Day, 12), QStringLiteral("Anna Berger"), 4});
+    Resv lake{2, {9}, At(Day, 9), At(Day, 10), QStringLiteral("Lake Placid"), 2};
+    lake.prefs = QStringLiteral("Kinderstuhl");
+    commands::Add(lake);
+    Resv obrien{3, {1}, At(Day, 12), At(Day, 14), QStringLiteral("O'Brien"), 6};
+    obrien.state = QStringLiteral("Bestätigt");
+    commands::Add(obrien);
+    Resv cancelled{4, {2}, At(Day, 10, 30), At(Day, 11), QStringLiteral("Carla Lake"), 4};
+    cancelled.active = false;
+    commands::Add(cancelled);
+    commands::Add(Resv{6, {9}, At(Day, 23), At(Day + 1, 1), QStringLiteral("Nacht Eule"), 8});
+    Resv head{10, {2}, At(Day + 7, 18), At(Day + 7, 20), QStringLiteral("Serie Kurs"), 12};
+    head.recurrency = 3;
+    commands::Add(head);
+    for (int k = 1; k <= 2; ++k) {
+        Resv occurrence{10 + k, {2}, At(Day + 7 + 7 * k, 18), At(Day + 7 + 7 * k, 20), QStringLiteral("Serie Kurs"), 12};
+        occurrence.parent = 10;
+        commands::Add(occurrence);
+    }
+}
+
+frm_Reservations &Page()
+{
+    return forms::Get<frm_Reservations>();
+}
+
+// Lists the window from..to (decimal hours) of the day for the venue.
+void List(int venue, double day, double from, double to)
+{
+    G().CurrentVenueID = venue;
+    G().CurrentVenueText = venue == 0 ? QStringLiteral("Alle Räume") : QStringLiteral("Raum %1").arg(venue);
+    G().SelectedDate = day;
+    Page().ShowTimeBar(from, to);
+    Page().SetTimeFilter();
+}
+
+// The keys the list shows, in its order.
+QList<int> Listed()
+{
+    QList<int> ids;
+    const auto rs = Page().kvl_Reservations->RecordSet();
+    if (!rs || !rs->IsOpen())
+        return ids;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        ids << int(rs->Field(QStringLiteral("ReservationID")).toDouble());
+    return ids;
+}
+
+// Puts the list's cursor on the reservation and selects its row.
+void Point(int id)
+{
+    kv_List &list = *Page().kvl_Reservations;
+    list.SetCursorID(Variant(id));
+    int from = list.GetRowPos(Variant(id));
+    int to = from;
+    QVERIFY2(from > 0, "the row is listed");
+    list.SelectRange(from, to);
+}
+
+// Every reservation as "<id>:<Active>", by key, and the keys that still
+// have object rows.
+QString Stored()
+{
+    QStringList rows;
+    auto rs = G().DbConnection->OpenRecordset(
+        QStringLiteral("SELECT ReservationID, Active FROM tbl_Reservations ORDER BY ReservationID"));
+    for (; !rs->EOF_(); rs->MoveNext())
+        rows << QStringLiteral("%1:%2")
+                    .arg(rs->Field(QStringLiteral("ReservationID")).toText())
+                    .arg(ToLong(rs->Field(QStringLiteral("Active"))) != 0 ? 1 : 0);
+    QStringList objects;
+    auto ro = G().DbConnection->OpenRecordset(
+        QStringLiteral("SELECT DISTINCT ReservationFX FROM tbl_ResvObjects ORDER BY ReservationFX"));
+    for (; !ro->EOF_(); ro->MoveNext())
+        objects << ro->Field(QStringLiteral("ReservationFX")).toText();
+    return rows.join(QLatin1Char(' ')) + QStringLiteral(" / ") + objects.join(QLatin1Char(' '));
+}
+
+const QString AllStored = QStringLiteral("1:1 2:1 3:1 4:0 6:1 10:1 11:1 12:1 / 1 2 3 4 6 10 11 12");
+
+} // namespace
+
+class TestReservationList : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        VLocale::Pin(QStringLiteral("de_DE"));
+        SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
+        forms::Pics::ClearCache();
+        ClearTexts();
+        for (int n : {2, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 158, 160, 175})
+            SetText(n, QStringLiteral("T%1").arg(n));
+        SetText(156, QStringLiteral("T156 @1"));
+        SetText(157, QStringLiteral("T157"));
+        SetText(159, QStringLiteral("T159"));
+        SetText(161, QStringLiteral("T161 @1"));
+
+        const QString path = m_dir.filePath(QStringLiteral("data.mdb"));
+        QVERIFY(fixture::MakeDatabase(path));
+        fixture::UseDatabase(path);
+        Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
+                            "(1, 'Saal', 1, 10), (2, 'Garten', 1, 20)"));
+        Exec(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, "
+                            "Sort) VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 4, 20), "
+                            "(9, 2, 'Pavillon', 2, 8, 10)"));
+        Populate();
+        G().TimeGridHours = 0.5;
+        G().DefaultDurationHours = 1.0;
+        G().SelectedDate = Day;
+        Page().show();
+    }
+
+    void cleanupTestCase()
+    {
+        forms::Unload<frm_Reservations>();
+        fixture::CloseDatabase();
+    }
+
+    void init() { Populate(); }
+
+    void columns()
+    {
+        const kv_List &list = *Page().kvl_Reservations;
+        QStringList columns;
+        for (const auto &e : list.Columns)
+            columns << QStringLiteral("%1 %2 %3 %4 %5")
+                           .arg(e.key, e.item->ColumnText(), e.item->SQLOrder())
+                           .arg(e.item->ColumnWidth())
+                           .arg(e.item->FieldFormat());
+        QCOMPARE(columns, (QStringList{"ListDate T115 BeginDate @ 95 0", "ListClient T116 ListClient @ 270 0",
+                                       "Persons T117 Persons @ 60 4", "ListReserved T111 ListReserved @ 150 0",
+                                       "ListState T112 State @ 100 0", "Prefs T118  210 0"}));
+        QCOMPARE(list.IDField(), QStringLiteral("ReservationID"));
+        QCOMPARE(list.KeybSearchField(), QStringLiteral("LastName"));
+        QCOMPARE(list.RowHeight(), 20);
+    }
+
+    void window_data()
+    {
+        QTest::addColumn<int>("venue");
+        QTest::addColumn<int>("dayOffset");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<QList<int>>("ids");
+
+        // Reservation 1 runs from 10:00 to 12:00 on two tables of the Saal.
+        QTest::newRow("overlaps the start, listed once for two objects") << 1 << 0 << 11.0 << 13.0 << QList<int>{1, 3};
+        QTest::newRow("overlaps the end; the cancelled one too") << 1 << 0 << 9.0 << 11.0 << QList<int>{1, 4};
+        QTest::newRow("inside it") << 1 << 0 << 10.5 << 11.5 << QList<int>{1, 4};
+        QTest::newRow("around it") << 1 << 0 << 8.0 << 14.0 << QList<int>{1, 4, 3};
+        QTest::newRow("touching its end") << 1 << 0 << 12.0 << 14.0 << QList<int>{3};
+        QTest::newRow("touching its begin") << 1 << 0 << 8.0 << 10.0 << QList<int>{};
+        QTest::newRow("all venues") << 0 << 0 << 9.0 << 11.0 << QList<int>{2, 1, 4};
+        QTest::newRow("all venues, touching") << 0 << 0 << 8.0 << 10.0 << QList<int>{2};
+        QTest::newRow("other venue") << 2 << 0 << 9.0 << 11.0 << QList<int>{2};
+        QTest::newRow("to midnight reaches into the next day") << 2 << 0 << 22.0 << 24.0 << QList<int>{6};
+        QTest::newRow("an occurrence of the series") << 1 << 14 << 18.0 << 19.0 << QList<int>{11};
+        QTest::newRow("outside everything") << 0 << 1 << 8.0 << 9.0 << QList<int>{};
+    }
+
+    void window()
+    {
+        QFETCH(int, venue);
+        QFETCH(int, dayOffset);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(QList<int>, ids);
+        List(venue, Day + dayOffset, from, to);
+        QCOMPARE(Listed(), ids);
+        QCOMPARE(Page().lbl_Venue->Caption(), G().CurrentVenueText);
+        QVERIFY(!Page().SearchShown());
+        const QString select = Page().kvl_Reservations->SQLSelect();
+        QCOMPARE(select, venue == 0 ? QStringLiteral("SELECT * FROM qry_ReservationsAll ")
+                                    : QStringLiteral("SELECT * FROM qry_Reservations "));
+        QCOMPARE(Page().kvl_Reservations->InitSQLWhere().contains(QLatin1String("VenueFX=")), venue != 0);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<bool>("marker");
+
+        QTest::newRow("one word, any date and venue") << "lake" << QList<int>{2, 4} << true;
+        QTest::newRow("two words in one field") << "carla lake" << QList<int>{4} << true;
+        QTest::newRow("two words in no one field: either") << "Lake Kinderstuhl" << QList<int>{2, 4} << true;
+        QTest::newRow("an apostrophe") << "O'Brien" << QList<int>{3} << true;
+        QTest::newRow("the state") << "bestätigt" << QList<int>{3} << true;
+        QTest::newRow("a number finds the persons") << "4" << QList<int>{1, 4} << true;
+        QTest::newRow("blank: every reservation") << "  " << QList<int>{2, 1, 4, 3, 6, 10, 11, 12} << false;
+    }
+
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, ids);
+        QFETCH(bool, marker);
+        commands::ModalScript script;
+        List(1, Day, 8.0, 10.0);
+        Page().SetFilter(text);
+        QCOMPARE(Listed(), ids);
+        QCOMPARE(Page().SearchShown(), marker);
+        QCOMPARE(script.shown, QStringList());
+        // Back to the window's list.
+        Page().btn_RemoveFilter->PerformClick();
+        QCOMPARE(Listed(), QList<int>{});
+        QVERIFY(!Page().SearchShown());
+    }
+
+    void searchWithoutResult_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a word") << "Zebra";
+        QTest::newRow("a quoted word is no number") << "lakes";
+        QTest::newRow("text that tries to end the literal") << "x' OR '1'='1";
+    }
+
+    void searchWithoutResult()
+    {
+        QFETCH(QString, text);
+        commands::ModalScript script;
+        List(1, Day, 11.0, 13.0);
+        Page().SetFilter(text);
+        QCOMPARE(script.shown, QStringList{QStringLiteral("frm_Dialog|T70|T161 ") + text});
+        QCOMPARE(Listed(), (QList<int>{1, 3}));
+        QVERIFY(!Page().SearchShown());
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<int>("dayOffset");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("stored");
+
+        QTest::newRow("single, yes") << 0 << 3 << "btn_OK" << "frm_Dialog|T154|T156 O'Brien"
+                                     << "1:1 2:1 4:0 6:1 10:1 11:1 12:1 / 1 2 4 6 10 11 12";
+        QTest::newRow("single, no") << 0 << 3 << "btn_Cancel" << "frm_Dialog|T154|T156 O'Brien" << AllStored;
+        QTest::newRow("series head: the whole series") << 7 << 10 << "btn_OK" << "frm_Dialog|T154|T156 Serie Kurs"
+                                                       << "1:1 2:1 3:1 4:0 6:1 / 1 2 3 4 6";
+        QTest::newRow("occurrence: the whole series") << 14 << 11 << "btn_SelectSerie" << "frm_DialogSerie|T155|T157"
+                                                      << "1:1 2:1 3:1 4:0 6:1 / 1 2 3 4 6";
+        QTest::newRow("occurrence: this one is cancelled")
+            << 14 << 11 << "btn_SelectElement" << "frm_DialogSerie|T155|T157"
+            << "1:1 2:1 3:1 4:0 6:1 10:1 11:0 12:1 / 1 2 3 4 6 10 11 12";
+        QTest::newRow("occurrence: no answer") << 14 << 11 << "btn_Cancel" << "frm_DialogSerie|T155|T157" << AllStored;
+    }
+
+    void remove()
+    {
+        QFETCH(int, dayOffset);
+        QFETCH(int, id);
+        QFETCH(QString, answer);
+        QFETCH(QString, asked);
+        QFETCH(QString, stored);
+        commands::ModalScript script;
+        List(1, Day + dayOffset, 12.0, 19.0);
+        Point(id);
+        script.Queue(answer);
+        Page().btn_Delete->PerformClick();
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.shown.first().toUpper(), asked.toUpper());
+        QCOMPARE(Stored(), stored);
+        // The list shows what is stored: a deleted row is gone, a cancelled one stays.
+        QCOMPARE(Listed().contains(id), stored.contains(QString::number(id) + QLatin1Char(':')));
+    }
+
+    void deleteKey()
+    {
+        commands::ModalScript script;
+        List(1, Day, 12.0, 14.0);
+        Point(3);
+        script.Queue(QStringLiteral("btn_OK"));
+        short key = 46, shift = 0;
+        Page().kvl_Reservations->SendKey(key, shift);
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY(!Stored().startsWith(QLatin1String("1:1 2:1 3:1")));
+        QCOMPARE(Listed(), QList<int>{});
+    }
+
+    void handOver_data()
+    {
+        QTest::addColumn<int>("dayOffset");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("answer");   // the series question's, empty when not asked
+        QTest::addColumn<QStringList>("calls");
+
+        QTest::newRow("edit a single") << 0 << 3 << "btn_Edit" << "" << QStringList{"editor 3 1 0"};
+        QTest::newRow("edit a series head") << 7 << 10 << "btn_Edit" << "" << QStringList{"editor 10 1 0"};
+        QTest::newRow("edit an occurrence: the series")
+            << 14 << 11 << "btn_Edit" << "btn_SelectSerie" << QStringList{"editor 10 1 0"};
+        QTest::newRow("edit an occurrence: this one")
+            << 14 << 11 << "btn_Edit" << "btn_SelectElement" << QStringList{"editor 11 0 1"};
+        QTest::newRow("edit an occurrence: no answer") << 14 << 11 << "btn_Edit" << "btn_Cancel" << QStringList{};
+        QTest::newRow("print a single") << 0 << 3 << "btn_Print" << "" << QStringList{"print 3"};
+        QTest::newRow("print an occurrence: its head") << 14 << 11 << "btn_Print" << "" << QStringList{"print 10"};
+        QTest::newRow("mail a single") << 0 << 3 << "btn_SendMail" << "" << QStringList{"mail 3"};
+        QTest::newRow("mail an occurrence: its head") << 21 << 12 << "btn_SendMail" << "" << QStringList{"mail 10"};
+    }
+
+    void handOver()
+    {
+        QFETCH(int, dayOffset);
+        QFETCH(int, id);
+        QFETCH(QString, button);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, calls);
+        commands::ModalScript script;
+        commands::RecordedActions actions;
+        List(1, Day + dayOffset, 12.0, 19.0);
+        Point(id);
+        if (!answer.isEmpty())
+            script.Queue(answer);
+        Page().findChild<forms::PushButton *>(button)->PerformClick();
+        QCOMPARE(actions.calls, calls);
+        QCOMPARE(script.shown, answer.isEmpty() ? QStringList() : QStringList{"frm_DialogSerie|T175|T159"});
+    }
+
+    void doubleClickOpens()
+    {
+        commands::RecordedActions actions;
+        List(1, Day, 12.0, 14.0);
+        Point(3);
+        // The list reports the double click on its row; a click beside the
+        // rows (ID 0) opens nothing.
+        kv_List &list = *Page().kvl_Reservations;
+        Variant none(0);
+        int row = 1, column = 1, columnX = 5;
+        short button = 1, shift = 0;
+        emit list.ItemDblClick(none, row, column, columnX, button, shift);
+        QCOMPARE(actions.calls, QStringList());
+        Variant id(3);
+        emit list.ItemDblClick(id, row, column, columnX, button, shift);
+        QCOMPARE(actions.calls, QStringList{"editor 3 1 0"});
+    }
+
+    void nothingToActOn_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("edit") << "btn_Edit";
+        QTest::newRow("delete") << "btn_Delete";
+        QTest::newRow("print") << "btn_Print";
+        QTest::newRow("mail") << "btn_SendMail";
+    }
+
+    void nothingToActOn()
+    {
+        QFETCH(QString, button);
+        commands::ModalScript script;
+        commands::RecordedActions actions;
+        auto *b = Page().findChild<forms::PushButton *>(button);
+
+        // A cursor on a row that a new window no longer lists.
+        List(1, Day, 12.0, 14.0);
+        Point(3);
+        List(1, Day, 9.0, 11.0);
+        b->PerformClick();
+        // A window without rows.
+        List(1, Day, 8.0, 10.0);
+        b->PerformClick();
+        QCOMPARE(script.shown, (QStringList{"frm_Dialog|T66|T158", "frm_Dialog|T66|T158"}));
+        QCOMPARE(actions.calls, QStringList());
+        QCOMPARE(Stored(), AllStored);
+    }
+
+    void printoutChooser()
+    {
+        commands::RecordedActions actions;
+        List(0, Day, 22.0, 24.0);
+        Page().btn_PrintReservations->PerformClick();
+        QCOMPARE(actions.calls, QStringList{"chooser 22 0 1"});
+    }
+
+    void header()
+    {
+        List(1, MakeSerial(2024, 3, 5), 18.0, 20.5);
+        QCOMPARE(Page().lbl_ReservationDate->Caption(), QStringLiteral("Dienstag, 5. März 2024 (18:00 - 20:30 Uhr)"));
+    }
+
+    void roomsWithoutActiveVenue()
+    {
+        commands::ModalScript script;
+        Exec(QStringLiteral("UPDATE tbl_Venues SET Active=0"));
+        Page().btn_Rooms->PerformClick();
+        Exec(QStringLiteral("UPDATE tbl_Venues SET Active=1"));
+        QCOMPARE(script.shown, QStringList{"frm_Dialog|T2|T160"});
+    }
+};
+
+QTEST_MAIN(TestReservationList)
+#include "test_reservationlist.moc"
