@@ -289,12 +289,6 @@ void kv_Combo::SetText(const QString &text)
     Changed("Text");
 }
 
-void kv_Combo::SetListIndex(int v)
-{
-    m_listIndex = v;
-    Changed("ListIndex");
-}
-
 void kv_Combo::RaiseChange()
 {
     // The handler gets copies: what it does to them leaves the combo alone.
@@ -603,61 +597,6 @@ bool kv_Combo::eventFilter(QObject *watched, QEvent *event)
 
 // ---- look and input properties ----
 
-void kv_Combo::SetSQLSelect(const QString &v)
-{
-    m_sqlSelect = v;
-    Changed("SQLSelect");
-}
-
-void kv_Combo::SetSQLWhere(const QString &v)
-{
-    m_sqlWhere = v;
-    Changed("SQLWhere");
-}
-
-void kv_Combo::SetSQLOrder(const QString &v)
-{
-    m_sqlOrder = v;
-    Changed("SQLOrder");
-}
-
-void kv_Combo::SetBoundID(const QString &v)
-{
-    m_boundID = v;
-    Changed("BoundID");
-}
-
-void kv_Combo::SetBoundText(const QString &v)
-{
-    m_boundText = v;
-    Changed("BoundText");
-}
-
-void kv_Combo::SetDropDownHeight(int v)
-{
-    m_dropDownHeight = v;
-    Changed("DropDownHeight");
-}
-
-void kv_Combo::SetRowHeight(int v)
-{
-    m_rowHeight = v;
-    Changed("RowHeight");
-}
-
-void kv_Combo::SetListWidth(int v)
-{
-    m_listWidth = v;
-    Changed("ListWidth");
-}
-
-void kv_Combo::SetForeColor(uint v)
-{
-    m_foreColor = v;
-    ApplyColors();
-    Changed("ForeColor");
-}
-
 void kv_Combo::SetEnabled(bool v)
 {
     tbx_Text->setEnabled(v);
@@ -665,20 +604,6 @@ void kv_Combo::SetEnabled(bool v)
         btn_DropDown->setProperty("Enabled", v);
     setEnabled(v);
     Changed("Enabled");
-}
-
-void kv_Combo::SetBackStyle(int v)
-{
-    m_backStyle = v;
-    ApplyColors();
-    Changed("BackStyle");
-}
-
-void kv_Combo::SetBorderStyle(int v)
-{
-    m_borderStyle = v;
-    ApplyColors();
-    Changed("BorderStyle");
 }
 
 bool kv_Combo::Locked() const
