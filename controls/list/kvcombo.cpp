@@ -80,8 +80,6 @@ kv_Combo::kv_Combo(QWidget *parent) : UserControl(parent)
 
     fList = new frm_ComboList(this);
     connect(fList, &frm_ComboList::Change, this, &kv_Combo::OnListChange, Qt::DirectConnection);
-    // A press on the button closed the list; it must not open it again.
-    connect(fList, &frm_ComboList::ClosedByToggle, this, [this] { m_listOpenOnEnter = false; });
     // The keyboard goes back to the form when the list closes, also where no
     // window manager hands it back (the window system's focus may have left
     // while the toolkit still counts the form as active).
@@ -411,8 +409,6 @@ bool kv_Combo::IsDroppedDown() const
 void kv_Combo::DropDown()
 {
     if (IsDroppedDown()) {
-        // Closed by a call, not by a press on the button: the next call opens.
-        m_listOpenOnEnter = false;
         fList->Unload();
         return;
     }
