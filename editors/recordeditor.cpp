@@ -6,6 +6,7 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/recordbinding.h"
+#include "core/lib/settings.h"
 #include "core/lib/texts.h"
 #include "core/ui/binder.h"
 #include "core/ui/dialogs.h"
@@ -29,6 +30,8 @@ namespace vlt {
 namespace {
 
 constexpr int kTitleHeight = 26;
+
+int s_linksPaused = 0;
 
 QHash<QString, FirstRunLink> &Links()
 {
@@ -60,6 +63,16 @@ FirstRunLink SetFirstRunLink(const QString &formName, FirstRunLink link)
     if (link)
         Links().insert(formName, std::move(link));
     return previous;
+}
+
+PauseFirstRunLinks::PauseFirstRunLinks()
+{
+    ++s_linksPaused;
+}
+
+PauseFirstRunLinks::~PauseFirstRunLinks()
+{
+    --s_linksPaused;
 }
 
 // ---- EditorForm ----
@@ -165,7 +178,7 @@ bool EditorForm::SaveRecord()
 void EditorForm::Form_Unload()
 {
     EditorUnload();
-    if (G().HideWizard)
+    if (G().HideWizard || G().AppClosing || s_linksPaused > 0)
         return;
     const FirstRunLink link = Links().value(objectName());
     if (!link)
@@ -301,7 +314,8 @@ void RecordEditor::AddClick()
 
 void RecordEditor::SaveClick()
 {
-    if (!CheckInput())
+    // Under user management only an administrator changes master data.
+    if (!MayChangeSettings() || !CheckInput())
         return;
     if (SaveRecord())
         List->Requery();
@@ -310,7 +324,7 @@ void RecordEditor::SaveClick()
 void RecordEditor::DeleteClick()
 {
     const int id = int(ToLong(List->CursorID()));
-    if (List->SelectedRows.Count() < 1 || id <= 0)
+    if (!MayChangeSettings() || List->SelectedRows.Count() < 1 || id <= 0)
         return;
     // The question stands over the main window, never behind this editor.
     if (AskDialog(DeleteTitle(), DeleteMessage(id), forms::MainWindow()) != 6)

@@ -59,6 +59,18 @@ using FirstRunLink = std::function<void()>;
 // it. Returns the link set before.
 FirstRunLink SetFirstRunLink(const QString &formName, FirstRunLink link);
 
+// While one lives, no first-run link runs: the lock closes the editors
+// without leading on to the next one. The shutdown (G().AppClosing) runs
+// none either.
+class PauseFirstRunLinks
+{
+public:
+    PauseFirstRunLinks();
+    ~PauseFirstRunLinks();
+    PauseFirstRunLinks(const PauseFirstRunLinks &) = delete;
+    PauseFirstRunLinks &operator=(const PauseFirstRunLinks &) = delete;
+};
+
 class EditorForm : public PopupForm
 {
     Q_OBJECT

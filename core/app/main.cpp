@@ -7,6 +7,7 @@
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
 #include "editors/customers.h"
+#include "editors/settingselect.h"
 #include "platform/display/displaymode.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
@@ -54,6 +55,7 @@ void WireParts()
     parts.customers = []() -> CustomersPage & { return forms::Get<frm_Customers>(); };
     parts.dateSelector = []() -> forms::Form & { return forms::Get<frm_DateSelector>(); };
     parts.lockProgram = LockProgram;
+    WireSettingsMenu(parts);
     SetMainWindowParts(std::move(parts));
 }
 

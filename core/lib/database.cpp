@@ -149,7 +149,7 @@ bool TempCopyIsSound(const QString &tmp)
 bool OpenDatabase()
 {
     GlobalState &g = G();
-    const QString fallback = ProgramPath(QStringLiteral("\\Data\\data.mdb"));
+    const QString fallback = DefaultDatabasePath();
     g.DbPath = GetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), fallback);
     if (!FileExists(g.DbPath))
         g.DbPath = fallback;

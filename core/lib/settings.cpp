@@ -1,12 +1,16 @@
 #include "core/lib/settings.h"
 
+#include "core/lib/accounts.h"
 #include "core/lib/database.h"
 #include "core/lib/filehelpers.h"
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
 #include "core/lib/lookups.h"
 #include "core/lib/profile.h"
+#include "platform/base/progpath.h"
 #include "platform/base/vbtext.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 
 #include <exception>
 #include <limits>
@@ -151,6 +155,40 @@ QString GetIniValue(const QString &section, const QString &key, const QString &d
 void SetIniValue(const QString &section, const QString &key, const QString &value)
 {
     WriteIniString(section, key, value);
+}
+
+QString DefaultDatabasePath()
+{
+    return ProgramPath(QStringLiteral("\\Data\\data.mdb"));
+}
+
+bool IsProgramDatabase(const QString &path)
+{
+    if (path.trimmed().isEmpty() || !FileExists(path))
+        return false;
+    try {
+        // A connection of its own that waits for no lock: the file is probed,
+        // never written.
+        const auto probe = db::Connection::Open(path, 0);
+        const auto rs = probe->OpenRecordset(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='tbl_Settings'"));
+        const bool found = !rs->EOF_();
+        probe->Close();
+        return found;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QString CheckedDatabasePath(const QString &path)
+{
+    return IsProgramDatabase(path) ? path : DefaultDatabasePath();
+}
+
+bool MayChangeSettings()
+{
+    const GlobalState &g = G();
+    return !g.UseUserManagement || IsAdministrator(g.CurrentUserType);
 }
 
 } // namespace vlt

@@ -50,4 +50,17 @@ QString GetIniValue(const QString &section, const QString &key, const QString &d
 // WriteIniString without a result: a file that can't be written stays as it was.
 void SetIniValue(const QString &section, const QString &key, const QString &value);
 
+// The database the program opens when the settings file names none:
+// "Data/data.mdb" of the program folder.
+QString DefaultDatabasePath();
+// Whether path names a file that opens as this program's database (an SQLite
+// file with tbl_Settings). The file is only read.
+bool IsProgramDatabase(const QString &path);
+// path when it is this program's database, else DefaultDatabasePath().
+QString CheckedDatabasePath(const QString &path);
+
+// Whether the current user may open the settings menu and its editors and
+// save or delete there: anyone without user management, else administrators.
+bool MayChangeSettings();
+
 } // namespace vlt

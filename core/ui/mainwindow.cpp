@@ -188,6 +188,12 @@ void RequeryCustomersPage()
         Contained("customer page", [] { s_parts.customers().Requery(); });
 }
 
+void RequeryReservationsPage()
+{
+    if (s_parts.reservations)
+        Contained("reservation page", [] { s_parts.reservations().SetTimeFilter(); });
+}
+
 display::Backend SetDisplayBackend(display::Backend backend)
 {
     return std::exchange(s_display, std::move(backend));

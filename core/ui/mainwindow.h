@@ -94,6 +94,9 @@ MainWindowParts SetMainWindowParts(MainWindowParts parts);
 // Requeries the customer page when the program has one: the reservation
 // editor's save and the restore call it after they changed customers.
 void RequeryCustomersPage();
+// Reads the reservation list again when the program has one: the restore
+// calls it after it replaced the data.
+void RequeryReservationsPage();
 
 // The display modes the full-screen switch uses; without a backend (the
 // default) reading fails and nothing is switched. Returns the previous one.

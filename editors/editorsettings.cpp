@@ -1,0 +1,483 @@
+#include "editors/editorsettings.h"
+
+#include "controls/list/kvcombo.h"
+#include "core/lib/conversions.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "core/lib/lookups.h"
+#include "core/lib/recordbinding.h"
+#include "core/lib/settings.h"
+#include "core/lib/texts.h"
+#include "core/ui/binder.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/filedialogs.h"
+#include "core/ui/formstyle.h"
+#include "core/ui/mainwindow.h"
+#include "core/ui/translateform.h"
+#include "editors/editorstyle.h"
+#include "output/backup/backupfile.h"
+#include "output/backup/csvexport.h"
+#include "output/ui/backupdialogs.h"
+#include "platform/base/oledate.h"
+#include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
+#include "platform/codes/inputcodes.h"
+#include "platform/component/container.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/checkbox.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
+#include "platform/forms/textbox.h"
+
+#include <QFont>
+
+#include <cmath>
+
+namespace vlt {
+
+namespace {
+
+constexpr QSize kDesignSize{660, 560};
+constexpr int kLeftA = 18;
+constexpr int kLeftB = 340;
+constexpr int kWidth = 302;
+constexpr int kTop = 40;
+constexpr int kPitch = 46;
+constexpr int kCaption = 18;
+constexpr int kInput = 24;
+
+int RowTop(int row)
+{
+    return kTop + row * kPitch;
+}
+
+QRect CaptionAt(int left, int row, int width = kWidth)
+{
+    return QRect(left, RowTop(row), width, kCaption);
+}
+
+QRect InputAt(int left, int row, int width = kWidth)
+{
+    return QRect(left, RowTop(row) + kCaption, width, kInput);
+}
+
+kv_Combo *MakeCombo(QWidget *parent, const char *name, const char *tag, const QRect &place)
+{
+    auto *combo = new kv_Combo(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    if (tag)
+        combo->setProperty("Tag", QString::fromLatin1(tag));
+    combo->setGeometry(place);
+    combo->SetRowHeight(20);
+    StyleCombo(combo);
+    return combo;
+}
+
+// A text that reads as a time of day alone (no date): its fraction of a day.
+bool ReadTime(const QString &text, double *time)
+{
+    double serial = 0.0;
+    if (!VLocale::ParseDateTime(text.trimmed(), &serial) || serial < 0.0 || serial >= 1.0)
+        return false;
+    *time = serial;
+    return true;
+}
+
+// Minutes of a day's fraction, to the nearest minute.
+int Minutes(double time)
+{
+    return int(std::lround(time * 24.0 * 60.0)) % (24 * 60);
+}
+
+QString Describe(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        return dbError->description();
+    return QString::fromUtf8(e.what());
+}
+
+// The browse button's look: the program's glass button in the editor's colours.
+void StyleBrowseButton(QWidget *b)
+{
+    constexpr uint kText = 0x292A33;
+    constexpr uint kFace = 0x90B7C9;
+    constexpr uint kOver = 0xCBE4F0;
+    b->setProperty("Caption", QStringLiteral("..."));
+    b->setProperty("Font", QFont(QStringLiteral("Arial"), 8));
+    for (const char *p : {"FontOver", "FontDown", "FontDis"})
+        b->setProperty(p, QFont(QStringLiteral("MS Sans Serif"), 8));
+    for (const char *p : {"BorderColor", "ForeColor", "ForeColorOver", "ForeColorDown", "ForeColorDis"})
+        b->setProperty(p, kText);
+    b->setProperty("CornerColor", 0u);
+    for (const char *p : {"GradientFrom", "GradientTo", "GradientDownFrom", "GradientDownTo"})
+        b->setProperty(p, kFace);
+    for (const char *p : {"GradientOverFrom", "GradientOverTo"})
+        b->setProperty(p, kOver);
+    b->setProperty("ShowFocusRect", true);
+}
+
+} // namespace
+
+frm_EditorSettings::frm_EditorSettings()
+    : EditorForm(QStringLiteral("frm_EditorSettings"), QStringLiteral("EINSTELLUNGEN"), kDesignSize,
+                 QStringLiteral("tbl_Settings"), QStringLiteral("SettingsID"))
+{
+    m_currentID = 1;
+
+    // Left: the business's details and the program's choices.
+    AddCaption(0, QStringLiteral("Firma"), CaptionAt(kLeftA, 0));
+    tbx_Company = AddTextBox("tbx_Company", QStringLiteral("Company"), 50, InputAt(kLeftA, 0));
+    AddCaption(1, QStringLiteral("Unterzeichnet von"), CaptionAt(kLeftA, 1));
+    tbx_SignPerson = AddTextBox("tbx_SignPerson", QStringLiteral("SignPerson"), 50, InputAt(kLeftA, 1));
+    AddCaption(2, QStringLiteral("Funktion"), CaptionAt(kLeftA, 2));
+    tbx_JobDescription = AddTextBox("tbx_JobDescription", QStringLiteral("JobDescription"), 50, InputAt(kLeftA, 2));
+    AddCaption(3, QStringLiteral("Ort"), CaptionAt(kLeftA, 3));
+    tbx_City = AddTextBox("tbx_City", QStringLiteral("City"), 50, InputAt(kLeftA, 3));
+
+    AddCaption(4, QStringLiteral("Standarddauer einer Reservation"), CaptionAt(kLeftA, 4));
+    drp_Duration = MakeCombo(this, "drp_Duration", "DurationFX", InputAt(kLeftA, 4));
+    AddCaption(5, QStringLiteral("Zeitraster"), CaptionAt(kLeftA, 5));
+    drp_TimegridFX = MakeCombo(this, "drp_TimegridFX", "TimegridFX", InputAt(kLeftA, 5));
+    AddCaption(6, QStringLiteral("Alte Reservationen l\u00f6schen"), CaptionAt(kLeftA, 6));
+    drp_ResvAutoDeleteFX = MakeCombo(this, "drp_ResvAutoDeleteFX", "ResvAutoDeleteFX", InputAt(kLeftA, 6));
+    AddCaption(7, QStringLiteral("Sprache"), CaptionAt(kLeftA, 7));
+    drp_Language = MakeCombo(this, "drp_Language", nullptr, InputAt(kLeftA, 7));
+
+    // The four switches, two by two.
+    const char *const switchTexts[] = {"Benutzerverwaltung", "Vollbild (1024 x 768)", "Tooltips", "Kl\u00e4nge"};
+    for (int i = 0; i < 4; ++i) {
+        auto *box = new forms::CheckBox(this);
+        box->setObjectName(QStringLiteral("lbl_Prefs"));
+        box->setProperty(kControlIndexProperty, i);
+        StyleCheckBox(box);
+        box->SetCaption(QLatin1Char(' ') + QString::fromUtf8(switchTexts[i]));
+        box->setGeometry(kLeftA + (i % 2) * (kWidth / 2), RowTop(8) + 8 + (i / 2) * 26, kWidth / 2, 24);
+        lbl_Prefs[std::size_t(i)] = box;
+    }
+
+    // Right: guest-information texts, quick periods, database.
+    AddCaption(8, QStringLiteral("G\u00e4steinformationen"), CaptionAt(kLeftB, 0));
+    const int half = (kWidth - 8) / 2;
+    for (int i = 1; i <= 8; ++i) {
+        const int column = (i - 1) / 4;
+        const int row = (i - 1) % 4;
+        forms::TextBox *box = AddTextBox("tbx_Prefs", QString(), 50,
+                                         QRect(kLeftB + column * (half + 8), RowTop(0) + kCaption + row * 30, half,
+                                               kInput));
+        box->setProperty(kControlIndexProperty, i);
+        tbx_Prefs[std::size_t(i)] = box;
+    }
+
+    const int periodsTop = RowTop(0) + kCaption + 4 * 30 + 12;
+    AddCaption(9, QStringLiteral("Zeitfenster zur Schnellauswahl (von - bis)"),
+               QRect(kLeftB, periodsTop, kWidth, kCaption));
+    for (int i = 1; i <= 3; ++i) {
+        const int top = periodsTop + kCaption + (i - 1) * 30;
+        forms::TextBox *from = AddTextBox("tbx_TimeFrom", QString(), 8, QRect(kLeftB, top, half, kInput));
+        forms::TextBox *to = AddTextBox("tbx_TimeTo", QString(), 8, QRect(kLeftB + half + 8, top, half, kInput));
+        from->setProperty(kControlIndexProperty, i);
+        to->setProperty(kControlIndexProperty, i);
+        tbx_TimeFrom[std::size_t(i)] = from;
+        tbx_TimeTo[std::size_t(i)] = to;
+    }
+
+    const int databaseTop = periodsTop + kCaption + 3 * 30 + 12;
+    AddCaption(10, QStringLiteral("Datenbank"), QRect(kLeftB, databaseTop, kWidth, kCaption));
+    tbx_AcDatabase = AddTextBox("tbx_AcDatabase", QString(), 255,
+                                QRect(kLeftB, databaseTop + kCaption, kWidth - 32, kInput));
+    // The browse button is the glass command button of the control library.
+    auto *host = new ControlContainer(this, DesignData(), this);
+    QString error;
+    if (ControlSite *site = host->PlaceByProgID(QStringLiteral("btn_Browse"), QStringLiteral("kvCommand.kv_Command"),
+                                                &error)) {
+        btn_Browse = site->Control();
+        StyleBrowseButton(btn_Browse);
+        btn_Browse->setGeometry(kLeftB + kWidth - 26, databaseTop + kCaption, 26, kInput);
+        connect(btn_Browse, SIGNAL(MouseUp(short &, short &, float &, float &)), this, SLOT(OnBrowseMouseUp()));
+    }
+
+    const int safetyTop = databaseTop + kCaption + kInput + 14;
+    AddCaption(11, QStringLiteral("Datensicherung"), QRect(kLeftB, safetyTop, kWidth, kCaption));
+    const int third = (kWidth - 12) / 3;
+    btn_StoreSettings = AddButton("btn_StoreSettings", QStringLiteral("Sichern"),
+                                  QRect(kLeftB, safetyTop + kCaption, third, 30));
+    btn_RestoreSettings = AddButton("btn_RestoreSettings", QStringLiteral("Zur\u00fccksichern"),
+                                    QRect(kLeftB + third + 6, safetyTop + kCaption, third, 30));
+    btn_ExportCustomers = AddButton("btn_ExportCustomers", QStringLiteral("Kundenexport"),
+                                    QRect(kLeftB + 2 * (third + 6), safetyTop + kCaption, third, 30));
+
+    const int bottom = qMax(RowTop(8) + 8 + 2 * 26, safetyTop + kCaption + 30) + 16;
+    lbl_MutDate = AddInfoLabel("lbl_MutDate", QRect(kLeftA, bottom, kWidth, 18));
+    lbl_MutUser = AddInfoLabel("lbl_MutUser", QRect(kLeftA, bottom + 18, kWidth, 18));
+    const int right = kLeftB + kWidth;
+    btn_Cancel = AddButton("btn_Cancel", QStringLiteral("Abbrechen"), QRect(right - 110, bottom + 4, 110, 30));
+    btn_OK = AddButton("btn_OK", QStringLiteral("OK"), QRect(right - 228, bottom + 4, 110, 30));
+    resize(kDesignSize.width(), bottom + 48);
+
+    connect(btn_OK, &forms::PushButton::Click, this, &frm_EditorSettings::OKClick);
+    connect(btn_Cancel, &forms::PushButton::Click, this, [this] { Unload(); });
+    connect(btn_StoreSettings, &forms::PushButton::Click, this, [this] { BackupDatabase(this); });
+    connect(btn_RestoreSettings, &forms::PushButton::Click, this, &frm_EditorSettings::RestoreClick);
+    connect(btn_ExportCustomers, &forms::PushButton::Click, this, &frm_EditorSettings::ExportClick);
+    connect(tbx_AcDatabase, &forms::TextBox::LostFocus, this, &frm_EditorSettings::TakeDatabasePath);
+}
+
+void frm_EditorSettings::OnBrowseMouseUp()
+{
+    BrowseDatabase();
+}
+
+void frm_EditorSettings::Form_Load()
+{
+    ApplyFormStyle(this);
+    FitBorder();
+    drp_Duration->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Durations"));
+    drp_Duration->SetSQLOrder(QStringLiteral("Minutes"));
+    drp_Duration->SetBoundID(QStringLiteral("DurationID"));
+    drp_Duration->SetBoundText(QStringLiteral("DurationText"));
+    drp_Duration->SetDropDownHeight(280);
+    drp_TimegridFX->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_TimeGrids"));
+    drp_TimegridFX->SetSQLOrder(QStringLiteral("Minutes"));
+    drp_TimegridFX->SetBoundID(QStringLiteral("TimegridID"));
+    drp_TimegridFX->SetBoundText(QStringLiteral("TimegridText"));
+    drp_TimegridFX->SetDropDownHeight(80);
+    drp_ResvAutoDeleteFX->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_ResvAutoDelete"));
+    drp_ResvAutoDeleteFX->SetSQLOrder(QStringLiteral("Days"));
+    drp_ResvAutoDeleteFX->SetBoundID(QStringLiteral("ResvAutoDeleteID"));
+    drp_ResvAutoDeleteFX->SetBoundText(QStringLiteral("DeleteText"));
+    drp_ResvAutoDeleteFX->SetDropDownHeight(120);
+    drp_Language->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Languages"));
+    drp_Language->SetSQLOrder(QStringLiteral("LanguageName"));
+    drp_Language->SetBoundID(QStringLiteral("LanguageID"));
+    drp_Language->SetBoundText(QStringLiteral("LanguageName"));
+    ShowID(1);
+}
+
+void frm_EditorSettings::Form_KeyDown(int &keyCode, int)
+{
+    if (keyCode == KeyEscape) {
+        keyCode = 0;
+        Unload();
+    }
+}
+
+void frm_EditorSettings::SetCheckbox(int lPrefID, bool vChecked)
+{
+    if (lPrefID < 0 || lPrefID > 3)
+        return;
+    lbl_Prefs[std::size_t(lPrefID)]->SetValue(vChecked ? forms::CheckBox::Checked : forms::CheckBox::Unchecked);
+}
+
+void frm_EditorSettings::ShowDetails(int id)
+{
+    const forms::BusyCursor busy;
+    static const char *const switches[] = {"UseUserManagement", "UseFullscreen", "ToolTips", "Sounds"};
+    if (RowShown()) {
+        try {
+            const RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=%1").arg(id));
+            for (int i = 0; i < 4; ++i)
+                SetCheckbox(i, ToLong(rs->Field(QString::fromLatin1(switches[i]))) != 0);
+        } catch (const std::exception &) {
+            // The switches not reached keep their state.
+        }
+    } else {
+        SetCheckbox(0, false);
+        SetCheckbox(1, false);
+        SetCheckbox(2, true);
+        SetCheckbox(3, true);
+        drp_Duration->SetID(Variant(1));
+    }
+    const QString language = G().LanguageName.isEmpty() ? QStringLiteral("Deutsch") : G().LanguageName;
+    drp_Language->SetID(Variant(GetLanguageID(language)));
+    tbx_AcDatabase->SetText(G().DbPath);
+
+    // Each box shows the row of its own key; a missing row leaves it empty.
+    for (int i = 1; i <= 8; ++i)
+        tbx_Prefs[std::size_t(i)]->SetText(QString());
+    for (int i = 1; i <= 3; ++i) {
+        tbx_TimeFrom[std::size_t(i)]->SetText(QString());
+        tbx_TimeTo[std::size_t(i)]->SetText(QString());
+    }
+    try {
+        const RecordsetPtr prefs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Prefs ORDER BY PrefID"));
+        for (; !prefs->EOF_(); prefs->MoveNext()) {
+            const int prefID = int(ToLong(prefs->Field(QStringLiteral("PrefID"))));
+            if (prefID >= 1 && prefID <= 8)
+                tbx_Prefs[std::size_t(prefID)]->SetText(prefs->Field(QStringLiteral("PrefText")).toText().trimmed());
+        }
+    } catch (const std::exception &) {
+    }
+    try {
+        const RecordsetPtr periods = OpenRecordset(QStringLiteral("SELECT * FROM tbl_TimeFilters ORDER BY TimeFilterID"));
+        for (; !periods->EOF_(); periods->MoveNext()) {
+            const int filterID = int(ToLong(periods->Field(QStringLiteral("TimeFilterID"))));
+            if (filterID < 1 || filterID > 3)
+                continue;
+            tbx_TimeFrom[std::size_t(filterID)]->SetText(periods->Field(QStringLiteral("TimeFrom")).toText().trimmed());
+            tbx_TimeTo[std::size_t(filterID)]->SetText(periods->Field(QStringLiteral("TimeTo")).toText().trimmed());
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+bool frm_EditorSettings::SaveRecord()
+{
+    static const char *const switches[] = {"UseUserManagement", "UseFullscreen", "ToolTips", "Sounds"};
+    // Under user management only an administrator changes the settings.
+    if (!MayChangeSettings())
+        return false;
+    try {
+        const auto &conn = G().DbConnection;
+        if (!conn)
+            throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
+        db::TransactionScope scope(conn);
+
+        const RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=1"));
+        const bool added = rs->EOF_();
+        if (added) {
+            // The rest of the program reads the row with key 1.
+            rs->AddNew();
+            rs->SetField(QStringLiteral("SettingsID"), Variant(1));
+        }
+        try {
+            WriteBoundValues(*rs, CollectBoundValues(this));
+            for (int i = 0; i < 4; ++i)
+                rs->SetField(QString::fromLatin1(switches[i]),
+                             Variant(lbl_Prefs[std::size_t(i)]->Value() == forms::CheckBox::Checked ? 1 : 0));
+            rs->SetField(QStringLiteral("LanguageFile"), Variant(drp_Language->Text()));
+            StampBookkeeping(*rs, added);
+            rs->Update();
+        } catch (...) {
+            rs->CancelUpdate();
+            throw;
+        }
+
+        for (int i = 1; i <= 8; ++i) {
+            const RecordsetPtr pref = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Prefs WHERE PrefID=%1").arg(i));
+            if (pref->EOF_())
+                pref->AddNew();
+            pref->SetField(QStringLiteral("PrefText"), Variant(tbx_Prefs[std::size_t(i)]->Text().trimmed()));
+            pref->SetField(QStringLiteral("PrefID"), Variant(i));
+            pref->Update();
+        }
+        for (int i = 1; i <= 3; ++i) {
+            const RecordsetPtr period =
+                OpenRecordset(QStringLiteral("SELECT * FROM tbl_TimeFilters WHERE TimeFilterID=%1").arg(i));
+            if (period->EOF_())
+                period->AddNew();
+            period->SetField(QStringLiteral("TimeFrom"), Variant(tbx_TimeFrom[std::size_t(i)]->Text().trimmed()));
+            period->SetField(QStringLiteral("TimeTo"), Variant(tbx_TimeTo[std::size_t(i)]->Text().trimmed()));
+            period->SetField(QStringLiteral("TimeFilterID"), Variant(i));
+            period->Update();
+        }
+        scope.Commit();
+    } catch (const std::exception &e) {
+        ShowErrorDialog(GetText(SaveErrorTitle()), Describe(e), this);
+        return false;
+    }
+    m_currentID = 1;
+
+    // Only after the commit: the path for the next start. The open connection
+    // (and the compaction at shutdown) stays with the file opened at start-up.
+    G().DbPath = CheckedDatabasePath(tbx_AcDatabase->Text().trimmed());
+    tbx_AcDatabase->SetText(G().DbPath);
+    SetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), G().DbPath);
+    return true;
+}
+
+void frm_EditorSettings::OKClick()
+{
+    // A period is swapped and rewritten only when both ends read as times;
+    // any other text is stored as typed.
+    for (int i = 1; i <= 3; ++i) {
+        forms::TextBox *from = tbx_TimeFrom[std::size_t(i)];
+        forms::TextBox *to = tbx_TimeTo[std::size_t(i)];
+        double timeFrom = 0.0;
+        double timeTo = 0.0;
+        if (!ReadTime(from->Text(), &timeFrom) || !ReadTime(to->Text(), &timeTo))
+            continue;
+        int minutesFrom = Minutes(timeFrom);
+        int minutesTo = Minutes(timeTo);
+        // A period ending at 00:00 runs to the end of the day.
+        if (minutesTo != 0 && minutesTo < minutesFrom)
+            std::swap(minutesFrom, minutesTo);
+        from->SetText(VLocale::ShortTime(minutesFrom / (24.0 * 60.0)));
+        to->SetText(VLocale::ShortTime(minutesTo / (24.0 * 60.0)));
+    }
+    if (!SaveRecord())
+        return;
+    Unload();
+
+    try {
+        LoadSettings();
+    } catch (const std::exception &e) {
+        ShowErrorDialog(GetText(30), Describe(e));
+    }
+    if (frm_Main *main = forms::Loaded<frm_Main>()) {
+        ApplyUserManagementButtons();
+        main->LoadGFXs();
+        main->ShowMainTab(G().CurrentPage);
+    }
+}
+
+void frm_EditorSettings::BrowseDatabase()
+{
+    QString path;
+    if (!ShowOpenFileDialog(QString(), QString(), QStringLiteral("Access Datenbank (*.mdb)") + QChar(0) +
+                                                      QStringLiteral("*.mdb") + QChar(0),
+                            QStringLiteral("Access Datenbank ausw\u00e4hlen"), &path))
+        return;
+    tbx_AcDatabase->SetText(path);
+}
+
+void frm_EditorSettings::TakeDatabasePath()
+{
+    // Not the open connection's file: the path is used from the next start.
+    G().DbPath = CheckedDatabasePath(tbx_AcDatabase->Text().trimmed());
+    tbx_AcDatabase->SetText(G().DbPath);
+}
+
+void frm_EditorSettings::RestoreClick()
+{
+    if (!RestoreDatabase(QString(), this))
+        return;
+    ShowID(1);
+    RequeryCustomersPage();
+    RequeryReservationsPage();
+    if (frm_Main *main = forms::Loaded<frm_Main>())
+        main->ShowMainTab(G().CurrentPage);
+}
+
+void frm_EditorSettings::ExportClick()
+{
+    const QString proposed = GetText(131) + QLatin1Char(' ') + FileNameDate(Today()) + QStringLiteral(".csv");
+    const QString filter = QStringLiteral("Excel CSV ") + GetText(133) + QStringLiteral(" (*.csv)") + QChar(0) +
+                           QStringLiteral("*.csv") + QChar(0);
+    QString path;
+    if (!ShowSaveFileDialog(proposed, QString(), filter, GetText(132), &path))
+        return;
+    QString errorText;
+    const int result = [&] {
+        const forms::BusyCursor busy;
+        return ExportRecordsetCSV(QString::fromLatin1(kCustomerExportSQL), path, errorText);
+    }();
+    if (result == 0)
+        ShowInfoDialog(GetText(129), GetText(130), this);
+    else
+        ShowErrorDialog(GetText(30), GetText(128) + QStringLiteral("\n\n") + errorText, this);
+}
+
+void frm_EditorSettings::EditorUnload()
+{
+    // Every close, Cancel included, ends the first-run chain.
+    G().HideWizard = true;
+    try {
+        WriteSetting(QStringLiteral("HideWizard"), Variant(1));
+    } catch (const std::exception &) {
+        // Without a settings row the flag holds for this run only.
+    }
+}
+
+} // namespace vlt

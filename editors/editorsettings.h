@@ -1,0 +1,92 @@
+#pragma once
+// The settings editor: the one row of tbl_Settings (SettingsID 1), the eight
+// guest-information texts of tbl_Prefs, the three quick periods of
+// tbl_TimeFilters and the database path of the settings file, with the
+// buttons that start the backup, the restore and the customer export.
+//
+// OK saves everything in one transaction, writes the settings file once that
+// has committed, closes the editor and brings the new settings into the
+// running program (global state, language, main window) without reopening
+// the database. Every unload, Cancel included, ends the first-run chain: the
+// flag HideWizard is set and stored.
+
+#include "editors/recordeditor.h"
+
+#include <array>
+
+namespace vlt {
+
+class kv_Combo;
+
+namespace forms {
+class CheckBox;
+}
+
+// The export's query: every customer with the name of its group; a customer
+// without a (valid) group is exported with an empty group name.
+inline constexpr const char *kCustomerExportSQL =
+    "SELECT tbl_Clients.*, tbl_Groups.GroupName FROM tbl_Clients LEFT JOIN tbl_Groups ON tbl_Groups.GroupID = "
+    "tbl_Clients.GroupFX ORDER BY tbl_Clients.LastName";
+
+class frm_EditorSettings : public EditorForm
+{
+    Q_OBJECT
+public:
+    frm_EditorSettings();
+
+    // The settings row on show; always 1.
+    int ID() const { return CurrentID(); }
+
+    kv_Combo *drp_Duration;
+    kv_Combo *drp_TimegridFX;
+    kv_Combo *drp_ResvAutoDeleteFX;
+    kv_Combo *drp_Language;
+    forms::TextBox *tbx_Company;
+    forms::TextBox *tbx_SignPerson;
+    forms::TextBox *tbx_JobDescription;
+    forms::TextBox *tbx_City;
+    // Index = PrefID, 1 to 8; element 0 is unused.
+    std::array<forms::TextBox *, 9> tbx_Prefs{};
+    // Index = TimeFilterID, 1 to 3; element 0 is unused.
+    std::array<forms::TextBox *, 4> tbx_TimeFrom{};
+    std::array<forms::TextBox *, 4> tbx_TimeTo{};
+    forms::TextBox *tbx_AcDatabase;
+    // The kv_Command made by its ProgID; nullptr when its library is missing.
+    QWidget *btn_Browse = nullptr;
+    // User management, full screen, tool tips, sounds.
+    std::array<forms::CheckBox *, 4> lbl_Prefs{};
+    forms::PushButton *btn_OK;
+    forms::PushButton *btn_Cancel;
+    forms::PushButton *btn_StoreSettings;
+    forms::PushButton *btn_RestoreSettings;
+    forms::PushButton *btn_ExportCustomers;
+
+    // Ticks switch lPrefID (0 to 3) or clears it.
+    void SetCheckbox(int lPrefID, bool vChecked);
+    // Writes the form back: the settings row (added with SettingsID 1 when
+    // missing), the texts and the periods in one transaction, then the
+    // database path into the settings file. A failure is shown (text 88) and
+    // nothing is stored: false then.
+    bool SaveRecord();
+
+    // The button reactions.
+    void OKClick();
+    void BrowseDatabase();
+    // Leaving the path box: the path checked at once (see CheckedDatabasePath).
+    void TakeDatabasePath();
+    void RestoreClick();
+    void ExportClick();
+
+protected:
+    void Form_Load() override;
+    void Form_KeyDown(int &keyCode, int shift) override;
+    void ShowDetails(int id) override;
+    int SaveErrorTitle() const override { return 88; }
+    void EditorUnload() override;
+
+private slots:
+    // Any mouse button released over the browse button.
+    void OnBrowseMouseUp();
+};
+
+} // namespace vlt

@@ -1,0 +1,357 @@
+// The settings editor over a schema database: each setting saved and taken
+// into the global state, the texts and periods by key, the database path and
+// the settings file, the wizard flag on every close, a failing save, and the
+// customer export with customers that have no group.
+
+#include "editorfixture.h"
+
+#include "controls/list/kvcombo.h"
+#include "core/lib/conversions.h"
+#include "core/lib/settings.h"
+#include "core/ui/filedialogs.h"
+#include "editors/editorsettings.h"
+#include "output/backup/backupfile.h"
+#include "platform/forms/checkbox.h"
+#include "platform/forms/pushbutton.h"
+#include "platform/forms/textbox.h"
+
+#include <QFile>
+
+using namespace vlt;
+
+namespace {
+
+// Answers the file dialogs with one path and keeps what they were asked.
+struct FileDialogs
+{
+    QList<FileDialogRequest> asked;
+    QString answer;
+    FileDialogHandler previous;
+
+    explicit FileDialogs(const QString &path) : answer(path)
+    {
+        previous = SetFileDialogHandler([this](const FileDialogRequest &request, QString *chosen) {
+            asked.append(request);
+            *chosen = answer;
+            return !answer.isEmpty();
+        });
+    }
+    ~FileDialogs() { SetFileDialogHandler(previous); }
+};
+
+} // namespace
+
+class TestEditorSettings : public QObject
+{
+    Q_OBJECT
+
+    using Session = editors::Session<frm_EditorSettings>;
+    std::unique_ptr<Session> m_s;
+
+    frm_EditorSettings &Open()
+    {
+        auto &e = forms::Get<frm_EditorSettings>();
+        e.ShowModeless();
+        return e;
+    }
+
+    static Variant Setting(const QString &field)
+    {
+        return editors::Value(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=1"), field);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(editors::SetUpProgram());
+        VLocale::Pin(QStringLiteral("de_DE"));
+    }
+
+    void init()
+    {
+        m_s = std::make_unique<Session>();
+        QVERIFY(m_s->db.IsOpen());
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Languages (LanguageID, LanguageName) VALUES (1, 'Deutsch')"));
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Languages (LanguageID, LanguageName) VALUES (2, 'English')"));
+        G().LanguageName = QStringLiteral("Deutsch");
+        G().HideWizard = true;
+        G().UseUserManagement = false;
+        G().DbPath = m_s->db.FilePath(QStringLiteral("data.mdb"));
+    }
+
+    void cleanup()
+    {
+        m_s.reset();
+        // OK reloads the language; the next test starts in German again.
+        editors::SetUpProgram();
+    }
+
+    // One change through the form and OK: the row's field and the global
+    // state that LoadSettings fills from it.
+    void settingSavedAndReloaded_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("global");
+        QTest::newRow("duration 1.5 hours") << "drp_Duration" << 3 << "DurationFX" << 1.5;
+        QTest::newRow("time grid 15 minutes") << "drp_TimegridFX" << 1 << "TimegridFX" << 0.25;
+        QTest::newRow("delete after a month") << "drp_ResvAutoDeleteFX" << 3 << "ResvAutoDeleteFX" << 3.0;
+        QTest::newRow("user management on") << "lbl_Prefs0" << 1 << "UseUserManagement" << 1.0;
+        QTest::newRow("full screen on") << "lbl_Prefs1" << 1 << "UseFullscreen" << 1.0;
+        QTest::newRow("tool tips off") << "lbl_Prefs2" << 0 << "ToolTips" << 0.0;
+        QTest::newRow("sounds on") << "lbl_Prefs3" << 1 << "Sounds" << 1.0;
+    }
+
+    void settingSavedAndReloaded()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, value);
+        QFETCH(QString, field);
+        QFETCH(double, global);
+        auto &e = Open();
+        if (input.startsWith(QLatin1String("lbl_Prefs")))
+            e.SetCheckbox(input.right(1).toInt(), value != 0);
+        else
+            e.findChild<kv_Combo *>(input)->SetID(Variant(value));
+        e.btn_OK->PerformClick();
+
+        QVERIFY(!forms::IsLoaded<frm_EditorSettings>());
+        // A flag column holds True as -1.
+        QCOMPARE(qAbs(int(Setting(field).toInteger())), value);
+        const GlobalState &g = G();
+        const QHash<QString, double> globals{
+            {QStringLiteral("DurationFX"), g.DefaultDurationHours},
+            {QStringLiteral("TimegridFX"), g.TimeGridHours},
+            {QStringLiteral("ResvAutoDeleteFX"), double(g.ResvAutoDeleteFX)},
+            {QStringLiteral("UseUserManagement"), double(g.UseUserManagement)},
+            {QStringLiteral("UseFullscreen"), double(g.UseFullscreen)},
+            {QStringLiteral("ToolTips"), double(g.ToolTips)},
+            {QStringLiteral("Sounds"), double(g.Sounds)}};
+        QCOMPARE(globals.value(field), global);
+        QCOMPARE(Setting(QStringLiteral("MutUser")).toText(), editors::kUser);
+        QVERIFY(Setting(QStringLiteral("HideWizard")).toInteger() != 0);
+    }
+
+    // The business's details and the language go into the row as shown.
+    void textsAndLanguageSaved()
+    {
+        auto &e = Open();
+        e.tbx_Company->SetText(QStringLiteral("Gasthof Adler"));
+        e.tbx_City->SetText(QStringLiteral("Luzern"));
+        e.drp_Language->SetID(Variant(2));
+        e.btn_OK->PerformClick();
+        QCOMPARE(Setting(QStringLiteral("Company")).toText(), QStringLiteral("Gasthof Adler"));
+        QCOMPARE(Setting(QStringLiteral("City")).toText(), QStringLiteral("Luzern"));
+        QCOMPARE(Setting(QStringLiteral("LanguageFile")).toText(), QStringLiteral("English"));
+        QCOMPARE(G().LanguageName, QStringLiteral("English"));
+    }
+
+    // A missing text row shifts nothing: each box stands for its own key.
+    void guestTextsByKey()
+    {
+        fixture::Exec(QStringLiteral("DELETE FROM tbl_Prefs WHERE PrefID=3"));
+        fixture::Exec(QStringLiteral("DELETE FROM tbl_TimeFilters WHERE TimeFilterID=2"));
+        auto &e = Open();
+        QCOMPARE(e.tbx_Prefs[2]->Text(), QStringLiteral("Vegan"));
+        QCOMPARE(e.tbx_Prefs[3]->Text(), QString());
+        QCOMPARE(e.tbx_Prefs[4]->Text(), QStringLiteral("Kinderstuhl"));
+        QCOMPARE(e.tbx_TimeFrom[2]->Text(), QString());
+        QCOMPARE(e.tbx_TimeFrom[3]->Text(), QStringLiteral("18:00"));
+
+        e.tbx_Prefs[3]->SetText(QStringLiteral("  Hund  "));
+        e.tbx_Prefs[8]->SetText(QString());
+        e.btn_OK->PerformClick();
+        const auto text = [](int id) {
+            return editors::Value(QStringLiteral("SELECT * FROM tbl_Prefs WHERE PrefID=%1").arg(id),
+                                  QStringLiteral("PrefText"))
+                .toText();
+        };
+        QCOMPARE(text(3), QStringLiteral("Hund"));
+        QCOMPARE(text(4), QStringLiteral("Kinderstuhl"));
+        QCOMPARE(text(8), QString());
+        QCOMPARE(editors::Count(QStringLiteral("SELECT COUNT(*) AS n FROM tbl_TimeFilters")), 3);
+    }
+
+    void quickPeriods_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("savedFrom");
+        QTest::addColumn<QString>("savedTo");
+        QTest::newRow("reversed: swapped") << "22:00" << "06:00" << "06:00" << "22:00";
+        QTest::newRow("to midnight: kept") << "18:00" << "00:00" << "18:00" << "00:00";
+        QTest::newRow("pm form rewritten") << "8:00" << "10:00 pm" << "08:00" << "22:00";
+        QTest::newRow("no time: as typed") << "abends" << "06:00" << "abends" << "06:00";
+        QTest::newRow("empty: as typed") << "" << "" << "" << "";
+    }
+
+    void quickPeriods()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, savedFrom);
+        QFETCH(QString, savedTo);
+        auto &e = Open();
+        e.tbx_TimeFrom[1]->SetText(from);
+        e.tbx_TimeTo[1]->SetText(to);
+        e.btn_OK->PerformClick();
+        const QString sql = QStringLiteral("SELECT * FROM tbl_TimeFilters WHERE TimeFilterID=1");
+        QCOMPARE(editors::Value(sql, QStringLiteral("TimeFrom")).toText(), savedFrom);
+        QCOMPARE(editors::Value(sql, QStringLiteral("TimeTo")).toText(), savedTo);
+    }
+
+    // Only a file that opens as this program's database is taken; the
+    // settings file holds it only after OK.
+    void databasePath_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("program database") << "program" << true;
+        QTest::newRow("missing file") << "missing" << false;
+        QTest::newRow("text file") << "text" << false;
+        QTest::newRow("database without settings") << "foreign" << false;
+        QTest::newRow("empty") << "empty" << false;
+    }
+
+    void databasePath()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, kept);
+        QString path = m_s->db.FilePath(kind + QStringLiteral(".mdb"));
+        if (kind == QLatin1String("program")) {
+            QVERIFY(fixture::MakeDatabase(path));
+        } else if (kind == QLatin1String("text")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("no database");
+        } else if (kind == QLatin1String("foreign")) {
+            QVERIFY(fixture::RunSql(path, "CREATE TABLE other (x INTEGER);"));
+        } else if (kind == QLatin1String("empty")) {
+            path.clear();
+        }
+        const QString opened = G().DbConnection->Path();
+        const QString expected = kept ? path : DefaultDatabasePath();
+
+        auto &e = Open();
+        e.tbx_AcDatabase->SetText(path);
+        e.TakeDatabasePath();
+        QCOMPARE(e.tbx_AcDatabase->Text(), expected);
+        QCOMPARE(G().DbPath, expected);
+        QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")), QString());
+
+        e.btn_OK->PerformClick();
+        QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")), expected);
+        // The running program stays on the file it opened.
+        QCOMPARE(G().DbConnection->Path(), opened);
+    }
+
+    // The browse button is the kv_Command; its dialog's choice only fills the box.
+    void browseFillsTheBox()
+    {
+        const QString path = m_s->db.FilePath(QStringLiteral("other.mdb"));
+        FileDialogs files(path);
+        auto &e = Open();
+        QVERIFY2(e.btn_Browse, "the kv_Command library of the staged program folder");
+        QCOMPARE(e.btn_Browse->metaObject()->className(), "vlt::kv_Command");
+        const QString before = G().DbPath;
+        // Any mouse button released over it.
+        QTest::mouseClick(e.btn_Browse, Qt::RightButton, {}, QPoint(5, 5));
+        QCOMPARE(files.asked.size(), 1);
+        QVERIFY(!files.asked.first().save);
+        QCOMPARE(e.tbx_AcDatabase->Text(), path);
+        QCOMPARE(G().DbPath, before);
+    }
+
+    // Cancel, Esc or any close: the first-run chain is over.
+    void everyCloseStoresTheWizardFlag()
+    {
+        fixture::Exec(QStringLiteral("UPDATE tbl_Settings SET HideWizard=0"));
+        G().HideWizard = false;
+        auto &e = Open();
+        e.tbx_Company->SetText(QStringLiteral("nicht gespeichert"));
+        e.btn_Cancel->PerformClick();
+        QVERIFY(!forms::IsLoaded<frm_EditorSettings>());
+        QVERIFY(G().HideWizard);
+        QVERIFY(Setting(QStringLiteral("HideWizard")).toInteger() != 0);
+        QCOMPARE(Setting(QStringLiteral("Company")).toText(), QString());
+        QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")), QString());
+    }
+
+    // Without a settings row: defaults shown, the save adds row 1.
+    void missingRowIsAddedAsRowOne()
+    {
+        fixture::Exec(QStringLiteral("DELETE FROM tbl_Settings"));
+        auto &e = Open();
+        QCOMPARE(ToLong(e.drp_Duration->ID()), 1.0);
+        QCOMPARE(e.lbl_Prefs[2]->Value(), int(forms::CheckBox::Checked));
+        QCOMPARE(e.lbl_Prefs[0]->Value(), int(forms::CheckBox::Unchecked));
+        e.tbx_Company->SetText(QStringLiteral("Neu"));
+        QVERIFY(e.SaveRecord());
+        QCOMPARE(editors::Count(QStringLiteral("SELECT COUNT(*) AS n FROM tbl_Settings")), 1);
+        QCOMPARE(Setting(QStringLiteral("Company")).toText(), QStringLiteral("Neu"));
+        QVERIFY(!Setting(QStringLiteral("Created")).isNull());
+    }
+
+    // A save that fails half-way stores nothing, says so and keeps the editor
+    // with its input; the settings file is not written.
+    void failedSaveStoresNothing()
+    {
+        QVERIFY(m_s->db.Run("CREATE TRIGGER no_periods BEFORE UPDATE ON tbl_TimeFilters "
+                            "BEGIN SELECT RAISE(ABORT, 'periods locked'); END;"));
+        auto &e = Open();
+        e.tbx_Company->SetText(QStringLiteral("Halb"));
+        e.tbx_Prefs[1]->SetText(QStringLiteral("Halb"));
+        e.tbx_AcDatabase->SetText(QString());
+        m_s->dialogs.Queue(DialogAnswer::OK);
+        e.btn_OK->PerformClick();
+        QVERIFY(forms::IsLoaded<frm_EditorSettings>());
+        QCOMPARE(e.tbx_Company->Text(), QStringLiteral("Halb"));
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked().first().title.toLower(), GetText(88).toLower());
+        QVERIFY(m_s->dialogs.Asked().first().message.contains(QStringLiteral("periods locked")));
+        QCOMPARE(Setting(QStringLiteral("Company")).toText(), QString());
+        QCOMPARE(editors::Value(QStringLiteral("SELECT * FROM tbl_Prefs WHERE PrefID=1"), QStringLiteral("PrefText"))
+                     .toText(),
+                 QStringLiteral("Vegetarisch"));
+        QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")), QString());
+    }
+
+    // Every customer is exported, one without a group with an empty group name.
+    void exportKeepsCustomersWithoutGroup()
+    {
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (1, 'Stammkunden')"));
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Clients (ClientID, LastName, GroupFX) VALUES (1, 'Zeller', 1)"));
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Clients (ClientID, LastName, GroupFX) VALUES (2, 'Amrein', 0)"));
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Clients (ClientID, LastName, GroupFX) VALUES (3, 'Meier', 7)"));
+        const QString path = m_s->db.FilePath(QStringLiteral("kunden.csv"));
+        FileDialogs files(path);
+        auto &e = Open();
+        m_s->dialogs.Queue(DialogAnswer::OK);
+        e.btn_ExportCustomers->PerformClick();
+
+        QCOMPARE(files.asked.size(), 1);
+        QVERIFY(files.asked.first().save);
+        QCOMPARE(files.asked.first().initialName,
+                 GetText(131) + QLatin1Char(' ') + FileNameDate(Today()) + QStringLiteral(".csv"));
+        QCOMPARE(files.asked.first().title, GetText(132));
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked().first().dialogType, 0);
+        QCOMPARE(m_s->dialogs.Asked().first().message, GetText(130));
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[0].endsWith(QStringLiteral("GroupName;")));
+        QVERIFY2(lines[1].contains(QStringLiteral("Amrein;")) && lines[1].endsWith(QStringLiteral(";;")),
+                 qPrintable(lines[1]));
+        QVERIFY2(lines[2].contains(QStringLiteral("Meier;")) && lines[2].endsWith(QStringLiteral(";;")),
+                 qPrintable(lines[2]));
+        QVERIFY2(lines[3].contains(QStringLiteral("Zeller;")) && lines[3].endsWith(QStringLiteral(";Stammkunden;")),
+                 qPrintable(lines[3]));
+    }
+};
+
+QTEST_MAIN(TestEditorSettings)
+#include "test_editorsettings.moc"
