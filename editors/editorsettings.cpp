@@ -39,7 +39,7 @@ namespace vlt {
 
 namespace {
 
-constexpr QSize kDesignSize{660, 560};
+constexpr QSize kDesignSize{660, 600};
 constexpr int kLeftA = 18;
 constexpr int kLeftB = 340;
 constexpr int kWidth = 302;
@@ -145,7 +145,7 @@ frm_EditorSettings::frm_EditorSettings()
     AddCaption(7, QStringLiteral("Sprache"), CaptionAt(kLeftA, 7));
     drp_Language = MakeCombo(this, "drp_Language", nullptr, InputAt(kLeftA, 7));
 
-    // The four switches, two by two.
+    // The four switches, one below the other.
     const char *const switchTexts[] = {"Benutzerverwaltung", "Vollbild (1024 x 768)", "Tooltips", "Kl\u00e4nge"};
     for (int i = 0; i < 4; ++i) {
         auto *box = new forms::CheckBox(this);
@@ -153,7 +153,7 @@ frm_EditorSettings::frm_EditorSettings()
         box->setProperty(kControlIndexProperty, i);
         StyleCheckBox(box);
         box->SetCaption(QLatin1Char(' ') + QString::fromUtf8(switchTexts[i]));
-        box->setGeometry(kLeftA + (i % 2) * (kWidth / 2), RowTop(8) + 8 + (i / 2) * 26, kWidth / 2, 24);
+        box->setGeometry(kLeftA, RowTop(8) + 4 + i * 26, kWidth, 24);
         lbl_Prefs[std::size_t(i)] = box;
     }
 
@@ -200,15 +200,15 @@ frm_EditorSettings::frm_EditorSettings()
 
     const int safetyTop = databaseTop + kCaption + kInput + 14;
     AddCaption(11, QStringLiteral("Datensicherung"), QRect(kLeftB, safetyTop, kWidth, kCaption));
-    const int third = (kWidth - 12) / 3;
+    const int halfButton = (kWidth - 8) / 2;
     btn_StoreSettings = AddButton("btn_StoreSettings", QStringLiteral("Sichern"),
-                                  QRect(kLeftB, safetyTop + kCaption, third, 30));
+                                  QRect(kLeftB, safetyTop + kCaption, halfButton, 30));
     btn_RestoreSettings = AddButton("btn_RestoreSettings", QStringLiteral("Zur\u00fccksichern"),
-                                    QRect(kLeftB + third + 6, safetyTop + kCaption, third, 30));
+                                    QRect(kLeftB + halfButton + 8, safetyTop + kCaption, halfButton, 30));
     btn_ExportCustomers = AddButton("btn_ExportCustomers", QStringLiteral("Kundenexport"),
-                                    QRect(kLeftB + 2 * (third + 6), safetyTop + kCaption, third, 30));
+                                    QRect(kLeftB, safetyTop + kCaption + 38, halfButton, 30));
 
-    const int bottom = qMax(RowTop(8) + 8 + 2 * 26, safetyTop + kCaption + 30) + 16;
+    const int bottom = qMax(RowTop(8) + 4 + 4 * 26, safetyTop + kCaption + 38 + 30) + 16;
     lbl_MutDate = AddInfoLabel("lbl_MutDate", QRect(kLeftA, bottom, kWidth, 18));
     lbl_MutUser = AddInfoLabel("lbl_MutUser", QRect(kLeftA, bottom + 18, kWidth, 18));
     const int right = kLeftB + kWidth;
