@@ -9,6 +9,7 @@
 #include "core/lib/conversions.h"
 #include "core/lib/settings.h"
 #include "core/ui/filedialogs.h"
+#include "core/ui/mainwindow.h"
 #include "editors/editorsettings.h"
 #include "output/backup/backupfile.h"
 #include "platform/forms/checkbox.h"
@@ -16,6 +17,7 @@
 #include "platform/forms/textbox.h"
 
 #include <QFile>
+#include <QLabel>
 
 using namespace vlt;
 
@@ -350,6 +352,32 @@ private slots:
                  qPrintable(lines[2]));
         QVERIFY2(lines[3].contains(QStringLiteral("Zeller;")) && lines[3].endsWith(QStringLiteral(";Stammkunden;")),
                  qPrintable(lines[3]));
+    }
+
+    // OK with another language: the main window shows that language's
+    // pictures at once.
+    void languageChangeShowsNewPictures()
+    {
+        const ProgramEndHandler ends = SetProgramEndHandler([](int) {});
+        auto &main = forms::Get<frm_Main>();
+        main.ShowModeless();
+        const auto logo = [&] { return main.pic_Logo->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
+        const auto file = [](const char *language) {
+            return QImage(QStringLiteral(VLT_DIST_DIR "/language/%1/logo.jpg").arg(QLatin1String(language)))
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        QVERIFY(file("English") != file("Deutsch"));
+        QCOMPARE(logo(), file("Deutsch"));
+
+        auto &e = Open();
+        e.drp_Language->SetID(Variant(2));
+        e.btn_OK->PerformClick();
+        QCOMPARE(G().LanguageName, QStringLiteral("English"));
+        QCOMPARE(logo(), file("English"));
+        QCOMPARE(GetText(165), QStringLiteral("Settings"));
+
+        main.Unload();
+        SetProgramEndHandler(ends);
     }
 };
 
