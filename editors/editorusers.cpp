@@ -17,12 +17,14 @@ namespace vlt {
 
 namespace {
 
-// The list editors' frame is made for one column of inputs; the user editor
-// has two, so it grows to the right and downwards.
+// The list editors' frame is made for one column of inputs and one list
+// column; the user editor has two and three, so it grows to the right and
+// downwards, and its list grows to the width of its three columns.
 constexpr QSize kBaseSize{640, 408};
-constexpr QSize kDesignSize{900, 500};
+constexpr int kListGrowth = 60;
+constexpr QSize kDesignSize{960, 500};
 // Two columns of inputs right of the list, each with its caption above it.
-constexpr int kLeftA = 306;
+constexpr int kLeftA = 306 + kListGrowth;
 constexpr int kWidth = 282;
 constexpr int kLeftB = kLeftA + kWidth + 16;
 constexpr int kTop = 40;
@@ -81,9 +83,11 @@ frm_EditorUser::frm_EditorUser()
     resize(kDesignSize);
     img_Title->resize(img_Title->width() + dx, img_Title->height());
     lbl_Title->resize(lbl_Title->width() + dx, lbl_Title->height());
-    pic_Venues->resize(pic_Venues->width(), pic_Venues->height() + dy);
-    MoveBy(btn_MoveDown, 0, dy);
-    MoveBy(btn_MoveBottom, 0, dy);
+    pic_Venues->resize(pic_Venues->width() + kListGrowth, pic_Venues->height() + dy);
+    MoveBy(btn_MoveTop, kListGrowth, 0);
+    MoveBy(btn_MoveUp, kListGrowth, 0);
+    MoveBy(btn_MoveDown, kListGrowth, dy);
+    MoveBy(btn_MoveBottom, kListGrowth, dy);
     for (forms::PushButton *button : {btn_Add, btn_Save, btn_Delete, btn_Cancel})
         MoveBy(button, dx, dy);
 
