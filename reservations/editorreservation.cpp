@@ -41,7 +41,7 @@ namespace {
 
 ReservationSaver g_saver;
 
-constexpr QSize kDesignSize{968, 600};
+constexpr QSize kDesignSize{968, 540};
 constexpr int kTitleHeight = 30;
 constexpr int kRowPitch = 30;
 constexpr int kFieldHeight = 24;
@@ -172,7 +172,7 @@ frm_EditorReservation::frm_EditorReservation()
 void frm_EditorReservation::BuildReservationArea()
 {
     const int top = kTitleHeight + 14;
-    MakeCaption(this, Label, 25, QStringLiteral("Reservierung"), QRect(kResvLeft, top, 300, 22), true);
+    MakeCaption(this, Label, 25, QStringLiteral("Reservation"), QRect(kResvLeft, top, 300, 22), true);
     auto row = [top](int n) { return top + 30 + n * kRowPitch; };
     auto caption = [this, &row](int index, const QString &text, int n) {
         return MakeCaption(this, Label, index, text, QRect(kResvLeft, row(n), 104, kFieldHeight));
@@ -445,7 +445,12 @@ void frm_EditorReservation::tbx_ResvDate_LostFocus()
         tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
         return;
     }
-    m_ResvDate = DateOnly(entered);
+    TakeDate(entered);
+}
+
+void frm_EditorReservation::TakeDate(double day)
+{
+    m_ResvDate = DateOnly(day);
     FollowBegin();
     tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
     ShowResumee();
@@ -459,10 +464,7 @@ void frm_EditorReservation::btn_Calendar_Click()
     picker.ShowReset();
     picker.ShowModal(this);
     QCoreApplication::processEvents();
-    m_ResvDate = DateOnly(frm_DateSelector::SelectedDate);
-    FollowBegin();
-    tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
-    ShowResumee();
+    TakeDate(frm_DateSelector::SelectedDate);
 }
 
 void frm_EditorReservation::tbx_TimeFrom_LostFocus()
@@ -755,8 +757,9 @@ void frm_EditorReservation::SetUpCustomerList()
 {
     kv_List &list = *kvl_Customers;
     list.SetFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
-    list.SetBackColor(0x001C1D23);
-    list.SetForeColor(0x00DCE6EB);
+    // Dark text on the list's light rows; beside the columns the page's colour, lighter.
+    list.SetBackColor(0x00353440);
+    list.SetForeColor(0x001C1E26);
     list.SetSelectedColor(forms::kColorAccent);
     list.SetHeaderGradientFrom(0x00A2CADD);
     list.SetHeaderGradientTo(0x005C7890);

@@ -187,6 +187,8 @@ private:
     void FollowEnd();
     // m_BeginDate from the day and start time, then the end.
     void FollowBegin();
+    // The typed or picked day, keeping the start time and the duration.
+    void TakeDate(double day);
     void ShowRepetitionCount(bool visible);
     // The input of the save from the editor's state and its bound fields.
     ReservationInput CollectInput() const;

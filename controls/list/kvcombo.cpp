@@ -17,6 +17,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/textcompare.h"
 #include "platform/draw/drawkit.h"
+#include "platform/forms/events.h"
 
 namespace vlt {
 
@@ -81,6 +82,18 @@ kv_Combo::kv_Combo(QWidget *parent) : UserControl(parent)
     connect(fList, &frm_ComboList::Change, this, &kv_Combo::OnListChange, Qt::DirectConnection);
     // A press on the button closed the list; it must not open it again.
     connect(fList, &frm_ComboList::ClosedByToggle, this, [this] { m_listOpenOnEnter = false; });
+    // The keyboard goes back to the form when the list closes, also where no
+    // window manager hands it back (the window system's focus may have left
+    // while the toolkit still counts the form as active).
+    connect(fList, &frm_ComboList::FormUnloaded, this, [this] {
+        // Whatever closed the list, the next click on the button opens it.
+        m_listOpenOnEnter = false;
+        // After the event that closed it, unless another list opened meanwhile.
+        forms::Defer(this, [this] {
+            if (QWidget *form = window(); form && form->isVisible() && !QApplication::activePopupWidget())
+                form->activateWindow();
+        });
+    });
 
     // Creation goes on without a button when its library is missing.
     try {
@@ -404,6 +417,8 @@ bool kv_Combo::IsDroppedDown() const
 void kv_Combo::DropDown()
 {
     if (IsDroppedDown()) {
+        // Closed by a call, not by a press on the button: the next call opens.
+        m_listOpenOnEnter = false;
         fList->Unload();
         return;
     }
@@ -425,6 +440,9 @@ void kv_Combo::DropDown()
         list->Columns.Clear();
         list->SetForeColor(m_foreColor);
         list->SetBackColor(m_backColor);
+        // The row under the cursor in the button's hover colour: the list's system
+        // highlight would hide the dark text of the program's combos.
+        list->SetSelectedColor(kButtonOver);
         list->SetAutoRedraw(false);
         list->SetUseDefaultSQLOrder(true);
         list->SetInitSQLOrder(m_sqlOrder);

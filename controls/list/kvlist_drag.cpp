@@ -104,6 +104,12 @@ void kv_List::StartRowDrag()
         } else {
             auto *drag = new QDrag(this);
             drag->setMimeData(data);
+            // The host may follow the effect the pointer offers as it moves.
+            connect(drag, &QDrag::actionChanged, this, [this](Qt::DropAction action) {
+                int offered = EffectFromAction(action);
+                bool defaultCursors = true;
+                emit OLEGiveFeedback(offered, defaultCursors);
+            });
             effect = EffectFromAction(drag->exec(ActionsFromEffects(allowed), Qt::MoveAction));
         }
         s_dragData = nullptr;

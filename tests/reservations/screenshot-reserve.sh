@@ -21,34 +21,25 @@ for tool in sqlite3 Xvfb xdpyinfo xwininfo xdotool import; do
 done
 mkdir -p "$OUT"
 
+source scripts/xvfb-program.sh
 work=$(mktemp -d)
-xvfb_pid=""
 program=""
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-for entry in vorlanta Data language Pictures Controls controls.json Templates Tools Backup; do
-  [ -e "$DIST/$entry" ] && cp -r "$DIST/$entry" "$work/"
-done
+copy_program_folder "$DIST" "$work"
 db="$work/Data/data.mdb"
 rm -f "$db"
-sqlite3 -bail "$db" ".read data/schema.sql"
+sqlite3 -bail "$db" ".read data/schema.sql" ".read tests/reservations/restaurant.sql"
 # Dates are OLE serials: days since 1899-12-30, the time of day as the fraction.
 sqlite3 -bail "$db" <<'SQL'
-INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Restaurant', 1, 10);
-INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) VALUES
-  (1, 1, 'Tisch 1', 1, 2, 10), (2, 1, 'Tisch 2', 1, 4, 20), (3, 1, 'Tisch 3', 1, 4, 30),
-  (4, 1, 'Tisch 4', 1, 6, 40), (5, 1, 'Fenstertisch', 1, 2, 50), (6, 1, 'Stammtisch', 1, 10, 60),
-  (7, 1, 'Terrasse', 2, 24, 70), (8, 1, 'Wintergarten', 2, 16, 80), (9, 1, 'Bar', 3, 1, 90),
-  (10, 1, 'Lounge', 3, 8, 100), (11, 1, 'Kaminecke', 3, 5, 110), (12, 1, 'Separee', 2, 12, 120);
-INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Phone, City) VALUES
-  (1, 2, 'Berger', 'Anna', '030 123456', 'Berlin');
 CREATE TEMP TABLE today AS
   SELECT julianday(date('now', 'localtime')) - julianday('1899-12-30') AS day;
+INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Phone, City, Created, MutDate, MutUser)
+  SELECT 1, 2, 'Berger', 'Anna', '030 123456', 'Berlin', day - 30, day - 30, 'System' FROM today;
 INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListClient, Persons, Active)
   SELECT 1, day, day + 1, 'Keller', 4, 1 FROM today UNION ALL
   SELECT 2, day, day + 1, 'Huber', 20, 1 FROM today UNION ALL
@@ -57,26 +48,13 @@ INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListClient, Per
 INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (3, 1), (7, 2), (8, 3), (11, 4);
 SQL
 
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-export DISPLAY=":$display"
+xvfb_start
 
-# The program quits through its quit button well after the steps below.
+# The quit hook would end it long after the steps below; it is ended sooner.
 LANG=de_DE.UTF-8 VLT_QUIT_AFTER_MS=30000 QT_QPA_PLATFORM=xcb "$work/vorlanta" 2>"$work/program.log" &
 program=$!
 
-window=""
-for _ in $(seq 1 100); do
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/"vorlanta [0-9]+\.[0-9]+"/ {print $1; exit}')
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(wait_main_window)
 [ -n "$window" ] || { echo "the main window did not show" >&2; cat "$work/program.log" >&2; exit 1; }
 sleep 1.5   # the page cover fades out
 
@@ -115,7 +93,9 @@ click "$editor" 530 86
 click "$editor" 78 154
 click "$editor" 530 86
 import -window "$editor" "$OUT/reserve-2-editor.png"
-click "$editor" 785 567
+# OK stands left of Cancel, 18 pixels above the bottom edge.
+height=$(xwininfo -id "$editor" | awk '/Height:/ {print $2}')
+click "$editor" 785 $((height - 33))
 sleep 1
 
 # The taken objects (the switch at (763, 574) of the page).

@@ -5,6 +5,7 @@
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/language.h"
+#include "core/lib/reportfixture.h"
 #include "core/lib/database.h"
 #include "core/lib/lookups.h"
 #include "core/ui/binder.h"
@@ -78,6 +79,22 @@ bool HasFocus(QWidget *form, QWidget *control)
     QWidget *focus = form->focusWidget();
     return focus && (focus == control || control->isAncestorOf(focus));
 }
+
+// The customer page as the editor finds it: a loaded form of that name with
+// its list.
+class CustomerPage : public forms::Form
+{
+public:
+    CustomerPage()
+    {
+        setObjectName(QStringLiteral("frm_Customers"));
+        list = new kv_List(this);
+        list->setObjectName(QStringLiteral("kvl_Customers"));
+        list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Clients"));
+        list->SetIDField(QStringLiteral("ClientID"));
+    }
+    kv_List *list;
+};
 
 } // namespace
 
@@ -526,6 +543,8 @@ private slots:
     {
         G().TimeFromHours = 20;
         G().TimeToHours = 22;
+        auto &page = forms::Get<CustomerPage>();
+        QCOMPARE(page.list->RecordCount(), 2);
         auto &e = Open(0, QStringLiteral("4"));
         FillCustomer(e);
         e.tbx_FirstName->SetText(QStringLiteral("Eva"));
@@ -541,6 +560,7 @@ private slots:
         QCOMPARE(Count(QStringLiteral("SELECT Count(*) FROM tbl_ClientsPrefs WHERE PrefFX=3 AND ClientFX=")
                        + QString::number(e.CustomerID())),
                  1);
+        QCOMPARE(page.list->RecordCount(), 3);   // the customer page shows the new customer
     }
 
     void failedSaveStaysOpen()
@@ -663,6 +683,28 @@ private slots:
         e.tbx_Firm->SetText(Fetch<QString>("firm"));
         e.tbx_City->SetText(Fetch<QString>("city"));
         QCOMPARE(e.GetListClient(), Fetch<QString>("text"));
+    }
+
+    void everyLanguageLineFitsTheForm_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("lastName");
+        QTest::newRow("English") << "English" << "Last name";
+        QTest::newRow("German") << "Deutsch" << "Nachname";
+    }
+
+    void everyLanguageLineFitsTheForm()
+    {
+        QFETCH(QString, language);
+        G().LanguageFilePath = QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language");
+        LoadLanguageLines(G().LanguageFilePath);
+        fixture::Reports reports;
+        auto &e = forms::Get<frm_EditorReservation>();
+        G().LanguageFilePath.clear();
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
+        QVERIFY2(reports.entries.isEmpty(), qPrintable(reports.entries.value(0).message));
+        QCOMPARE(e.Label[2]->Caption(), Fetch<QString>("lastName"));
+        QVERIFY(!e.lbl_Rep->Caption().isEmpty());
     }
 
     // ---- the picture ----
