@@ -10,6 +10,12 @@
 //   4  the working date's month overview            PrintReservationOverview
 //
 // Choices 2 to 4 take their period from the working date, not from the window.
+//
+//   frm_PrintSelect::GDATEFROM = GDATEFROM;       // the list's own window
+//   frm_PrintSelect::GDATETO = GDATETO;
+//   frm_PrintSelect::BDATETOIS24 = BDATETOIS24;
+//   frm_PrintSelect::Captions = {lbl_Venue->text(), lbl_ReservationDate->text()};
+//   forms::Get<frm_PrintSelect>().ShowModal(forms::MainWindow());
 
 #include "core/ui/buttonmenu.h"
 #include "output/documents/listprintout.h"
