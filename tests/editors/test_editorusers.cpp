@@ -9,6 +9,7 @@
 #include "controls/list/kvlist.h"
 #include "core/lib/conversions.h"
 #include "core/lib/settings.h"
+#include "core/ui/binder.h"
 #include "core/ui/dialogs.h"
 #include "editors/editorusers.h"
 #include "platform/forms/label.h"
@@ -381,6 +382,35 @@ private slots:
         const QString stored = editors::Value(admin, QStringLiteral("Password")).toText();
         QVERIFY(IsPasswordHash(stored));
         QCOMPARE(CheckLogin(5, QStringLiteral("Start 1")), LoginResult::Accepted);
+    }
+
+    // The current user's name and type hold until the next login.
+    void savingOwnRowKeepsCurrentUser()
+    {
+        G().CurrentUserType = 1;
+        frm_EditorUser &f = Open();
+        f.ShowID(1);
+        f.tbx_FirstName->SetText(QStringLiteral("Annette"));
+        SetComboID(f.drp_UserTypeFX, 2);
+        f.btn_SaveUser->PerformClick();
+        const QString row = kUserRow.arg(1);
+        QCOMPARE(editors::Value(row, QStringLiteral("FirstName")).toText(), QStringLiteral("Annette"));
+        QCOMPARE(editors::Value(row, QStringLiteral("UserTypeFX")).toInteger(), 2);
+        QCOMPARE(editors::Value(row, QStringLiteral("MutUser")).toText(), editors::kUser);
+        QCOMPARE(G().CurrentUserName, editors::kUser);
+        QCOMPARE(G().CurrentUserType, 1);
+    }
+
+    void firstRunLinkFollowsUnload()
+    {
+        int called = 0;
+        SetFirstRunLink(QStringLiteral("frm_EditorUser"), [&] { ++called; });
+        Open();
+        G().HideWizard = false;
+        forms::Get<frm_EditorUser>().btn_Cancel->PerformClick();
+        SetFirstRunLink(QStringLiteral("frm_EditorUser"), {});
+        QCOMPARE(called, 1);
+        QVERIFY(!forms::IsLoaded<frm_EditorUser>());
     }
 
     void addFocusesLogin()
