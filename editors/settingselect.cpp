@@ -5,6 +5,7 @@
 #include "core/ui/mainwindow.h"
 #include "editors/editorgroups.h"
 #include "editors/editorsettings.h"
+#include "editors/editorusers.h"
 #include "editors/recordeditor.h"
 #include "platform/forms/pushbutton.h"
 
@@ -52,6 +53,8 @@ bool OpenSettingsEditor(int menuNumber)
     if (!MayChangeSettings())
         return false;
     switch (menuNumber) {
+    case 2:
+        return OpenEditor<frm_EditorUser>();
     case 3:
         return OpenEditor<frm_EditorGroups>();
     case 5:
@@ -72,6 +75,7 @@ void CloseSettingsEditors()
 {
     const PauseFirstRunLinks paused;
     forms::Unload<frm_SettingSelect>();
+    forms::Unload<frm_EditorUser>();
     forms::Unload<frm_EditorGroups>();
     forms::Unload<frm_EditorSettings>();
 }

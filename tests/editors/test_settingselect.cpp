@@ -7,6 +7,7 @@
 #include "core/ui/mainwindow.h"
 #include "editors/editorgroups.h"
 #include "editors/editorsettings.h"
+#include "editors/editorusers.h"
 #include "editors/settingselect.h"
 #include "platform/forms/pushbutton.h"
 
@@ -18,7 +19,7 @@ class TestSettingSelect : public QObject
 {
     Q_OBJECT
 
-    using Session = editors::Session<frm_SettingSelect, frm_EditorGroups, frm_EditorSettings>;
+    using Session = editors::Session<frm_SettingSelect, frm_EditorUser, frm_EditorGroups, frm_EditorSettings>;
     std::unique_ptr<Session> m_s;
     QWidget m_main;
 
@@ -82,6 +83,7 @@ private slots:
     {
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("form");
+        QTest::newRow("users") << 2 << "frm_EditorUser";
         QTest::newRow("customer groups") << 3 << "frm_EditorGroups";
         QTest::newRow("settings") << 5 << "frm_EditorSettings";
     }
@@ -143,6 +145,7 @@ private slots:
             if (!opens)
                 QVERIFY(!opened);
         }
+        QCOMPARE(forms::IsLoaded<frm_EditorUser>(), opens);
         QCOMPARE(forms::IsLoaded<frm_EditorGroups>(), opens);
         QCOMPARE(forms::IsLoaded<frm_EditorSettings>(), opens);
     }
@@ -153,6 +156,7 @@ private slots:
         G().HideWizard = false;
         bool linked = false;
         const FirstRunLink before = SetFirstRunLink(QStringLiteral("frm_EditorGroups"), [&] { linked = true; });
+        QVERIFY(OpenSettingsEditor(2));
         QVERIFY(OpenSettingsEditor(3));
         QVERIFY(OpenSettingsEditor(5));
         bool locked = false;
@@ -164,8 +168,7 @@ private slots:
         parts.lockProgram(&m_main);
         QVERIFY(locked);
         QVERIFY(!linked);
-        QVERIFY(!forms::IsLoaded<frm_EditorGroups>());
-        QVERIFY(!forms::IsLoaded<frm_EditorSettings>());
+        QVERIFY(forms::LoadedForms().isEmpty());
         SetFirstRunLink(QStringLiteral("frm_EditorGroups"), before);
     }
 };
