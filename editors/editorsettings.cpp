@@ -185,7 +185,7 @@ frm_EditorSettings::frm_EditorSettings()
 
     const int databaseTop = periodsTop + kCaption + 3 * 30 + 12;
     AddCaption(10, QStringLiteral("Datenbank"), QRect(kLeftB, databaseTop, kWidth, kCaption));
-    tbx_AcDatabase = AddTextBox("tbx_AcDatabase", QString(), 255,
+    tbx_AcDatabase = AddTextBox("tbx_AcDatabase", QString(), 50,
                                 QRect(kLeftB, databaseTop + kCaption, kWidth - 32, kInput));
     // The browse button is the glass command button of the control library.
     auto *host = new ControlContainer(this, DesignData(), this);
