@@ -182,12 +182,6 @@ MainWindowParts SetMainWindowParts(MainWindowParts parts)
     return std::exchange(s_parts, std::move(parts));
 }
 
-void RequeryCustomersPage()
-{
-    if (s_parts.customers)
-        Contained("customer page", [] { s_parts.customers().Requery(); });
-}
-
 display::Backend SetDisplayBackend(display::Backend backend)
 {
     return std::exchange(s_display, std::move(backend));

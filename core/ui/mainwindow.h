@@ -71,8 +71,6 @@ public:
     virtual ~CustomersPage() = default;
     virtual forms::Form &PageForm() = 0;
     virtual void SetFilter(const QString &searchString) = 0;
-    // Reads the customers again, after they were changed elsewhere.
-    virtual void Requery() {}
 };
 
 // The forms the main window uses and doesn't own. Each accessor returns the
@@ -90,10 +88,6 @@ struct MainWindowParts
 };
 // Installs the parts and returns the previous ones.
 MainWindowParts SetMainWindowParts(MainWindowParts parts);
-
-// Requeries the customer page when the program has one: the reservation
-// editor's save and the restore call it after they changed customers.
-void RequeryCustomersPage();
 
 // The display modes the full-screen switch uses; without a backend (the
 // default) reading fails and nothing is switched. Returns the previous one.
