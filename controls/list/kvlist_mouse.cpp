@@ -383,7 +383,9 @@ void kv_List::AutoScrollAt(int R)
         else if (!s_listDragActive)
             m_cScroll->SetValue(bar, m_cScroll->Value(bar) + m_rowHeight);
     } else if (!s_listDragActive) {
+        // Painted at once: what follows reads the rows of the new place.
         m_cScroll->SetValue(bar, std::max(0, m_cScroll->Value(bar) - m_rowHeight));
+        DrawList();
     }
 }
 
@@ -445,6 +447,11 @@ void kv_List::mouseReleaseEvent(QMouseEvent *event)
     HandleMouseUp(short(ButtonFromQt(event->button())), short(ShiftFromQt(event->modifiers())),
                   float(event->position().x()), float(event->position().y()));
     event->accept();
+    // A press and release of the left button on the list is a click.
+    const bool click = event->button() == Qt::LeftButton && !m_doubleClicked && rect().contains(event->position().toPoint());
+    m_doubleClicked = false;
+    if (click)
+        emit Click();
 }
 
 } // namespace vlt

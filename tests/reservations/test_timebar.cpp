@@ -212,6 +212,9 @@ private slots:
                                            {}, {}, {}, {}});
         frm_Availability &page = forms::Get<frm_Availability>();
         page.btn_SelectTime->SetPicture(QPixmap());
+        // Both pages are loaded before any drag, as the main window loads them;
+        // a page's load sets the window of its own.
+        forms::Get<frm_Reservations>();
         Harness h;
         h.bar->ShowTimeBar(8.0, 10.0);
         Send(h.bar->SizeLeft, QEvent::MouseButtonPress, 100, Qt::LeftButton, Qt::LeftButton);
