@@ -383,7 +383,9 @@ void kv_List::AutoScrollAt(int R)
         else if (!s_listDragActive)
             m_cScroll->SetValue(bar, m_cScroll->Value(bar) + m_rowHeight);
     } else if (!s_listDragActive) {
+        // Painted at once: what follows reads the rows of the new place.
         m_cScroll->SetValue(bar, std::max(0, m_cScroll->Value(bar) - m_rowHeight));
+        DrawList();
     }
 }
 
