@@ -335,7 +335,6 @@ void frm_EditorVenues::ShowDetails(int id)
             if (!rs->EOF_()) {
                 chk_Active->SetValue(rs->Field(QStringLiteral("Active")).toBool() ? forms::CheckBox::Checked
                                                                                  : forms::CheckBox::Unchecked);
-                ShowVenueObjectID(0);
                 kv_List *list = kvl_Objects;
                 list->Columns.Item(1)->SetColumnText(
                     GetText(141, rs->Field(QStringLiteral("VenueText")).toText()));
@@ -347,6 +346,9 @@ void frm_EditorVenues::ShowDetails(int id)
                 list->SetAutoRedraw(true);
                 list->Refresh();
                 list->SendKey(KeyPageUp, 0);
+                // The first row's report of the cursor showed it: the fields
+                // wait for a new object all the same.
+                ShowVenueObjectID(0);
                 shown = true;
             }
         } catch (const std::exception &) {
