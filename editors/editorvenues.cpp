@@ -116,10 +116,10 @@ frm_EditorVenues::frm_EditorVenues()
                        QRect(kDesignSize.width() - 22 - 2 * kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight));
 
     // Under the object area, seen while it is hidden: pick or enter a venue.
-    forms::Label *hint = AddCaption(18, QStringLiteral("W\u00e4hlen Sie links einen Raum oder legen Sie einen neuen an."),
+    m_hint = AddCaption(18, QStringLiteral("W\u00e4hlen Sie links einen Raum oder legen Sie einen neuen an."),
                                     QRect(kObjectArea.left(), kObjectArea.top() + 150, kObjectArea.width(), 60));
-    hint->setWordWrap(true);
-    hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setAlignment(Qt::AlignCenter);
 
     // The object area.
     cont_Tables = new QWidget(this);
@@ -254,6 +254,7 @@ void frm_EditorVenues::Form_Load()
     m_currentID = 0;
     m_editObjectID = 0;
     cont_Tables->hide();
+    m_hint->show();
     btn_AddVenue->show();
     btn_SaveVenue->hide();
     btn_DeleteVenue->hide();
@@ -358,6 +359,7 @@ void frm_EditorVenues::ShowDetails(int id)
     if (!shown)
         chk_Active->SetValue(forms::CheckBox::Checked);
     cont_Tables->setVisible(shown);
+    m_hint->setVisible(!shown);
     // After the filling, whose change notifications offered the save.
     btn_DeleteVenue->setVisible(RowShown());
     btn_AddVenue->show();

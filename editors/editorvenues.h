@@ -121,6 +121,8 @@ private:
     // The current venue is gone or inactive: the pages go back to all venues.
     void LeaveVenue(int venueID);
 
+    // The hint under the object area; the area hides it while shown.
+    forms::Label *m_hint = nullptr;
     int m_editObjectID = 0;
     DragSource m_dragSource = NoList;
     int m_dragItemID = 0;

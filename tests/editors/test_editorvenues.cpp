@@ -222,6 +222,33 @@ private slots:
         QCOMPARE(f.btn_SaveObject->geometry(), f.btn_AddObject->geometry());
     }
 
+    // Every line of the form in both language files finds its control.
+    void translatesFromBothLanguages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("active");
+        QTest::newRow("German") << "Deutsch" << "RÄUME UND OBJEKTE" << "Aktiv (in der Raumauswahl angeboten)";
+        QTest::newRow("English") << "English" << "VENUES AND OBJECTS" << "Active (offered in the venue picker)";
+    }
+
+    void translatesFromBothLanguages()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        QFETCH(QString, active);
+        const QString path = QStringLiteral(VLT_SOURCE_DIR "/language/%1.language").arg(file);
+        G().LanguageFilePath = path;
+        LoadLanguageLines(path);
+        frm_EditorVenues &f = Open();
+        G().LanguageFilePath.clear();
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
+        QVERIFY2(m_dialogs->Asked().isEmpty(), qPrintable(m_dialogs->Asked().value(0).message));
+        QCOMPARE(f.lbl_Title->Caption(), title);
+        QCOMPARE(f.chk_Active->Caption(), active);
+        QVERIFY(!f.btn_AddObject->Caption().isEmpty());
+    }
+
     // A venue on show lists its objects in their order under text 141 with
     // its name; an inactive one shows the box unticked; a key without a row
     // shows the empty new venue.
