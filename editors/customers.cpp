@@ -33,15 +33,6 @@ constexpr int kCommandTop = 578;
 constexpr int kCommandWidth = 150;
 constexpr int kCommandHeight = 40;
 
-forms::PushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, const QRect &place)
-{
-    auto *button = new forms::PushButton(parent, caption);
-    button->setObjectName(QString::fromLatin1(name));
-    StyleCommandButton(button);
-    button->setGeometry(place);
-    return button;
-}
-
 // A magnifier in the accent: the search is in force.
 QPixmap SearchMark()
 {
@@ -66,25 +57,22 @@ frm_Customers::frm_Customers()
     kvl_Customers->setGeometry(kListRect);
     StyleList(kvl_Customers);
 
-    const int top = kListRect.top();
-    const int bottom = kListRect.bottom() + 1;
-    btn_MoveTop = MakeButton(this, "btn_MoveTop", QStringLiteral("\u2912"), QRect(kMoveLeft, top, kMoveSize, kMoveSize));
-    btn_MoveUp = MakeButton(this, "btn_MoveUp", QStringLiteral("\u25B2"),
-                            QRect(kMoveLeft, top + kMoveSize + 4, kMoveSize, kMoveSize));
-    btn_MoveDown = MakeButton(this, "btn_MoveDown", QStringLiteral("\u25BC"),
-                              QRect(kMoveLeft, bottom - 2 * kMoveSize - 4, kMoveSize, kMoveSize));
-    btn_MoveBottom = MakeButton(this, "btn_MoveBottom", QStringLiteral("\u2913"),
-                                QRect(kMoveLeft, bottom - kMoveSize, kMoveSize, kMoveSize));
+    const MoveButtons move = AddMoveButtons(this, kvl_Customers, QRect(kMoveLeft, kListRect.top(), kMoveSize,
+                                                                       kListRect.height()), kMoveSize, 4);
+    btn_MoveTop = move.top;
+    btn_MoveUp = move.up;
+    btn_MoveDown = move.down;
+    btn_MoveBottom = move.bottom;
 
     const int left = kListRect.left();
-    btn_AddNew = MakeButton(this, "btn_AddNew", QStringLiteral("Neuer Kunde"),
+    btn_AddNew = AddCommandButton(this, "btn_AddNew", QStringLiteral("Neuer Kunde"),
                             QRect(left, kCommandTop, kCommandWidth, kCommandHeight));
-    btn_Edit = MakeButton(this, "btn_Edit", QStringLiteral("Bearbeiten"),
+    btn_Edit = AddCommandButton(this, "btn_Edit", QStringLiteral("Bearbeiten"),
                           QRect(left + kCommandWidth + 10, kCommandTop, kCommandWidth, kCommandHeight));
-    btn_Delete = MakeButton(this, "btn_Delete", QStringLiteral("L\u00f6schen"),
+    btn_Delete = AddCommandButton(this, "btn_Delete", QStringLiteral("L\u00f6schen"),
                             QRect(left + 2 * (kCommandWidth + 10), kCommandTop, kCommandWidth, kCommandHeight));
     const int right = kListRect.right() + 1;
-    btn_RemoveFilter = MakeButton(this, "btn_RemoveFilter", QStringLiteral("Alle Kunden"),
+    btn_RemoveFilter = AddCommandButton(this, "btn_RemoveFilter", QStringLiteral("Alle Kunden"),
                                   QRect(right - kCommandWidth, kCommandTop, kCommandWidth, kCommandHeight));
     pic_Search = new QLabel(this);
     pic_Search->setObjectName(QStringLiteral("pic_Search"));
@@ -96,12 +84,6 @@ frm_Customers::frm_Customers()
     connect(btn_Edit, &forms::PushButton::Click, this, &frm_Customers::EditClick);
     connect(btn_Delete, &forms::PushButton::Click, this, &frm_Customers::DeleteClick);
     connect(btn_RemoveFilter, &forms::PushButton::Click, this, [this] { SetFilter(QString()); });
-    connect(btn_MoveTop, &forms::PushButton::Click, this, [this] { kvl_Customers->SendKey(KeyPageUp, 0); });
-    connect(btn_MoveTop, &forms::PushButton::DblClick, this, [this] { kvl_Customers->SendKey(KeyHome, CtrlMask); });
-    connect(btn_MoveUp, &forms::PushButton::Click, this, [this] { kvl_Customers->SendKey(KeyUp, 0); });
-    connect(btn_MoveDown, &forms::PushButton::Click, this, [this] { kvl_Customers->SendKey(KeyDown, 0); });
-    connect(btn_MoveBottom, &forms::PushButton::Click, this, [this] { kvl_Customers->SendKey(KeyPageDown, 0); });
-    connect(btn_MoveBottom, &forms::PushButton::DblClick, this, [this] { kvl_Customers->SendKey(KeyEnd, CtrlMask); });
 
     connect(kvl_Customers, &kv_List::ItemDblClick, this, [this](Variant &id, int &, int &, int &, short &, short &) {
         const int cursor = int(ToLong(kvl_Customers->CursorID()));

@@ -51,6 +51,7 @@ kv_Combo *MakeCombo(QWidget *parent, const char *name, const char *tag, const QR
     combo->setProperty("Tag", QString::fromLatin1(tag));
     combo->setGeometry(place);
     combo->SetRowHeight(20);
+    StyleCombo(combo);
     return combo;
 }
 

@@ -1,6 +1,8 @@
 #include "editors/editorstyle.h"
 
+#include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
+#include "platform/codes/inputcodes.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/controlbase.h"
 #include "platform/forms/fonts.h"
@@ -13,6 +15,19 @@ namespace vlt {
 namespace {
 
 constexpr std::uint32_t kInfoColor = 0x00DCE6EB;   // RGB 235, 230, 220
+constexpr std::uint32_t kInputBack = 0x001C1D23;   // RGB 35, 29, 28
+
+forms::PushButton *MoveButton(QWidget *parent, const char *name, const QString &glyph, const QRect &place)
+{
+    auto *button = new forms::PushButton(parent, glyph);
+    button->setObjectName(QString::fromLatin1(name));
+    const QFont font = forms::MakeFont(QStringLiteral("DejaVu Sans"), 13);
+    button->SetCaptionFont(font);
+    button->SetCaptionFontHover(font);
+    button->SetCaptionFontDown(font);
+    button->setGeometry(place);
+    return button;
+}
 
 } // namespace
 
@@ -49,10 +64,30 @@ void StyleCommandButton(forms::PushButton *button)
     button->SetCaptionFontDown(font);
 }
 
+forms::PushButton *AddCommandButton(QWidget *parent, const char *name, const QString &caption, const QRect &place)
+{
+    auto *button = new forms::PushButton(parent, caption);
+    button->setObjectName(QString::fromLatin1(name));
+    StyleCommandButton(button);
+    button->setGeometry(place);
+    return button;
+}
+
 void StyleCheckBox(forms::CheckBox *box)
 {
     box->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
     box->SetForeColor(forms::kColorAccent);
+}
+
+void StyleCombo(kv_Combo *combo)
+{
+    combo->SetFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
+    combo->SetBackColor(kInputBack);
+    combo->SetForeColor(kInfoColor);
+    // The desktop's style may paint a frameless text field its own way.
+    combo->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: rgb(35, 29, 28); color: rgb(235, 230, 220); border: none;"
+        " selection-background-color: rgb(221, 202, 162); selection-color: rgb(51, 42, 41); }"));
 }
 
 void StyleList(kv_List *list)
@@ -68,6 +103,26 @@ void StyleList(kv_List *list)
     list->SetKeyboardSelect(true);
     list->SetUseSelectAll(false);
     list->SetRowHeight(20);
+}
+
+MoveButtons AddMoveButtons(QWidget *parent, kv_List *list, const QRect &column, int size, int gap)
+{
+    const int x = column.left();
+    const int bottom = column.bottom() + 1;
+    MoveButtons b{MoveButton(parent, "btn_MoveTop", QStringLiteral("\u2912"), QRect(x, column.top(), size, size)),
+                  MoveButton(parent, "btn_MoveUp", QStringLiteral("\u25B2"),
+                             QRect(x, column.top() + size + gap, size, size)),
+                  MoveButton(parent, "btn_MoveDown", QStringLiteral("\u25BC"),
+                             QRect(x, bottom - 2 * size - gap, size, size)),
+                  MoveButton(parent, "btn_MoveBottom", QStringLiteral("\u2913"), QRect(x, bottom - size, size, size))};
+    const auto send = [list](short keyCode, short shift) { return [list, keyCode, shift] { list->SendKey(keyCode, shift); }; };
+    QObject::connect(b.top, &forms::PushButton::Click, list, send(KeyPageUp, 0));
+    QObject::connect(b.top, &forms::PushButton::DblClick, list, send(KeyHome, CtrlMask));
+    QObject::connect(b.up, &forms::PushButton::Click, list, send(KeyUp, 0));
+    QObject::connect(b.down, &forms::PushButton::Click, list, send(KeyDown, 0));
+    QObject::connect(b.bottom, &forms::PushButton::Click, list, send(KeyPageDown, 0));
+    QObject::connect(b.bottom, &forms::PushButton::DblClick, list, send(KeyEnd, CtrlMask));
+    return b;
 }
 
 } // namespace vlt

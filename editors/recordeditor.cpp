@@ -96,11 +96,7 @@ forms::TextBox *EditorForm::AddTextBox(const char *name, const QString &tag, int
 
 forms::PushButton *EditorForm::AddButton(const char *name, const QString &designCaption, const QRect &place)
 {
-    auto *button = new forms::PushButton(this, designCaption);
-    button->setObjectName(QString::fromLatin1(name));
-    StyleCommandButton(button);
-    button->setGeometry(place);
-    return button;
+    return AddCommandButton(this, name, designCaption, place);
 }
 
 forms::Label *EditorForm::AddInfoLabel(const char *name, const QRect &place)
@@ -215,15 +211,12 @@ RecordEditor::RecordEditor(const QString &name, const QString &designTitle, cons
     List->setObjectName(listName);
     StyleList(List);
 
-    const int top = kListPanel.top();
-    const int bottom = kListPanel.bottom() + 1;
-    btn_MoveTop = AddButton("btn_MoveTop", QStringLiteral("\u2912"), QRect(kMoveLeft, top, kMoveSize, kMoveSize));
-    btn_MoveUp = AddButton("btn_MoveUp", QStringLiteral("\u25B2"),
-                           QRect(kMoveLeft, top + kMoveSize + 6, kMoveSize, kMoveSize));
-    btn_MoveDown = AddButton("btn_MoveDown", QStringLiteral("\u25BC"),
-                             QRect(kMoveLeft, bottom - 2 * kMoveSize - 6, kMoveSize, kMoveSize));
-    btn_MoveBottom = AddButton("btn_MoveBottom", QStringLiteral("\u2913"),
-                               QRect(kMoveLeft, bottom - kMoveSize, kMoveSize, kMoveSize));
+    const MoveButtons move = AddMoveButtons(this, List, QRect(kMoveLeft, kListPanel.top(), kMoveSize,
+                                                                kListPanel.height()), kMoveSize, 6);
+    btn_MoveTop = move.top;
+    btn_MoveUp = move.up;
+    btn_MoveDown = move.down;
+    btn_MoveBottom = move.bottom;
 
     const int right = kDesignSize.width() - 14;
     btn_Cancel = AddButton("btn_Cancel", QStringLiteral("Schlie\u00dfen"),
@@ -242,12 +235,6 @@ RecordEditor::RecordEditor(const QString &name, const QString &designTitle, cons
     connect(btn_Save, &forms::PushButton::Click, this, &RecordEditor::SaveClick);
     connect(btn_Delete, &forms::PushButton::Click, this, &RecordEditor::DeleteClick);
     connect(btn_Cancel, &forms::PushButton::Click, this, &RecordEditor::CancelClick);
-    connect(btn_MoveTop, &forms::PushButton::Click, this, [this] { SendListKey(KeyPageUp, 0); });
-    connect(btn_MoveTop, &forms::PushButton::DblClick, this, [this] { SendListKey(KeyHome, CtrlMask); });
-    connect(btn_MoveUp, &forms::PushButton::Click, this, [this] { SendListKey(KeyUp, 0); });
-    connect(btn_MoveDown, &forms::PushButton::Click, this, [this] { SendListKey(KeyDown, 0); });
-    connect(btn_MoveBottom, &forms::PushButton::Click, this, [this] { SendListKey(KeyPageDown, 0); });
-    connect(btn_MoveBottom, &forms::PushButton::DblClick, this, [this] { SendListKey(KeyEnd, CtrlMask); });
 
     // The list's own events: its arguments are not used, its cursor is.
     connect(List, &kv_List::ItemClick, this, [this](Variant &, int &, int &, int &, short &, short &) {
@@ -350,11 +337,6 @@ void RecordEditor::CancelClick()
 {
     EnsureDefaultAccount();
     Unload();
-}
-
-void RecordEditor::SendListKey(short keyCode, short shift)
-{
-    List->SendKey(keyCode, shift);
 }
 
 } // namespace vlt

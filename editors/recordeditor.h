@@ -184,8 +184,6 @@ protected:
     void Form_KeyDown(int &keyCode, int shift) override;
 
 private:
-    void SendListKey(short keyCode, short shift);
-
     QString m_table;
     QString m_keyField;
 };

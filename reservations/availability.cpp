@@ -1,4 +1,5 @@
 #include "reservations/availability.h"
+#include "reservations/editorreservation.h"
 
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
@@ -14,12 +15,12 @@
 #include "platform/db/dialect.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/controlbase.h"
-#include "platform/forms/events.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
 #include "reservations/dateselector.h"
+#include "reservations/pagekit.h"
 #include "reservations/reservationlist.h"
 #include "reservations/timebar.h"
 #include "reservations/venueselect.h"
@@ -31,6 +32,12 @@
 #include <memory>
 
 namespace vlt {
+
+using page::Fill;
+using page::HoursOf;
+using page::MakeButton;
+using page::MakeLabel;
+using page::MakeStrip;
 
 namespace {
 
@@ -76,50 +83,6 @@ void CopyRest(forms::PushButton *button, const Look &look)
     button->SetPictureNormal(look.rest);
     button->SetPictureActive(look.rest);
     button->SetPicture(look.rest);
-}
-
-void Fill(QWidget *widget, const QColor &colour)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-}
-
-forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, const QFont &font,
-                        std::uint32_t colour, Qt::Alignment align)
-{
-    auto *label = new forms::Label(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    label->setFont(font);
-    label->SetForeColor(colour);
-    label->setAlignment(align);
-    return label;
-}
-
-forms::PushButton *MakeButton(QWidget *parent, const char *name, const QRect &place)
-{
-    auto *button = new forms::PushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    return button;
-}
-
-QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const QColor &colour)
-{
-    auto *strip = new QWidget(parent);
-    strip->setObjectName(QString::fromLatin1(name));
-    strip->setGeometry(place);
-    Fill(strip, colour);
-    return strip;
-}
-
-// Decimal hours of a time of day, its seconds dropped.
-double HoursOf(double time)
-{
-    const DateParts p = SplitSerial(time);
-    return p.hour + p.minute / 60.0;
 }
 
 // A number as SQL reads it, whatever the locale.
@@ -221,6 +184,7 @@ frm_Availability::frm_Availability()
     // The toolbar. Its commands show the buttons they bring; the listing
     // shows and hides the reserve, drop and edit buttons.
     btn_AddSelect = MakeButton(this, "btn_AddSelect", QRect(39, 574, 64, 56));
+    connect(btn_AddSelect, &forms::PushButton::Click, this, &frm_Availability::btn_AddSelect_Click);
     btn_CancelSelect = MakeButton(this, "btn_CancelSelect", QRect(111, 574, 64, 56));
     btn_Edit = MakeButton(this, "btn_Edit", QRect(183, 574, 64, 56));
     btn_ShowNOK = MakeButton(this, "btn_ShowNOK", QRect(763, 574, 160, 56));
@@ -240,12 +204,8 @@ frm_Availability::frm_Availability()
         forms::PushButton *button;
         const char *picture;
     } pictures[] = {{btn_AddSelect, "pic_AddSelect"}, {btn_CancelSelect, "pic_CancelSelect"}, {btn_Edit, "pic_Edit"}};
-    for (const auto &b : pictures) {
-        const QString name = QString::fromLatin1(b.picture);
-        b.button->SetPicture(forms::Pics::Get(name));
-        b.button->SetPictureNormal(b.button->Picture());
-        b.button->SetPictureActive(forms::Pics::Get(name + QStringLiteral("_active")));
-    }
+    for (const auto &b : pictures)
+        page::SetCommandPictures(b.button, b.picture);
 
     // Index 0 of the card arrays: the template, never a card.
     AddCard();
@@ -535,6 +495,40 @@ void frm_Availability::btn_Object_Click(int index)
     ColourCard(index, selected);
 }
 
+QString frm_Availability::SelectedObjectIDs() const
+{
+    QStringList ids;
+    for (int i = 1; i <= ObjectSelected.Count(); ++i)
+        ids << *ObjectSelected.Item(i);
+    return ids.join(QLatin1Char(','));
+}
+
+void frm_Availability::btn_AddSelect_Click()
+{
+    if (ObjectSelected.Count() == 0) {
+        ShowInfoDialog(GetText(56), GetText(57), forms::MainWindow());
+        return;
+    }
+    const QString ids = SelectedObjectIDs();
+    if (CountVenuesOfObjects(ids)) {
+        ShowErrorDialog(GetText(58), GetText(59), forms::MainWindow());
+        return;
+    }
+    auto &editor = forms::Get<frm_EditorReservation>();
+    // An editor already filled reads its properties when it saves: changing
+    // them now would store other objects (or another reservation) than the
+    // ones it shows. It only comes to the front.
+    if (editor.Activated() && editor.isVisible()) {
+        editor.ShowModeless(forms::MainWindow());
+        return;
+    }
+    editor.SetHideRepeats(false);
+    editor.SetEditSerie(true);
+    editor.SetObjectIDs(ids);
+    editor.SetReservationID(0);
+    editor.ShowModeless(forms::MainWindow());
+}
+
 void frm_Availability::SetVenue(int venueID, const QString &venueText)
 {
     GlobalState &g = G();
@@ -616,12 +610,8 @@ void frm_Availability::WireCommands()
     } pictures[] = {{btn_ShowNOK, "pic_ShowNOK"},   {btn_ShowOK, "pic_ShowOK"},     {btn_Calendar, "pic_Calendar"},
                     {btn_Rooms, "pic_Rooms"},       {btn_MoveTop, "pic_MoveTop"},   {btn_MoveUp, "pic_MoveUp"},
                     {btn_MoveDown, "pic_MoveDown"}, {btn_MoveBottom, "pic_MoveBottom"}};
-    for (const auto &b : pictures) {
-        const QString name = QString::fromLatin1(b.picture);
-        b.button->SetPicture(forms::Pics::Get(name));
-        b.button->SetPictureNormal(b.button->Picture());
-        b.button->SetPictureActive(forms::Pics::Get(name + QStringLiteral("_active")));
-    }
+    for (const auto &b : pictures)
+        page::SetCommandPictures(b.button, b.picture);
     // The switch's caption stands right of its symbol.
     for (forms::PushButton *b : {btn_ShowNOK, btn_ShowOK}) {
         b->SetMarginText(QStringLiteral("52;0;8;0"));
@@ -708,17 +698,7 @@ void frm_Availability::btn_ShowOK_Click()
 
 void frm_Availability::btn_Calendar_Click()
 {
-    frm_DateSelector::SelectedDate = G().SelectedDate;
-    frm_DateSelector::CalenderMode = 1;
-    frm_DateSelector &picker = forms::Get<frm_DateSelector>();
-    picker.ShowReset();
-    picker.ShowModal(forms::MainWindow());
-    forms::LetPendingRun();
-    if (frm_DateSelector::JumpToTime) {
-        GlobalState &g = G();
-        g.TimeFromHours = TimeOnly(PickerNow()) * 24;
-        g.TimeToHours = g.TimeFromHours;
-    }
+    page::PickDate();
     RefreshReservations(false);
 }
 

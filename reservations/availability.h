@@ -140,6 +140,14 @@ public:
     // The selection toggle of card i: a click on its button, panel or labels.
     void btn_Object_Click(int index);
 
+    // Reserve: the reservation editor opens on a new reservation of the
+    // selected objects, keys in the order they were selected. Nothing
+    // selected, or objects of two venues, is only reported. The selection
+    // stays; the editor lists again after its save.
+    void btn_AddSelect_Click();
+    // The selected objects' keys in selection order: "12,7,30".
+    QString SelectedObjectIDs() const;
+
     // True lists the free objects, false the taken ones; the free and taken
     // commands switch it.
     bool ShowOK() const { return m_ShowOK; }

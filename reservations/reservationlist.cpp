@@ -26,6 +26,8 @@
 #include "platform/forms/pushbutton.h"
 #include "reservations/dateselector.h"
 #include "reservations/dialogserie.h"
+#include "reservations/editorreservation.h"
+#include "reservations/pagekit.h"
 #include "reservations/timebar.h"
 #include "reservations/venueselect.h"
 
@@ -57,9 +59,22 @@ ReservationListActions &Actions()
     return actions;
 }
 
-// EDITOR-PENDING
-void DefaultOpenEditor(int, bool, bool) {}
-void CloseReservationEditor() {}
+void DefaultOpenEditor(int reservationID, bool editSerie, bool hideRepeats)
+{
+    frm_EditorReservation &editor = forms::Get<frm_EditorReservation>();
+    editor.SetHideRepeats(hideRepeats);
+    editor.SetEditSerie(editSerie);
+    editor.SetReservationID(reservationID);
+    editor.ShowModeless(forms::MainWindow());
+}
+
+// The editor loads a reservation when it is shown after a close, so an open
+// one is closed first (it only hides itself).
+void CloseReservationEditor()
+{
+    if (frm_EditorReservation *editor = forms::Loaded<frm_EditorReservation>())
+        editor->CloseEditor();
+}
 
 void DefaultPrintSheet(int reservationID)
 {
@@ -71,49 +86,12 @@ void DefaultMail(int reservationID)
     mail::MailReservation(reservationID);
 }
 
-forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, const QFont &font,
-                        std::uint32_t colour)
+forms::PushButton *MakeCommand(QWidget *parent, const char *name, const QRect &place, const char *picture)
 {
-    auto *label = new forms::Label(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    label->setFont(font);
-    label->SetForeColor(colour);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-forms::PushButton *MakeButton(QWidget *parent, const char *name, const QRect &place, const char *picture)
-{
-    auto *button = new forms::PushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    if (picture) {
-        const QString base = QString::fromLatin1(picture);
-        button->SetPicture(forms::Pics::Get(base));
-        button->SetPictureNormal(button->Picture());
-        button->SetPictureActive(forms::Pics::Get(base + QStringLiteral("_active")));
-    }
+    forms::PushButton *button = page::MakeButton(parent, name, place);
+    if (picture)
+        page::SetCommandPictures(button, picture);
     return button;
-}
-
-QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const QColor &colour)
-{
-    auto *strip = new QWidget(parent);
-    strip->setObjectName(QString::fromLatin1(name));
-    strip->setGeometry(place);
-    strip->setAutoFillBackground(true);
-    QPalette palette = strip->palette();
-    palette.setColor(QPalette::Window, colour);
-    strip->setPalette(palette);
-    return strip;
-}
-
-// Decimal hours of a time of day, its seconds dropped.
-double HoursOf(double time)
-{
-    const DateParts p = SplitSerial(time);
-    return p.hour + p.minute / 60.0;
 }
 
 // Runs the statements in one transaction: all of them or none. A failure is
@@ -159,11 +137,12 @@ frm_Reservations::frm_Reservations()
     PreparePageForm(*this, "frm_Reservations");
     const QColor frame = forms::OleColor(forms::kColorAccent).darker(160);
 
-    lbl_Venue = MakeLabel(this, "lbl_Venue", QRect(39, 10, 550, 30), forms::MakeFont(QStringLiteral("Tahoma"), 16, true),
-                          forms::kColorAccent);
-    lbl_ReservationDate = MakeLabel(this, "lbl_ReservationDate", QRect(39, 44, 590, 22),
-                                    forms::MakeFont(QStringLiteral("Tahoma"), 11), forms::kColorWhite);
-    PicLine = MakeStrip(this, "PicLine", QRect(39, 74, 884, 2), frame);
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    lbl_Venue = page::MakeLabel(this, "lbl_Venue", QRect(39, 10, 550, 30),
+                                forms::MakeFont(QStringLiteral("Tahoma"), 16, true), forms::kColorAccent, left);
+    lbl_ReservationDate = page::MakeLabel(this, "lbl_ReservationDate", QRect(39, 44, 590, 22),
+                                          forms::MakeFont(QStringLiteral("Tahoma"), 11), forms::kColorWhite, left);
+    PicLine = page::MakeStrip(this, "PicLine", QRect(39, 74, 884, 2), frame);
     pic_Search = new QLabel(this);
     pic_Search->setObjectName(QStringLiteral("pic_Search"));
     pic_Search->setGeometry(595, 16, 40, 40);
@@ -174,10 +153,10 @@ frm_Reservations::frm_Reservations()
                                                 [this] { ShowResvHeader(); }, [this] { SetTimeFilter(); }});
     pic_TimeBar->move(7, 106);
 
-    pic_Top = MakeStrip(this, "pic_Top", QRect(35, 176, 892, 4), frame);
-    pic_Bottom = MakeStrip(this, "pic_Bottom", QRect(35, 560, 892, 4), frame);
-    pic_Left = MakeStrip(this, "pic_Left", QRect(35, 180, 4, 380), frame);
-    pic_Right = MakeStrip(this, "pic_Right", QRect(923, 180, 4, 380), frame);
+    pic_Top = page::MakeStrip(this, "pic_Top", QRect(35, 176, 892, 4), frame);
+    pic_Bottom = page::MakeStrip(this, "pic_Bottom", QRect(35, 560, 892, 4), frame);
+    pic_Left = page::MakeStrip(this, "pic_Left", QRect(35, 180, 4, 380), frame);
+    pic_Right = page::MakeStrip(this, "pic_Right", QRect(923, 180, 4, 380), frame);
 
     kvl_Reservations = new kv_List(this);
     kvl_Reservations->setObjectName(QStringLiteral("kvl_Reservations"));
@@ -193,21 +172,21 @@ frm_Reservations::frm_Reservations()
     kvl_Reservations->SetKeyboardSelect(true);
     kvl_Reservations->SetUseSelectAll(false);
 
-    btn_Calendar = MakeButton(this, "btn_Calendar", QRect(643, 8, 90, 60), "pic_Calendar");
-    btn_Rooms = MakeButton(this, "btn_Rooms", QRect(738, 8, 90, 60), "pic_Rooms");
-    btn_SelectTime = MakeButton(this, "btn_SelectTime", QRect(833, 8, 90, 60), nullptr);
-    btn_AddNew = MakeButton(this, "btn_AddNew", QRect(39, 574, 64, 56), "pic_AddNew");
-    btn_Edit = MakeButton(this, "btn_Edit", QRect(111, 574, 64, 56), "pic_Edit");
-    btn_Delete = MakeButton(this, "btn_Delete", QRect(183, 574, 64, 56), "pic_Delete");
-    btn_Print = MakeButton(this, "btn_Print", QRect(275, 574, 64, 56), "pic_Print");
-    btn_SendMail = MakeButton(this, "btn_SendMail", QRect(347, 574, 64, 56), "pic_SendMail");
-    btn_PrintReservations = MakeButton(this, "btn_PrintReservations", QRect(439, 574, 64, 56),
-                                       "pic_PrintReservations");
-    btn_RemoveFilter = MakeButton(this, "btn_RemoveFilter", QRect(859, 574, 64, 56), "pic_RemoveFilter");
-    btn_MoveTop = MakeButton(this, "btn_MoveTop", QRect(935, 180, 44, 44), "pic_MoveTop");
-    btn_MoveUp = MakeButton(this, "btn_MoveUp", QRect(935, 228, 44, 44), "pic_MoveUp");
-    btn_MoveDown = MakeButton(this, "btn_MoveDown", QRect(935, 468, 44, 44), "pic_MoveDown");
-    btn_MoveBottom = MakeButton(this, "btn_MoveBottom", QRect(935, 516, 44, 44), "pic_MoveBottom");
+    btn_Calendar = MakeCommand(this, "btn_Calendar", QRect(643, 8, 90, 60), "pic_Calendar");
+    btn_Rooms = MakeCommand(this, "btn_Rooms", QRect(738, 8, 90, 60), "pic_Rooms");
+    btn_SelectTime = MakeCommand(this, "btn_SelectTime", QRect(833, 8, 90, 60), nullptr);
+    btn_AddNew = MakeCommand(this, "btn_AddNew", QRect(39, 574, 64, 56), "pic_AddNew");
+    btn_Edit = MakeCommand(this, "btn_Edit", QRect(111, 574, 64, 56), "pic_Edit");
+    btn_Delete = MakeCommand(this, "btn_Delete", QRect(183, 574, 64, 56), "pic_Delete");
+    btn_Print = MakeCommand(this, "btn_Print", QRect(275, 574, 64, 56), "pic_Print");
+    btn_SendMail = MakeCommand(this, "btn_SendMail", QRect(347, 574, 64, 56), "pic_SendMail");
+    btn_PrintReservations = MakeCommand(this, "btn_PrintReservations", QRect(439, 574, 64, 56),
+                                        "pic_PrintReservations");
+    btn_RemoveFilter = MakeCommand(this, "btn_RemoveFilter", QRect(859, 574, 64, 56), "pic_RemoveFilter");
+    btn_MoveTop = MakeCommand(this, "btn_MoveTop", QRect(935, 180, 44, 44), "pic_MoveTop");
+    btn_MoveUp = MakeCommand(this, "btn_MoveUp", QRect(935, 228, 44, 44), "pic_MoveUp");
+    btn_MoveDown = MakeCommand(this, "btn_MoveDown", QRect(935, 468, 44, 44), "pic_MoveDown");
+    btn_MoveBottom = MakeCommand(this, "btn_MoveBottom", QRect(935, 516, 44, 44), "pic_MoveBottom");
 
     const auto on = [this](forms::PushButton *button, void (frm_Reservations::*handler)()) {
         connect(button, &forms::PushButton::Click, this, handler);
@@ -266,7 +245,7 @@ void frm_Reservations::Form_Load()
     list.SetAutoRedraw(true);
     list.Refresh();
 
-    double from = HoursOf(FitStartToDay(TimeOnly(Now())));
+    double from = page::HoursOf(FitStartToDay(TimeOnly(Now())));
     double to = 0.0;
     ShowTimeBar(from, to);
     SetTimeFilter();
@@ -482,7 +461,7 @@ void frm_Reservations::btn_SendMail_Click()
 void frm_Reservations::btn_PrintReservations_Click()
 {
     if (const auto &open = Actions().printSelect)
-        open(GDATEFROM, GDATETO, BDATETOIS24, forms::MainWindow());
+        open(*this, forms::MainWindow());
 }
 
 void frm_Reservations::btn_AddNew_Click()
@@ -493,17 +472,7 @@ void frm_Reservations::btn_AddNew_Click()
 
 void frm_Reservations::btn_Calendar_Click()
 {
-    frm_DateSelector::SelectedDate = G().SelectedDate;
-    frm_DateSelector::CalenderMode = 1;
-    frm_DateSelector &picker = forms::Get<frm_DateSelector>();
-    picker.ShowReset();
-    picker.ShowModal(forms::MainWindow());
-    forms::LetPendingRun();
-    if (frm_DateSelector::JumpToTime) {
-        GlobalState &g = G();
-        g.TimeFromHours = TimeOnly(PickerNow()) * 24;
-        g.TimeToHours = TimeOnly(PickerNow()) * 24;
-    }
+    page::PickDate();
     RefreshReservations();
 }
 

@@ -19,6 +19,7 @@ namespace vlt {
 
 class TimeBar;
 class kv_List;
+class frm_Reservations;
 
 namespace forms {
 class Label;
@@ -36,10 +37,11 @@ struct ReservationListActions
     std::function<void(int reservationID)> printSheet;
     // The e-mail draft of a reservation.
     std::function<void(int reservationID)> mailReservation;
-    // The chooser of the list printouts for the window (its start and end as
-    // times of day, and whether it ends at 24:00), modal over the owner. Left
-    // empty until the chooser is built; the button then does nothing.
-    std::function<void(double from, double to, bool toIs24, QWidget *owner)> printSelect;
+    // The chooser of the list printouts, modal over the owner: it takes the
+    // list's window (GDATEFROM, GDATETO, BDATETOIS24) and the captions of
+    // lbl_Venue and lbl_ReservationDate. The program installs it; while it
+    // is empty the button does nothing.
+    std::function<void(const frm_Reservations &list, QWidget *owner)> printSelect;
 };
 // Installs the actions (an empty part keeps the default) and returns the
 // previous ones.

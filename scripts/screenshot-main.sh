@@ -5,49 +5,45 @@
 # quit question yes).
 #   VLT_DIST       program folder to copy (default build/dist)
 #   VLT_ARTIFACTS  where the screenshot goes (default build/artifacts)
+#   VLT_SHOT_NAME  file name of the screenshot (default main-window.png)
+#   VLT_SHOT_STEPS a script run before the picture is taken, with DISPLAY set
+#                  and WINDOW the main window's id (clicks, keys)
+#   VLT_COMPOSITE  1: a compositor runs, and the picture is what the screen
+#                  shows over the main window (translucent windows included)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DIST="${VLT_DIST:-build/dist}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}"
 [ -x "$DIST/vorlanta" ] || bash scripts/build.sh
-for tool in Xvfb xdpyinfo xwininfo import; do
+tools="Xvfb xdpyinfo xwininfo import"
+[ "${VLT_COMPOSITE:-0}" = 1 ] && tools="$tools xcompmgr"
+for tool in $tools; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
 done
 mkdir -p "$OUT"
 
+source scripts/xvfb-program.sh
 work=$(mktemp -d)
-xvfb_pid=""
+comp_pid=""
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$comp_pid" ] && kill "$comp_pid" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The program folder without the build's own files.
-for entry in vorlanta Data language Pictures Controls controls.json Templates Tools Backup; do
-  [ -e "$DIST/$entry" ] && cp -r "$DIST/$entry" "$work/"
-done
+copy_program_folder "$DIST" "$work"
+xvfb_start
+if [ "${VLT_COMPOSITE:-0}" = 1 ]; then
+  xcompmgr >/dev/null 2>&1 &
+  comp_pid=$!
+  sleep 0.3
+fi
 
-# A free display number.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-export DISPLAY=":$display"
-
-VLT_QUIT_AFTER_MS=6000 QT_QPA_PLATFORM=xcb "$work/vorlanta" 2>"$work/program.log" &
+VLT_QUIT_AFTER_MS=${VLT_QUIT_AFTER_MS:-6000} QT_QPA_PLATFORM=xcb "$work/vorlanta" 2>"$work/program.log" &
 program=$!
 
-window=""
-for _ in $(seq 1 100); do
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/"vorlanta [0-9]+\.[0-9]+"/ {print $1; exit}')
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(wait_main_window)
 if [ -z "$window" ]; then
   echo "the main window did not show" >&2
   cat "$work/program.log" >&2
@@ -56,8 +52,16 @@ if [ -z "$window" ]; then
 fi
 # Let the page cover fade out before the picture is taken.
 sleep 1.5
-import -window "$window" "$OUT/main-window.png"
-echo "screenshot: $OUT/main-window.png"
+shot="$OUT/${VLT_SHOT_NAME:-main-window.png}"
+[ -n "${VLT_SHOT_STEPS:-}" ] && WINDOW="$window" bash "$VLT_SHOT_STEPS"
+if [ "${VLT_COMPOSITE:-0}" = 1 ]; then
+  geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}')
+  import -window root -crop "$geometry" +repage "$shot"
+else
+  import -window "$window" "$shot"
+fi
+echo "screenshot: $shot"
 
 status=0
 wait "$program" || status=$?

@@ -12,6 +12,8 @@ PACKAGES=(
   libsodium-dev libgmime-3.0-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick x11-utils
+  # Screenshots of the translucent lock: a compositor, and the click on the lock button.
+  xcompmgr xdotool
   xdg-utils
 )
 

@@ -10,6 +10,7 @@
 #include "bench/core/benchdb.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/rules.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
@@ -109,9 +110,23 @@ int main(int argc, char **argv)
         g.DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID>=") + key);
     }
 
+    // Its share: the period test alone over the same 53 periods.
+    std::vector<double> tested;
+    for (int i = 0; i < runs; ++i) {
+        t0 = Clock::now();
+        const vlt::PeriodCheck check = vlt::IsPeriodFree(0, series.ObjectIDs, series.BeginDate, series.EndDate,
+                                                         series.Recurrency, series.Repetitions);
+        tested.push_back(Ms(t0));
+        if (check.state != vlt::PeriodState::Free) {
+            std::fprintf(stderr, "the period is not free\n");
+            return 1;
+        }
+    }
+
     std::printf("  a weekly series of 52 occurrences on 3 objects, %d runs after 2 warm-up runs:\n", runs);
     Report("new series (test and 53 rows written)", added);
     Report("whole series rewritten in place", rewritten);
+    Report("of it the period test alone", tested);
     const bool met = benchdb::SpreadOf(added).median < 200.0;
     std::printf("  target: a new series under 200 ms (median): %s\n", met ? "met" : "missed");
 

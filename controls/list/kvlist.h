@@ -576,6 +576,8 @@ private:
     Variant m_dropID;
     int m_dropRow = 0;
     int m_dropInsertMark = 0;
+    // The second release of a double click raises no Click.
+    bool m_doubleClicked = false;
 
     cScrollBars *m_cScroll = nullptr;
     forms::FormTimer *tmrDraw = nullptr;

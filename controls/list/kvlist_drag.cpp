@@ -104,14 +104,22 @@ void kv_List::StartRowDrag()
         } else {
             auto *drag = new QDrag(this);
             drag->setMimeData(data);
+            // The host may follow the effect the pointer offers as it moves.
+            connect(drag, &QDrag::actionChanged, this, [this](Qt::DropAction action) {
+                int offered = EffectFromAction(action);
+                bool defaultCursors = true;
+                emit OLEGiveFeedback(offered, defaultCursors);
+            });
             effect = EffectFromAction(drag->exec(ActionsFromEffects(allowed), Qt::MoveAction));
         }
         s_dragData = nullptr;
     } else {
         delete data;
     }
-    // The drag loop took the button's release: the press ends here.
+    // The drag loop took the button's release: the press ends here. The
+    // pause of every list's auto-scroll ends with the drag, wherever it went.
     EndGesture();
+    kv_List::SetListDragActive(false);
     CompleteDrag(effect);
 }
 

@@ -220,6 +220,7 @@ void kv_List::keyReleaseEvent(QKeyEvent *event)
 
 void kv_List::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    m_doubleClicked = true;
     HandleDblClick();
     event->accept();
 }

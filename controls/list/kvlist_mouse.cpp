@@ -447,6 +447,11 @@ void kv_List::mouseReleaseEvent(QMouseEvent *event)
     HandleMouseUp(short(ButtonFromQt(event->button())), short(ShiftFromQt(event->modifiers())),
                   float(event->position().x()), float(event->position().y()));
     event->accept();
+    // A press and release of the left button on the list is a click.
+    const bool click = event->button() == Qt::LeftButton && !m_doubleClicked && rect().contains(event->position().toPoint());
+    m_doubleClicked = false;
+    if (click)
+        emit Click();
 }
 
 } // namespace vlt

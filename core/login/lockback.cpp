@@ -9,12 +9,31 @@
 #include "platform/forms/inputlock.h"
 #include "platform/forms/opacity.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
 
 namespace vlt {
 
 namespace {
+
+// The window manager's close button of a locked window is input as well:
+// an editor owned by the main window is not closed behind the lock.
+class CloseGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || !event->spontaneous() || !watched->isWidgetType() || G().AppClosing)
+            return false;
+        if (forms::InputReaches(static_cast<QWidget *>(watched)))
+            return false;
+        event->ignore();
+        return true;
+    }
+};
 
 // The window the backdrop covers and locks.
 QWidget *LockedWindow()
@@ -52,6 +71,8 @@ void frm_LockBack::Form_Load()
     // Before anything else shows: from here on only the backdrop and what it
     // owns (the login and its messages) take input.
     forms::SetWindowInput(locked, false, {this});
+    // Goes with the backdrop.
+    qApp->installEventFilter(new CloseGuard(this));
     frm_Login::Title = QStringLiteral("Anmeldung");
     forms::Get<frm_Login>().ShowModeless(this);
 }
@@ -74,6 +95,15 @@ void frm_LockBack::closeEvent(QCloseEvent *event)
         login->raise();
         login->activateWindow();
     }
+}
+
+void frm_LockBack::changeEvent(QEvent *event)
+{
+    Form::changeEvent(event);
+    // The backdrop has nothing to type into: the keys belong to the login.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        if (frm_Login *login = forms::Loaded<frm_Login>(); login && login->isVisible())
+            login->activateWindow();
 }
 
 void frm_LockBack::paintEvent(QPaintEvent *)

@@ -34,6 +34,7 @@ protected:
     void Form_Load() override;
     void Form_Unload() override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 };
 

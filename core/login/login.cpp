@@ -1,6 +1,8 @@
 #include "core/login/login.h"
 
+#include "controls/list/kvcombo.h"
 #include "core/lib/accounts.h"
+#include "core/lib/conversions.h"
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
 #include "core/login/lockback.h"
@@ -65,16 +67,27 @@ frm_Login::frm_Login()
     lbl_User = FieldLabel(this, "lbl_User", QStringLiteral("Benutzername"), kUserLabelTop);
     lbl_Password = FieldLabel(this, "lbl_Password", QStringLiteral("Passwort"), kPasswordLabelTop);
 
-    drp_User = new QWidget(this);
+    drp_User = new kv_Combo(this);
     drp_User->setObjectName(QStringLiteral("drp_User"));
     drp_User->setGeometry(kMargin, kUserTop, kFieldWidth, kFieldHeight);
-    drp_User->setFocusPolicy(Qt::StrongFocus);
+    drp_User->SetBorderStyle(0);
+    drp_User->SetBackColor(forms::kColorAccent);
+    drp_User->SetForeColor(forms::kColorBackground);
+    drp_User->SetFont(forms::MakeFont(QStringLiteral("Tahoma"), 10));
+    drp_User->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Users"));
+    drp_User->SetBoundID(QStringLiteral("UserID"));
+    drp_User->SetBoundText(QStringLiteral("Login"));
+    drp_User->SetSQLOrder(QStringLiteral("Login"));
+    drp_User->SetDropDownHeight(160);
+    drp_User->SetRowHeight(20);
 
     tbx_Password = new forms::TextBox(this);
     tbx_Password->setObjectName(QStringLiteral("tbx_Password"));
     tbx_Password->setGeometry(kMargin, kPasswordTop, kFieldWidth, kFieldHeight);
     tbx_Password->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 10));
     tbx_Password->SetPasswordChar(QStringLiteral("*"));
+    // As high as the user box above it.
+    tbx_Password->Editor()->setMinimumHeight(kFieldHeight);
     tbx_Password->Editor()->setStyleSheet(
         QStringLiteral("QLineEdit { background: rgb(221, 202, 162); color: rgb(51, 42, 41);"
                        " border: 1px solid rgb(192, 192, 192); padding: 1px 3px;"
@@ -102,7 +115,7 @@ frm_Login::frm_Login()
 
 int frm_Login::ChosenUserID() const
 {
-    return drp_User->property("ID").toInt();
+    return int(ToLong(drp_User->ID()));
 }
 
 void frm_Login::Form_Load()

@@ -38,7 +38,7 @@ public:
 
     forms::Label *lbl_User;
     forms::Label *lbl_Password;
-    QWidget *drp_User;
+    kv_Combo *drp_User;
     forms::TextBox *tbx_Password;
     forms::PushButton *btn_OK;
     forms::PushButton *btn_Cancel;

@@ -1,6 +1,7 @@
 #include "core/ui/binder.h"
 
 #include "core/lib/conversions.h"
+#include "platform/component/container.h"
 #include "platform/db/recordset.h"
 #include "platform/forms/label.h"
 #include "platform/forms/textbox.h"
@@ -19,8 +20,14 @@ QString TagOf(const QWidget *control)
         return box->Tag();
     if (auto *label = qobject_cast<const forms::Label *>(control))
         return label->Tag();
-    if (IsBoundCombo(control))
-        return control->property("Tag").toString();
+    if (!IsBoundCombo(control))
+        return {};
+    // A combo made in code carries its tag itself; a placed one on its site.
+    const QString own = control->property("Tag").toString();
+    if (!own.isEmpty())
+        return own;
+    if (auto *site = control->findChild<ControlSite *>(QString(), Qt::FindDirectChildrenOnly))
+        return site->Tag();
     return {};
 }
 

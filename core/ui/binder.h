@@ -7,7 +7,8 @@
 // The data side, core/lib/recordbinding.h, writes the collected values.
 //
 // kv_Combo lives above this library, so it is known by its class name and
-// reached through its ID property.
+// reached through its ID property; its tag is its own "Tag" property (a
+// dynamic one for a combo made in code) or that of the site it is placed on.
 
 #include "core/lib/recordbinding.h"
 

@@ -37,24 +37,28 @@ QImage Bar(const QColor &fill, const QColor &ink)
     return img;
 }
 
+// The time button: a clock on the command buttons' face, its hand showing
+// the preset (0 whole day, 1 to 3 the periods, 4 a window set on the bar,
+// which also has a bar under the clock).
 QImage TimeButton(int mode, bool active)
 {
-    QImage img(90, 60, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
+    QImage img = style::Canvas(90, 60);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = active ? QColor(160, 92, 40) : QColor(51, 42, 41);
-    p.setPen(QPen(ink, 2));
-    p.drawEllipse(QPointF(45, 28), 20, 20);
-    // The hand shows the preset: 0 whole day, 1 to 3 the periods, 4 the user.
+    style::Prepare(p);
+    style::ButtonFace(p, QRectF(0, 0, 90, 60), active);
+    const QColor ink = active ? style::Background() : style::Accent();
+    p.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QPointF centre(45, mode == 4 ? 27 : 30);
+    p.drawEllipse(centre, 14, 14);
     const double angles[] = {0, 90, 180, 270, 45};
     p.save();
-    p.translate(45, 28);
+    p.translate(centre);
     p.rotate(angles[mode]);
-    p.drawLine(0, 0, 0, -14);
+    p.drawLine(QPointF(0, 0), QPointF(0, -10));
     p.restore();
     if (mode == 4)
-        p.drawRect(QRectF(20, 50, 50, 6));
+        p.drawLine(QPointF(31, 48), QPointF(59, 48));
     return img;
 }
 

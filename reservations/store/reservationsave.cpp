@@ -240,6 +240,12 @@ SaveResult SaveReservation(ReservationInput &input)
     // The keys and the series flag go back to the editor only once the
     // whole save has been committed.
     ReservationInput work = input;
+    // The editor settles the series; a count below 1 (typed as such) is no
+    // series either, never a row with a negative count.
+    if (work.Recurrency < 2 || work.Repetitions < 1) {
+        work.Recurrency = 1;
+        work.Repetitions = 0;
+    }
     SaveResult result;
     try {
         // IMMEDIATE: the write lock is held from the test on, so no other
@@ -269,6 +275,8 @@ SaveResult SaveReservation(ReservationInput &input)
     input.ReservationID = work.ReservationID;
     input.CustomerID = work.CustomerID;
     input.EditSerie = work.EditSerie;
+    input.Recurrency = work.Recurrency;
+    input.Repetitions = work.Repetitions;
     result.outcome = SaveOutcome::Saved;
     return result;
 }

@@ -48,7 +48,10 @@ struct SaveResult
 // Tests the period and writes everything in one transaction that holds the
 // write lock from the test on, so two workstations never store colliding
 // reservations. On Saved, input.ReservationID and input.CustomerID hold the
-// keys written; on NotFree or Failed nothing in the database has changed.
+// keys written (a series rebuilt or a single reservation turned into one has
+// a new key) and Recurrency and Repetitions the series as stored (a count
+// below 1 stores a single reservation); on NotFree or Failed nothing in the
+// database nor in input has changed.
 SaveResult SaveReservation(ReservationInput &input);
 
 } // namespace vlt

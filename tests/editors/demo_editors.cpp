@@ -90,7 +90,8 @@ int main(int argc, char **argv)
     VLocale::Pin(QStringLiteral("de_DE"));
     forms::InstallFontSubstitutes();
     SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
-    LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
+    G().LanguageFilePath = QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language");
+    LoadLanguageLines(G().LanguageFilePath);
     BuildTextTable();
     G().CurrentUserName = QStringLiteral("Anna Berger");
     G().HideWizard = true;

@@ -12,6 +12,7 @@
 #include "core/ui/dialogs_seam.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/forms/form.h"
@@ -25,30 +26,12 @@ namespace editors {
 // The user every save is stamped with.
 inline const QString kUser = QStringLiteral("Anna Berger");
 
-// A fresh schema database as the program's connection; closed at the end.
-class Database
+// A schema database as the program's connection, with a settings file of
+// its own (the default account's login is read from it).
+class Database : public fixture::TempDatabase
 {
 public:
-    Database()
-    {
-        m_path = m_dir.filePath(QStringLiteral("data.mdb"));
-        m_ok = m_dir.isValid() && fixture::MakeDatabase(m_path);
-        if (m_ok)
-            fixture::UseDatabase(m_path);
-    }
-    ~Database() { fixture::CloseDatabase(); }
-    Database(const Database &) = delete;
-    Database &operator=(const Database &) = delete;
-
-    bool IsOpen() const { return m_ok && vlt::G().DbConnection; }
-    // Runs statements on the file beside the program's connection (a
-    // trigger's body holds several).
-    bool Run(const QByteArray &sql) const { return fixture::RunSql(m_path, sql); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-    bool m_ok = false;
+    Database() { vlt::G().SettingsFilePath = FilePath(QStringLiteral("vorlanta.ini")); }
 };
 
 // The program's state the editors read: the German language file, the
@@ -58,7 +41,8 @@ inline bool SetUpProgram()
     vlt::SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
     vlt::forms::Pics::ClearCache();
     vlt::ClearTexts();
-    vlt::LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
+    vlt::G().LanguageFilePath = QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language");
+    vlt::LoadLanguageLines(vlt::G().LanguageFilePath);
     vlt::BuildTextTable();
     vlt::SetPasswordCost(vlt::PasswordCost::Cheap);
     vlt::G().CurrentUserName = kUser;
@@ -104,6 +88,21 @@ public:
 
 private:
     vlt::DialogSeam m_seam;
+};
+
+// What one test function runs on: the database and the dialog seam. Its
+// end unloads the forms the test opened before the database closes.
+template<class... Forms>
+struct Session
+{
+    Database db;
+    Dialogs dialogs;
+
+    ~Session()
+    {
+        (vlt::forms::Unload<Forms>(), ...);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 } // namespace editors

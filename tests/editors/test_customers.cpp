@@ -64,8 +64,8 @@ class TestCustomers : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<editors::Database> m_db;
-    std::unique_ptr<editors::Dialogs> m_dialogs;
+    using Session = editors::Session<vlt::frm_EditorCustomer, vlt::frm_Customers>;
+    std::unique_ptr<Session> m_s;
 
     frm_Customers &Page() { return forms::Get<frm_Customers>(); }
 
@@ -74,24 +74,18 @@ private slots:
 
     void init()
     {
-        m_db = std::make_unique<editors::Database>();
-        QVERIFY(m_db->IsOpen());
+        m_s = std::make_unique<Session>();
+        QVERIFY(m_s->db.IsOpen());
         fixture::Exec(QString::fromUtf8(kCustomers));
-        m_dialogs = std::make_unique<editors::Dialogs>();
     }
 
-    void cleanup()
-    {
-        forms::Unload<frm_EditorCustomer>();
-        forms::Unload<frm_Customers>();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_dialogs.reset();
-        m_db.reset();
-    }
+    void cleanup() { m_s.reset(); }
 
     void listsEveryCustomerByLastName()
     {
+        const fixture::Reports reports;
         frm_Customers &page = Page();
+        QCOMPARE(reports.entries.size(), 0);
         kv_List &list = *page.kvl_Customers;
         QCOMPARE(list.RecordCount(), 9);
         const QList<int> keys = Keys(list);
@@ -158,17 +152,17 @@ private slots:
         page.SetFilter(search);
         QCOMPARE(Sorted(Keys(*page.kvl_Customers)), found);
         QCOMPARE(page.pic_Search->isVisibleTo(&page), !search.trimmed().isEmpty());
-        QVERIFY(m_dialogs->Asked().isEmpty());
+        QVERIFY(m_s->dialogs.Asked().isEmpty());
     }
 
     void searchWithoutResultSaysSoAndListsAll()
     {
         frm_Customers &page = Page();
         page.SetFilter(QStringLiteral("Xylophon"));
-        QCOMPARE(m_dialogs->Asked().size(), 1);
-        QCOMPARE(m_dialogs->Asked()[0].dialogType, 0);
-        QCOMPARE(m_dialogs->Asked()[0].title, GetText(70).toUpper());
-        QCOMPARE(m_dialogs->Asked()[0].message, GetText(71, QStringLiteral("Xylophon")));
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].dialogType, 0);
+        QCOMPARE(m_s->dialogs.Asked()[0].title, GetText(70).toUpper());
+        QCOMPARE(m_s->dialogs.Asked()[0].message, GetText(71, QStringLiteral("Xylophon")));
         QCOMPARE(page.kvl_Customers->RecordCount(), 9);
         QCOMPARE(page.kvl_Customers->InitSQLWhere(), QString());
         QVERIFY(!page.pic_Search->isVisibleTo(&page));
@@ -232,9 +226,9 @@ private slots:
         QFETCH(bool, remove);
         frm_Customers &page = Page();
         (remove ? page.btn_Delete : page.btn_Edit)->PerformClick();
-        QCOMPARE(m_dialogs->Asked().size(), 1);
-        QCOMPARE(m_dialogs->Asked()[0].title, GetText(66).toUpper());
-        QCOMPARE(m_dialogs->Asked()[0].message, GetText(67));
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].title, GetText(66).toUpper());
+        QCOMPARE(m_s->dialogs.Asked()[0].message, GetText(67));
         QVERIFY(!forms::IsLoaded<frm_EditorCustomer>());
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Clients")), 9);
     }
@@ -249,18 +243,18 @@ private slots:
         frm_Customers &page = Page();
         page.SetFilter(QStringLiteral("041"));
         page.kvl_Customers->SendKey(KeyDown, 0);
-        m_dialogs->Queue(DialogAnswer::Cancel);
+        m_s->dialogs.Queue(DialogAnswer::Cancel);
         page.kvl_Customers->SendKey(KeyDelete, 0);   // the Delete key asks as the button does
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Clients")), 9);
-        m_dialogs->Queue(DialogAnswer::OK);
+        m_s->dialogs.Queue(DialogAnswer::OK);
         page.btn_Delete->PerformClick();
 
-        QCOMPARE(m_dialogs->Asked().size(), 2);
-        QCOMPARE(m_dialogs->Asked()[1].dialogType, 2);
-        QCOMPARE(m_dialogs->Asked()[1].title, GetText(68).toUpper());
-        QCOMPARE(m_dialogs->Asked()[1].message, GetText(69, QStringLiteral("Anna Berg")));
-        QCOMPARE(m_dialogs->shown[1].modality, Qt::ApplicationModal);
-        QCOMPARE(m_dialogs->shown[1].owner, &main);
+        QCOMPARE(m_s->dialogs.Asked().size(), 2);
+        QCOMPARE(m_s->dialogs.Asked()[1].dialogType, 2);
+        QCOMPARE(m_s->dialogs.Asked()[1].title, GetText(68).toUpper());
+        QCOMPARE(m_s->dialogs.Asked()[1].message, GetText(69, QStringLiteral("Anna Berg")));
+        QCOMPARE(m_s->dialogs.shown[1].modality, Qt::ApplicationModal);
+        QCOMPARE(m_s->dialogs.shown[1].owner, &main);
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Clients WHERE ClientID=6")), 0);
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_ClientsPrefs WHERE ClientFX=6")), 1);
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Reservations WHERE ClientFX=6")), 1);

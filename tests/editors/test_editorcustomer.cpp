@@ -50,8 +50,8 @@ class TestEditorCustomer : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<editors::Database> m_db;
-    std::unique_ptr<editors::Dialogs> m_dialogs;
+    using Session = editors::Session<vlt::frm_EditorCustomer, vlt::frm_Customers>;
+    std::unique_ptr<Session> m_s;
 
     frm_EditorCustomer &Open(int id)
     {
@@ -65,21 +65,13 @@ private slots:
 
     void init()
     {
-        m_db = std::make_unique<editors::Database>();
-        QVERIFY(m_db->IsOpen());
+        m_s = std::make_unique<Session>();
+        QVERIFY(m_s->db.IsOpen());
         for (const char *sql : kSetUp)
             fixture::Exec(QString::fromUtf8(sql));
-        m_dialogs = std::make_unique<editors::Dialogs>();
     }
 
-    void cleanup()
-    {
-        forms::Unload<frm_EditorCustomer>();
-        forms::Unload<frm_Customers>();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_dialogs.reset();
-        m_db.reset();
-    }
+    void cleanup() { m_s.reset(); }
 
     void showsCustomerWithTicks()
     {
@@ -102,7 +94,12 @@ private slots:
 
     void newCustomerIsEmpty()
     {
+        const fixture::Reports reports;
         frm_EditorCustomer &f = Open(0);
+        QCOMPARE(reports.entries.size(), 0);
+        for (const forms::Label *caption : f.findChildren<forms::Label *>(QStringLiteral("Label")))
+            if (caption->property("Index").toInt() == 5)
+                QCOMPARE(caption->Caption(), QStringLiteral("Kundengruppe"));
         QCOMPARE(f.lbl_Title->Caption(), GetText(85).toUpper());
         QCOMPARE(f.tbx_LastName->Text(), QString());
         QCOMPARE(int(f.drp_Salutation->ID().toInteger()), 0);
@@ -151,14 +148,14 @@ private slots:
         f.btn_OK->PerformClick();
         const int saved = editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Clients WHERE ClientID=12"));
         if (message == 0) {
-            QVERIFY(m_dialogs->Asked().isEmpty());
+            QVERIFY(m_s->dialogs.Asked().isEmpty());
             QCOMPARE(saved, 1);
             QVERIFY(!forms::IsLoaded<frm_EditorCustomer>());
             return;
         }
-        QCOMPARE(m_dialogs->Asked().size(), 1);
-        QCOMPARE(m_dialogs->Asked()[0].title, GetText(47).toUpper());
-        QCOMPARE(m_dialogs->Asked()[0].message, GetText(message));
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].title, GetText(47).toUpper());
+        QCOMPARE(m_s->dialogs.Asked()[0].message, GetText(message));
         QVERIFY(HasFocus(f, f.findChild<QWidget *>(focus)));
         QCOMPARE(saved, 0);
         QVERIFY(f.IsLoaded());
@@ -179,7 +176,7 @@ private slots:
         f.lbl_Prefs[8]->SetValue(1);
         f.btn_OK->PerformClick();
 
-        QVERIFY(m_dialogs->Asked().isEmpty());
+        QVERIFY(m_s->dialogs.Asked().isEmpty());
         QVERIFY(!forms::IsLoaded<frm_EditorCustomer>());
         QVERIFY(!frm_EditorCustomer::UserEditOn);
         const QString row = QStringLiteral("SELECT * FROM tbl_Clients WHERE ClientID=12");
@@ -204,7 +201,7 @@ private slots:
         f.lbl_Prefs[1]->SetValue(1);
         f.tbx_City->SetText(QStringLiteral("Luzern"));
         f.btn_OK->PerformClick();
-        QVERIFY(m_dialogs->Asked().isEmpty());
+        QVERIFY(m_s->dialogs.Asked().isEmpty());
         QCOMPARE(Ticks(6), (QList<int>{1, 2, 3}));
         QCOMPARE(Ticks(11), QList<int>{1});
         const QString row = QStringLiteral("SELECT * FROM tbl_Clients WHERE ClientID=6");
@@ -225,7 +222,7 @@ private slots:
     void failedSaveKeepsDataAndInput()
     {
         QFETCH(int, client);
-        QVERIFY(m_db->Run("CREATE TRIGGER refuse BEFORE INSERT ON tbl_ClientsPrefs "
+        QVERIFY(m_s->db.Run("CREATE TRIGGER refuse BEFORE INSERT ON tbl_ClientsPrefs "
                           "BEGIN SELECT RAISE(ABORT, 'no room for the ticks'); END;"));
         frm_EditorCustomer &f = Open(client);
         f.drp_Salutation->SetID(Variant(1));
@@ -234,11 +231,11 @@ private slots:
         f.lbl_Prefs[7]->SetValue(1);
         f.btn_OK->PerformClick();
 
-        QCOMPARE(m_dialogs->Asked().size(), 1);
-        QCOMPARE(m_dialogs->Asked()[0].dialogType, 1);
-        QCOMPARE(m_dialogs->Asked()[0].title, GetText(88).toUpper());
-        QVERIFY2(m_dialogs->Asked()[0].message.contains(QStringLiteral("no room for the ticks")),
-                 qPrintable(m_dialogs->Asked()[0].message));
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].dialogType, 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].title, GetText(88).toUpper());
+        QVERIFY2(m_s->dialogs.Asked()[0].message.contains(QStringLiteral("no room for the ticks")),
+                 qPrintable(m_s->dialogs.Asked()[0].message));
         QVERIFY(forms::IsLoaded<frm_EditorCustomer>());
         QCOMPARE(f.tbx_LastName->Text(), QStringLiteral("Neumann"));
         QCOMPARE(f.lbl_Prefs[7]->Value(), 1);

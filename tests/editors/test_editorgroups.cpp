@@ -47,8 +47,8 @@ class TestEditorGroups : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<editors::Database> m_db;
-    std::unique_ptr<editors::Dialogs> m_dialogs;
+    using Session = editors::Session<vlt::frm_EditorGroups>;
+    std::unique_ptr<Session> m_s;
 
     frm_EditorGroups &Open()
     {
@@ -73,7 +73,7 @@ class TestEditorGroups : public QObject
         else if (step == QLatin1String("save"))
             f.btn_Save->PerformClick();
         else if (step.startsWith(QLatin1String("delete-"))) {
-            m_dialogs->Queue(step.endsWith(QLatin1String("yes")) ? DialogAnswer::OK : DialogAnswer::Cancel);
+            m_s->dialogs.Queue(step.endsWith(QLatin1String("yes")) ? DialogAnswer::OK : DialogAnswer::Cancel);
             f.btn_Delete->PerformClick();
         } else if (step.startsWith(QLatin1String("show:")))
             f.ShowID(step.mid(5).toInt());
@@ -86,24 +86,20 @@ private slots:
 
     void init()
     {
-        m_db = std::make_unique<editors::Database>();
-        QVERIFY(m_db->IsOpen());
+        m_s = std::make_unique<Session>();
+        QVERIFY(m_s->db.IsOpen());
         fixture::Exec(QString::fromUtf8(kGroups));
-        m_dialogs = std::make_unique<editors::Dialogs>();
         G().HideWizard = true;
     }
 
-    void cleanup()
-    {
-        forms::Unload<frm_EditorGroups>();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_dialogs.reset();
-        m_db.reset();
-    }
+    void cleanup() { m_s.reset(); }
 
     void opensEmpty()
     {
+        const fixture::Reports reports;
         frm_EditorGroups &f = Open();
+        // Every form line of the language fits a control.
+        QCOMPARE(reports.entries.size(), 0);
         QCOMPARE(f.CurrentID(), 0);
         QCOMPARE(f.tbx_GroupName->Text(), QString());
         QCOMPARE(f.tbx_Comments->Text(), QString());
@@ -178,7 +174,7 @@ private slots:
         QCOMPARE(editors::Value(row, QStringLiteral("MutDate")).toDate(), Today());
         QCOMPARE(editors::Value(row, QStringLiteral("MutUser")).toText(), editors::kUser);
         QCOMPARE(f.kvl_Groups->RecordCount(), 4);
-        QVERIFY(m_dialogs->Asked().isEmpty());
+        QVERIFY(m_s->dialogs.Asked().isEmpty());
     }
 
     void firstGroupOfEmptyTableGetsKeyOne()
@@ -232,9 +228,9 @@ private slots:
         f.tbx_Comments->SetText(QStringLiteral("nur Bemerkung"));
         f.tbx_GroupName->SetText(name);
         f.btn_Save->PerformClick();
-        QCOMPARE(m_dialogs->Asked().size(), 1);
-        QCOMPARE(m_dialogs->Asked()[0].title, GetText(47).toUpper());
-        QCOMPARE(m_dialogs->Asked()[0].message, GetText(202));
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].title, GetText(47).toUpper());
+        QCOMPARE(m_s->dialogs.Asked()[0].message, GetText(202));
         QCOMPARE(f.focusWidget(), f.tbx_GroupName->Editor());
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups")), 3);
         QCOMPARE(Buttons(f), QStringLiteral("-S-"));
@@ -244,18 +240,18 @@ private slots:
     // keeps the input and still offers the save.
     void failedSaveKeepsDataAndInput()
     {
-        QVERIFY(m_db->Run("CREATE TRIGGER refuse BEFORE UPDATE ON tbl_Groups "
+        QVERIFY(m_s->db.Run("CREATE TRIGGER refuse BEFORE UPDATE ON tbl_Groups "
                           "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;"));
         frm_EditorGroups &f = Open();
         f.ShowID(2);
         f.tbx_GroupName->SetText(QStringLiteral("Geändert"));
         f.btn_Save->PerformClick();
 
-        QCOMPARE(m_dialogs->Asked().size(), 1);
-        QCOMPARE(m_dialogs->Asked()[0].dialogType, 1);
-        QCOMPARE(m_dialogs->Asked()[0].title, GetText(30).toUpper());
-        QVERIFY2(m_dialogs->Asked()[0].message.contains(QStringLiteral("the disk is full")),
-                 qPrintable(m_dialogs->Asked()[0].message));
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].dialogType, 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].title, GetText(30).toUpper());
+        QVERIFY2(m_s->dialogs.Asked()[0].message.contains(QStringLiteral("the disk is full")),
+                 qPrintable(m_s->dialogs.Asked()[0].message));
         QVERIFY(f.IsLoaded());
         QCOMPARE(f.CurrentID(), 2);
         QCOMPARE(f.tbx_GroupName->Text(), QStringLiteral("Geändert"));
@@ -271,8 +267,8 @@ private slots:
         // The program's own text passes the box's limit; the column refuses it.
         f.tbx_GroupName->SetText(QString(60, QLatin1Char('x')));
         f.btn_Save->PerformClick();
-        QCOMPARE(m_dialogs->Asked().size(), 1);
-        QCOMPARE(m_dialogs->Asked()[0].dialogType, 1);
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].dialogType, 1);
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups")), 3);
         QCOMPARE(f.tbx_GroupName->Text().size(), 60);
     }
@@ -288,16 +284,16 @@ private slots:
         f.btn_MoveDown->PerformClick();
         f.btn_MoveDown->PerformClick();   // cursor on "Firmen" (5)
         f.kvl_Groups->SelectedRows.Add(Variant(7), true);
-        m_dialogs->Queue(DialogAnswer::OK);
+        m_s->dialogs.Queue(DialogAnswer::OK);
         f.btn_Delete->PerformClick();
 
-        QCOMPARE(m_dialogs->Asked().size(), 1);
-        QCOMPARE(m_dialogs->Asked()[0].dialogType, 2);
-        QCOMPARE(m_dialogs->Asked()[0].title, GetText(200).toUpper());
-        QCOMPARE(m_dialogs->Asked()[0].message, GetText(201, QStringLiteral("Firmen")));
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].dialogType, 2);
+        QCOMPARE(m_s->dialogs.Asked()[0].title, GetText(200).toUpper());
+        QCOMPARE(m_s->dialogs.Asked()[0].message, GetText(201, QStringLiteral("Firmen")));
         // In front of everything: application-modal over the main window.
-        QCOMPARE(m_dialogs->shown[0].modality, Qt::ApplicationModal);
-        QCOMPARE(m_dialogs->shown[0].owner, &main);
+        QCOMPARE(m_s->dialogs.shown[0].modality, Qt::ApplicationModal);
+        QCOMPARE(m_s->dialogs.shown[0].owner, &main);
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups")), 2);
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups WHERE GroupID=5")), 0);
         QCOMPARE(f.kvl_Groups->RecordCount(), 2);
@@ -312,7 +308,7 @@ private slots:
         f.DeleteClick();
         f.kvl_Groups->SelectedRows.Add(Variant(2), true);   // selected, but no cursor row
         f.DeleteClick();
-        QVERIFY(m_dialogs->Asked().isEmpty());
+        QVERIFY(m_s->dialogs.Asked().isEmpty());
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups")), 3);
     }
 
@@ -323,10 +319,10 @@ private slots:
         f.tbx_GroupName->SetText(QStringLiteral("bearbeitet"));   // edited: delete stays as it was
         f.btn_Add->PerformClick();                                // empty: delete hidden
         QVERIFY(!f.btn_Delete->isVisibleTo(&f));
-        m_dialogs->Queue(DialogAnswer::Cancel);
+        m_s->dialogs.Queue(DialogAnswer::Cancel);
         f.kvl_Groups->SendKey(KeyDelete, 0);
-        QCOMPARE(m_dialogs->Asked().size(), 1);
-        QCOMPARE(m_dialogs->Asked()[0].message, GetText(201, QStringLiteral("Stammgäste")));
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].message, GetText(201, QStringLiteral("Stammgäste")));
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups")), 3);
     }
 

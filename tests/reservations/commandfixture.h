@@ -6,6 +6,11 @@
 // instead of opening the editor, the sheet or the mail.
 
 #include "core/lib/globals.h"
+#include "core/lib/schemafixture.h"
+#include "core/lib/texts.h"
+#include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
+#include "platform/forms/pics.h"
 #include "core/ui/dialogs.h"
 #include "platform/base/oledate.h"
 #include "platform/db/connection.h"
@@ -22,6 +27,26 @@
 #include <QStringList>
 
 namespace commands {
+
+// The program's setting for a test: the German locale, the staged program
+// folder with its pictures, the texts given as "T<n>" (with " @1" where
+// withParameter has the number), and a new schema database at path as the
+// connection.
+inline bool Prepare(const QString &path, const QList<int> &texts, const QList<int> &withParameter = {})
+{
+    vlt::VLocale::Pin(QStringLiteral("de_DE"));
+    vlt::SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
+    vlt::forms::Pics::ClearCache();
+    vlt::ClearTexts();
+    for (int n : texts)
+        vlt::SetText(n, QStringLiteral("T%1").arg(n));
+    for (int n : withParameter)
+        vlt::SetText(n, QStringLiteral("T%1 @1").arg(n));
+    if (!fixture::MakeDatabase(path))
+        return false;
+    fixture::UseDatabase(path);
+    return true;
+}
 
 inline void Exec(const QString &sql)
 {
@@ -108,7 +133,7 @@ private:
 };
 
 // The list's hand-overs, each recorded as "editor <id> <editSerie> <hideRepeats>",
-// "print <id>", "mail <id>" or "chooser <from> <to> <to24>".
+// "print <id>", "mail <id>" or "chooser <from> <to> <to24> <venue> <date>".
 class RecordedActions
 {
 public:
@@ -120,8 +145,12 @@ public:
         };
         actions.printSheet = [this](int id) { calls << QStringLiteral("print %1").arg(id); };
         actions.mailReservation = [this](int id) { calls << QStringLiteral("mail %1").arg(id); };
-        actions.printSelect = [this](double from, double to, bool to24, QWidget *) {
-            calls << QStringLiteral("chooser %1 %2 %3").arg(from * 24).arg(to * 24).arg(to24);
+        actions.printSelect = [this](const vlt::frm_Reservations &list, QWidget *) {
+            calls << QStringLiteral("chooser %1 %2 %3 %4 %5")
+                         .arg(list.GDATEFROM * 24)
+                         .arg(list.GDATETO * 24)
+                         .arg(list.BDATETOIS24)
+                         .arg(list.lbl_Venue->Caption(), list.lbl_ReservationDate->Caption());
         };
         m_previous = vlt::SetReservationListActions(actions);
     }

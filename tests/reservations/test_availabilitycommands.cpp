@@ -81,16 +81,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        VLocale::Pin(QStringLiteral("de_DE"));
-        SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
-        forms::Pics::ClearCache();
-        ClearTexts();
-        for (int n : {2, 56, 60, 61, 62, 63, 64, 65, 110, 114, 159, 175})
-            SetText(n, QStringLiteral("T%1").arg(n));
-
-        const QString path = m_dir.filePath(QStringLiteral("data.mdb"));
-        QVERIFY(fixture::MakeDatabase(path));
-        fixture::UseDatabase(path);
+        QVERIFY(commands::Prepare(m_dir.filePath(QStringLiteral("data.mdb")),
+                                  {2, 56, 60, 61, 62, 63, 64, 65, 110, 114, 159, 175}));
         // Venue 1: Tisch 1 to 3. Venues 2 and 3: 15 and 20 places, three and
         // four rows of cards.
         Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "

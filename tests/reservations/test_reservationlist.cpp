@@ -13,7 +13,9 @@
 #include "platform/base/vlocale.h"
 #include "platform/db/recordset.h"
 #include "platform/forms/pics.h"
+#include "reservations/editorreservation.h"
 #include "reservations/reservationlist.h"
+#include "reservations/timeselect.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -126,20 +128,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        VLocale::Pin(QStringLiteral("de_DE"));
-        SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
-        forms::Pics::ClearCache();
-        ClearTexts();
-        for (int n : {2, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 158, 160, 175})
-            SetText(n, QStringLiteral("T%1").arg(n));
-        SetText(156, QStringLiteral("T156 @1"));
-        SetText(157, QStringLiteral("T157"));
-        SetText(159, QStringLiteral("T159"));
-        SetText(161, QStringLiteral("T161 @1"));
-
-        const QString path = m_dir.filePath(QStringLiteral("data.mdb"));
-        QVERIFY(fixture::MakeDatabase(path));
-        fixture::UseDatabase(path);
+        QVERIFY(commands::Prepare(m_dir.filePath(QStringLiteral("data.mdb")),
+                                  {2, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 157, 158, 159, 160, 175},
+                                  {156, 161}));
         Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
                             "(1, 'Saal', 1, 10), (2, 'Garten', 1, 20)"));
         Exec(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, "
@@ -154,6 +145,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        forms::Unload<frm_EditorReservation>();
         forms::Unload<frm_Reservations>();
         fixture::CloseDatabase();
     }
@@ -360,6 +352,36 @@ private slots:
         QCOMPARE(script.shown, answer.isEmpty() ? QStringList() : QStringList{"frm_DialogSerie|T175|T159"});
     }
 
+    void opensTheEditor_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("opened");
+        QTest::addColumn<bool>("editSerie");
+        QTest::newRow("a single") << 3 << "" << 3 << true;
+        QTest::newRow("an occurrence: the series through its head") << 11 << "btn_SelectSerie" << 10 << true;
+        QTest::newRow("an occurrence on its own") << 11 << "btn_SelectElement" << 11 << false;
+    }
+
+    void opensTheEditor()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, answer);
+        QFETCH(int, opened);
+        QFETCH(bool, editSerie);
+        commands::ModalScript script;
+        if (!answer.isEmpty())
+            script.Queue(answer);
+        Page().ShowReservationID(id);
+        auto *editor = forms::Loaded<frm_EditorReservation>();
+        QVERIFY(editor);
+        QCOMPARE(editor->ReservationID(), opened);
+        QCOMPARE(editor->EditSerie(), editSerie);
+        QCOMPARE(editor->HideRepeats(), !editSerie);
+        QVERIFY(editor->isVisible());
+        editor->CloseEditor();
+    }
+
     void doubleClickOpens()
     {
         commands::RecordedActions actions;
@@ -412,13 +434,30 @@ private slots:
         commands::RecordedActions actions;
         List(0, Day, 22.0, 24.0);
         Page().btn_PrintReservations->PerformClick();
-        QCOMPARE(actions.calls, QStringList{"chooser 22 0 1"});
+        QCOMPARE(actions.calls, QStringList{"chooser 22 0 1 Alle Räume Montag, 4. März 2024 (22:00 - 00:00 Uhr)"});
     }
 
     void header()
     {
         List(1, MakeSerial(2024, 3, 5), 18.0, 20.5);
         QCOMPARE(Page().lbl_ReservationDate->Caption(), QStringLiteral("Dienstag, 5. März 2024 (18:00 - 20:30 Uhr)"));
+    }
+
+    void pickersReachTheList()
+    {
+        // The pickers' choices reach the list through the page that is loaded.
+        List(1, Day, 9.0, 10.0);
+        PickerView *view = FindPickerView(1);
+        QCOMPARE(view, static_cast<PickerView *>(&Page()));
+        view->SetVenue(2, QStringLiteral("Garten"));
+        QCOMPARE(G().CurrentVenueID, 2);
+        QCOMPARE(Page().lbl_Venue->Caption(), QStringLiteral("Garten"));
+        QCOMPARE(Listed(), QList<int>{2});
+        G().TimeFromHours = 0.0;
+        G().TimeToHours = 24.0;
+        view->RefreshTimeFilter(0);
+        QCOMPARE(Listed(), (QList<int>{2, 6}));
+        QVERIFY(Page().lbl_ReservationDate->Caption().endsWith(QLatin1String("(00:00 - 00:00 Uhr)")));
     }
 
     void roomsWithoutActiveVenue()

@@ -212,7 +212,8 @@ private slots:
                                            {}, {}, {}, {}});
         frm_Availability &page = forms::Get<frm_Availability>();
         page.btn_SelectTime->SetPicture(QPixmap());
-        // Both pages load before the bar is set: a page's load sets its own window.
+        // Both pages are loaded before any drag, as the main window loads them;
+        // a page's load sets the window of its own.
         forms::Get<frm_Reservations>();
         Harness h;
         h.bar->ShowTimeBar(8.0, 10.0);

@@ -6,7 +6,6 @@
 //
 //   QT_QPA_PLATFORM=xcb xvfb-run -a demo_list [out.png]
 #include <QApplication>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -17,6 +16,7 @@
 #include <cstdio>
 
 #include "clientsdb.h"
+#include "demostyle.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/globals.h"
 #include "platform/base/oledate.h"
@@ -27,15 +27,6 @@
 using namespace vlt;
 
 namespace {
-
-// The main window's colours.
-const QColor kBackground(51, 42, 41);
-const QColor kAccent(221, 202, 162);
-
-uint Ole(const QColor &c)
-{
-    return uint(c.red()) | uint(c.green()) << 8 | uint(c.blue()) << 16;
-}
 
 // A small round badge with a letter, as a cell picture.
 QPixmap Badge(const QColor &fill, const QString &letter)
@@ -77,9 +68,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VLT_ARTIFACTS_DIR "/kv_list_demo.png");
     VLocale::Pin(QStringLiteral("de_DE"));
-    const int fontId = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    QFont font(fontId >= 0 ? QFontDatabase::applicationFontFamilies(fontId).value(0) : QStringLiteral("Sans"));
-    font.setPointSize(9);
+    const QFont font = testing::DemoFont();
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("demo.mdb"));
@@ -101,30 +90,14 @@ int main(int argc, char **argv)
 
     QWidget form;
     form.setWindowTitle(QStringLiteral("Kunden"));
-    form.setAutoFillBackground(true);
-    QPalette pal = form.palette();
-    pal.setColor(QPalette::Window, kBackground);
-    pal.setColor(QPalette::WindowText, kAccent);
-    form.setPalette(pal);
+    testing::StyleDemoForm(form);
     auto *layout = new QVBoxLayout(&form);
     layout->setContentsMargins(16, 12, 16, 16);
-    auto *title = new QLabel(QStringLiteral("Kunden"), &form);
-    QFont titleFont = font;
-    titleFont.setPointSize(15);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    layout->addWidget(testing::DemoTitle(QStringLiteral("Kunden"), &form, font));
 
     auto *list = new kv_List(&form);
     list->setObjectName(QStringLiteral("kvl_Customers"));
-    list->SetFont(font);
-    list->SetBackColor(Ole(kBackground.lighter(125)));
-    list->SetForeColor(Ole(QColor(38, 30, 28)));
-    list->SetSelectedColor(Ole(QColor(230, 160, 70)));
-    list->SetHeaderGradientFrom(Ole(kAccent.lighter(112)));
-    list->SetHeaderGradientTo(Ole(QColor(150, 128, 92)));
-    list->SetBorderStyle(1);
-    list->SetAppearance(0);
+    testing::StyleDemoList(*list, font);
 
     // As a host configures it: the query shape first, then the columns.
     list->SetAutoRedraw(false);

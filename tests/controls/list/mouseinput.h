@@ -1,8 +1,10 @@
 #pragma once
-// Mouse input for the list's tests: events sent straight to the widget, so
-// nothing depends on the window system's pointer.
+// Mouse and drag input for the list's tests and demos: events sent straight
+// to the widget, so nothing depends on the window system's pointer.
 
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -44,6 +46,33 @@ inline void Click(QWidget *w, QPointF at, Qt::KeyboardModifiers mods = Qt::NoMod
 inline void Move(QWidget *w, QPointF at, Qt::MouseButtons buttons)
 {
     SendMouse(w, QEvent::MouseMove, Qt::NoButton, buttons, Qt::NoModifier, at);
+}
+
+// Enters the widget and moves over it; whether it takes a move there.
+inline bool DragOver(QWidget *target, QPointF at, const QMimeData *data)
+{
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    return move.isAccepted() && move.dropAction() == Qt::MoveAction;
+}
+
+// Drops at the point after a move there; the effect the source learns
+// (2 move, 0 none).
+inline int Drop(QWidget *target, QPointF at, const QMimeData *data)
+{
+    if (!DragOver(target, at, data)) {
+        // Qt drops only where the last move was taken; the widget must
+        // refuse a drop there all the same.
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+    }
+    QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted() && drop.dropAction() == Qt::MoveAction ? 2 : 0;
 }
 
 } // namespace vlt::testing

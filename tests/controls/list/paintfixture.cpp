@@ -111,4 +111,26 @@ void AddCase(const QList<QPair<QString, Variant>> &values)
     rs->Update();
 }
 
+ListOnSite::ListOnSite(const QString &name)
+{
+    if (!name.isEmpty())
+        site.extender.setProperty("Name", name);
+    list.SetSite(&site);
+    list.SetFont(TestFont());
+    list.resize(400, 21 + 10 * 16);
+}
+
+void ShowClients(kv_List &list, int rows, const QString &order)
+{
+    list.SetAutoRedraw(false);
+    list.SetInitSQLWhere(QStringLiteral("ClientID <= %1").arg(rows));
+    list.SetInitSQLOrder(order);
+    list.SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Clients"));
+    list.SetIDField(QStringLiteral("ClientID"));
+    list.Columns.Add("Name", "Name", "LastName", 0, "", "", 150);
+    list.Columns.Add("City", "Ort", "City", 0, "", "", 150);
+    list.SetAutoRedraw(true);
+    list.Refresh();
+}
+
 } // namespace vlt::testing

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QStringList>
 
+#include "controls/list/kvlist.h"
 #include "controls/list/listcanvas.h"
 #include "platform/base/variant.h"
 #include "platform/component/control.h"
@@ -81,5 +82,18 @@ QFont TestFont(bool *loaded = nullptr);
 bool OpenPaintDatabase(const QString &path, int customers, QString *error);
 // Adds one row to tbl_Cases with the values by field name.
 void AddCase(const QList<QPair<QString, Variant>> &values);
+
+// A list on a container site of its own, in the test font, 400 x 181 pixels:
+// the header and ten rows of 16 pixels. The container calls it name.
+struct ListOnSite
+{
+    explicit ListOnSite(const QString &name = QString());
+    Site site;
+    kv_List list;
+};
+
+// Binds the list to the customers with keys up to rows in that order, with
+// the columns Name (LastName) and City of 150 pixels each, and paints.
+void ShowClients(kv_List &list, int rows, const QString &order = QStringLiteral("ClientID"));
 
 } // namespace vlt::testing

@@ -7,6 +7,7 @@
 #include "combofixture.h"
 #include "controls/list/combolist.h"
 #include "platform/codes/inputcodes.h"
+#include "platform/component/container.h"
 #include "platform/component/propertybag.h"
 
 using namespace vlt;
@@ -394,6 +395,49 @@ private slots:
         fixture::Press(f.combo->TextBox(), Qt::Key_F4);
         QVERIFY(f.combo->IsDroppedDown());
         f.combo->ListWindow()->Unload();
+    }
+
+    void parentForm()
+    {
+        fixture::ComboForm f;
+        auto *panel = new QWidget(&f.form);
+        auto *inner = new QWidget(panel);
+        QCOMPARE(f.combo->GetParentForm(f.combo), &f.form);
+        QCOMPARE(f.combo->GetParentForm(inner), &f.form);
+        QCOMPARE(f.combo->GetParentForm(nullptr), static_cast<QWidget *>(nullptr));
+        QObject loose;
+        QCOMPARE(f.combo->GetParentForm(&loose), static_cast<QWidget *>(nullptr));
+        // Through the container's extender of a placed combo.
+        ControlContainer container(&f.form);
+        QString error;
+        ControlSite *site = container.Place(QStringLiteral("drp_Placed"), new kv_Combo(panel), &error);
+        QVERIFY2(site, qPrintable(error));
+        QCOMPARE(f.combo->GetParentForm(site->Extender()), &f.form);
+    }
+
+    // In a designer the box shows the control's name; a property write
+    // reaches the container under the property's name.
+    void sitedInADesigner()
+    {
+        QWidget form;
+        ControlContainer container(&form);
+        AmbientProperties ambient;
+        ambient.UserMode = false;
+        container.SetAmbient(ambient);
+        QString error;
+        ControlSite *site = container.Place(QStringLiteral("drp_Duration"), new kv_Combo(&form), &error);
+        QVERIFY2(site, qPrintable(error));
+        auto *combo = qobject_cast<kv_Combo *>(site->Control());
+        QCOMPARE(combo->TextBox()->text(), QStringLiteral("drp_Duration"));
+        QCOMPARE(combo->DropDownHeight(), 100);
+        QCOMPARE(combo->RowHeight(), 16);
+        QSignalSpy changed(&container, &ControlContainer::PropertyChanged);
+        combo->SetBoundID(QStringLiteral("DurationID"));
+        combo->SetListWidth(300);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.at(0).at(1).toString(), QStringLiteral("BoundID"));
+        QCOMPARE(changed.at(1).at(1).toString(), QStringLiteral("ListWidth"));
+        QVERIFY(site->IsDirty());
     }
 
     // Every persisted property survives the bag; defaults stay out of it.

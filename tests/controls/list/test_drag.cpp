@@ -6,11 +6,11 @@
 // Two lists A (kvl_Objects) and B (kvl_Other) of 400 x 181 pixels: the header
 // and ten rows of 16 pixels, two columns of 150 pixels. The drag runs through
 // the list's drag runner, which sends Qt's drag events here.
-#include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 #include "controls/list/kvlist.h"
 #include "core/lib/globals.h"
@@ -25,32 +25,6 @@ namespace {
 
 constexpr int kRows = 30;
 
-// Enters the list and moves over it; whether the list takes the drag there.
-bool DragOver(QWidget *target, QPointF at, const QMimeData *data)
-{
-    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &move);
-    return move.isAccepted() && move.dropAction() == Qt::MoveAction;
-}
-
-// Drops at the point after a move there; the effect the source learns.
-int Drop(QWidget *target, QPointF at, const QMimeData *data)
-{
-    if (!DragOver(target, at, data)) {
-        // Qt drops only where the last move was taken; the list must refuse
-        // a drop there all the same.
-        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-    }
-    QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    return drop.isAccepted() && drop.dropAction() == Qt::MoveAction ? 2 : 0;
-}
-
 } // namespace
 
 class TestListDrag : public QObject
@@ -58,8 +32,8 @@ class TestListDrag : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    Site *m_siteA = nullptr;
-    Site *m_siteB = nullptr;
+    std::unique_ptr<ListOnSite> m_fixtureA;
+    std::unique_ptr<ListOnSite> m_fixtureB;
     kv_List *m_a = nullptr;
     kv_List *m_b = nullptr;
     // What the runner saw and what the source reported at the end.
@@ -69,19 +43,12 @@ class TestListDrag : public QObject
     bool m_sourceActiveAtStart = false;
     int m_completed = -1;
 
+    // The customers up to key rows; rows go out by drag and come in by drop.
     void Configure(kv_List *list, int rows, const QString &order = QStringLiteral("ClientID"))
     {
-        list->SetAutoRedraw(false);
-        list->SetInitSQLWhere(QStringLiteral("ClientID <= %1").arg(rows));
-        list->SetInitSQLOrder(order);
-        list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Clients"));
-        list->SetIDField(QStringLiteral("ClientID"));
-        list->Columns.Add("Name", "Name", "LastName", 0, "", "", 150);
-        list->Columns.Add("City", "Ort", "City", 0, "", "", 150);
         list->SetOLEDragMode(1);
         list->SetOLEDropMode(1);
-        list->SetAutoRedraw(true);
-        list->Refresh();
+        ShowClients(*list, rows, order);
     }
 
     // Drags the row at that position of the source out (a click selects it,
@@ -112,17 +79,10 @@ private slots:
     {
         QString error;
         QVERIFY2(OpenPaintDatabase(m_dir.filePath(QStringLiteral("drag.mdb")), kRows, &error), qPrintable(error));
-        m_siteA = new Site;
-        m_siteA->extender.setProperty("Name", QStringLiteral("kvl_Objects"));
-        m_siteB = new Site;
-        m_siteB->extender.setProperty("Name", QStringLiteral("kvl_Other"));
-        m_a = new kv_List;
-        m_b = new kv_List;
-        for (auto [list, site] : {std::pair{m_a, m_siteA}, std::pair{m_b, m_siteB}}) {
-            list->SetSite(site);
-            list->SetFont(TestFont());
-            list->resize(400, 21 + 10 * 16);
-        }
+        m_fixtureA = std::make_unique<ListOnSite>(QStringLiteral("kvl_Objects"));
+        m_fixtureB = std::make_unique<ListOnSite>(QStringLiteral("kvl_Other"));
+        m_a = &m_fixtureA->list;
+        m_b = &m_fixtureB->list;
         m_dragText.clear();
         m_allowed = -1;
         m_completed = -1;
@@ -132,10 +92,8 @@ private slots:
     {
         kv_List::SetDragRunner({});
         kv_List::SetListDragActive(false);
-        delete m_a;
-        delete m_b;
-        delete m_siteA;
-        delete m_siteB;
+        m_fixtureA.reset();
+        m_fixtureB.reset();
         G().DbConnection.reset();
     }
 
@@ -172,6 +130,7 @@ private slots:
         // The drag ended: reported, and the source is no longer marked.
         QCOMPARE(m_completed, 0);
         QVERIFY(!m_a->DragSourceActive());
+        QVERIFY(!kv_List::ListDragActive());
     }
 
     // Only a press on a selected row that moves drags, and only with

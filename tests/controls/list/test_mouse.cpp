@@ -3,8 +3,8 @@
 //
 // 30 customers in key order (a key is its position); 400 x 181 pixels show
 // the header and ten rows of 16 pixels; two columns of 150 pixels.
-#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <memory>
 #include <QtTest>
 
 #include "controls/list/kvlist.h"
@@ -36,22 +36,10 @@ class TestListMouse : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    testing::Site *m_site = nullptr;
+    std::unique_ptr<ListOnSite> m_fixture;
     kv_List *m_list = nullptr;
 
-    // The customers up to key rows, in key order.
-    void Configure(int rows = kRows)
-    {
-        m_list->SetAutoRedraw(false);
-        m_list->SetInitSQLWhere(QStringLiteral("ClientID <= %1").arg(rows));
-        m_list->SetInitSQLOrder(QStringLiteral("ClientID"));
-        m_list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Clients"));
-        m_list->SetIDField(QStringLiteral("ClientID"));
-        m_list->Columns.Add("Name", "Name", "LastName", 0, "", "", 150);
-        m_list->Columns.Add("City", "Ort", "City", 0, "", "", 150);
-        m_list->SetAutoRedraw(true);
-        m_list->Refresh();
-    }
+    void Configure(int rows = kRows) { ShowClients(*m_list, rows); }
 
 private slots:
     void initTestCase()
@@ -64,16 +52,12 @@ private slots:
         QString error;
         QVERIFY2(testing::OpenPaintDatabase(m_dir.filePath(QStringLiteral("mouse.mdb")), kRows, &error),
                  qPrintable(error));
-        m_site = new testing::Site;
-        m_list = new kv_List;
-        m_list->SetSite(m_site);
-        m_list->SetFont(testing::TestFont());
-        m_list->resize(400, 21 + 10 * 16);
+        m_fixture = std::make_unique<ListOnSite>();
+        m_list = &m_fixture->list;
     }
     void cleanup()
     {
-        delete m_list;
-        delete m_site;
+        m_fixture.reset();
         G().DbConnection.reset();
     }
 
@@ -209,6 +193,76 @@ private slots:
         auto c = m_list->Columns.Item(1);
         QCOMPARE(c->SortActive(), sorted);
         QCOMPARE(c->ColumnOrder() != 1, moved);
+    }
+
+    // A row press whose drag strays up into the header moves no column.
+    void aRowDragIntoTheHeaderMovesNoColumn()
+    {
+        Configure();
+        Press(m_list, QPointF(50, RowY(3)));
+        Move(m_list, QPointF(50, 10), Qt::LeftButton);
+        Move(m_list, QPointF(260, 10), Qt::LeftButton);
+        Release(m_list, QPointF(260, 10));
+        QCOMPARE(m_list->Columns.Item(1)->ColumnOrder(), 1);
+        QCOMPARE(m_list->Columns.Item(2)->ColumnOrder(), 2);
+        QVERIFY(!m_list->Columns.Item(1)->SortActive());
+    }
+
+    // A second header click sorts by its column alone; with Shift or Ctrl
+    // held it adds the column to the sort.
+    void sortClickAdds_data()
+    {
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<bool>("firstStays");
+        QTest::newRow("plain") << int(Qt::NoModifier) << false;
+        QTest::newRow("shift") << int(Qt::ShiftModifier) << true;
+        QTest::newRow("ctrl") << int(Qt::ControlModifier) << true;
+    }
+    void sortClickAdds()
+    {
+        QFETCH(int, mods);
+        QFETCH(bool, firstStays);
+        Configure();
+        m_list->Columns.Item(1)->SetSQLOrder(QStringLiteral("LastName @"));
+        m_list->Columns.Item(2)->SetSQLOrder(QStringLiteral("City @"));
+        Click(m_list, QPointF(50, 10));
+        Click(m_list, QPointF(200, 10), Qt::KeyboardModifiers(mods));
+        QCOMPARE(m_list->Columns.Item(1)->SortActive(), firstStays);
+        QVERIFY(m_list->Columns.Item(2)->SortActive());
+    }
+
+    // The events of a click and of a double click, in their order: a header
+    // press raises no MouseDown, the second release no Click, and only one
+    // of the three double-click events comes.
+    void clickEvents_data()
+    {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<QString>("events");
+
+        QTest::newRow("row") << QPointF(50, RowY(3))
+                             << "ItemClick MouseDown MouseUp Click ItemDblClick MouseUp";
+        QTest::newRow("header") << QPointF(50, 10) << "HeaderClick MouseUp Click HeaderDblClick MouseUp";
+        QTest::newRow("right of the columns") << QPointF(380, RowY(3)) << "MouseDown MouseUp Click DblClick MouseUp";
+    }
+    void clickEvents()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(QString, events);
+        Configure();
+        QStringList seen;
+        connect(m_list, &kv_List::ItemClick, this, [&](Variant &, int &, int &, int &, short &, short &) { seen << "ItemClick"; });
+        connect(m_list, &kv_List::HeaderClick, this, [&](int &, int &, short &, short &) { seen << "HeaderClick"; });
+        connect(m_list, &kv_List::MouseDown, this, [&](short &, short &, float &, float &) { seen << "MouseDown"; });
+        connect(m_list, &kv_List::MouseUp, this, [&](short &, short &, float &, float &) { seen << "MouseUp"; });
+        connect(m_list, &kv_List::Click, this, [&] { seen << "Click"; });
+        connect(m_list, &kv_List::ItemDblClick, this,
+                [&](Variant &, int &, int &, int &, short &, short &) { seen << "ItemDblClick"; });
+        connect(m_list, &kv_List::HeaderDblClick, this, [&](int &, int &, short &, short &) { seen << "HeaderDblClick"; });
+        connect(m_list, &kv_List::DblClick, this, [&] { seen << "DblClick"; });
+        Click(m_list, at);
+        SendMouse(m_list, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, at);
+        Release(m_list, at);
+        QCOMPARE(seen.join(QLatin1Char(' ')), events);
     }
 
     // A 1/0 flag toggles both ways.

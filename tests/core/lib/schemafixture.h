@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -52,5 +53,34 @@ inline void CloseDatabase()
         vlt::G().DbConnection->Close();
     vlt::G().DbConnection.reset();
 }
+
+// A schema database in a folder of its own as the program's connection while
+// it lives; closed and removed at its end.
+class TempDatabase
+{
+public:
+    TempDatabase()
+    {
+        m_path = m_dir.filePath(QStringLiteral("data.mdb"));
+        m_ok = m_dir.isValid() && MakeDatabase(m_path);
+        if (m_ok)
+            UseDatabase(m_path);
+    }
+    ~TempDatabase() { CloseDatabase(); }
+    TempDatabase(const TempDatabase &) = delete;
+    TempDatabase &operator=(const TempDatabase &) = delete;
+
+    bool IsOpen() const { return m_ok && vlt::G().DbConnection; }
+    // Runs statements on the file beside the program's connection (a
+    // trigger's body holds several).
+    bool Run(const QByteArray &sql) const { return RunSql(m_path, sql); }
+    // A file of that name in the database's folder.
+    QString FilePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    bool m_ok = false;
+};
 
 } // namespace fixture

@@ -3,7 +3,9 @@
 // taking no input while locked, the login cases, Esc and the window
 // manager's close in the OK-only mode, and the cancel that ends the program.
 
+#include "controls/list/kvcombo.h"
 #include "core/lib/accounts.h"
+#include "core/lib/language.h"
 #include "core/lib/globals.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/texts.h"
@@ -21,6 +23,8 @@
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
 
+#include <QCloseEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,12 +59,20 @@ frm_Main &Main()
 
 void ChooseUser(frm_Login &login, int userID)
 {
-    login.drp_User->setProperty("ID", userID);
+    login.drp_User->SetID(Variant(userID));
 }
 
 void Type(forms::TextBox *box, const QString &text)
 {
     box->SetText(text);
+}
+
+// The close a window manager sends for the window's close button.
+void CloseByWindowManager(QWidget *window)
+{
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::instance()->notify(window, &close);
 }
 
 // Deleted windows go at once, so the next look at the registry is true.
@@ -167,9 +179,23 @@ private slots:
         QCOMPARE(login.btn_OK->x(), login.btn_Cancel->x());
         QCOMPARE(login.tbx_Password->PasswordChar().isEmpty(), false);
 
+        // The users by their login, the value their key.
+        QCOMPARE(login.drp_User->GetSQLString(), QStringLiteral("SELECT * FROM tbl_Users Order by Login"));
+        QCOMPARE(login.drp_User->BoundID(), QStringLiteral("UserID"));
+        QCOMPARE(login.drp_User->BoundText(), QStringLiteral("Login"));
+        QCOMPARE(login.drp_User->DropDownHeight(), 160);
+        QCOMPARE(login.drp_User->RowHeight(), 20);
+        QCOMPARE(login.ChosenUserID(), 0);
+
         // The user box takes the focus once the dialog has faded in.
+        login.btn_OK->setFocus();
         forms::Clock::Advance(2000);
-        QCOMPARE(login.focusWidget(), login.drp_User);
+        QCOMPARE(login.focusWidget(), login.drp_User->TextBox());
+
+        // Typing the start of a login chooses that user.
+        QTest::keyClicks(login.drp_User->TextBox(), QStringLiteral("ga"));
+        QCOMPARE(login.drp_User->Text(), QStringLiteral("gast"));
+        QCOMPARE(login.ChosenUserID(), 3);
     }
 
     void lockedWindowsTakeNoInput()
@@ -201,6 +227,11 @@ private slots:
         QCOMPARE(editor->clicks, 1);
         QCOMPARE(editor->keys, 1);
         QCOMPARE(answers.Asked().size(), 1);
+        // Nor does the window manager's close button close the editor.
+        CloseByWindowManager(editor);
+        Settle();
+        QVERIFY(forms::IsLoaded<FakeEditor>());
+        QVERIFY(editor->isVisible());
         QVERIFY(!forms::InputReaches(main.btn_Quit));
         QVERIFY(!forms::InputReaches(editor->btn_Save));
         // The login and the backdrop still do.
@@ -218,6 +249,9 @@ private slots:
         QTest::keyClick(&main, Qt::Key_F3);
         QCOMPARE(editor->clicks, 2);
         QCOMPARE(answers.Asked().size(), 2);
+        CloseByWindowManager(editor);
+        Settle();
+        QVERIFY(!forms::IsLoaded<FakeEditor>());
     }
 
     void okOnlyLoginStaysOnEscAndClose()
@@ -244,16 +278,17 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("settings");
+        QTest::addColumn<bool>("deleted");   // the row goes after the user was chosen
 
-        QTest::newRow("administrator, hashed") << 1 << "Geheim" << true << false << "Eva Berg" << 1 << true;
-        QTest::newRow("administrator, wrong") << 1 << "geheim" << false << true << "" << 0 << false;
-        QTest::newRow("user, legacy plain") << 2 << "alt" << true << false << "Keller" << 2 << false;
-        QTest::newRow("user, legacy plain, wrong") << 2 << "Alt" << false << true << "" << 0 << false;
-        QTest::newRow("no password, empty entry") << 3 << "" << true << false << "Gast" << 2 << false;
-        QTest::newRow("no password, any entry") << 3 << "x" << false << true << "" << 0 << false;
-        QTest::newRow("type 0 is no administrator") << 4 << "pw" << true << false << "Ohne Typ" << 0 << false;
-        QTest::newRow("no user chosen") << 0 << "" << false << false << "" << 0 << false;
-        QTest::newRow("user deleted meanwhile") << 7 << "alt" << false << false << "" << 0 << false;
+        QTest::newRow("administrator, hashed") << 1 << "Geheim" << true << false << "Eva Berg" << 1 << true << false;
+        QTest::newRow("administrator, wrong") << 1 << "geheim" << false << true << "" << 0 << false << false;
+        QTest::newRow("user, legacy plain") << 2 << "alt" << true << false << "Keller" << 2 << false << false;
+        QTest::newRow("user, legacy plain, wrong") << 2 << "Alt" << false << true << "" << 0 << false << false;
+        QTest::newRow("no password, empty entry") << 3 << "" << true << false << "Gast" << 2 << false << false;
+        QTest::newRow("no password, any entry") << 3 << "x" << false << true << "" << 0 << false << false;
+        QTest::newRow("type 0 is no administrator") << 4 << "pw" << true << false << "Ohne Typ" << 0 << false << false;
+        QTest::newRow("no user chosen") << 0 << "" << false << false << "" << 0 << false << false;
+        QTest::newRow("user deleted meanwhile") << 2 << "alt" << false << false << "" << 0 << false << true;
     }
 
     void loginCases()
@@ -265,10 +300,14 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, type);
         QFETCH(bool, settings);
+        QFETCH(bool, deleted);
 
         DialogSeam answers(DialogAnswer::OK);
         frm_Login &login = Lock();
         ChooseUser(login, userID);
+        QCOMPARE(login.ChosenUserID(), userID);
+        if (deleted)
+            fixture::Exec(QStringLiteral("DELETE FROM tbl_Users WHERE UserID=%1").arg(userID));
         Type(login.tbx_Password, password);
         QTest::mouseClick(login.btn_OK, Qt::LeftButton);
         Settle();
@@ -290,7 +329,8 @@ private slots:
         if (!accepted) {
             // The entry stays for another try; the focus shows where.
             QCOMPARE(login.tbx_Password->Text(), password);
-            QCOMPARE(login.focusWidget(), wrongMessage ? login.tbx_Password->Editor() : login.drp_User);
+            QCOMPARE(login.focusWidget(),
+                     wrongMessage ? login.tbx_Password->Editor() : static_cast<QWidget *>(login.drp_User->TextBox()));
         }
         QVERIFY(m_ends.isEmpty());
     }
@@ -346,6 +386,24 @@ private slots:
         QVERIFY(G().AppClosing);
         QCOMPARE(m_ends, QList<int>{0});
         QCOMPARE(G().CurrentUserName, GetText(6));
+    }
+
+    // Last: the language lines stay loaded.
+    void captionsFromTheLanguageFile()
+    {
+        fixture::Reports reports;
+        G().LanguageFilePath = QStringLiteral(VLT_SOURCE_DIR "/language/English.language");
+        LoadLanguageLines(G().LanguageFilePath);
+        frm_Login::OKOnly = false;
+        frm_Login::Title = QStringLiteral("Anmeldung");
+        frm_Login &login = forms::Get<frm_Login>();
+        QCOMPARE(login.lbl_User->text(), QStringLiteral("User name"));
+        QCOMPARE(login.lbl_Password->text(), QStringLiteral("Password"));
+        QCOMPARE(login.btn_OK->Caption(), QStringLiteral("Log in"));
+        QCOMPARE(login.btn_Cancel->Caption(), QStringLiteral("Cancel"));
+        // The title is fixed, whatever the language.
+        QCOMPARE(login.lbl_Title->text(), QStringLiteral("ANMELDUNG"));
+        QVERIFY(reports.entries.isEmpty());
     }
 };
 

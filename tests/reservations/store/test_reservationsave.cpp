@@ -113,6 +113,47 @@ QStringList Dump()
     return lines;
 }
 
+// The rows this save wrote (the fixture's rows carry the customer text "Old,
+// Text") with every display column checked against the row's own period and
+// objects; the keys in order, or a description of the first column amiss.
+QString WrittenRows(const QString &repeats)
+{
+    QStringList keys;
+    auto rs = vlt::OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE NOT ListClient='Old, Text' "
+                                                "ORDER BY ReservationID"));
+    const QHash<QString, QString> objectTexts{{"11", "Tisch 1"}, {"12", "Tisch 2"}, {"13", "Tisch 3"}, {"21", "Bank"}};
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        const QString id = rs->Field(QStringLiteral("ReservationID")).toText();
+        QStringList objects;
+        auto ro = vlt::OpenRecordset(QStringLiteral("SELECT VenueObjectFX FROM tbl_ResvObjects WHERE ReservationFX=")
+                                     + id + QStringLiteral(" ORDER BY VenueObjectFX"));
+        for (; !ro->EOF_(); ro->MoveNext())
+            objects << objectTexts.value(ro->Field(0).toText());
+        const auto field = [&rs](const char *name) { return rs->Field(QString::fromLatin1(name)).toText(); };
+        const QString listDate = vlt::VLocale::ShortTime(rs->Field(QStringLiteral("BeginDate")).toDate())
+                                 + QStringLiteral(" - ")
+                                 + vlt::VLocale::ShortTime(rs->Field(QStringLiteral("EndDate")).toDate());
+        const QList<std::pair<QString, QString>> columns{
+            {field("ListDate"), listDate},
+            {field("ListClient"), QStringLiteral("Berg, Anna")},
+            {field("LastName"), QStringLiteral("Berg")},
+            {field("ClientFX"), QStringLiteral("5")},
+            {field("Persons") + field("ListPersons"), QStringLiteral("44")},
+            {field("ObjectsCount"), QString::number(objects.size() - 1)},
+            {field("ListReserved"), objects.join(QStringLiteral(", "))},
+            {field("ReservedLetter"), QStringLiteral("Saal (") + objects.join(QStringLiteral(", ")) + QLatin1Char(')')},
+            {field("ListRepeats"), repeats},
+            {field("State") + field("ListState"), QStringLiteral("2Bestätigt")},
+            {field("MutUser"), QStringLiteral("Anna Admin")},
+            {field("MutDate"), vlt::VLocale::ShortDate(vlt::Today())}};
+        for (const auto &[actual, expected] : columns)
+            if (actual != expected)
+                return QStringLiteral("row %1: \"%2\" instead of \"%3\"").arg(id, actual, expected);
+        keys << id;
+    }
+    return keys.join(QLatin1Char(' '));
+}
+
 QStringList Rows(const QString &sql)
 {
     QStringList lines;
@@ -204,6 +245,8 @@ private slots:
         QTest::addColumn<ReservationInput>("input");
         QTest::addColumn<int>("savedKey");
         QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("written");   // the keys of the rows written
+        QTest::addColumn<QString>("repeats");   // their ListRepeats
 
         const QString s7 = QStringLiteral("7 2025-06-03 10:00-12:00 p0 r1 n0 m0 a1 [12]");
         const QString s20 = QStringLiteral("20 2025-06-02 10:00-12:00 p0 r4 n3 m0 a1 [11]");
@@ -213,50 +256,64 @@ private slots:
 
         QTest::newRow("new single")
             << Input(0, "13,12", "2025-06-04 18:00", "2025-06-04 20:00") << 24
-            << QStringList{s7, s20, s21, s22, s23, "24 2025-06-04 18:00-20:00 p0 r1 n0 m0 a1 [13,12]"};
+            << QStringList{s7, s20, s21, s22, s23, "24 2025-06-04 18:00-20:00 p0 r1 n0 m0 a1 [13,12]"}
+            << "24" << "Keine Wiederholung";
         QTest::newRow("new weekly series of 3")
             << Input(0, "13", "2025-06-02 10:00", "2025-06-02 12:00", 4, 3) << 24
             << QStringList{s7, s20, s21, s22, s23,
                            "24 2025-06-02 10:00-12:00 p0 r4 n3 m0 a1 [13]",
                            "25 2025-06-09 10:00-12:00 p24 r1 n0 m0 a1 [13]",
                            "26 2025-06-16 10:00-12:00 p24 r1 n0 m0 a1 [13]",
-                           "27 2025-06-23 10:00-12:00 p24 r1 n0 m0 a1 [13]"};
+                           "27 2025-06-23 10:00-12:00 p24 r1 n0 m0 a1 [13]"}
+            << "24 25 26 27" << "Wöchentlich, 4 Reservationen";
+        QTest::newRow("a count below 1 is no series")
+            << Input(0, "13", "2025-06-04 18:00", "2025-06-04 20:00", 4, -2) << 24
+            << QStringList{s7, s20, s21, s22, s23, "24 2025-06-04 18:00-20:00 p0 r1 n0 m0 a1 [13]"}
+            << "24" << "Keine Wiederholung";
         QTest::newRow("single saved again")
             << Input(7, "12,13", "2025-06-03 14:00", "2025-06-03 16:00") << 7
-            << QStringList{"7 2025-06-03 14:00-16:00 p0 r1 n0 m0 a1 [12,13]", s20, s21, s22, s23};
+            << QStringList{"7 2025-06-03 14:00-16:00 p0 r1 n0 m0 a1 [12,13]", s20, s21, s22, s23}
+            << "7" << "Keine Wiederholung";
         QTest::newRow("single turned into a series")
             << Changed(Input(7, "12", "2025-06-03 10:00", "2025-06-03 12:00", 2, 2)) << 24
             << QStringList{s20, s21, s22, s23,
                            "24 2025-06-03 10:00-12:00 p0 r2 n2 m0 a1 [12]",
                            "25 2025-06-04 10:00-12:00 p24 r1 n0 m0 a1 [12]",
-                           "26 2025-06-05 10:00-12:00 p24 r1 n0 m0 a1 [12]"};
+                           "26 2025-06-05 10:00-12:00 p24 r1 n0 m0 a1 [12]"}
+            << "24 25 26" << "Täglich, 3 Reservationen";
         QTest::newRow("whole series, interval and count kept")
             << Input(20, "11,13", "2025-06-02 11:00", "2025-06-02 13:00", 4, 3) << 20
             << QStringList{s7,
                            "20 2025-06-02 11:00-13:00 p0 r4 n3 m0 a1 [11,13]",
                            "21 2025-06-09 11:00-13:00 p20 r1 n0 m0 a1 [11,13]",
                            s22,
-                           "23 2025-06-23 11:00-13:00 p20 r1 n0 m0 a0 [11,13]"};
+                           "23 2025-06-23 11:00-13:00 p20 r1 n0 m0 a0 [11,13]"}
+            << "20 21 23" << "Wöchentlich, 4 Reservationen";
         // The rebuilt head takes the largest key left after the deletion, plus one.
         QTest::newRow("whole series, count changed")
             << Changed(Input(20, "11", "2025-06-02 10:00", "2025-06-02 12:00", 4, 1)) << 8
             << QStringList{s7,
                            "8 2025-06-02 10:00-12:00 p0 r4 n1 m0 a1 [11]",
-                           "9 2025-06-09 10:00-12:00 p8 r1 n0 m0 a1 [11]"};
+                           "9 2025-06-09 10:00-12:00 p8 r1 n0 m0 a1 [11]"}
+            << "8 9" << "Wöchentlich, 2 Reservationen";
         QTest::newRow("whole series, interval changed")
             << Changed(Input(20, "11", "2025-06-02 10:00", "2025-06-02 12:00", 2, 1)) << 8
             << QStringList{s7,
                            "8 2025-06-02 10:00-12:00 p0 r2 n1 m0 a1 [11]",
-                           "9 2025-06-03 10:00-12:00 p8 r1 n0 m0 a1 [11]"};
+                           "9 2025-06-03 10:00-12:00 p8 r1 n0 m0 a1 [11]"}
+            << "8 9" << "Täglich, 2 Reservationen";
         QTest::newRow("whole series set to none")
             << Changed(Input(20, "11", "2025-06-02 10:00", "2025-06-02 12:00")) << 20
-            << QStringList{s7, "20 2025-06-02 10:00-12:00 p0 r1 n0 m0 a1 [11]"};
+            << QStringList{s7, "20 2025-06-02 10:00-12:00 p0 r1 n0 m0 a1 [11]"}
+            << "20" << "Keine Wiederholung";
         QTest::newRow("one occurrence alone")
             << Alone(Input(21, "11,12", "2025-06-10 18:00", "2025-06-10 19:00"), 20) << 21
-            << QStringList{s7, s20, "21 2025-06-10 18:00-19:00 p20 r1 n0 m1 a1 [11,12]", s22, s23};
+            << QStringList{s7, s20, "21 2025-06-10 18:00-19:00 p20 r1 n0 m1 a1 [11,12]", s22, s23}
+            << "21" << "Keine Wiederholung";
         QTest::newRow("cancelled occurrence revived by its own save")
             << Alone(Input(23, "11", "2025-06-23 10:00", "2025-06-23 12:00"), 20) << 23
-            << QStringList{s7, s20, s21, s22, "23 2025-06-23 10:00-12:00 p20 r1 n0 m1 a1 [11]"};
+            << QStringList{s7, s20, s21, s22, "23 2025-06-23 10:00-12:00 p20 r1 n0 m1 a1 [11]"}
+            << "23" << "Keine Wiederholung";
     }
 
     void situations()
@@ -264,6 +321,8 @@ private slots:
         QFETCH(ReservationInput, input);
         QFETCH(int, savedKey);
         QFETCH(QStringList, after);
+        QFETCH(QString, written);
+        QFETCH(QString, repeats);
 
         const auto result = vlt::SaveReservation(input);
         QCOMPARE(result.error, QString());
@@ -271,6 +330,7 @@ private slots:
         QCOMPARE(input.ReservationID, savedKey);
         QCOMPARE(input.CustomerID, 5);
         QCOMPARE(Dump(), after);
+        QCOMPARE(WrittenRows(repeats), written);
         // No object rows of deleted reservations stay behind.
         QCOMPARE(Rows(QStringLiteral("SELECT Count(*) FROM tbl_ResvObjects WHERE ReservationFX NOT IN "
                                      "(SELECT ReservationID FROM tbl_Reservations)")),

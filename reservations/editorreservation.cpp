@@ -1,0 +1,892 @@
+#include "reservations/editorreservation.h"
+
+#include "controls/list/kvcombo.h"
+#include "controls/list/kvlist.h"
+#include "core/lib/customersearch.h"
+#include "core/lib/conversions.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "core/lib/helpers.h"
+#include "core/lib/lookups.h"
+#include "core/lib/rules.h"
+#include "core/lib/texts.h"
+#include "core/ui/binder.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/formstyle.h"
+#include "core/ui/translateform.h"
+#include "platform/base/oledate.h"
+#include "platform/base/vbtext.h"
+#include "platform/base/vlocale.h"
+#include "platform/codes/inputcodes.h"
+#include "platform/db/recordset.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/checkbox.h"
+#include "platform/forms/controlbase.h"
+#include "platform/forms/fonts.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
+#include "platform/forms/textbox.h"
+#include "reservations/availability.h"
+#include "reservations/dateselector.h"
+#include "reservations/reservationlist.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace vlt {
+
+namespace {
+
+ReservationSaver g_saver;
+
+constexpr QSize kDesignSize{968, 540};
+constexpr int kTitleHeight = 30;
+constexpr int kRowPitch = 30;
+constexpr int kFieldHeight = 24;
+constexpr int kResvLeft = 650;          // the reservation area's captions
+constexpr int kResvField = 760;         // and its fields
+
+// The time of day to the minute, as the short time format keeps it.
+double ToMinute(double serial)
+{
+    const DateParts p = SplitSerial(serial);
+    return MakeSerial(1899, 12, 30, p.hour, p.minute);
+}
+
+// The day with the time of day, to the second.
+double At(double day, double time)
+{
+    const DateParts d = SplitSerial(DateOnly(day));
+    const DateParts t = SplitSerial(TimeOnly(time));
+    return MakeSerial(d.year, d.month, d.day, t.hour, t.minute, t.second);
+}
+
+double AddMinutes(double serial, int minutes)
+{
+    const DateParts p = SplitSerial(serial + minutes / 1440.0);
+    return MakeSerial(p.year, p.month, p.day, p.hour, p.minute, p.second);
+}
+
+// A whole number of persons or repetitions from the box's text.
+int WholeNumber(const QString &text)
+{
+    return int(ToLong(Variant(text)));
+}
+
+} // namespace
+
+ReservationSaver SetReservationSaver(ReservationSaver saver)
+{
+    ReservationSaver previous = std::move(g_saver);
+    g_saver = std::move(saver);
+    return previous;
+}
+
+// ---- building the form ----
+
+namespace {
+
+// The editors' input look: the page colours with the accent frame.
+void StyleInput(forms::TextBox *box)
+{
+    box->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
+    box->Editor()->setStyleSheet(
+        QStringLiteral("QLineEdit, QPlainTextEdit { background: rgb(35, 29, 28); color: rgb(235, 230, 220);"
+                       " border: 1px solid rgb(120, 108, 92); padding: 1px 3px;"
+                       " selection-background-color: rgb(221, 202, 162); selection-color: rgb(51, 42, 41); }"
+                       "QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid rgb(221, 202, 162); }"));
+}
+
+void StyleCaption(forms::Label *label, bool heading = false)
+{
+    label->setFont(forms::MakeFont(QStringLiteral("Tahoma"), heading ? 10 : 9, heading));
+    label->SetForeColor(heading ? forms::kColorAccent : 0x00DCE6EB);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void StyleCombo(kv_Combo *combo)
+{
+    combo->SetFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
+    combo->SetBackColor(0x001C1D23);   // RGB 35, 29, 28
+    combo->SetForeColor(0x00DCE6EB);
+}
+
+forms::PushButton *Button(QWidget *parent, const char *name, const QString &caption, const QRect &place)
+{
+    auto *button = new forms::PushButton(parent, caption);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    return button;
+}
+
+forms::TextBox *MakeBox(QWidget *parent, const char *name, int maxLength, const QRect &place, bool multiLine = false)
+{
+    auto *box = new forms::TextBox(parent, multiLine);
+    box->setObjectName(QString::fromLatin1(name));
+    box->SetMaxLength(maxLength);
+    box->setGeometry(place);
+    StyleInput(box);
+    return box;
+}
+
+kv_Combo *MakeCombo(QWidget *parent, const char *name, const QString &select, const QString &boundID,
+                    const QString &boundText, const QString &order, int dropDownHeight, const QRect &place)
+{
+    auto *combo = new kv_Combo(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->SetSQLSelect(select);
+    combo->SetBoundID(boundID);
+    combo->SetBoundText(boundText);
+    combo->SetSQLOrder(order);
+    combo->SetRowHeight(20);
+    combo->SetDropDownHeight(dropDownHeight);
+    combo->setGeometry(place);
+    StyleCombo(combo);
+    return combo;
+}
+
+forms::Label *MakeCaption(QWidget *parent, std::array<forms::Label *, 26> &labels, int index, const QString &caption,
+                          const QRect &place, bool heading = false)
+{
+    auto *label = new forms::Label(parent, caption);
+    label->setObjectName(QStringLiteral("Label"));
+    label->setProperty(kControlIndexProperty, index);
+    label->setGeometry(place);
+    StyleCaption(label, heading);
+    labels[size_t(index)] = label;
+    return label;
+}
+
+} // namespace
+
+frm_EditorReservation::frm_EditorReservation()
+    : PopupForm(QStringLiteral("frm_EditorReservation"), QStringLiteral("RESERVIERUNG"), kDesignSize, kTitleHeight)
+{
+    BuildCustomerPanel();
+    BuildReservationArea();
+    FitBorder();
+}
+
+void frm_EditorReservation::BuildReservationArea()
+{
+    const int top = kTitleHeight + 14;
+    MakeCaption(this, Label, 25, QStringLiteral("Reservation"), QRect(kResvLeft, top, 300, 22), true);
+    auto row = [top](int n) { return top + 30 + n * kRowPitch; };
+    auto caption = [this, &row](int index, const QString &text, int n) {
+        return MakeCaption(this, Label, index, text, QRect(kResvLeft, row(n), 104, kFieldHeight));
+    };
+
+    caption(16, QStringLiteral("Datum"), 0);
+    tbx_ResvDate = MakeBox(this, "tbx_ResvDate", 10, QRect(kResvField, row(0), 150, kFieldHeight));
+    btn_Calendar = Button(this, "btn_Calendar", QStringLiteral("..."), QRect(kResvField + 156, row(0), 36, kFieldHeight));
+
+    caption(17, QStringLiteral("Beginn"), 1);
+    tbx_TimeFrom = MakeBox(this, "tbx_TimeFrom", 10, QRect(kResvField, row(1), 80, kFieldHeight));
+
+    caption(18, QStringLiteral("Dauer"), 2);
+    drp_Duration = MakeCombo(this, "drp_Duration", QStringLiteral("SELECT * FROM tbl_Durations"),
+                             QStringLiteral("DurationID"), QStringLiteral("DurationText"), QStringLiteral("Minutes"),
+                             280, QRect(kResvField, row(2), 192, kFieldHeight));
+
+    caption(19, QStringLiteral("Personen"), 3);
+    tbx_Persons = MakeBox(this, "tbx_Persons", 10, QRect(kResvField, row(3), 80, kFieldHeight));
+
+    caption(21, QStringLiteral("Status"), 4);
+    drp_State = MakeCombo(this, "drp_State", QStringLiteral("SELECT * FROM tbl_States"), QStringLiteral("StateID"),
+                          QStringLiteral("StateText"), QStringLiteral("StateID"), 100,
+                          QRect(kResvField, row(4), 192, kFieldHeight));
+
+    caption(20, QStringLiteral("Wiederholung"), 5);
+    drp_Interval = MakeCombo(this, "drp_Interval", QStringLiteral("SELECT * FROM tbl_Intervals"),
+                             QStringLiteral("IntervalID"), QStringLiteral("IntervalText"), QStringLiteral("IntervalID"),
+                             140, QRect(kResvField, row(5), 192, kFieldHeight));
+    drp_Interval->SetListWidth(210);
+    tbx_Repetitions = MakeBox(this, "tbx_Repetitions", 3, QRect(kResvField, row(6), 44, kFieldHeight));
+    tbx_Repetitions->SetSelectOnFocus(true);
+    lbl_Rep = new forms::Label(this, QStringLiteral("weitere Termine"));
+    lbl_Rep->setObjectName(QStringLiteral("lbl_Rep"));
+    lbl_Rep->setGeometry(kResvField + 52, row(6), 140, kFieldHeight);
+    StyleCaption(lbl_Rep);
+
+    // The summary of what will be saved.
+    const int summaryTop = row(7) + 16;
+    MakeCaption(this, Label, 22, QStringLiteral("Zusammenfassung"), QRect(kResvLeft, summaryTop, 300, 22), true);
+    auto summary = [this, summaryTop](const char *name, int n, int lines = 1) {
+        auto *label = new forms::Label(this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setGeometry(kResvLeft, summaryTop + 28 + n * 22, kDesignSize.width() - kResvLeft - 18, 20 * lines);
+        label->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
+        label->SetForeColor(0x00DCE6EB);
+        label->setWordWrap(lines > 1);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    };
+    lbl_Venue = summary("lbl_Venue", 0);
+    lbl_ReservationDate = summary("lbl_ReservationDate", 1);
+    lbl_Persons = summary("lbl_Persons", 2);
+    lbl_Objects = summary("lbl_Objects", 3, 2);
+    lbl_State = summary("lbl_State", 5);
+    lbl_Repetitions = summary("lbl_Repetitions", 6);
+
+    const int buttonTop = kDesignSize.height() - 18 - 30;
+    btn_Cancel = Button(this, "btn_Cancel", QStringLiteral("Abbrechen"),
+                        QRect(kDesignSize.width() - 18 - 110, buttonTop, 110, 30));
+    btn_OK = Button(this, "btn_OK", QStringLiteral("OK"), QRect(btn_Cancel->x() - 10 - 110, buttonTop, 110, 30));
+
+    connect(tbx_ResvDate, &forms::TextBox::LostFocus, this, &frm_EditorReservation::tbx_ResvDate_LostFocus);
+    connect(btn_Calendar, &forms::PushButton::Click, this, &frm_EditorReservation::btn_Calendar_Click);
+    connect(tbx_TimeFrom, &forms::TextBox::LostFocus, this, &frm_EditorReservation::tbx_TimeFrom_LostFocus);
+    connect(tbx_Persons, &forms::TextBox::LostFocus, this, &frm_EditorReservation::tbx_Persons_LostFocus);
+    connect(tbx_Repetitions, &forms::TextBox::Change, this, &frm_EditorReservation::tbx_Repetitions_Change);
+    connect(tbx_Repetitions, &forms::TextBox::LostFocus, this, &frm_EditorReservation::tbx_Repetitions_LostFocus);
+    connect(
+        drp_Duration, &kv_Combo::Change, this, [this](Variant &id, QString &) { drp_Duration_Change(id); },
+        Qt::DirectConnection);
+    connect(
+        drp_State, &kv_Combo::Change, this, [this](Variant &id, QString &) { drp_State_Change(id); },
+        Qt::DirectConnection);
+    connect(
+        drp_Interval, &kv_Combo::Change, this, [this](Variant &id, QString &) { drp_Interval_Change(id); },
+        Qt::DirectConnection);
+    connect(btn_OK, &forms::PushButton::Click, this, &frm_EditorReservation::btn_OK_Click);
+    connect(btn_Cancel, &forms::PushButton::Click, this, &frm_EditorReservation::btn_Cancel_Click);
+}
+
+void frm_EditorReservation::Form_Load()
+{
+    ApplyFormStyle(this);
+    FitBorder();
+    ApplyAlpha();
+    SetUpCustomerList();
+}
+
+// ---- opening and closing ----
+
+void frm_EditorReservation::showEvent(QShowEvent *event)
+{
+    PopupForm::showEvent(event);
+    // Filled once the show is done, so a reservation that is gone can close
+    // the window again.
+    if (!m_Activated)
+        QMetaObject::invokeMethod(this, &frm_EditorReservation::Form_Activate, Qt::QueuedConnection);
+}
+
+void frm_EditorReservation::changeEvent(QEvent *event)
+{
+    PopupForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void frm_EditorReservation::Form_Activate()
+{
+    // A closed (hidden) editor is not filled: a late activation of a window
+    // that closed itself on a missing reservation must not load it again.
+    if (m_Activated || !IsLoaded() || !isVisible())
+        return;
+    m_RepetitionsChanged = false;
+    m_DropModified = false;
+    m_Activated = true;
+    tbx_Search->SetText(QString());
+
+    const QString title = GetText(m_ReservationID != 0 ? 104 : 105).toUpper();
+    lbl_Title->SetCaption(title);
+    setWindowTitle(ProperCase(title));
+
+    const bool repeats = !m_HideRepeats;
+    Label[20]->setVisible(repeats);
+    lbl_Rep->setVisible(repeats);
+    drp_Interval->setVisible(repeats);
+    tbx_Repetitions->setVisible(repeats);
+
+    ShowReservationID(m_ReservationID);
+    ShowID(m_CustomerID);
+    ShowResumee();
+}
+
+void frm_EditorReservation::CloseEditor()
+{
+    m_Activated = false;
+    if (G().AppClosing)
+        Unload();
+    else
+        hide();
+}
+
+void frm_EditorReservation::closeEvent(QCloseEvent *event)
+{
+    if (G().AppClosing) {
+        PopupForm::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    CloseEditor();
+}
+
+void frm_EditorReservation::Form_KeyDown(int &keyCode, int)
+{
+    if (keyCode == KeyEscape) {
+        keyCode = 0;
+        CloseEditor();
+    }
+}
+
+// ---- loading ----
+
+void frm_EditorReservation::ShowReservationID(int vID)
+{
+    m_Loading = true;
+    bool found = false;
+    if (vID != 0) {
+        try {
+            auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE ReservationID=")
+                                    + QString::number(vID));
+            if (!rs->EOF_()) {
+                found = true;
+                m_ObjectIDs = GetReservationObjectIDs(vID);
+                m_State = int(ToLong(rs->Field("State")));
+                m_CustomerID = int(ToLong(rs->Field("ClientFX")));
+                m_RepParentID = int(ToLong(rs->Field("RepParentID")));
+                m_Recurrency = int(ToLong(rs->Field("Recurrency")));
+                m_Repetitions = int(ToLong(rs->Field("Repetitions")));
+                m_BeginDate = rs->Field("BeginDate").toDate();
+                m_EndDate = rs->Field("EndDate").toDate();
+                m_ResvDate = DateOnly(m_BeginDate);
+                m_EndDay = DateOnly(m_EndDate);
+                m_StartTime = ToMinute(m_BeginDate);
+                m_EndTime = ToMinute(m_EndDate);
+                m_Persons = int(ToLong(rs->Field("Persons")));
+            }
+        } catch (const db::DbError &) {
+            found = false;   // a reservation that can't be read is reported as gone
+        }
+        if (!found) {
+            CloseEditor();
+            QCoreApplication::processEvents();
+            ShowErrorDialog(GetText(106), GetText(107));
+        }
+    } else {
+        m_CustomerID = 0;
+        m_State = 1;
+        m_RepParentID = 0;
+        m_Recurrency = 1;
+        m_Repetitions = 0;
+        m_ResvDate = DateOnly(G().SelectedDate);
+        double from = HoursToTime(G().TimeFromHours);
+        double to = HoursToTime(G().TimeToHours);
+        if (auto *view = forms::Loaded<frm_Availability>()) {
+            from = view->GDATEFROM;
+            to = view->GDATETO;
+        }
+        // A window that ends at 0:00 runs to midnight.
+        m_EndDay = ToMinute(to) == 0.0 ? m_ResvDate + 1 : m_ResvDate;
+        m_StartTime = ToMinute(from);
+        m_EndTime = ToMinute(to);
+        m_BeginDate = At(m_ResvDate, m_StartTime);
+        m_EndDate = At(m_EndDay, m_EndTime);
+        m_Persons = SumObjectPersons(m_ObjectIDs);
+    }
+
+    m_DurationMinutes = int(qRound((m_EndDate - m_BeginDate) * 1440.0));
+    m_VenueText = GetVenueNamesOfObjects(m_ObjectIDs, QStringLiteral(", "));
+
+    tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
+    tbx_TimeFrom->SetText(VLocale::ShortTime(m_StartTime));
+    drp_Duration->SetID(Variant(GetDurationIDByMinutes(m_DurationMinutes)));
+    tbx_Persons->SetText(QString::number(m_Persons));
+    drp_State->SetID(Variant(m_State));
+    drp_Interval->SetID(Variant(m_Recurrency));
+    tbx_Repetitions->SetText(QString::number(m_Repetitions));
+    ShowRepetitionCount(m_Recurrency >= 2);
+    m_Loading = false;
+}
+
+void frm_EditorReservation::ShowRepetitionCount(bool visible)
+{
+    lbl_Rep->setVisible(visible && !m_HideRepeats);
+    tbx_Repetitions->setVisible(lbl_Rep->isVisible());
+}
+
+void frm_EditorReservation::ShowResumee()
+{
+    const QString sep = QStringLiteral(": ");
+    lbl_Venue->SetCaption(GetText(108) + sep + m_VenueText);
+    lbl_ReservationDate->SetCaption(GetText(109) + sep + VLocale::LongDate(m_ResvDate) + QStringLiteral(" (")
+                                    + VLocale::ShortTime(m_StartTime) + QStringLiteral(" - ")
+                                    + VLocale::ShortTime(m_EndTime) + QStringLiteral(")"));
+    lbl_Persons->SetCaption(GetText(110) + sep + QString::number(m_Persons));
+    lbl_Objects->SetCaption(GetText(111) + sep + GetObjectTexts(m_ObjectIDs));
+    lbl_State->SetCaption(GetText(112) + sep + GetStateText(m_State));
+    lbl_Repetitions->SetCaption(GetText(113) + sep + GetIntervalText(m_Recurrency, m_Repetitions));
+}
+
+// ---- the reservation fields ----
+
+void frm_EditorReservation::FollowEnd()
+{
+    m_EndDate = AddMinutes(m_BeginDate, m_DurationMinutes);
+    m_EndDay = DateOnly(m_EndDate);
+    m_EndTime = ToMinute(m_EndDate);
+}
+
+void frm_EditorReservation::FollowBegin()
+{
+    m_BeginDate = At(m_ResvDate, m_StartTime);
+    FollowEnd();
+}
+
+void frm_EditorReservation::tbx_ResvDate_LostFocus()
+{
+    double entered = 0.0;
+    if (!VLocale::ParseDateTime(tbx_ResvDate->Text(), &entered)) {
+        ShowErrorDialog(GetText(98), GetText(99));
+        tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
+        return;
+    }
+    TakeDate(entered);
+}
+
+void frm_EditorReservation::TakeDate(double day)
+{
+    m_ResvDate = DateOnly(day);
+    FollowBegin();
+    tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
+    ShowResumee();
+}
+
+void frm_EditorReservation::btn_Calendar_Click()
+{
+    auto &picker = forms::Get<frm_DateSelector>();
+    frm_DateSelector::SelectedDate = m_ResvDate;
+    frm_DateSelector::CalenderMode = 3;
+    picker.ShowReset();
+    picker.ShowModal(this);
+    QCoreApplication::processEvents();
+    TakeDate(frm_DateSelector::SelectedDate);
+}
+
+void frm_EditorReservation::tbx_TimeFrom_LostFocus()
+{
+    double entered = 0.0;
+    if (!VLocale::ParseDateTime(tbx_TimeFrom->Text(), &entered)) {
+        ShowErrorDialog(GetText(123), GetText(124));
+        tbx_TimeFrom->SetText(VLocale::ShortTime(m_StartTime));
+        return;
+    }
+    // Only the time counts; a date typed with it (or alone: 0:00) is dropped.
+    m_BeginDate = At(m_ResvDate, ToMinute(entered));
+    m_ResvDate = DateOnly(m_BeginDate);
+    m_StartTime = ToMinute(m_BeginDate);
+    FollowEnd();
+    tbx_TimeFrom->SetText(VLocale::ShortTime(m_StartTime));
+    ShowResumee();
+}
+
+void frm_EditorReservation::drp_Duration_Change(const Variant &id)
+{
+    m_DurationMinutes = int(GetDurationMinutes(int(ToLong(id))));
+    FollowEnd();
+    ShowResumee();
+}
+
+void frm_EditorReservation::tbx_Persons_LostFocus()
+{
+    const int persons = WholeNumber(tbx_Persons->Text());
+    if (persons < 1) {
+        ShowErrorDialog(GetText(121), GetText(122));
+        tbx_Persons->SetText(QString::number(m_Persons));
+    } else {
+        m_Persons = persons;
+    }
+    ShowResumee();
+}
+
+void frm_EditorReservation::drp_State_Change(const Variant &id)
+{
+    m_State = int(ToLong(id));
+    ShowResumee();
+}
+
+void frm_EditorReservation::drp_Interval_Change(const Variant &id)
+{
+    m_Recurrency = int(ToLong(id));
+    ShowRepetitionCount(m_Recurrency > 1);
+    m_RepetitionsChanged = true;
+    ShowResumee();
+}
+
+void frm_EditorReservation::tbx_Repetitions_Change()
+{
+    if (!m_Loading)
+        m_RepetitionsChanged = true;
+}
+
+void frm_EditorReservation::tbx_Repetitions_LostFocus()
+{
+    m_Loading = true;
+    // No text that is a number, and no count below 0, makes a series.
+    m_Repetitions = std::max(0, WholeNumber(tbx_Repetitions->Text()));
+    tbx_Repetitions->SetText(QString::number(m_Repetitions));
+    m_Loading = false;
+    ShowResumee();
+}
+
+// ---- OK and Cancel ----
+
+ReservationInput frm_EditorReservation::CollectInput() const
+{
+    ReservationInput input;
+    input.ReservationID = m_ReservationID;
+    input.CustomerID = m_CustomerID;
+    input.EditSerie = m_EditSerie;
+    input.RepetitionsChanged = m_RepetitionsChanged;
+    input.ObjectIDs = m_ObjectIDs;
+    input.BeginDate = m_BeginDate;
+    input.EndDate = m_EndDate;
+    input.Persons = m_Persons;
+    input.State = m_State;
+    input.StateText = drp_State->Text();
+    input.RepParentID = m_RepParentID;
+    input.Recurrency = m_Recurrency;
+    input.Repetitions = m_Repetitions;
+    input.LastName = tbx_LastName->Text();
+    input.ListClient = GetListClient();
+    input.CustomerFields = CollectBoundValues(this);
+    for (size_t i = 1; i < lbl_Prefs.size(); ++i)
+        input.Prefs[i] = lbl_Prefs[i]->Value() == forms::CheckBox::Checked;
+    input.DropModifiedOccurrences = m_DropModified;
+    return input;
+}
+
+void frm_EditorReservation::btn_OK_Click()
+{
+    if (ComboID(drp_Salutation) == 0) {
+        ShowInfoDialog(GetText(47), GetText(89), this);
+        drp_Salutation->setFocus();
+        return;
+    }
+    if (Trim(tbx_LastName->Text()).isEmpty()) {
+        ShowInfoDialog(GetText(47), GetText(90), this);
+        tbx_LastName->setFocus();
+        return;
+    }
+    if (Trim(tbx_Mobile->Text()).isEmpty() && Trim(tbx_Phone->Text()).isEmpty()) {
+        ShowInfoDialog(GetText(47), GetText(91), this);
+        tbx_Phone->setFocus();
+        return;
+    }
+
+    // A series needs an interval and a count; anything else is one reservation.
+    if (m_Recurrency < 2)
+        m_Repetitions = 0;
+    if (m_Repetitions == 0)
+        m_Recurrency = 1;
+
+    if (m_RepetitionsChanged && HasModifiedOccurrences(m_ReservationID)) {
+        if (AskDialog(GetText(100), GetText(101), this) != 6)
+            return;
+        m_DropModified = true;
+    }
+
+    // The save runs with the editor out of the way and no event processing
+    // while its transaction is open.
+    hide();
+    QCoreApplication::processEvents();
+    ReservationInput input = CollectInput();
+    const SaveResult result = g_saver ? g_saver(input) : SaveReservation(input);
+    switch (result.outcome) {
+    case SaveOutcome::Saved:
+        m_ReservationID = input.ReservationID;
+        m_CustomerID = input.CustomerID;
+        m_EditSerie = input.EditSerie;
+        CloseEditor();
+        RefreshPages();
+        return;
+    case SaveOutcome::NotFree:
+        show();
+        ShowErrorDialog(GetText(102), GetText(103, VLocale::LongDate(result.collidingBegin),
+                                              VLocale::ShortTime(result.collidingBegin)));
+        return;
+    case SaveOutcome::Failed:
+        show();
+        ShowErrorDialog(GetText(88), result.error);
+        return;
+    }
+}
+
+void frm_EditorReservation::RefreshPages()
+{
+    if (G().CurrentPage == 1) {
+        if (auto *view = forms::Loaded<frm_Availability>())
+            view->SetTimeFilter(false);
+    } else if (G().CurrentPage == 2) {
+        if (auto *list = forms::Loaded<frm_Reservations>())
+            list->SetTimeFilter();
+    }
+    // The customer page's list shows a new or changed customer.
+    for (forms::Form *form : forms::LoadedForms())
+        if (form->objectName() == QStringLiteral("frm_Customers"))
+            if (auto *customers = form->findChild<kv_List *>(QStringLiteral("kvl_Customers")))
+                customers->Requery();
+}
+
+void frm_EditorReservation::btn_Cancel_Click()
+{
+    hide();
+    QCoreApplication::processEvents();
+    CloseEditor();
+}
+
+// ---- the customer panel ----
+
+void frm_EditorReservation::BuildCustomerPanel()
+{
+    const int top = kTitleHeight + 14;
+    constexpr int left = 18;
+    constexpr int field1 = 120;
+    constexpr int caption2 = 336;
+    constexpr int field2 = 430;
+    constexpr int fieldsTop = 120;
+    MakeCaption(this, Label, 24, QStringLiteral("Kunde"), QRect(left, top, 300, 22), true);
+    MakeCaption(this, Label, 23, QStringLiteral("Suche"), QRect(left, top + 30, 96, kFieldHeight));
+    tbx_Search = MakeBox(this, "tbx_Search", 50, QRect(field1, top + 30, 300, kFieldHeight));
+    tbx_Search->SetSelectOnFocus(true);
+    btn_Search = Button(this, "btn_Search", QStringLiteral("Kundenliste"), QRect(field2, top + 28, 200, 28));
+    btn_RemoveFilter = Button(this, "btn_RemoveFilter", QStringLiteral("Liste schließen"), btn_Search->geometry());
+    btn_RemoveFilter->hide();
+
+    auto row = [](int n) { return fieldsTop + n * kRowPitch; };
+    auto caption = [this](int index, const QString &text, int x, int y) {
+        MakeCaption(this, Label, index, text, QRect(x, y, 92, kFieldHeight));
+    };
+    auto box = [this](const char *name, const char *tag, int maxLength, const QRect &place, bool multiLine = false) {
+        forms::TextBox *b = MakeBox(this, name, maxLength, place, multiLine);
+        b->SetTag(QString::fromLatin1(tag));
+        return b;
+    };
+
+    caption(1, QStringLiteral("Anrede"), left, row(0));
+    drp_Salutation = MakeCombo(this, "drp_Salutation", QStringLiteral("SELECT * FROM tbl_Salutations"),
+                               QStringLiteral("SalutationID"), QStringLiteral("Salutation"), QString(), 60,
+                               QRect(field1, row(0), 120, kFieldHeight));
+    drp_Salutation->setProperty("Tag", QStringLiteral("SalutationFX"));
+    caption(2, QStringLiteral("Nachname"), left, row(1));
+    tbx_LastName = box("tbx_LastName", "LastName", 50, QRect(field1, row(1), 200, kFieldHeight));
+    caption(3, QStringLiteral("Vorname"), left, row(2));
+    tbx_FirstName = box("tbx_FirstName", "FirstName", 50, QRect(field1, row(2), 200, kFieldHeight));
+    caption(4, QStringLiteral("Firma"), left, row(3));
+    tbx_Firm = box("tbx_Firm", "Firm", 100, QRect(field1, row(3), 200, kFieldHeight));
+    caption(5, QStringLiteral("Adresse"), left, row(4));
+    tbx_Address = box("tbx_Address", "Address", 255, QRect(field1, row(4), 200, kFieldHeight + kRowPitch), true);
+    caption(6, QStringLiteral("PLZ / Ort"), left, row(6));
+    tbx_ZIP = box("tbx_ZIP", "ZIP", 10, QRect(field1, row(6), 60, kFieldHeight));
+    tbx_City = box("tbx_City", "City", 50, QRect(field1 + 66, row(6), 134, kFieldHeight));
+    caption(7, QStringLiteral("Land"), left, row(7));
+    tbx_Country = box("tbx_Country", "Country", 50, QRect(field1, row(7), 200, kFieldHeight));
+
+    caption(8, QStringLiteral("Telefon"), caption2, row(0));
+    tbx_Phone = box("tbx_Phone", "Phone", 50, QRect(field2, row(0), 200, kFieldHeight));
+    caption(9, QStringLiteral("Mobil"), caption2, row(1));
+    tbx_Mobile = box("tbx_Mobile", "Mobile", 50, QRect(field2, row(1), 200, kFieldHeight));
+    caption(10, QStringLiteral("Fax"), caption2, row(2));
+    tbx_Fax = box("tbx_Fax", "Fax", 50, QRect(field2, row(2), 200, kFieldHeight));
+    caption(11, QStringLiteral("E-Mail"), caption2, row(3));
+    tbx_Email = box("tbx_Email", "Email", 50, QRect(field2, row(3), 200, kFieldHeight));
+    caption(12, QStringLiteral("Kundennr."), caption2, row(4));
+    tbx_ClientNo = box("tbx_ClientNo", "ClientNo", 20, QRect(field2, row(4), 200, kFieldHeight));
+    caption(13, QStringLiteral("Gruppe"), caption2, row(5));
+    drp_Groups = MakeCombo(this, "drp_Groups", QStringLiteral("SELECT * FROM tbl_Groups"), QStringLiteral("GroupID"),
+                           QStringLiteral("GroupName"), QStringLiteral("GroupName"), 120,
+                           QRect(field2, row(5), 200, kFieldHeight));
+    drp_Groups->setProperty("Tag", QStringLiteral("GroupFX"));
+    caption(14, QStringLiteral("Bemerkung"), caption2, row(6));
+    tbx_Comments = box("tbx_Comments", "Comments", 255, QRect(field2, row(6), 200, kFieldHeight + kRowPitch), true);
+
+    const int prefsTop = row(8) + 14;
+    MakeCaption(this, Label, 15, QStringLiteral("Gästeinformation"), QRect(left, prefsTop, 300, 22), true);
+    for (int i = 1; i <= 8; ++i) {
+        auto *tick = new forms::CheckBox(this);
+        tick->setObjectName(QStringLiteral("lbl_Prefs"));
+        tick->setProperty(kControlIndexProperty, i);
+        tick->setGeometry(left + ((i - 1) % 4) * 153, prefsTop + 26 + ((i - 1) / 4) * 27, 150, 27);
+        tick->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
+        tick->SetForeColor(0x00DCE6EB);
+        lbl_Prefs[size_t(i)] = tick;
+    }
+
+    lbl_MutDate = new forms::Label(this);
+    lbl_MutDate->setObjectName(QStringLiteral("lbl_MutDate"));
+    lbl_MutDate->setGeometry(left, prefsTop + 92, 300, 20);
+    lbl_MutUser = new forms::Label(this);
+    lbl_MutUser->setObjectName(QStringLiteral("lbl_MutUser"));
+    lbl_MutUser->setGeometry(left + 306, prefsTop + 92, 306, 20);
+    for (forms::Label *label : {lbl_MutDate, lbl_MutUser}) {
+        label->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 8));
+        label->SetForeColor(0x00A0A8B0);
+    }
+
+    // The list lies over the customer's fields while it is shown.
+    pic_Customers = new QWidget(this);
+    pic_Customers->setObjectName(QStringLiteral("pic_Customers"));
+    pic_Customers->setGeometry(left, fieldsTop, field2 + 200 - left, prefsTop + 80 - fieldsTop);
+    pic_Customers->hide();
+    kvl_Customers = new kv_List(pic_Customers);
+    kvl_Customers->setObjectName(QStringLiteral("kvl_Customers"));
+
+    connect(tbx_Search, &forms::TextBox::Change, this, [this] {
+        // What is typed shows at once: the list comes up as the search button would.
+        if (!pic_Customers->isVisible() && !tbx_Search->Text().isEmpty())
+            btn_Search_Click();
+        SetFilter(tbx_Search->Text());
+    });
+    connect(btn_Search, &forms::PushButton::Click, this, &frm_EditorReservation::btn_Search_Click);
+    connect(btn_RemoveFilter, &forms::PushButton::Click, this, &frm_EditorReservation::btn_RemoveFilter_Click);
+    connect(
+        kvl_Customers, &kv_List::ItemClick, this,
+        [this](Variant &id, int &, int &, int &, short &, short &) { kvl_Customers_ItemClick(id); },
+        Qt::DirectConnection);
+    connect(
+        kvl_Customers, &kv_List::ItemDblClick, this,
+        [this](Variant &, int &, int &, int &, short &, short &) { kvl_Customers_ItemDblClick(); },
+        Qt::DirectConnection);
+}
+
+void frm_EditorReservation::SetUpCustomerList()
+{
+    kv_List &list = *kvl_Customers;
+    list.SetFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
+    // Dark text on the list's light rows; beside the columns the page's colour, lighter.
+    list.SetBackColor(0x00353440);
+    list.SetForeColor(0x001C1E26);
+    list.SetSelectedColor(forms::kColorAccent);
+    list.SetHeaderGradientFrom(0x00A2CADD);
+    list.SetHeaderGradientTo(0x005C7890);
+    list.SetBorderStyle(1);
+    list.SetAppearance(0);
+    list.SetAutoRedraw(false);
+    list.SetInitSQLOrder(QStringLiteral("LastName"));
+    list.SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Clients"));
+    list.SetIDField(QStringLiteral("ClientID"));
+    list.SetKeybSearchField(QStringLiteral("LastName"));
+    list.SetRowHeight(20);
+    list.Columns.Clear();
+    list.Columns.Add(QStringLiteral("LastName"), GetText(72), QStringLiteral("LastName"), 0,
+                     QStringLiteral("LastName @"), QString(), 120, 0);
+    list.Columns.Add(QStringLiteral("FirstName"), GetText(73), QStringLiteral("FirstName"), 0,
+                     QStringLiteral("FirstName @"), QString(), 100, 0);
+    list.Columns.Add(QStringLiteral("Firm"), GetText(74), QStringLiteral("Firm"), 0, QStringLiteral("Firm @"),
+                     QString(), 160, 0);
+    list.SetAutoRedraw(true);
+    list.Refresh();
+    // The right edge lies beyond the panel.
+    list.setGeometry(0, 0, pic_Customers->width() + 25, pic_Customers->height());
+}
+
+void frm_EditorReservation::ShowID(int vID)
+{
+    forms::BusyCursor busy;
+    m_CustomerID = vID;
+    try {
+        auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Clients WHERE ClientID=") + QString::number(vID));
+        if (rs->EOF_()) {
+            ClearBoundControls(this);
+            lbl_MutDate->SetCaption(QString());
+            lbl_MutUser->SetCaption(QString());
+        } else {
+            FillBoundControls(this, *rs);
+            lbl_MutDate->SetCaption(GetText(86) + QLatin1Char(' ') + VLocale::LongDate(rs->Field("MutDate").toDate()));
+            lbl_MutUser->SetCaption(GetText(87) + QLatin1Char(' ') + rs->Field("MutUser").toText());
+        }
+    } catch (const db::DbError &) {
+        // A customer that can't be read leaves the fields as far as they were filled.
+    }
+    ShowPrefs(m_CustomerID);
+}
+
+void frm_EditorReservation::ShowPrefs(int vID)
+{
+    try {
+        auto prefs = OpenRecordset(QStringLiteral("SELECT * from tbl_Prefs"));
+        for (; !prefs->EOF_(); prefs->MoveNext()) {
+            const int id = int(ToLong(prefs->Field("PrefID")));
+            if (id < 1 || id >= int(lbl_Prefs.size()))
+                continue;   // a text without a box of its own
+            forms::CheckBox *tick = lbl_Prefs[size_t(id)];
+            const QString text = Trim(prefs->Field("PrefText").toText());
+            auto ticked = OpenRecordset(QStringLiteral("SELECT ClientPrefID FROM tbl_ClientsPrefs WHERE ClientFX=")
+                                        + QString::number(vID) + QStringLiteral(" AND PrefFX=")
+                                        + QString::number(id));
+            tick->SetValue(ticked->EOF_() ? forms::CheckBox::Unchecked : forms::CheckBox::Checked);
+            if (!text.isEmpty()) {
+                tick->SetCaption(QLatin1Char(' ') + text);
+                tick->setVisible(true);
+                tick->resize(tick->width(), 27);
+            } else {
+                tick->setVisible(false);
+            }
+        }
+    } catch (const db::DbError &) {
+        // The boxes keep what they showed.
+    }
+}
+
+QString frm_EditorReservation::GetListClient() const
+{
+    const QString name = Trim(tbx_FirstName->Text() + QLatin1Char(' ') + tbx_LastName->Text());
+    const bool firm = !Trim(tbx_Firm->Text()).isEmpty();
+    const bool city = !Trim(tbx_City->Text()).isEmpty();
+    if (!firm && !city)
+        return name;
+    QString inner;
+    if (firm && city)
+        inner = tbx_Firm->Text() + QStringLiteral(", ") + tbx_City->Text();
+    else
+        inner = firm ? tbx_Firm->Text() : tbx_City->Text();
+    return name + QStringLiteral(" (") + inner + QLatin1Char(')');
+}
+
+void frm_EditorReservation::SetFilter(const QString &vSearchString)
+{
+    kv_List &list = *kvl_Customers;
+    list.SetAutoRedraw(false);
+    list.SetInitSQLWhere(CustomerSearchCondition(vSearchString));
+    list.SetUseDefaultSQLWhere(true);
+    list.SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Clients"));
+    list.ChangeRecordset();
+    list.SetAutoRedraw(true);
+    list.Refresh();
+}
+
+void frm_EditorReservation::btn_Search_Click()
+{
+    pic_Customers->show();
+    pic_Customers->raise();
+    MyBorder->raise();
+    btn_RemoveFilter->show();
+    btn_Search->hide();
+}
+
+void frm_EditorReservation::btn_RemoveFilter_Click()
+{
+    pic_Customers->hide();
+    btn_RemoveFilter->hide();
+    btn_Search->show();
+}
+
+void frm_EditorReservation::kvl_Customers_ItemClick(const Variant &id)
+{
+    const int key = int(ToLong(id));
+    if (key != 0)
+        ShowID(key);
+}
+
+void frm_EditorReservation::kvl_Customers_ItemDblClick()
+{
+    // The row's click has loaded the customer; the list makes way for its fields.
+    Pause(100, true);
+    btn_RemoveFilter_Click();
+}
+
+} // namespace vlt

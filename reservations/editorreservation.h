@@ -1,0 +1,225 @@
+#pragma once
+// The reservation editor: one window to enter or change a reservation, a
+// whole series or one occurrence of it, for a customer found in or entered
+// into its customer panel.
+//
+// Openers set the properties and show it modeless over the main window:
+//
+//   auto &editor = forms::Get<frm_EditorReservation>();
+//   editor.CloseEditor();                 // the list does so to load afresh
+//   editor.SetReservationID(id);
+//   editor.SetEditSerie(true);
+//   editor.SetHideRepeats(false);
+//   editor.ShowModeless();
+//
+// It fills itself on the first activation after a close (m_Activated), so
+// coming back from the date picker or a message keeps what the user typed.
+// Closing only hides it, until the program closes (G().AppClosing).
+//
+// The customer panel (the list of customers with its search, the fields bound
+// to tbl_Clients by their tags, the guest-information boxes) lives in
+// editorreservation_customer.cpp.
+
+#include "platform/base/variant.h"
+#include "reservations/store/reservationsave.h"
+#include "core/ui/buttonmenu.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace vlt {
+
+class kv_Combo;
+class kv_List;
+namespace forms {
+class CheckBox;
+class Label;
+class PushButton;
+class TextBox;
+} // namespace forms
+
+// The save OK runs. Tests put their own in place; an empty one goes back to
+// SaveReservation. Returns the previous one.
+using ReservationSaver = std::function<SaveResult(ReservationInput &)>;
+ReservationSaver SetReservationSaver(ReservationSaver saver);
+
+class frm_EditorReservation : public PopupForm
+{
+    Q_OBJECT
+public:
+    frm_EditorReservation();
+
+    // ---- the opener's properties; the form reads them when activated ----
+    // The reserved objects: VenueObjectID values joined by "," without blanks.
+    QString ObjectIDs() const { return m_ObjectIDs; }
+    void SetObjectIDs(const QString &ids) { m_ObjectIDs = ids; }
+    // The reservation shown; 0 a new one.
+    int ReservationID() const { return m_ReservationID; }
+    void SetReservationID(int id) { m_ReservationID = id; }
+    // The ClientID the customer fields belong to; 0 a new customer.
+    int CustomerID() const { return m_CustomerID; }
+    void SetCustomerID(int id) { m_CustomerID = id; }
+    // The change applies to the whole series (or a reservation outside one).
+    bool EditSerie() const { return m_EditSerie; }
+    void SetEditSerie(bool on) { m_EditSerie = on; }
+    // The repetition controls are hidden: one occurrence edited on its own.
+    bool HideRepeats() const { return m_HideRepeats; }
+    void SetHideRepeats(bool on) { m_HideRepeats = on; }
+
+    // Loads the reservation (0: a new one of ObjectIDs in the working
+    // window) into the editor's state and the reservation fields.
+    void ShowReservationID(int vID);
+    // Writes the summary labels from the editor's state.
+    void ShowResumee();
+
+    // ---- the customer panel ----
+    // Loads customer vID into the bound fields with its guest information;
+    // 0 or a missing customer empties them.
+    void ShowID(int vID);
+    // Ticks the guest-information boxes of customer vID; shows each box
+    // whose text is not empty.
+    void ShowPrefs(int vID);
+    // The customer's display text as the fields hold it:
+    // "<first> <last> (<firm>, <city>)".
+    QString GetListClient() const;
+    // Filters the customer list by the search text over nine fields.
+    void SetFilter(const QString &vSearchString);
+
+    // The first activation after a close fills the form; later ones do nothing.
+    void Form_Activate();
+    // Closes the editor: it forgets that it was filled and hides, until the
+    // program closes, when it unloads.
+    void CloseEditor();
+
+    // ---- the handlers, public so the tests drive them as the user would ----
+    void tbx_ResvDate_LostFocus();
+    void btn_Calendar_Click();
+    void tbx_TimeFrom_LostFocus();
+    void drp_Duration_Change(const Variant &id);
+    void tbx_Persons_LostFocus();
+    void drp_State_Change(const Variant &id);
+    void drp_Interval_Change(const Variant &id);
+    void tbx_Repetitions_Change();
+    void tbx_Repetitions_LostFocus();
+    void btn_OK_Click();
+    void btn_Cancel_Click();
+    void btn_Search_Click();
+    void btn_RemoveFilter_Click();
+    void kvl_Customers_ItemClick(const Variant &id);
+    void kvl_Customers_ItemDblClick();
+
+    // ---- the editor's state, read by tests ----
+    double BeginDate() const { return m_BeginDate; }
+    double EndDate() const { return m_EndDate; }
+    double ResvDate() const { return m_ResvDate; }
+    double StartTime() const { return m_StartTime; }
+    double EndDay() const { return m_EndDay; }
+    double EndTime() const { return m_EndTime; }
+    int DurationMinutes() const { return m_DurationMinutes; }
+    int Persons() const { return m_Persons; }
+    int State() const { return m_State; }
+    int Recurrency() const { return m_Recurrency; }
+    int Repetitions() const { return m_Repetitions; }
+    bool RepetitionsChanged() const { return m_RepetitionsChanged; }
+    bool Activated() const { return m_Activated; }
+
+    // ---- reservation area ----
+    forms::TextBox *tbx_ResvDate;
+    forms::PushButton *btn_Calendar;
+    forms::TextBox *tbx_TimeFrom;
+    kv_Combo *drp_Duration;
+    forms::TextBox *tbx_Persons;
+    kv_Combo *drp_State;
+    kv_Combo *drp_Interval;
+    forms::TextBox *tbx_Repetitions;
+    forms::Label *lbl_Rep;
+    // The captions; index as the language file's form lines name them.
+    std::array<forms::Label *, 26> Label{};
+    forms::Label *lbl_Venue;
+    forms::Label *lbl_ReservationDate;
+    forms::Label *lbl_Persons;
+    forms::Label *lbl_Objects;
+    forms::Label *lbl_State;
+    forms::Label *lbl_Repetitions;
+    forms::PushButton *btn_OK;
+    forms::PushButton *btn_Cancel;
+
+    // ---- customer panel ----
+    QWidget *pic_Customers;
+    kv_List *kvl_Customers;
+    forms::TextBox *tbx_Search;
+    forms::PushButton *btn_Search;
+    forms::PushButton *btn_RemoveFilter;
+    kv_Combo *drp_Salutation;
+    forms::TextBox *tbx_LastName;
+    forms::TextBox *tbx_FirstName;
+    forms::TextBox *tbx_Firm;
+    forms::TextBox *tbx_Address;
+    forms::TextBox *tbx_ZIP;
+    forms::TextBox *tbx_City;
+    forms::TextBox *tbx_Phone;
+    forms::TextBox *tbx_Mobile;
+    forms::TextBox *tbx_Fax;
+    forms::TextBox *tbx_Email;
+    forms::TextBox *tbx_Country;
+    forms::TextBox *tbx_Comments;
+    forms::TextBox *tbx_ClientNo;
+    kv_Combo *drp_Groups;
+    // lbl_Prefs[PrefID], 1 to 8; [0] is unused.
+    std::array<forms::CheckBox *, 9> lbl_Prefs{};
+    forms::Label *lbl_MutDate;
+    forms::Label *lbl_MutUser;
+
+protected:
+    void Form_Load() override;
+    void Form_KeyDown(int &keyCode, int shift) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void BuildReservationArea();
+    void BuildCustomerPanel();
+    void SetUpCustomerList();
+    // m_EndDate from m_BeginDate and the duration, and its day and time.
+    void FollowEnd();
+    // m_BeginDate from the day and start time, then the end.
+    void FollowBegin();
+    // The typed or picked day, keeping the start time and the duration.
+    void TakeDate(double day);
+    void ShowRepetitionCount(bool visible);
+    // The input of the save from the editor's state and its bound fields.
+    ReservationInput CollectInput() const;
+    // After a save: the page on show and the customer page list again.
+    void RefreshPages();
+
+    QString m_ObjectIDs;
+    int m_ReservationID = 0;
+    int m_CustomerID = 0;
+    bool m_EditSerie = true;
+    bool m_HideRepeats = false;
+
+    double m_ResvDate = 0.0;
+    double m_StartTime = 0.0;
+    double m_BeginDate = 0.0;
+    int m_DurationMinutes = 0;
+    double m_EndDate = 0.0;
+    double m_EndDay = 0.0;
+    double m_EndTime = 0.0;
+    int m_Persons = 0;
+    int m_State = 1;
+    int m_RepParentID = 0;
+    int m_Recurrency = 1;
+    int m_Repetitions = 0;
+    QString m_VenueText;
+    bool m_RepetitionsChanged = false;
+    bool m_Loading = false;
+    bool m_Activated = false;
+    // The user agreed to drop the occurrences edited on their own; the save
+    // drops them with the rest, so a refused save keeps them.
+    bool m_DropModified = false;
+};
+
+} // namespace vlt

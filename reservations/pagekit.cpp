@@ -1,0 +1,82 @@
+#include "reservations/pagekit.h"
+
+#include "core/lib/globals.h"
+#include "platform/base/oledate.h"
+#include "platform/forms/events.h"
+#include "platform/forms/form.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pics.h"
+#include "platform/forms/pushbutton.h"
+#include "reservations/dateselector.h"
+
+#include <QPalette>
+
+namespace vlt::page {
+
+void Fill(QWidget *widget, const QColor &colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, const QFont &font,
+                        std::uint32_t colour, Qt::Alignment align)
+{
+    auto *label = new forms::Label(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setFont(font);
+    label->SetForeColor(colour);
+    label->setAlignment(align);
+    return label;
+}
+
+forms::PushButton *MakeButton(QWidget *parent, const char *name, const QRect &place)
+{
+    auto *button = new forms::PushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    return button;
+}
+
+QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const QColor &colour)
+{
+    auto *strip = new QWidget(parent);
+    strip->setObjectName(QString::fromLatin1(name));
+    strip->setGeometry(place);
+    Fill(strip, colour);
+    return strip;
+}
+
+void SetCommandPictures(forms::PushButton *button, const char *picture)
+{
+    const QString name = QString::fromLatin1(picture);
+    button->SetPicture(forms::Pics::Get(name));
+    button->SetPictureNormal(button->Picture());
+    button->SetPictureActive(forms::Pics::Get(name + QStringLiteral("_active")));
+}
+
+double HoursOf(double time)
+{
+    const DateParts p = SplitSerial(time);
+    return p.hour + p.minute / 60.0;
+}
+
+void PickDate()
+{
+    frm_DateSelector::SelectedDate = G().SelectedDate;
+    frm_DateSelector::CalenderMode = 1;
+    frm_DateSelector &picker = forms::Get<frm_DateSelector>();
+    picker.ShowReset();
+    picker.ShowModal(forms::MainWindow());
+    forms::LetPendingRun();
+    if (frm_DateSelector::JumpToTime) {
+        GlobalState &g = G();
+        g.TimeFromHours = TimeOnly(PickerNow()) * 24;
+        g.TimeToHours = g.TimeFromHours;
+    }
+}
+
+} // namespace vlt::page

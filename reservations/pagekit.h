@@ -1,0 +1,46 @@
+#pragma once
+// What both work pages build themselves from: their labels, buttons and frame
+// strips, the picture-store looks of their command buttons, and the date
+// picker as their calendar buttons open it.
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+
+class QWidget;
+
+namespace vlt {
+
+namespace forms {
+class Label;
+class PushButton;
+}
+
+namespace page {
+
+// Fills the widget's background with the colour.
+void Fill(QWidget *widget, const QColor &colour);
+forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, const QFont &font,
+                        std::uint32_t colour, Qt::Alignment align);
+forms::PushButton *MakeButton(QWidget *parent, const char *name, const QRect &place);
+QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const QColor &colour);
+// The button shows the picture store's "<picture>" at rest and as its normal
+// state, and "<picture>_active" as its active one.
+void SetCommandPictures(forms::PushButton *button, const char *picture);
+
+// Decimal hours of a time of day, its seconds dropped.
+double HoursOf(double time);
+
+// The date picker over the main window, from the working date. After it
+// closes, the pending events run; when it ended with its today button, the
+// window starts at the current time of day (TimeFromHours and TimeToHours
+// both that time; the page's bar then gives it its length). The caller takes
+// the picked date itself.
+void PickDate();
+
+} // namespace page
+
+} // namespace vlt

@@ -1,0 +1,152 @@
+// The reservation list page on a fixture database with the German texts:
+// the evening's reservations of all venues with one row selected, then the
+// result of a search with its marker; then the availability page with the
+// evening's taken objects. Shows each page, grabs it from the screen into
+// PNGs (reservation-list, reservation-list-search, availability-commands)
+// and ends.
+//
+//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" demo_reservationlist [folder]
+#include "commandfixture.h"
+#include "controls/list/kvlist.h"
+#include "core/lib/globals.h"
+#include "core/lib/language.h"
+#include "core/lib/schemafixture.h"
+#include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
+#include "platform/forms/events.h"
+#include "platform/forms/pics.h"
+#include "reservations/availability.h"
+#include "reservations/reservationlist.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace vlt;
+using commands::At;
+using commands::Resv;
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+bool Grab(QWidget &page, const QString &path)
+{
+    Settle();
+    const QPixmap shot = page.screen()->grabWindow(page.winId());
+    const bool ok = shot.save(path);
+    std::printf("%s: %s\n", ok ? "screenshot" : "failed", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VLT_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    VLocale::Pin(QStringLiteral("de_DE"));
+    SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
+    forms::Pics::ClearCache();
+    G().LanguageFilePath = LanguageFileOf(QStringLiteral("Deutsch"));
+    LoadLanguageLines(G().LanguageFilePath);
+    BuildTextTable();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    if (!fixture::MakeDatabase(path)) {
+        std::fprintf(stderr, "no fixture database\n");
+        return 2;
+    }
+    fixture::UseDatabase(path);
+    commands::Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
+                                  "(1, 'Restaurant', 1, 10), (2, 'Terrasse', 1, 20)"));
+    commands::Exec(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, "
+                                  "Persons, Sort) VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 4, 20), "
+                                  "(3, 1, 'Fenstertisch', 1, 2, 30), (4, 2, 'Lounge', 3, 8, 10)"));
+    const double day = MakeSerial(2024, 3, 8);
+    const struct
+    {
+        int id;
+        QList<int> objects;
+        int from, fromMin, to;
+        const char *client;
+        int persons;
+        const char *reserved;
+        const char *state;
+        const char *prefs;
+    } rows[] = {
+        {1, {1, 2}, 18, 0, 21, "Berger Anna", 8, "Tisch 1, Tisch 2", "Bestätigt", "Vegetarisch, Kinderstuhl"},
+        {2, {3}, 18, 30, 20, "Keller Marco", 2, "Fenstertisch", "Reserviert", ""},
+        {3, {4}, 19, 0, 23, "Huber Sara, Firma Alpina", 6, "Lounge", "Vorläufig", "Geburtstag"},
+        {4, {1}, 21, 30, 23, "O'Brien Liam", 3, "Tisch 1", "Reserviert", "Allergie: Nüsse"},
+        {5, {3}, 20, 15, 22, "Moser Lea", 2, "Fenstertisch", "Erledigt", ""},
+    };
+    for (const auto &r : rows) {
+        Resv resv{r.id, r.objects, At(day, r.from, r.fromMin), At(day, r.to), QString::fromUtf8(r.client), r.persons};
+        resv.state = QString::fromUtf8(r.state);
+        resv.prefs = QString::fromUtf8(r.prefs);
+        commands::Add(resv);
+        commands::Exec(QStringLiteral("UPDATE tbl_Reservations SET ListReserved='%1', "
+                                      "ListDate='%2' WHERE ReservationID=%3")
+                           .arg(QString::fromUtf8(r.reserved),
+                                QStringLiteral("%1:%2").arg(r.from, 2, 10, QLatin1Char('0')).arg(r.fromMin, 2, 10,
+                                                                                                 QLatin1Char('0')))
+                           .arg(r.id));
+    }
+
+    GlobalState &g = G();
+    g.TimeGridHours = 0.5;
+    g.DefaultDurationHours = 2.0;
+    g.SelectedDate = day;
+    g.CurrentVenueID = 0;
+    g.CurrentVenueText = QStringLiteral("Alle Räume");
+
+    frm_Reservations &page = forms::Get<frm_Reservations>();
+    page.setWindowTitle(QStringLiteral("Reservationen"));
+    // The main window gives the time buttons their pictures.
+    page.btn_SelectTime->SetPicture(forms::Pics::Get(QStringLiteral("pic_TimeUser")));
+    page.show();
+    double from = 17.0, to = 23.0;
+    page.ShowTimeBar(from, to);
+    page.SetTimeFilter();
+    kv_List &list = *page.kvl_Reservations;
+    list.SetCursorID(Variant(3));
+    int first = list.GetRowPos(Variant(3)), last = first;
+    list.SelectRange(first, last);
+    list.Refresh();
+    bool ok = Grab(page, folder + QStringLiteral("/reservation-list.png"));
+
+    page.SetFilter(QStringLiteral("reserviert"));
+    ok = Grab(page, folder + QStringLiteral("/reservation-list-search.png")) && ok;
+    forms::Unload<frm_Reservations>();
+
+    // The availability page with its commands: the taken objects of the
+    // evening, one selected.
+    frm_Availability &view = forms::Get<frm_Availability>();
+    view.setWindowTitle(QStringLiteral("Verfügbarkeit"));
+    view.btn_SelectTime->SetPicture(forms::Pics::Get(QStringLiteral("pic_TimeUser")));
+    view.show();
+    from = 17.0;
+    to = 23.0;
+    view.ShowTimeBar(from, to);
+    view.btn_ShowNOK->PerformClick();
+    for (std::size_t i = 1; i < view.pic_Object.size(); ++i)
+        if (view.pic_Object[i]->Tag() == QLatin1String("4"))
+            view.btn_Object_Click(int(i));
+    ok = Grab(view, folder + QStringLiteral("/availability-commands.png")) && ok;
+    forms::Unload<frm_Availability>();
+    fixture::CloseDatabase();
+    return ok ? 0 : 1;
+}
