@@ -50,12 +50,6 @@ constexpr QRect kVenuePanel{kLeft, 126, kListWidth, 270};
 constexpr QRect kObjectArea{386, 40, 380, 402};
 constexpr QRect kObjectPanel{0, 126, kListWidth, 226};
 
-// The four move buttons beside a list panel.
-struct MoveButtons
-{
-    forms::PushButton *top, *up, *down, *bottom;
-};
-
 // Places a control made on the form into another container.
 template <class W> W *Into(W *control, QWidget *parent, const QRect &place)
 {
@@ -133,6 +127,7 @@ frm_EditorVenues::frm_EditorVenues()
     Into(AddCaption(14, QStringLiteral("Typ"), {}), cont_Tables, QRect(0, 54, 230, 18));
     drp_Type = new kv_Combo(cont_Tables);
     drp_Type->setObjectName(QStringLiteral("drp_Type"));
+    StyleCombo(drp_Type);
     drp_Type->setGeometry(0, 74, 230, 26);
     drp_Type->SetRowHeight(20);
 
@@ -152,29 +147,21 @@ frm_EditorVenues::frm_EditorVenues()
 
     // The move buttons stand right of their panel, where the list's scroll
     // bar would be.
-    const auto moveButtons = [this](QWidget *parent, const QRect &panel, const char *prefix) {
-        const int left = panel.right() + 9;
-        const int top = panel.top();
-        const int bottom = panel.bottom() + 1;
-        const auto make = [&](const char *name, const char *caption, int y) {
-            const QByteArray objectName = QByteArray(prefix) + name;
-            return Into(AddButton(objectName.constData(), QString::fromUtf8(caption), {}), parent,
-                        QRect(left, y, kMoveSize, kMoveSize));
-        };
-        return MoveButtons{make("_MoveTop", "\u2912", top), make("_MoveUp", "\u25B2", top + kMoveSize + 6),
-                           make("_MoveDown", "\u25BC", bottom - 2 * kMoveSize - 6),
-                           make("_MoveBottom", "\u2913", bottom - kMoveSize)};
+    const auto moveColumn = [](const QRect &panel) {
+        return QRect(panel.right() + 9, panel.top(), kMoveSize, panel.height());
     };
-    const MoveButtons venueMoves = moveButtons(this, kVenuePanel, "btn");
+    const MoveButtons venueMoves = AddMoveButtons(this, kvl_Venues, moveColumn(kVenuePanel), kMoveSize, 6);
     btn_MoveTop = venueMoves.top;
     btn_MoveUp = venueMoves.up;
     btn_MoveDown = venueMoves.down;
     btn_MoveBottom = venueMoves.bottom;
-    const MoveButtons objectMoves = moveButtons(cont_Tables, kObjectPanel, "obtn");
+    const MoveButtons objectMoves = AddMoveButtons(cont_Tables, kvl_Objects, moveColumn(kObjectPanel), kMoveSize, 6);
     obtn_MoveTop = objectMoves.top;
     obtn_MoveUp = objectMoves.up;
     obtn_MoveDown = objectMoves.down;
     obtn_MoveBottom = objectMoves.bottom;
+    for (forms::PushButton *button : {obtn_MoveTop, obtn_MoveUp, obtn_MoveDown, obtn_MoveBottom})
+        button->setObjectName(QLatin1Char('o') + button->objectName());
 
     setTabOrder(tbx_VenueText, tbx_ObjectText);
     setTabOrder(tbx_ObjectText, tbx_Persons);
@@ -209,7 +196,7 @@ frm_EditorVenues::frm_EditorVenues()
 
     // The lists: a click shows the row, F5 reads anew, Delete deletes.
     const auto wireList = [this](kv_List *list, const std::function<void(int)> &show,
-                                 const std::function<void()> &remove, const MoveButtons &moves) {
+                                 const std::function<void()> &remove) {
         connect(list, &kv_List::ItemClick, this, [list, show](Variant &, int &, int &, int &, short &, short &) {
             const int id = int(ToLong(list->CursorID()));
             if (id > 0)
@@ -223,15 +210,9 @@ frm_EditorVenues::frm_EditorVenues()
                 remove();
             }
         });
-        connect(moves.top, &forms::PushButton::Click, list, [list] { list->SendKey(KeyPageUp, 0); });
-        connect(moves.top, &forms::PushButton::DblClick, list, [list] { list->SendKey(KeyHome, CtrlMask); });
-        connect(moves.up, &forms::PushButton::Click, list, [list] { list->SendKey(KeyUp, 0); });
-        connect(moves.down, &forms::PushButton::Click, list, [list] { list->SendKey(KeyDown, 0); });
-        connect(moves.bottom, &forms::PushButton::Click, list, [list] { list->SendKey(KeyPageDown, 0); });
-        connect(moves.bottom, &forms::PushButton::DblClick, list, [list] { list->SendKey(KeyEnd, CtrlMask); });
     };
-    wireList(kvl_Venues, [this](int id) { ShowVenueID(id); }, [this] { DeleteVenue(); }, venueMoves);
-    wireList(kvl_Objects, [this](int id) { ShowVenueObjectID(id); }, [this] { DeleteObject(); }, objectMoves);
+    wireList(kvl_Venues, [this](int id) { ShowVenueID(id); }, [this] { DeleteVenue(); });
+    wireList(kvl_Objects, [this](int id) { ShowVenueObjectID(id); }, [this] { DeleteObject(); });
     WireDrag(kvl_Venues, VenueList);
     WireDrag(kvl_Objects, ObjectList);
 }
