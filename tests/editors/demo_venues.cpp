@@ -1,4 +1,4 @@
-// A new business sets itself up: on a database without venues the venue
+// A new business sets itself up: on a database with one inactive venue the venue
 // editor opens over the availability page, a venue is entered and saved,
 // clicked, and given three objects through the editor's own inputs and
 // buttons; the close button hands all venues to the page, which then shows
@@ -91,6 +91,8 @@ int main(int argc, char **argv)
         return 2;
     }
     fixture::UseDatabase(path);
+    // One venue kept from before, inactive: it shows unticked and offers no cards.
+    fixture::Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Keller', 0, 10)"));
     // As the program wires it: the picker and the current page follow.
     SetVenueHandOver(frm_VenueSelect::HandOver);
 

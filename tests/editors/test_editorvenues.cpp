@@ -316,6 +316,20 @@ private slots:
         QCOMPARE(f.EditObjectID(), 0);
     }
 
+    void f5ReadsBothListsAnew()
+    {
+        frm_EditorVenues &f = Open();
+        f.ShowVenueID(2);
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (8, 'Extern', 1, 40)"));
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, Persons, Sort) "
+                                     "VALUES (30, 2, 'Neu', 2, 20)"));
+        QCOMPARE(ListOrder(f.kvl_Venues), QStringLiteral("2,1,3"));
+        f.kvl_Venues->SendKey(KeyF5, 0);
+        f.kvl_Objects->SendKey(KeyF5, 0);
+        QCOMPARE(ListOrder(f.kvl_Venues), QStringLiteral("2,1,3,8"));
+        QCOMPARE(ListOrder(f.kvl_Objects), QStringLiteral("21,30"));
+    }
+
     // Each save writes the row in the program's way and renumbers all venues
     // 10, 20, 30 ...; a new venue comes first. The form then shows no venue.
     void savesVenue_data()
