@@ -111,7 +111,7 @@ frm_EditorVenues::frm_EditorVenues()
 
     // Under the object area, seen while it is hidden: pick or enter a venue.
     m_hint = AddCaption(18, QStringLiteral("W\u00e4hlen Sie links einen Raum oder legen Sie einen neuen an."),
-                                    QRect(kObjectArea.left(), kObjectArea.top() + 150, kObjectArea.width(), 60));
+                        QRect(kObjectArea.left(), kObjectArea.top() + 150, kObjectArea.width(), 60));
     m_hint->setWordWrap(true);
     m_hint->setAlignment(Qt::AlignCenter);
 
