@@ -7,6 +7,7 @@
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
 #include "editors/customers.h"
+#include "editors/editorvenues.h"
 #include "platform/display/displaymode.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
@@ -14,6 +15,7 @@
 #include "reservations/availability.h"
 #include "reservations/dateselector.h"
 #include "reservations/reservationlist.h"
+#include "reservations/venueselect.h"
 
 #include "vlt_version.h"
 
@@ -55,6 +57,7 @@ void WireParts()
     parts.dateSelector = []() -> forms::Form & { return forms::Get<frm_DateSelector>(); };
     parts.lockProgram = LockProgram;
     SetMainWindowParts(std::move(parts));
+    SetVenueHandOver(frm_VenueSelect::HandOver);
 }
 
 // Test and demo hook: with VLT_QUIT_AFTER_MS set, the program tells on
