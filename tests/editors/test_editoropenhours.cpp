@@ -463,8 +463,8 @@ private slots:
         fixture::Exec(QStringLiteral("UPDATE tbl_OpenHours SET Time3='17:00', Time4='00:00' WHERE OpenHourID=5"));
         fixture::Exec(QStringLiteral("UPDATE tbl_OpenHours SET Time1='00:00', Time2='02:00', Time3='17:00', "
                                      "Time4='00:00' WHERE OpenHourID=6"));
-        fixture::Exec(QStringLiteral("UPDATE tbl_OpenHours SET Time1='00:00', Time2='02:00', Time3='', Time4='', "
-                                     "DayClosed=1 WHERE OpenHourID=7"));
+        fixture::Exec(QStringLiteral("UPDATE tbl_OpenHours SET Time3='', Time4='', DayClosed=1 "
+                                     "WHERE OpenHourID=7"));
         frm_EditorOpenHours &f = Open();
         f.ShowClosedDayID(1);
         const QImage shot = f.grab().toImage();
