@@ -44,7 +44,7 @@ function(vlt_test name)
     set(A_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;VLT_TEST_MODE=1;VLT_DIST_DIR=${VLT_DIST_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;VLT_TEST_MODE=1;QTEST_DISABLE_STACK_DUMP=1;VLT_DIST_DIR=${VLT_DIST_DIR}")
 endfunction()
 
 # vlt_bench(name SOURCES ... LIBS ...): a benchmark program, built but never run by CTest.

@@ -12,6 +12,7 @@
 #include "core/lib/windowcondition.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
+#include "output/documents/printselect.h"
 #include "output/documents/reservationsheet.h"
 #include "output/mail/reservationmail.h"
 #include "platform/base/oledate.h"
@@ -84,6 +85,16 @@ void DefaultPrintSheet(int reservationID)
 void DefaultMail(int reservationID)
 {
     mail::MailReservation(reservationID);
+}
+
+// The chooser prints from the list's own window and captions.
+void DefaultPrintSelect(const frm_Reservations &list, QWidget *owner)
+{
+    frm_PrintSelect::GDATEFROM = list.GDATEFROM;
+    frm_PrintSelect::GDATETO = list.GDATETO;
+    frm_PrintSelect::BDATETOIS24 = list.BDATETOIS24;
+    frm_PrintSelect::Captions = {list.lbl_Venue->Caption(), list.lbl_ReservationDate->Caption()};
+    forms::Get<frm_PrintSelect>().ShowModal(owner);
 }
 
 forms::PushButton *MakeCommand(QWidget *parent, const char *name, const QRect &place, const char *picture)
@@ -460,8 +471,8 @@ void frm_Reservations::btn_SendMail_Click()
 
 void frm_Reservations::btn_PrintReservations_Click()
 {
-    if (const auto &open = Actions().printSelect)
-        open(*this, forms::MainWindow());
+    const auto &open = Actions().printSelect;
+    (open ? open : DefaultPrintSelect)(*this, forms::MainWindow());
 }
 
 void frm_Reservations::btn_AddNew_Click()

@@ -39,8 +39,7 @@ struct ReservationListActions
     std::function<void(int reservationID)> mailReservation;
     // The chooser of the list printouts, modal over the owner: it takes the
     // list's window (GDATEFROM, GDATETO, BDATETOIS24) and the captions of
-    // lbl_Venue and lbl_ReservationDate. The program installs it; while it
-    // is empty the button does nothing.
+    // lbl_Venue and lbl_ReservationDate. Empty: frm_PrintSelect.
     std::function<void(const frm_Reservations &list, QWidget *owner)> printSelect;
 };
 // Installs the actions (an empty part keeps the default) and returns the

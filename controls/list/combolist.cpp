@@ -200,8 +200,6 @@ void frm_ComboList::mousePressEvent(QMouseEvent *event)
     // The toggle's press only closes; any other press goes on to its target.
     setAttribute(Qt::WA_NoMouseReplay, onToggle);
     Unload();
-    if (onToggle)
-        emit ClosedByToggle();
 }
 
 bool frm_ComboList::eventFilter(QObject *watched, QEvent *event)

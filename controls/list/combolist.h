@@ -56,8 +56,6 @@ public:
 
 signals:
     void FormUnloaded();
-    // A press on the toggle widget closed the window.
-    void ClosedByToggle();
     void Change(vlt::Variant &ID, QString &BoundText, int &Row);
 
 protected:

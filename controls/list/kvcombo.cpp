@@ -80,8 +80,6 @@ kv_Combo::kv_Combo(QWidget *parent) : UserControl(parent)
 
     fList = new frm_ComboList(this);
     connect(fList, &frm_ComboList::Change, this, &kv_Combo::OnListChange, Qt::DirectConnection);
-    // A press on the button closed the list; it must not open it again.
-    connect(fList, &frm_ComboList::ClosedByToggle, this, [this] { m_listOpenOnEnter = false; });
     // The keyboard goes back to the form when the list closes, also where no
     // window manager hands it back (the window system's focus may have left
     // while the toolkit still counts the form as active).
@@ -289,12 +287,6 @@ void kv_Combo::SetText(const QString &text)
     Changed("Text");
 }
 
-void kv_Combo::SetListIndex(int v)
-{
-    m_listIndex = v;
-    Changed("ListIndex");
-}
-
 void kv_Combo::RaiseChange()
 {
     // The handler gets copies: what it does to them leaves the combo alone.
@@ -417,8 +409,6 @@ bool kv_Combo::IsDroppedDown() const
 void kv_Combo::DropDown()
 {
     if (IsDroppedDown()) {
-        // Closed by a call, not by a press on the button: the next call opens.
-        m_listOpenOnEnter = false;
         fList->Unload();
         return;
     }
@@ -603,61 +593,6 @@ bool kv_Combo::eventFilter(QObject *watched, QEvent *event)
 
 // ---- look and input properties ----
 
-void kv_Combo::SetSQLSelect(const QString &v)
-{
-    m_sqlSelect = v;
-    Changed("SQLSelect");
-}
-
-void kv_Combo::SetSQLWhere(const QString &v)
-{
-    m_sqlWhere = v;
-    Changed("SQLWhere");
-}
-
-void kv_Combo::SetSQLOrder(const QString &v)
-{
-    m_sqlOrder = v;
-    Changed("SQLOrder");
-}
-
-void kv_Combo::SetBoundID(const QString &v)
-{
-    m_boundID = v;
-    Changed("BoundID");
-}
-
-void kv_Combo::SetBoundText(const QString &v)
-{
-    m_boundText = v;
-    Changed("BoundText");
-}
-
-void kv_Combo::SetDropDownHeight(int v)
-{
-    m_dropDownHeight = v;
-    Changed("DropDownHeight");
-}
-
-void kv_Combo::SetRowHeight(int v)
-{
-    m_rowHeight = v;
-    Changed("RowHeight");
-}
-
-void kv_Combo::SetListWidth(int v)
-{
-    m_listWidth = v;
-    Changed("ListWidth");
-}
-
-void kv_Combo::SetForeColor(uint v)
-{
-    m_foreColor = v;
-    ApplyColors();
-    Changed("ForeColor");
-}
-
 void kv_Combo::SetEnabled(bool v)
 {
     tbx_Text->setEnabled(v);
@@ -665,20 +600,6 @@ void kv_Combo::SetEnabled(bool v)
         btn_DropDown->setProperty("Enabled", v);
     setEnabled(v);
     Changed("Enabled");
-}
-
-void kv_Combo::SetBackStyle(int v)
-{
-    m_backStyle = v;
-    ApplyColors();
-    Changed("BackStyle");
-}
-
-void kv_Combo::SetBorderStyle(int v)
-{
-    m_borderStyle = v;
-    ApplyColors();
-    Changed("BorderStyle");
 }
 
 bool kv_Combo::Locked() const

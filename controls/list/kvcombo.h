@@ -104,38 +104,38 @@ public:
     void SetText(const QString &text);
     // The 1-based position of the current row in the query, 0 for none.
     int ListIndex() const { return m_listIndex; }
-    void SetListIndex(int v);
+    void SetListIndex(int v) { Store(m_listIndex, v, "ListIndex"); }
 
     // ---- the query ----
     QString SQLSelect() const { return m_sqlSelect; }
-    void SetSQLSelect(const QString &v);
+    void SetSQLSelect(const QString &v) { Store(m_sqlSelect, v, "SQLSelect"); }
     QString SQLWhere() const { return m_sqlWhere; }
-    void SetSQLWhere(const QString &v);
+    void SetSQLWhere(const QString &v) { Store(m_sqlWhere, v, "SQLWhere"); }
     QString SQLOrder() const { return m_sqlOrder; }
-    void SetSQLOrder(const QString &v);
+    void SetSQLOrder(const QString &v) { Store(m_sqlOrder, v, "SQLOrder"); }
     QString BoundID() const { return m_boundID; }
-    void SetBoundID(const QString &v);
+    void SetBoundID(const QString &v) { Store(m_boundID, v, "BoundID"); }
     QString BoundText() const { return m_boundText; }
-    void SetBoundText(const QString &v);
+    void SetBoundText(const QString &v) { Store(m_boundText, v, "BoundText"); }
 
     // ---- the list's geometry, in pixels ----
     int DropDownHeight() const { return m_dropDownHeight; }
-    void SetDropDownHeight(int v);
+    void SetDropDownHeight(int v) { Store(m_dropDownHeight, v, "DropDownHeight"); }
     int RowHeight() const { return m_rowHeight; }
-    void SetRowHeight(int v);
+    void SetRowHeight(int v) { Store(m_rowHeight, v, "RowHeight"); }
     // 0: as wide as the combo.
     int ListWidth() const { return m_listWidth; }
-    void SetListWidth(int v);
+    void SetListWidth(int v) { Store(m_listWidth, v, "ListWidth"); }
 
     // ---- look and input ----
     uint ForeColor() const { return m_foreColor; }
-    void SetForeColor(uint v);
+    void SetForeColor(uint v) { Store(m_foreColor, v, "ForeColor", true); }
     bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool v);
     int BackStyle() const { return m_backStyle; }
-    void SetBackStyle(int v);
+    void SetBackStyle(int v) { Store(m_backStyle, v, "BackStyle", true); }
     int BorderStyle() const { return m_borderStyle; }
-    void SetBorderStyle(int v);
+    void SetBorderStyle(int v) { Store(m_borderStyle, v, "BorderStyle", true); }
     bool Locked() const;
     void SetLocked(bool v);
     QFont Font() const { return font(); }
@@ -195,6 +195,15 @@ private:
     void OnListChange(Variant &ID, QString &BoundText, int &Row);
     void RaiseChange();
     void Changed(const char *property) { PropertyChanged(QString::fromLatin1(property)); }
+    // A plain property write: store, restyle where the look depends on it,
+    // tell the container.
+    template <class T> void Store(T &field, const T &value, const char *property, bool restyle = false)
+    {
+        field = value;
+        if (restyle)
+            ApplyColors();
+        Changed(property);
+    }
 
     QLineEdit *tbx_Text = nullptr;
     QPointer<QWidget> btn_DropDown;

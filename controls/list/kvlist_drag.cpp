@@ -116,8 +116,10 @@ void kv_List::StartRowDrag()
     } else {
         delete data;
     }
-    // The drag loop took the button's release: the press ends here.
+    // The drag loop took the button's release: the press ends here. The
+    // pause of every list's auto-scroll ends with the drag, wherever it went.
     EndGesture();
+    kv_List::SetListDragActive(false);
     CompleteDrag(effect);
 }
 

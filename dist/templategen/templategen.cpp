@@ -1,8 +1,14 @@
-// Writes the reservation sheet templates the program ships:
-// Reservation_Deutsch.dotx and Reservation_English.dotx, a confirmation laid
-// out as a business sends one. Their field bookmarks name columns of the
-// reservation's row of qry_ReservationPrint, or with the kind "settings"
-// columns of the settings row; "longdate" writes a date in full.
+// Writes the document templates the program ships, in German and English:
+// - Reservation_<language>.dotx, the reservation sheet: a confirmation laid
+//   out as a business sends one. Its field bookmarks name columns of the
+//   reservation's row of qry_ReservationPrint, or with the kind "settings"
+//   columns of the settings row; "longdate" writes a date in full.
+// - Reservation_List_<language>.dotx, the period list and the day-by-day
+//   list: "Room", "DateTime", "List", settings bookmarks and, as the only
+//   table of the main text, a header row and one empty row of six columns.
+// - Reservation_Overview_<language>.dotx, the month overview: "Room",
+//   "DateTime", settings bookmarks and a calendar table whose cells hold 42
+//   day tables of two rows, Monday first, week by week.
 //
 //   vlt_templategen <folder>
 
@@ -12,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -28,6 +35,12 @@ struct Words
     QString regards;
     QString dateField;        // the DATE field's instruction
     QString dateShown;        // its text until the word processor updates it
+    // The lists.
+    QString listTitle;
+    QString customer, objects;
+    QString page;             // before the page number in the footer
+    QString overviewTitle;
+    QStringList weekdays;     // Monday first
 };
 
 const Words German{
@@ -46,6 +59,13 @@ const Words German{
     QStringLiteral("Freundliche Grüße"),
     QStringLiteral(" DATE \\@ \"d. MMMM yyyy\" "),
     QStringLiteral("1. Januar 2025"),
+    QStringLiteral("Reservationsliste"),
+    QStringLiteral("Kunde"),
+    QStringLiteral("Objekte"),
+    QStringLiteral("Seite "),
+    QStringLiteral("Monatsübersicht"),
+    {QStringLiteral("Montag"), QStringLiteral("Dienstag"), QStringLiteral("Mittwoch"), QStringLiteral("Donnerstag"),
+     QStringLiteral("Freitag"), QStringLiteral("Samstag"), QStringLiteral("Sonntag")},
 };
 
 const Words English{
@@ -63,6 +83,13 @@ const Words English{
     QStringLiteral("Kind regards"),
     QStringLiteral(" DATE \\@ \"d MMMM yyyy\" "),
     QStringLiteral("1 January 2025"),
+    QStringLiteral("Reservation list"),
+    QStringLiteral("Customer"),
+    QStringLiteral("Objects"),
+    QStringLiteral("Page "),
+    QStringLiteral("Monthly overview"),
+    {QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
+     QStringLiteral("Friday"), QStringLiteral("Saturday"), QStringLiteral("Sunday")},
 };
 
 const QString Accent = QStringLiteral("1F4E79");
@@ -237,17 +264,20 @@ QByteArray SettingsPart(const Words &w)
         .toUtf8();
 }
 
-QByteArray CorePart(const Words &w)
+QByteArray CorePart(const QString &title)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                           "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
                           "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
                           "<dc:title>%1</dc:title><dc:creator>Vorlanta</dc:creator></cp:coreProperties>")
-        .arg(Esc(w.title))
+        .arg(Esc(title))
         .toUtf8();
 }
 
-vlt::docs::Package SheetTemplate(const Words &w)
+// A template package: the main part, its footer (relationship rId4), styles,
+// settings and core properties.
+vlt::docs::Package MakeTemplate(const Words &w, const QString &title, const QByteArray &document,
+                                const QByteArray &footer)
 {
     const QString rel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
     const QString wml = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.");
@@ -275,9 +305,8 @@ vlt::docs::Package SheetTemplate(const Words &w)
                              "</Relationships>")
                   .arg(rel)
                   .toUtf8());
-    g_bookmarkId = 0;
-    p.SetPart(QStringLiteral("word/document.xml"), DocumentPart(w));
-    p.SetPart(QStringLiteral("word/footer1.xml"), FooterPart());
+    p.SetPart(QStringLiteral("word/document.xml"), document);
+    p.SetPart(QStringLiteral("word/footer1.xml"), footer);
     p.SetPart(QStringLiteral("word/_rels/document.xml.rels"),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -289,8 +318,194 @@ vlt::docs::Package SheetTemplate(const Words &w)
                   .toUtf8());
     p.SetPart(QStringLiteral("word/styles.xml"), StylesPart(w));
     p.SetPart(QStringLiteral("word/settings.xml"), SettingsPart(w));
-    p.SetPart(QStringLiteral("docProps/core.xml"), CorePart(w));
+    p.SetPart(QStringLiteral("docProps/core.xml"), CorePart(title));
     return p;
+}
+
+vlt::docs::Package SheetTemplate(const Words &w)
+{
+    g_bookmarkId = 0;
+    const QByteArray document = DocumentPart(w);
+    return MakeTemplate(w, w.title, document, FooterPart());
+}
+
+// A bookmark of no extent, only there to be found.
+QString Marker(const QString &name)
+{
+    const int id = g_bookmarkId++;
+    return QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/><w:bookmarkEnd w:id=\"%1\"/>").arg(id).arg(name);
+}
+
+QString Wrap(const QString &root, const QString &body)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:%1 %2>%3</w:%1>")
+        .arg(root, Namespaces, body);
+}
+
+// The lists are landscape A4: six columns, or seven days, side by side.
+const QString LandscapeSection = QStringLiteral(
+    "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId4\"/>"
+    "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+    "<w:pgMar w:top=\"851\" w:right=\"1134\" w:bottom=\"851\" w:left=\"1134\" "
+    "w:header=\"454\" w:footer=\"454\" w:gutter=\"0\"/></w:sectPr>");
+constexpr int LandscapeWidth = 16838 - 2 * 1134;
+
+// The heading of a list: its title and the business on the right, then the
+// venue and the date under a rule.
+QString ListHeading(const QString &title, const QString &firstLine, const QString &secondLine)
+{
+    const QString tabs = QStringLiteral("<w:tabs><w:tab w:val=\"right\" w:pos=\"%1\"/></w:tabs>").arg(LandscapeWidth);
+    const QString big = QStringLiteral("<w:b/><w:color w:val=\"%1\"/><w:sz w:val=\"32\"/>").arg(Accent);
+    return Paragraph(Run(title, big) + QStringLiteral("<w:r><w:tab/></w:r>")
+                         + Field(QStringLiteral("Company_1_settings"),
+                                 QStringLiteral("<w:b/><w:color w:val=\"%1\"/><w:sz w:val=\"24\"/>").arg(Accent)),
+                     tabs + QStringLiteral("<w:spacing w:after=\"60\"/>"))
+           + Paragraph(firstLine + secondLine,
+                       QStringLiteral("<w:pBdr><w:bottom w:val=\"single\" w:sz=\"12\" w:space=\"4\" w:color=\"%1\"/>"
+                                      "</w:pBdr><w:spacing w:after=\"240\"/>")
+                           .arg(Accent));
+}
+
+// A fixed bookmark around a placeholder that names it.
+QString Fixed(const QString &name, const QString &shown, const QString &props)
+{
+    const int id = g_bookmarkId++;
+    return QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/>%3<w:bookmarkEnd w:id=\"%1\"/>")
+        .arg(id)
+        .arg(name, Run(shown, props));
+}
+
+QString Cell(int width, const QString &content, const QString &cellProps = QString())
+{
+    return QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"%1\" w:type=\"dxa\"/>%2</w:tcPr>%3</w:tc>")
+        .arg(width)
+        .arg(cellProps, content);
+}
+
+QByteArray ListDocumentPart(const Words &w)
+{
+    QString body = ListHeading(w.listTitle, Fixed(QStringLiteral("Room"), QStringLiteral("«Room»"), QStringLiteral("<w:b/>")),
+                               Run(QStringLiteral("   ")) + Fixed(QStringLiteral("DateTime"), QStringLiteral("«DateTime»"), QString()));
+    // The list's switch, an empty mark before the table.
+    body += Paragraph(Marker(QStringLiteral("List")), QStringLiteral("<w:spacing w:after=\"0\"/><w:rPr><w:sz w:val=\"8\"/></w:rPr>"));
+
+    const int widths[] = {1900, 3300, 1100, 3450, 1800, LandscapeWidth - 1900 - 3300 - 1100 - 3450 - 1800};
+    const QString headers[] = {w.date, w.customer, w.persons, w.objects, w.state, w.guests};
+    QString grid;
+    for (int width : widths)
+        grid += QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(width);
+    body += QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"%1\" w:type=\"dxa\"/>"
+                           "<w:tblBorders><w:top w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"%2\"/>"
+                           "<w:bottom w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"%2\"/>"
+                           "<w:insideH w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"D0D7DE\"/></w:tblBorders>"
+                           "<w:tblLayout w:type=\"fixed\"/>"
+                           "<w:tblCellMar><w:top w:w=\"50\" w:type=\"dxa\"/><w:left w:w=\"80\" w:type=\"dxa\"/>"
+                           "<w:bottom w:w=\"50\" w:type=\"dxa\"/><w:right w:w=\"80\" w:type=\"dxa\"/></w:tblCellMar>"
+                           "<w:tblLook w:val=\"0000\"/></w:tblPr><w:tblGrid>%3</w:tblGrid>")
+                .arg(LandscapeWidth)
+                .arg(Accent, grid);
+    // The header row repeats on every page of a long list.
+    QString header;
+    QString empty;
+    for (int i = 0; i < 6; ++i) {
+        const QString align = i == 2 ? QStringLiteral("<w:jc w:val=\"right\"/>") : QString();
+        header += Cell(widths[i],
+                       Paragraph(Run(headers[i], QStringLiteral("<w:b/><w:color w:val=\"FFFFFF\"/><w:sz w:val=\"18\"/>")),
+                                 QStringLiteral("<w:spacing w:after=\"0\"/>") + align),
+                       QStringLiteral("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"%1\"/>").arg(Accent));
+        empty += Cell(widths[i], Paragraph(QString(), QStringLiteral("<w:spacing w:after=\"0\"/>") + align
+                                                          + QStringLiteral("<w:rPr><w:sz w:val=\"19\"/></w:rPr>")));
+    }
+    body += QStringLiteral("<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>%1</w:tr>").arg(header);
+    body += QStringLiteral("<w:tr><w:trPr><w:cantSplit/></w:trPr>%1</w:tr>").arg(empty);
+    body += QStringLiteral("</w:tbl>");
+    body += Paragraph(QString());
+    body += LandscapeSection;
+    return Wrap(QStringLiteral("document"), QStringLiteral("<w:body>%1</w:body>").arg(body)).toUtf8();
+}
+
+// The business on the left, the page number on the right.
+QByteArray ListFooterPart(const Words &w)
+{
+    const QString props = QStringLiteral("<w:color w:val=\"%1\"/><w:sz w:val=\"16\"/>").arg(Grey);
+    return Wrap(QStringLiteral("ftr"),
+                Paragraph(Field(QStringLiteral("Company_2_settings"), props) + Run(QStringLiteral(" · "), props)
+                              + Field(QStringLiteral("City_1_settings"), props) + QStringLiteral("<w:r><w:tab/></w:r>")
+                              + Run(w.page, props)
+                              + QStringLiteral("<w:fldSimple w:instr=\" PAGE \">%1</w:fldSimple>").arg(Run(QStringLiteral("1"), props)),
+                          QStringLiteral("<w:pBdr><w:top w:val=\"single\" w:sz=\"4\" w:space=\"4\" w:color=\"D0D7DE\"/>"
+                                         "</w:pBdr><w:tabs><w:tab w:val=\"right\" w:pos=\"%1\"/></w:tabs>")
+                              .arg(LandscapeWidth)))
+        .toUtf8();
+}
+
+vlt::docs::Package ListTemplate(const Words &w)
+{
+    g_bookmarkId = 0;
+    const QByteArray document = ListDocumentPart(w);
+    return MakeTemplate(w, w.listTitle, document, ListFooterPart(w));
+}
+
+QByteArray OverviewDocumentPart(const Words &w)
+{
+    QString body = ListHeading(w.overviewTitle,
+                               Fixed(QStringLiteral("DateTime"), QStringLiteral("«DateTime»"), QStringLiteral("<w:b/>")),
+                               Run(QStringLiteral("   ")) + Fixed(QStringLiteral("Room"), QStringLiteral("«Room»"), QString()));
+    const int width = LandscapeWidth / 7;
+    const QString rule = QStringLiteral("w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"B7C4D1\"");
+    QString grid;
+    for (int i = 0; i < 7; ++i)
+        grid += QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(width);
+    body += QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"%1\" w:type=\"dxa\"/>"
+                           "<w:tblBorders><w:top %2/><w:left %2/><w:bottom %2/><w:right %2/><w:insideH %2/>"
+                           "<w:insideV %2/></w:tblBorders><w:tblLayout w:type=\"fixed\"/>"
+                           "<w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"0\" w:type=\"dxa\"/>"
+                           "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar>"
+                           "<w:tblLook w:val=\"0000\"/></w:tblPr><w:tblGrid>%3</w:tblGrid>")
+                .arg(width * 7)
+                .arg(rule, grid);
+    QString names;
+    for (const QString &day : w.weekdays)
+        names += Cell(width,
+                      Paragraph(Run(day, QStringLiteral("<w:b/><w:color w:val=\"FFFFFF\"/><w:sz w:val=\"18\"/>")),
+                                QStringLiteral("<w:spacing w:before=\"40\" w:after=\"40\"/><w:jc w:val=\"center\"/>")),
+                      QStringLiteral("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"%1\"/>").arg(Accent));
+    body += QStringLiteral("<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>%1</w:tr>").arg(names);
+    // One day: its label over its reservation lines, in a table of its own.
+    const QString tight = QStringLiteral("<w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>");
+    const QString day =
+        QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"%1\" w:type=\"dxa\"/><w:tblLayout w:type=\"fixed\"/>"
+                       "<w:tblCellMar><w:top w:w=\"20\" w:type=\"dxa\"/><w:left w:w=\"60\" w:type=\"dxa\"/>"
+                       "<w:bottom w:w=\"20\" w:type=\"dxa\"/><w:right w:w=\"60\" w:type=\"dxa\"/></w:tblCellMar>"
+                       "<w:tblLook w:val=\"0000\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"%1\"/></w:tblGrid>"
+                       "<w:tr>%2</w:tr><w:tr><w:trPr><w:trHeight w:val=\"1180\" w:hRule=\"atLeast\"/></w:trPr>%3</w:tr>"
+                       "</w:tbl>")
+            .arg(width)
+            .arg(Cell(width,
+                      Paragraph(QString(), tight + QStringLiteral("<w:rPr><w:b/><w:color w:val=\"%1\"/><w:sz w:val=\"16\"/></w:rPr>")
+                                               .arg(Accent)),
+                      QStringLiteral("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"EEF3F8\"/>")),
+                 Cell(width, Paragraph(QString(), tight + QStringLiteral("<w:rPr><w:sz w:val=\"15\"/></w:rPr>"))));
+    // A cell ends with a paragraph; after the day's table it is kept tiny.
+    const QString after = Paragraph(QString(), QStringLiteral("<w:spacing w:after=\"0\" w:line=\"20\" w:lineRule=\"exact\"/>"
+                                                             "<w:rPr><w:sz w:val=\"2\"/></w:rPr>"));
+    for (int week = 0; week < 6; ++week) {
+        QString cells;
+        for (int i = 0; i < 7; ++i)
+            cells += Cell(width, day + after);
+        body += QStringLiteral("<w:tr><w:trPr><w:cantSplit/></w:trPr>%1</w:tr>").arg(cells);
+    }
+    body += QStringLiteral("</w:tbl>");
+    body += Paragraph(QString(), QStringLiteral("<w:spacing w:after=\"0\"/><w:rPr><w:sz w:val=\"2\"/></w:rPr>"));
+    body += LandscapeSection;
+    return Wrap(QStringLiteral("document"), QStringLiteral("<w:body>%1</w:body>").arg(body)).toUtf8();
+}
+
+vlt::docs::Package OverviewTemplate(const Words &w)
+{
+    g_bookmarkId = 0;
+    const QByteArray document = OverviewDocumentPart(w);
+    return MakeTemplate(w, w.overviewTitle, document, ListFooterPart(w));
 }
 
 } // namespace
@@ -306,20 +521,29 @@ int main(int argc, char **argv)
     QDir().mkpath(folder);
     try {
         for (const Words *w : {&German, &English}) {
-            const QString path = folder + QStringLiteral("/Reservation_") + w->language + QStringLiteral(".dotx");
-            const QByteArray bytes = SheetTemplate(*w).ToBytes();
-            // Written beside and renamed into place: never a half template.
-            QFile file(path + QStringLiteral(".new"));
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
-                || !file.flush()) {
-                std::fprintf(stderr, "vlt_templategen: %s\n", qPrintable(file.errorString()));
-                return 1;
-            }
-            file.close();
-            QFile::remove(path);
-            if (!file.rename(path)) {
-                std::fprintf(stderr, "vlt_templategen: %s\n", qPrintable(file.errorString()));
-                return 1;
+            const struct
+            {
+                QString stem;
+                vlt::docs::Package package;
+            } templates[] = {{QStringLiteral("Reservation_"), SheetTemplate(*w)},
+                             {QStringLiteral("Reservation_List_"), ListTemplate(*w)},
+                             {QStringLiteral("Reservation_Overview_"), OverviewTemplate(*w)}};
+            for (const auto &t : templates) {
+                const QString path = folder + QLatin1Char('/') + t.stem + w->language + QStringLiteral(".dotx");
+                const QByteArray bytes = t.package.ToBytes();
+                // Written beside and renamed into place: never a half template.
+                QFile file(path + QStringLiteral(".new"));
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
+                    || !file.flush()) {
+                    std::fprintf(stderr, "vlt_templategen: %s\n", qPrintable(file.errorString()));
+                    return 1;
+                }
+                file.close();
+                QFile::remove(path);
+                if (!file.rename(path)) {
+                    std::fprintf(stderr, "vlt_templategen: %s\n", qPrintable(file.errorString()));
+                    return 1;
+                }
             }
         }
     } catch (const vlt::docs::DocumentError &e) {

@@ -837,7 +837,7 @@ int DocumentTable::CellCount(int row) const
     return int(Collect(RowAt(pugi::xml_node(m_table), w, row), w, "tc").size());
 }
 
-void DocumentTable::AddRow()
+void DocumentTable::AddRow() const
 {
     const std::string &w = m_document->MainPart().w;
     const std::vector<pugi::xml_node> rows = Collect(pugi::xml_node(m_table), w, "tr");
@@ -868,7 +868,7 @@ void DocumentTable::AddRow()
     }
 }
 
-void DocumentTable::SetCellText(int row, int column, const QString &text)
+void DocumentTable::SetCellText(int row, int column, const QString &text) const
 {
     Document::XmlPart &part = m_document->MainPart();
     const std::string &w = part.w;

@@ -54,11 +54,11 @@ public:
     // emptied to one paragraph with the formatting of its first paragraph and
     // first run. Cells merged down with the row above start afresh, and the
     // new row is never a heading row repeated on each page.
-    void AddRow();
+    void AddRow() const;
 
     // Replaces all that the cell holds (paragraphs, nested tables) by the text,
     // in one paragraph, written as a bookmark's text is (Document::SetBookmarkText).
-    void SetCellText(int row, int column, const QString &text);
+    void SetCellText(int row, int column, const QString &text) const;
 
     // The tables nested in this table's cells, one level down, in the order of
     // the text (row by row, cell by cell).

@@ -102,6 +102,53 @@ bool HasListTable(const TemplateJob &job)
     return job.FillDocument && job.FillDocument->BookmarkExists(QStringLiteral("List"));
 }
 
+std::optional<DocumentTable> ListTable(TemplateJob &job, int n)
+{
+    try {
+        if (job.FillDocument)
+            return job.FillDocument->Table(n);
+    } catch (const DocumentError &) {
+    }
+    return std::nullopt;
+}
+
+std::optional<DocumentTable> NestedTable(const std::optional<DocumentTable> &table, int n)
+{
+    try {
+        if (table)
+            return table->Table(n);
+    } catch (const DocumentError &) {
+    }
+    return std::nullopt;
+}
+
+void AppendRow(const std::optional<DocumentTable> &table)
+{
+    try {
+        if (table)
+            table->AddRow();
+    } catch (const DocumentError &) {
+    }
+}
+
+void SetCellText(const std::optional<DocumentTable> &table, int row, int column, const QString &text)
+{
+    try {
+        if (table)
+            table->SetCellText(row, column, text);
+    } catch (const DocumentError &) {
+    }
+}
+
+ValueSource ListValueSource(const RecordsetPtr &settings)
+{
+    return [settings](const QString &field, const QString &kind) -> std::optional<Variant> {
+        if (kind != QLatin1String("settings"))
+            return std::nullopt;
+        return FieldValue(settings, field);
+    };
+}
+
 void FinishTemplateDocument(TemplateJob &job, bool show)
 {
     if (!job.FillDocument)

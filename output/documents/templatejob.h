@@ -76,6 +76,19 @@ void SetBookmarkText(TemplateJob &job, const QString &name, const QString &text)
 // The document has a bookmark "List", which switches the list tables on.
 bool HasListTable(const TemplateJob &job);
 
+// Table number n of the document's main text; nothing when it has none such.
+std::optional<DocumentTable> ListTable(TemplateJob &job, int n);
+// Table number n nested in the table's cells; nothing when it has none such.
+std::optional<DocumentTable> NestedTable(const std::optional<DocumentTable> &table, int n);
+// A row like the last appended to the table; skipped without a table.
+void AppendRow(const std::optional<DocumentTable> &table);
+// The text of the cell; a missing table, row or cell is skipped.
+void SetCellText(const std::optional<DocumentTable> &table, int row, int column, const QString &text);
+
+// The value source of the list printouts: the kind "settings" gives the
+// settings row's column named by the field; no other kind has a value.
+ValueSource ListValueSource(const RecordsetPtr &settings);
+
 // Shows the document in the desktop's word processor (show true), unsaved
 // there but for the copy in the private folder, or prints it with the word
 // processor's print command and deletes that copy (show false). The word

@@ -129,7 +129,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(commands::Prepare(m_dir.filePath(QStringLiteral("data.mdb")),
-                                  {2, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 157, 158, 159, 160, 175},
+                                  {2, 30, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 157, 158, 159, 160, 175},
                                   {156, 161}));
         Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
                             "(1, 'Saal', 1, 10), (2, 'Garten', 1, 20)"));
@@ -298,6 +298,27 @@ private slots:
         QCOMPARE(Stored(), stored);
         // The list shows what is stored: a deleted row is gone, a cancelled one stays.
         QCOMPARE(Listed().contains(id), stored.contains(QString::number(id) + QLatin1Char(':')));
+    }
+
+    void failedDeleteChangesNothing()
+    {
+        // The reservations can't be deleted: their objects stay too, and the
+        // failure is reported once.
+        commands::ModalScript script;
+        fixture::Reports reports;
+        const QString path = m_dir.filePath(QStringLiteral("data.mdb"));
+        QVERIFY(fixture::RunSql(path, "CREATE TRIGGER keep BEFORE DELETE ON tbl_Reservations "
+                                      "BEGIN SELECT RAISE(ABORT, 'kept'); END;"));
+        List(1, Day + 7, 12.0, 19.0);
+        Point(10);
+        script.Queue(QStringLiteral("btn_OK"));
+        Page().btn_Delete->PerformClick();
+        QVERIFY(fixture::RunSql(path, "DROP TRIGGER keep;"));
+        QCOMPARE(Stored(), AllStored);
+        QCOMPARE(reports.entries.size(), 1);
+        QCOMPARE(reports.entries.first().title, QStringLiteral("T30"));
+        QVERIFY(reports.entries.first().message.contains(QLatin1String("kept")));
+        QCOMPARE(Listed(), QList<int>{10});
     }
 
     void deleteKey()

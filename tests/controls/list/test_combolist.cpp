@@ -350,10 +350,18 @@ private slots:
         QCOMPARE(dbl, 1);
     }
 
-    // The button as a toggle: open, a press on it closes (and opens nothing),
-    // the next click opens again.
+    // The button as a toggle: it opens the list; a press on it while the
+    // list is open closes it and reaches nothing else; Esc closes it with the
+    // pointer still on the button. Either way the next click opens it again.
+    void buttonToggles_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("press on the button") << true;
+        QTest::newRow("esc on the button") << false;
+    }
     void buttonToggles()
     {
+        QFETCH(bool, byButton);
         fixture::ComboForm f;
         QWidget *button = f.combo->DropDownButton();
         QVERIFY(button);
@@ -361,26 +369,12 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(button, "MouseEnter"));
         Click(button, mid);
         QVERIFY(f.combo->IsDroppedDown());
-        PressOutside(f.combo->ListWindow(), button->mapToGlobal(mid));
+        if (byButton)
+            PressOutside(f.combo->ListWindow(), button->mapToGlobal(mid));
+        else
+            fixture::Press(f.combo->ListWindow()->List(), Qt::Key_Escape);
         QVERIFY(!f.combo->IsDroppedDown());
-        QVERIFY(f.combo->ListWindow()->testAttribute(Qt::WA_NoMouseReplay));
-        Click(button, mid);
-        QVERIFY(f.combo->IsDroppedDown());
-    }
-
-    // Closed with Esc while the pointer stayed on the button: the next click
-    // opens the list again, not a click that only ends the open state.
-    void escWhileOnTheButton()
-    {
-        fixture::ComboForm f;
-        QWidget *button = f.combo->DropDownButton();
-        QVERIFY(button);
-        const QPoint mid(button->width() / 2, button->height() / 2);
-        QVERIFY(QMetaObject::invokeMethod(button, "MouseEnter"));
-        Click(button, mid);
-        QVERIFY(f.combo->IsDroppedDown());
-        fixture::Press(f.combo->ListWindow()->List(), Qt::Key_Escape);
-        QVERIFY(!f.combo->IsDroppedDown());
+        QCOMPARE(f.combo->ListWindow()->testAttribute(Qt::WA_NoMouseReplay), byButton);
         Click(button, mid);
         QVERIFY(f.combo->IsDroppedDown());
     }

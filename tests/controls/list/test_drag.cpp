@@ -130,6 +130,7 @@ private slots:
         // The drag ended: reported, and the source is no longer marked.
         QCOMPARE(m_completed, 0);
         QVERIFY(!m_a->DragSourceActive());
+        QVERIFY(!kv_List::ListDragActive());
     }
 
     // Only a press on a selected row that moves drags, and only with

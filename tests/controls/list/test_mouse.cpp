@@ -195,6 +195,19 @@ private slots:
         QCOMPARE(c->ColumnOrder() != 1, moved);
     }
 
+    // A row press whose drag strays up into the header moves no column.
+    void aRowDragIntoTheHeaderMovesNoColumn()
+    {
+        Configure();
+        Press(m_list, QPointF(50, RowY(3)));
+        Move(m_list, QPointF(50, 10), Qt::LeftButton);
+        Move(m_list, QPointF(260, 10), Qt::LeftButton);
+        Release(m_list, QPointF(260, 10));
+        QCOMPARE(m_list->Columns.Item(1)->ColumnOrder(), 1);
+        QCOMPARE(m_list->Columns.Item(2)->ColumnOrder(), 2);
+        QVERIFY(!m_list->Columns.Item(1)->SortActive());
+    }
+
     // A second header click sorts by its column alone; with Shift or Ctrl
     // held it adds the column to the sort.
     void sortClickAdds_data()

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstring>
 #include <vector>
@@ -42,6 +43,14 @@ struct FakeWordProcessor : vlt::docs::WordProcessor
         return true;
     }
 };
+
+// The rows of a test over the two shipped languages.
+inline void LanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("German") << "Deutsch";
+    QTest::newRow("English") << "English";
+}
 
 // The main part of a .docx, parsed.
 inline bool ParseMain(pugi::xml_document &xml, const QByteArray &docx)

@@ -4,7 +4,7 @@
 // the value source, and, where LibreOffice is installed, a picture of the
 // sheet's page in the artifacts folder.
 
-#include "docxfixture.h"
+#include "printoutfixture.h"
 
 #include "core/lib/globals.h"
 #include "core/lib/schemafixture.h"
@@ -21,8 +21,6 @@
 #include "platform/base/vlocale.h"
 
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,29 +29,7 @@ using namespace vlt::docs;
 
 namespace {
 
-struct FakeWordProcessor : WordProcessor
-{
-    QStringList calls;
-    QByteArray shown;
-    bool Available() override
-    {
-        calls << QStringLiteral("available");
-        return true;
-    }
-    bool Show(const QString &path, QString *) override
-    {
-        calls << QStringLiteral("show");
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            shown = f.readAll();
-        return true;
-    }
-    bool Print(const QString &, QString *) override
-    {
-        calls << QStringLiteral("print");
-        return true;
-    }
-};
+using fixture::FakeWordProcessor;
 
 // A customer with salutation and group, one of his reservations, one
 // reservation without a customer, and the business in the settings row.
@@ -159,12 +135,7 @@ private slots:
         QVERIFY(rs->Field("Salutation").isNull());
     }
 
-    void shippedTemplates_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("German") << "Deutsch";
-        QTest::newRow("English") << "English";
-    }
+    void shippedTemplates_data() { fixture::LanguageRows(); }
 
     void shippedTemplates()
     {
@@ -300,28 +271,13 @@ private slots:
 
     void sheetPicture()
     {
-        // Outside the set-up that installs LibreOffice there is nothing to draw with.
         QFETCH(QString, language);
-        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        const QString toPng = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-        if (office.isEmpty() || toPng.isEmpty())
+        if (!fixture::CanDrawPages())
             QSKIP("soffice and pdftoppm are not installed");
-        const QString artifacts = QStringLiteral(VLT_ARTIFACTS_DIR);
-        const QString docx = artifacts + QStringLiteral("/reservation_sheet_") + language + QStringLiteral(".docx");
-        QVERIFY(QFile::exists(docx));
-        QTemporaryDir work;
-        QProcess convert;
-        convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + work.filePath(QStringLiteral("profile")),
-                               QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                               QStringLiteral("--outdir"), work.path(), docx});
-        QVERIFY(convert.waitForFinished(240000));
-        const QString pdf = work.filePath(QStringLiteral("reservation_sheet_") + language + QStringLiteral(".pdf"));
-        QVERIFY2(QFile::exists(pdf), convert.readAllStandardError().constData());
-        QProcess png;
-        png.start(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-singlefile"),
-                          pdf, artifacts + QStringLiteral("/reservation_sheet_") + language});
-        QVERIFY(png.waitForFinished(60000));
-        QVERIFY(QFile::exists(artifacts + QStringLiteral("/reservation_sheet_") + language + QStringLiteral(".png")));
+        const QString base = QStringLiteral(VLT_ARTIFACTS_DIR "/reservation_sheet_") + language;
+        QVERIFY(QFile::exists(base + QStringLiteral(".docx")));
+        QString why;
+        QVERIFY2(fixture::DrawFirstPage(base + QStringLiteral(".docx"), base, &why), qPrintable(why));
     }
 };
 
