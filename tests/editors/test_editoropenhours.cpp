@@ -386,9 +386,13 @@ private slots:
             "(3, 'Neujahr', 46023, 1), (8, 'Ostern', 46117, 0)"));
         frm_EditorOpenHours &f = Open();
         QCOMPARE(f.kvl_ClosedDays->RecordCount(), 2);
-        f.ShowClosedDayID(3);
+        // Moving in the list shows the row reached.
         f.btn_MoveBottom->PerformClick();
         QCOMPARE(int(ToLong(f.kvl_ClosedDays->CursorID())), 8);
+        QCOMPARE(f.CurrentID(), 8);
+        QCOMPARE(f.tbx_DayName->Text(), QStringLiteral("Ostern"));
+        // The panel shows another closed day than the list's cursor row.
+        f.ShowClosedDayID(3);
         // No: nothing goes.
         m_s->dialogs.Queue(DialogAnswer::Cancel);
         f.btn_DeleteDay->PerformClick();
