@@ -2,8 +2,8 @@
 // The customer list, the main window's third page: every customer of
 // tbl_Clients in kvl_Customers, searched over nine fields (SetFilter, from the
 // main window's search), added, edited in frm_EditorCustomer and deleted.
-// Other forms that change customers requery the list (Requery, or
-// RequeryCustomersPage of the main window).
+// Other forms that change customers requery the list by its name,
+// frm_Customers.kvl_Customers (or call Requery).
 
 #include "core/ui/mainwindow.h"
 #include "platform/forms/form.h"
@@ -38,7 +38,8 @@ public:
     // a blank text lists everyone. A search that finds nobody says so and
     // lists everyone again.
     void SetFilter(const QString &vSearchString) override;
-    void Requery() override;
+    // Reads the customers again with the filter in force.
+    void Requery();
     // Opens the customer editor on that customer, 0 on a new one; whatever
     // the editor showed before is dropped unsaved.
     void ShowCustomerID(int vCustomerID);

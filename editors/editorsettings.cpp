@@ -1,6 +1,7 @@
 #include "editors/editorsettings.h"
 
 #include "controls/list/kvcombo.h"
+#include "controls/list/kvlist.h"
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
@@ -14,6 +15,7 @@
 #include "core/ui/formstyle.h"
 #include "core/ui/mainwindow.h"
 #include "core/ui/translateform.h"
+#include "editors/customers.h"
 #include "editors/editorstyle.h"
 #include "output/backup/backupfile.h"
 #include "output/backup/csvexport.h"
@@ -30,6 +32,7 @@
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
+#include "reservations/reservationlist.h"
 
 #include <QFont>
 
@@ -444,8 +447,10 @@ void frm_EditorSettings::RestoreClick()
     if (!RestoreDatabase(QString(), this))
         return;
     ShowID(1);
-    RequeryCustomersPage();
-    RequeryReservationsPage();
+    if (frm_Customers *customers = forms::Loaded<frm_Customers>())
+        customers->Requery();
+    if (frm_Reservations *reservations = forms::Loaded<frm_Reservations>())
+        reservations->kvl_Reservations->Requery();
     if (frm_Main *main = forms::Loaded<frm_Main>())
         main->ShowMainTab(G().CurrentPage);
 }

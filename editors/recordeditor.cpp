@@ -154,22 +154,31 @@ void EditorForm::ShowID(int vID)
     ShowDetails(vID);
 }
 
-bool EditorForm::SaveRecord()
+bool EditorForm::RunSave(const std::function<void()> &writes)
 {
-    int id = 0;
     try {
         const auto &conn = G().DbConnection;
         if (!conn)
             throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
         db::TransactionScope scope(conn);
-        id = SaveBoundRow(m_table, m_keyField, m_currentID, CollectBoundValues(this));
-        SaveDetails(id);
+        writes();
         scope.Commit();
     } catch (const std::exception &e) {
         // Nothing of the save stays; the input does, so the user can mend it.
         ShowErrorDialog(GetText(SaveErrorTitle()), Describe(e), this);
         return false;
     }
+    return true;
+}
+
+bool EditorForm::SaveRecord()
+{
+    int id = 0;
+    if (!RunSave([&] {
+            id = SaveBoundRow(m_table, m_keyField, m_currentID, CollectBoundValues(this));
+            SaveDetails(id);
+        }))
+        return false;
     m_currentID = id;
     Saved();
     return true;

@@ -116,6 +116,9 @@ protected:
     // The title of the error dialog of a failed save: text 30 unless the
     // editor names another.
     virtual int SaveErrorTitle() const { return 30; }
+    // Runs writes in one transaction. A failure rolls all of them back and is
+    // reported with SaveErrorTitle() and the database's description: false.
+    bool RunSave(const std::function<void()> &writes);
     // The editor's own duties as it unloads; the first-run link follows them.
     virtual void EditorUnload() {}
 

@@ -4,8 +4,10 @@
 #include "core/lib/texts.h"
 #include "core/ui/mainwindow.h"
 #include "editors/editorgroups.h"
+#include "editors/editoropenhours.h"
 #include "editors/editorsettings.h"
 #include "editors/editorusers.h"
+#include "editors/editorvenues.h"
 #include "editors/recordeditor.h"
 #include "platform/forms/pushbutton.h"
 
@@ -53,10 +55,14 @@ bool OpenSettingsEditor(int menuNumber)
     if (!MayChangeSettings())
         return false;
     switch (menuNumber) {
+    case 1:
+        return OpenEditor<frm_EditorVenues>();
     case 2:
         return OpenEditor<frm_EditorUser>();
     case 3:
         return OpenEditor<frm_EditorGroups>();
+    case 4:
+        return OpenEditor<frm_EditorOpenHours>();
     case 5:
         return OpenEditor<frm_EditorSettings>();
     default:
@@ -75,13 +81,19 @@ void CloseSettingsEditors()
 {
     const PauseFirstRunLinks paused;
     forms::Unload<frm_SettingSelect>();
+    forms::Unload<frm_EditorVenues>();
     forms::Unload<frm_EditorUser>();
     forms::Unload<frm_EditorGroups>();
+    forms::Unload<frm_EditorOpenHours>();
     forms::Unload<frm_EditorSettings>();
 }
 
 void InstallFirstRunChain()
 {
+    // The venue editor's own unload has made the first active venue current.
+    SetFirstRunLink(QStringLiteral("frm_EditorGroups"), [] { OpenSettingsEditor(1); });
+    SetFirstRunLink(QStringLiteral("frm_EditorUser"), [] { OpenSettingsEditor(1); });
+    SetFirstRunLink(QStringLiteral("frm_EditorVenues"), [] { OpenSettingsEditor(4); });
     SetFirstRunLink(QStringLiteral("frm_EditorOpenHours"), [] { OpenSettingsEditor(5); });
 }
 

@@ -211,7 +211,7 @@ void frm_EditorReservation::BuildReservationArea()
     StyleCaption(lbl_Rep);
 
     // The summary of what will be saved.
-    const int summaryTop = row(7) + 16;
+    const int summaryTop = row(7) - 6;
     MakeCaption(this, Label, 22, QStringLiteral("Zusammenfassung"), QRect(kResvLeft, summaryTop, 300, 22), true);
     auto summary = [this, summaryTop](const char *name, int n, int lines = 1) {
         auto *label = new forms::Label(this);
@@ -224,11 +224,12 @@ void frm_EditorReservation::BuildReservationArea()
         return label;
     };
     lbl_Venue = summary("lbl_Venue", 0);
-    lbl_ReservationDate = summary("lbl_ReservationDate", 1);
-    lbl_Persons = summary("lbl_Persons", 2);
-    lbl_Objects = summary("lbl_Objects", 3, 2);
-    lbl_State = summary("lbl_State", 5);
-    lbl_Repetitions = summary("lbl_Repetitions", 6);
+    // A long date with its times may need a second line.
+    lbl_ReservationDate = summary("lbl_ReservationDate", 1, 2);
+    lbl_Persons = summary("lbl_Persons", 3);
+    lbl_Objects = summary("lbl_Objects", 4, 2);
+    lbl_State = summary("lbl_State", 6);
+    lbl_Repetitions = summary("lbl_Repetitions", 7);
 
     const int buttonTop = kDesignSize.height() - 18 - 30;
     btn_Cancel = Button(this, "btn_Cancel", QStringLiteral("Abbrechen"),
@@ -796,7 +797,11 @@ void frm_EditorReservation::ShowID(int vID)
             lbl_MutUser->SetCaption(QString());
         } else {
             FillBoundControls(this, *rs);
-            lbl_MutDate->SetCaption(GetText(86) + QLatin1Char(' ') + VLocale::LongDate(rs->Field("MutDate").toDate()));
+            // A row never saved by the program has no change date to show.
+            const Variant changed = rs->Field("MutDate");
+            lbl_MutDate->SetCaption(GetText(86) + QLatin1Char(' ')
+                                    + (changed.isNull() || changed.isEmpty() ? QString()
+                                                                             : VLocale::LongDate(changed.toDate())));
             lbl_MutUser->SetCaption(GetText(87) + QLatin1Char(' ') + rs->Field("MutUser").toText());
         }
     } catch (const db::DbError &) {

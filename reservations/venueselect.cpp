@@ -2,6 +2,7 @@
 
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
+#include "core/lib/globals.h"
 #include "core/lib/texts.h"
 #include "platform/forms/pushbutton.h"
 #include "reservations/timeselect.h"
@@ -35,6 +36,19 @@ void frm_VenueSelect::ButtonClick(int index)
     VenueID = int(ToLong(btn_Select[index]->Tag()));
     VenueText = btn_Select[index]->Caption();
     UnloadAndRefresh(*this, CalenderMode, [](PickerView &view) { view.SetVenue(VenueID, VenueText); });
+}
+
+void frm_VenueSelect::HandOver(int venueID, const QString &venueText)
+{
+    VenueID = venueID;
+    VenueText = venueText;
+    // The pickers name the pages the other way round.
+    const int page = G().CurrentPage;
+    const int calenderMode = page == 1 ? 2 : page == 2 ? 1 : 0;
+    if (calenderMode == 0)
+        return;
+    if (PickerView *view = FindPickerView(calenderMode))
+        view->SetVenue(VenueID, VenueText);
 }
 
 } // namespace vlt

@@ -26,6 +26,11 @@ public:
     // Builds the venue buttons: none when no venue is active.
     void ShowVenues();
 
+    // The venue editor's hand-over: the venue becomes the picker's choice and
+    // the current work page (G().CurrentPage 1 availability, 2 reservations)
+    // takes it; on the customer page nothing more happens.
+    static void HandOver(int venueID, const QString &venueText);
+
 protected:
     void BuildChoices() override { ShowVenues(); }
     void ButtonClick(int index) override;

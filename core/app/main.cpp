@@ -7,6 +7,7 @@
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
 #include "editors/customers.h"
+#include "editors/editorvenues.h"
 #include "editors/settingselect.h"
 #include "platform/display/displaymode.h"
 #include "platform/forms/fonts.h"
@@ -15,6 +16,7 @@
 #include "reservations/availability.h"
 #include "reservations/dateselector.h"
 #include "reservations/reservationlist.h"
+#include "reservations/venueselect.h"
 
 #include "vlt_version.h"
 
@@ -57,6 +59,7 @@ void WireParts()
     parts.lockProgram = LockProgram;
     WireSettingsMenu(parts);
     SetMainWindowParts(std::move(parts));
+    SetVenueHandOver(frm_VenueSelect::HandOver);
 }
 
 // Test and demo hook: with VLT_QUIT_AFTER_MS set, the program tells on

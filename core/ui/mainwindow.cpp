@@ -182,18 +182,6 @@ MainWindowParts SetMainWindowParts(MainWindowParts parts)
     return std::exchange(s_parts, std::move(parts));
 }
 
-void RequeryCustomersPage()
-{
-    if (s_parts.customers)
-        Contained("customer page", [] { s_parts.customers().Requery(); });
-}
-
-void RequeryReservationsPage()
-{
-    if (s_parts.reservations)
-        Contained("reservation page", [] { s_parts.reservations().SetTimeFilter(); });
-}
-
 display::Backend SetDisplayBackend(display::Backend backend)
 {
     return std::exchange(s_display, std::move(backend));

@@ -71,8 +71,6 @@ public:
     virtual ~CustomersPage() = default;
     virtual forms::Form &PageForm() = 0;
     virtual void SetFilter(const QString &searchString) = 0;
-    // Reads the customers again, after they were changed elsewhere.
-    virtual void Requery() {}
 };
 
 // The forms the main window uses and doesn't own. Each accessor returns the
@@ -90,13 +88,6 @@ struct MainWindowParts
 };
 // Installs the parts and returns the previous ones.
 MainWindowParts SetMainWindowParts(MainWindowParts parts);
-
-// Requeries the customer page when the program has one: the reservation
-// editor's save and the restore call it after they changed customers.
-void RequeryCustomersPage();
-// Reads the reservation list again when the program has one: the restore
-// calls it after it replaced the data.
-void RequeryReservationsPage();
 
 // The display modes the full-screen switch uses; without a backend (the
 // default) reading fails and nothing is switched. Returns the previous one.

@@ -6,7 +6,6 @@
 #include "editorfixture.h"
 
 #include "controls/list/kvlist.h"
-#include "core/ui/mainwindow.h"
 #include "editors/customers.h"
 #include "editors/editorcustomer.h"
 #include "platform/codes/inputcodes.h"
@@ -260,18 +259,6 @@ private slots:
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Reservations WHERE ClientFX=6")), 1);
         forms::Unload<frm_Customers>();
         forms::SetMainWindow(nullptr);
-    }
-
-    void requeryShowsCustomersSavedElsewhere()
-    {
-        frm_Customers &page = Page();
-        const MainWindowParts previous =
-            SetMainWindowParts({{}, {}, [&]() -> CustomersPage & { return page; }, {}, {}, {}});
-        fixture::Exec(QStringLiteral("INSERT INTO tbl_Clients (ClientID, LastName) VALUES (10, 'Neu')"));
-        QCOMPARE(page.kvl_Customers->RecordCount(), 9);
-        RequeryCustomersPage();
-        QCOMPARE(page.kvl_Customers->RecordCount(), 10);
-        SetMainWindowParts(previous);
     }
 
     void f5Requeries()

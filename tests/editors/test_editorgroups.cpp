@@ -312,6 +312,19 @@ private slots:
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups")), 3);
     }
 
+    void rowWithoutKeyIsNeitherShownNorDeleted()
+    {
+        fixture::Exec(QStringLiteral("DELETE FROM tbl_Groups"));
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (0, 'Alt')"));
+        frm_EditorGroups &f = Open();
+        f.btn_MoveDown->PerformClick();
+        QCOMPARE(f.kvl_Groups->SelectedRows.Count(), 1);
+        QCOMPARE(f.tbx_GroupName->Text(), QString());
+        f.btn_Delete->PerformClick();
+        QVERIFY(m_s->dialogs.Asked().isEmpty());
+        QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups")), 1);
+    }
+
     void deleteKeyInListAsksAlsoWhileButtonHidden()
     {
         frm_EditorGroups &f = Open();

@@ -6,8 +6,10 @@
 
 #include "core/ui/mainwindow.h"
 #include "editors/editorgroups.h"
+#include "editors/editoropenhours.h"
 #include "editors/editorsettings.h"
 #include "editors/editorusers.h"
+#include "editors/editorvenues.h"
 #include "editors/settingselect.h"
 #include "platform/forms/pushbutton.h"
 
@@ -19,7 +21,8 @@ class TestSettingSelect : public QObject
 {
     Q_OBJECT
 
-    using Session = editors::Session<frm_SettingSelect, frm_EditorUser, frm_EditorGroups, frm_EditorSettings>;
+    using Session = editors::Session<frm_SettingSelect, frm_EditorVenues, frm_EditorUser, frm_EditorGroups, frm_EditorOpenHours,
+                                      frm_EditorSettings>;
     std::unique_ptr<Session> m_s;
     QWidget m_main;
 
@@ -83,8 +86,10 @@ private slots:
     {
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("form");
+        QTest::newRow("venues") << 1 << "frm_EditorVenues";
         QTest::newRow("users") << 2 << "frm_EditorUser";
         QTest::newRow("customer groups") << 3 << "frm_EditorGroups";
+        QTest::newRow("opening hours") << 4 << "frm_EditorOpenHours";
         QTest::newRow("settings") << 5 << "frm_EditorSettings";
     }
 
@@ -145,7 +150,9 @@ private slots:
             if (!opens)
                 QVERIFY(!opened);
         }
+        QCOMPARE(forms::IsLoaded<frm_EditorVenues>(), opens);
         QCOMPARE(forms::IsLoaded<frm_EditorUser>(), opens);
+        QCOMPARE(forms::IsLoaded<frm_EditorOpenHours>(), opens);
         QCOMPARE(forms::IsLoaded<frm_EditorGroups>(), opens);
         QCOMPARE(forms::IsLoaded<frm_EditorSettings>(), opens);
     }
@@ -156,9 +163,9 @@ private slots:
         G().HideWizard = false;
         bool linked = false;
         const FirstRunLink before = SetFirstRunLink(QStringLiteral("frm_EditorGroups"), [&] { linked = true; });
-        QVERIFY(OpenSettingsEditor(2));
-        QVERIFY(OpenSettingsEditor(3));
-        QVERIFY(OpenSettingsEditor(5));
+        for (int number = 1; number <= 5; ++number)
+            QVERIFY(OpenSettingsEditor(number));
+        QCOMPARE(forms::LoadedForms().size(), 5);
         bool locked = false;
         MainWindowParts parts;
         parts.lockProgram = [&](QWidget *owner) {

@@ -187,6 +187,31 @@ private slots:
         QVERIFY(!forms::IsLoaded<frm_VenueSelect>());
     }
 
+    // The venue editor's hand-over: the picker's choice, then the view of
+    // the current page (page 1 availability = mode 2, page 2 = mode 1).
+    void handOverGoesToTheCurrentPage_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("availability page") << 1 << QStringList{"2:SetVenue(0,Alle Räume)"};
+        QTest::newRow("reservation list") << 2 << QStringList{"1:SetVenue(0,Alle Räume)"};
+        QTest::newRow("customer page") << 3 << QStringList{};
+    }
+
+    void handOverGoesToTheCurrentPage()
+    {
+        QFETCH(int, page);
+        QFETCH(QStringList, calls);
+        pickers::RecordingViews views;
+        const int before = G().CurrentPage;
+        G().CurrentPage = page;
+        frm_VenueSelect::HandOver(0, QStringLiteral("Alle Räume"));
+        G().CurrentPage = before;
+        QCOMPARE(frm_VenueSelect::VenueID, 0);
+        QCOMPARE(frm_VenueSelect::VenueText, QStringLiteral("Alle Räume"));
+        QCOMPARE(views.calls, calls);
+    }
+
     void escapeChangesNothing()
     {
         FillVenues();
