@@ -23,37 +23,8 @@ constexpr QSize kDesignSize{640, 552};
 constexpr int kLeftA = 18;
 constexpr int kLeftB = 330;
 constexpr int kWidth = 292;
-constexpr int kTop = 40;
-constexpr int kPitch = 46;
-constexpr int kCaption = 18;
-constexpr int kInput = 24;
+constexpr FieldGrid kGrid{kWidth};
 constexpr int kPrefHeight = 27;
-
-int RowTop(int row)
-{
-    return kTop + row * kPitch;
-}
-
-QRect CaptionAt(int left, int row, int width = kWidth)
-{
-    return QRect(left, RowTop(row), width, kCaption);
-}
-
-QRect InputAt(int left, int row, int width = kWidth, int height = kInput)
-{
-    return QRect(left, RowTop(row) + kCaption, width, height);
-}
-
-kv_Combo *MakeCombo(QWidget *parent, const char *name, const char *tag, const QRect &place)
-{
-    auto *combo = new kv_Combo(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setProperty("Tag", QString::fromLatin1(tag));
-    combo->setGeometry(place);
-    combo->SetRowHeight(20);
-    StyleCombo(combo);
-    return combo;
-}
 
 } // namespace
 
@@ -61,44 +32,44 @@ frm_EditorCustomer::frm_EditorCustomer()
     : EditorForm(QStringLiteral("frm_EditorCustomer"), QStringLiteral("KUNDE"), kDesignSize,
                  QStringLiteral("tbl_Clients"), QStringLiteral("ClientID"))
 {
-    AddCaption(0, QStringLiteral("Anrede"), CaptionAt(kLeftA, 0));
-    drp_Salutation = MakeCombo(this, "drp_Salutation", "SalutationFX", InputAt(kLeftA, 0, 140));
-    AddCaption(1, QStringLiteral("Kundennummer"), CaptionAt(kLeftB, 0));
-    tbx_ClientNo = AddTextBox("tbx_ClientNo", QStringLiteral("ClientNo"), 20, InputAt(kLeftB, 0, 140));
+    AddCaption(0, QStringLiteral("Anrede"), kGrid.CaptionAt(kLeftA, 0));
+    drp_Salutation = AddBoundCombo(this, "drp_Salutation", "SalutationFX", kGrid.InputAt(kLeftA, 0, 140), 20);
+    AddCaption(1, QStringLiteral("Kundennummer"), kGrid.CaptionAt(kLeftB, 0));
+    tbx_ClientNo = AddTextBox("tbx_ClientNo", QStringLiteral("ClientNo"), 20, kGrid.InputAt(kLeftB, 0, 140));
 
-    AddCaption(2, QStringLiteral("Nachname"), CaptionAt(kLeftA, 1));
-    tbx_LastName = AddTextBox("tbx_LastName", QStringLiteral("LastName"), 50, InputAt(kLeftA, 1));
-    AddCaption(3, QStringLiteral("Vorname"), CaptionAt(kLeftB, 1));
-    tbx_FirstName = AddTextBox("tbx_FirstName", QStringLiteral("FirstName"), 50, InputAt(kLeftB, 1));
+    AddCaption(2, QStringLiteral("Nachname"), kGrid.CaptionAt(kLeftA, 1));
+    tbx_LastName = AddTextBox("tbx_LastName", QStringLiteral("LastName"), 50, kGrid.InputAt(kLeftA, 1));
+    AddCaption(3, QStringLiteral("Vorname"), kGrid.CaptionAt(kLeftB, 1));
+    tbx_FirstName = AddTextBox("tbx_FirstName", QStringLiteral("FirstName"), 50, kGrid.InputAt(kLeftB, 1));
 
-    AddCaption(4, QStringLiteral("Firma"), CaptionAt(kLeftA, 2));
-    tbx_Firm = AddTextBox("tbx_Firm", QStringLiteral("Firm"), 100, InputAt(kLeftA, 2));
-    AddCaption(5, QStringLiteral("Gruppe"), CaptionAt(kLeftB, 2));
-    drp_Groups = MakeCombo(this, "drp_Groups", "GroupFX", InputAt(kLeftB, 2));
+    AddCaption(4, QStringLiteral("Firma"), kGrid.CaptionAt(kLeftA, 2));
+    tbx_Firm = AddTextBox("tbx_Firm", QStringLiteral("Firm"), 100, kGrid.InputAt(kLeftA, 2));
+    AddCaption(5, QStringLiteral("Gruppe"), kGrid.CaptionAt(kLeftB, 2));
+    drp_Groups = AddBoundCombo(this, "drp_Groups", "GroupFX", kGrid.InputAt(kLeftB, 2), 20);
 
-    AddCaption(6, QStringLiteral("Adresse"), CaptionAt(kLeftA, 3));
+    AddCaption(6, QStringLiteral("Adresse"), kGrid.CaptionAt(kLeftA, 3));
     tbx_Address = AddTextBox("tbx_Address", QStringLiteral("Address"), 255,
-                             InputAt(kLeftA, 3, kWidth, kPitch + kInput), true);
-    AddCaption(7, QStringLiteral("PLZ"), CaptionAt(kLeftA, 5, 80));
-    tbx_ZIP = AddTextBox("tbx_ZIP", QStringLiteral("ZIP"), 10, InputAt(kLeftA, 5, 80));
-    AddCaption(8, QStringLiteral("Ort"), CaptionAt(kLeftA + 90, 5, kWidth - 90));
-    tbx_City = AddTextBox("tbx_City", QStringLiteral("City"), 50, InputAt(kLeftA + 90, 5, kWidth - 90));
-    AddCaption(9, QStringLiteral("Land"), CaptionAt(kLeftA, 6));
-    tbx_Country = AddTextBox("tbx_Country", QStringLiteral("Country"), 50, InputAt(kLeftA, 6));
+                             kGrid.InputAt(kLeftA, 3, kWidth, kFieldPitch + kFieldInput), true);
+    AddCaption(7, QStringLiteral("PLZ"), kGrid.CaptionAt(kLeftA, 5, 80));
+    tbx_ZIP = AddTextBox("tbx_ZIP", QStringLiteral("ZIP"), 10, kGrid.InputAt(kLeftA, 5, 80));
+    AddCaption(8, QStringLiteral("Ort"), kGrid.CaptionAt(kLeftA + 90, 5, kWidth - 90));
+    tbx_City = AddTextBox("tbx_City", QStringLiteral("City"), 50, kGrid.InputAt(kLeftA + 90, 5, kWidth - 90));
+    AddCaption(9, QStringLiteral("Land"), kGrid.CaptionAt(kLeftA, 6));
+    tbx_Country = AddTextBox("tbx_Country", QStringLiteral("Country"), 50, kGrid.InputAt(kLeftA, 6));
 
-    AddCaption(10, QStringLiteral("Telefon"), CaptionAt(kLeftB, 3));
-    tbx_Phone = AddTextBox("tbx_Phone", QStringLiteral("Phone"), 50, InputAt(kLeftB, 3));
-    AddCaption(11, QStringLiteral("Mobil"), CaptionAt(kLeftB, 4));
-    tbx_Mobile = AddTextBox("tbx_Mobile", QStringLiteral("Mobile"), 50, InputAt(kLeftB, 4));
-    AddCaption(12, QStringLiteral("Fax"), CaptionAt(kLeftB, 5));
-    tbx_Fax = AddTextBox("tbx_Fax", QStringLiteral("Fax"), 50, InputAt(kLeftB, 5));
-    AddCaption(13, QStringLiteral("E-Mail"), CaptionAt(kLeftB, 6));
-    tbx_Email = AddTextBox("tbx_Email", QStringLiteral("Email"), 50, InputAt(kLeftB, 6));
+    AddCaption(10, QStringLiteral("Telefon"), kGrid.CaptionAt(kLeftB, 3));
+    tbx_Phone = AddTextBox("tbx_Phone", QStringLiteral("Phone"), 50, kGrid.InputAt(kLeftB, 3));
+    AddCaption(11, QStringLiteral("Mobil"), kGrid.CaptionAt(kLeftB, 4));
+    tbx_Mobile = AddTextBox("tbx_Mobile", QStringLiteral("Mobile"), 50, kGrid.InputAt(kLeftB, 4));
+    AddCaption(12, QStringLiteral("Fax"), kGrid.CaptionAt(kLeftB, 5));
+    tbx_Fax = AddTextBox("tbx_Fax", QStringLiteral("Fax"), 50, kGrid.InputAt(kLeftB, 5));
+    AddCaption(13, QStringLiteral("E-Mail"), kGrid.CaptionAt(kLeftB, 6));
+    tbx_Email = AddTextBox("tbx_Email", QStringLiteral("Email"), 50, kGrid.InputAt(kLeftB, 6));
 
-    AddCaption(14, QStringLiteral("Bemerkungen"), CaptionAt(kLeftA, 7));
+    AddCaption(14, QStringLiteral("Bemerkungen"), kGrid.CaptionAt(kLeftA, 7));
     tbx_Comments = AddTextBox("tbx_Comments", QStringLiteral("Comments"), 255,
-                              InputAt(kLeftA, 7, kWidth, 4 * kPrefHeight), true);
-    AddCaption(15, QStringLiteral("G\u00e4steinformationen"), CaptionAt(kLeftB, 7));
+                              kGrid.InputAt(kLeftA, 7, kWidth, 4 * kPrefHeight), true);
+    AddCaption(15, QStringLiteral("G\u00e4steinformationen"), kGrid.CaptionAt(kLeftB, 7));
     for (int i = 1; i <= 8; ++i) {
         auto *box = new forms::CheckBox(this);
         box->setObjectName(QStringLiteral("lbl_Prefs"));
@@ -106,13 +77,13 @@ frm_EditorCustomer::frm_EditorCustomer()
         StyleCheckBox(box);
         const int column = (i - 1) / 4;
         const int row = (i - 1) % 4;
-        box->setGeometry(kLeftB + column * (kWidth / 2), RowTop(7) + kCaption + row * kPrefHeight, kWidth / 2,
+        box->setGeometry(kLeftB + column * (kWidth / 2), kGrid.RowTop(7) + kFieldCaption + row * kPrefHeight, kWidth / 2,
                          kPrefHeight);
         box->hide();
         lbl_Prefs[std::size_t(i)] = box;
     }
 
-    const int bottom = RowTop(7) + kCaption + 4 * kPrefHeight + 10;
+    const int bottom = kGrid.RowTop(7) + kFieldCaption + 4 * kPrefHeight + 10;
     lbl_MutDate = AddInfoLabel("lbl_MutDate", QRect(kLeftA, bottom, kWidth, 18));
     lbl_MutUser = AddInfoLabel("lbl_MutUser", QRect(kLeftA, bottom + 18, kWidth, 18));
     const int right = kLeftB + kWidth;

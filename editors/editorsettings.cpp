@@ -46,37 +46,7 @@ constexpr QSize kDesignSize{660, 600};
 constexpr int kLeftA = 18;
 constexpr int kLeftB = 340;
 constexpr int kWidth = 302;
-constexpr int kTop = 40;
-constexpr int kPitch = 46;
-constexpr int kCaption = 18;
-constexpr int kInput = 24;
-
-int RowTop(int row)
-{
-    return kTop + row * kPitch;
-}
-
-QRect CaptionAt(int left, int row, int width = kWidth)
-{
-    return QRect(left, RowTop(row), width, kCaption);
-}
-
-QRect InputAt(int left, int row, int width = kWidth)
-{
-    return QRect(left, RowTop(row) + kCaption, width, kInput);
-}
-
-kv_Combo *MakeCombo(QWidget *parent, const char *name, const char *tag, const QRect &place)
-{
-    auto *combo = new kv_Combo(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    if (tag)
-        combo->setProperty("Tag", QString::fromLatin1(tag));
-    combo->setGeometry(place);
-    combo->SetRowHeight(20);
-    StyleCombo(combo);
-    return combo;
-}
+constexpr FieldGrid kGrid{kWidth};
 
 // A text that reads as a time of day alone (no date): its fraction of a day.
 bool ReadTime(const QString &text, double *time)
@@ -130,23 +100,23 @@ frm_EditorSettings::frm_EditorSettings()
     m_currentID = 1;
 
     // Left: the business's details and the program's choices.
-    AddCaption(0, QStringLiteral("Firma"), CaptionAt(kLeftA, 0));
-    tbx_Company = AddTextBox("tbx_Company", QStringLiteral("Company"), 50, InputAt(kLeftA, 0));
-    AddCaption(1, QStringLiteral("Unterzeichnet von"), CaptionAt(kLeftA, 1));
-    tbx_SignPerson = AddTextBox("tbx_SignPerson", QStringLiteral("SignPerson"), 50, InputAt(kLeftA, 1));
-    AddCaption(2, QStringLiteral("Funktion"), CaptionAt(kLeftA, 2));
-    tbx_JobDescription = AddTextBox("tbx_JobDescription", QStringLiteral("JobDescription"), 50, InputAt(kLeftA, 2));
-    AddCaption(3, QStringLiteral("Ort"), CaptionAt(kLeftA, 3));
-    tbx_City = AddTextBox("tbx_City", QStringLiteral("City"), 50, InputAt(kLeftA, 3));
+    AddCaption(0, QStringLiteral("Firma"), kGrid.CaptionAt(kLeftA, 0));
+    tbx_Company = AddTextBox("tbx_Company", QStringLiteral("Company"), 50, kGrid.InputAt(kLeftA, 0));
+    AddCaption(1, QStringLiteral("Unterzeichnet von"), kGrid.CaptionAt(kLeftA, 1));
+    tbx_SignPerson = AddTextBox("tbx_SignPerson", QStringLiteral("SignPerson"), 50, kGrid.InputAt(kLeftA, 1));
+    AddCaption(2, QStringLiteral("Funktion"), kGrid.CaptionAt(kLeftA, 2));
+    tbx_JobDescription = AddTextBox("tbx_JobDescription", QStringLiteral("JobDescription"), 50, kGrid.InputAt(kLeftA, 2));
+    AddCaption(3, QStringLiteral("Ort"), kGrid.CaptionAt(kLeftA, 3));
+    tbx_City = AddTextBox("tbx_City", QStringLiteral("City"), 50, kGrid.InputAt(kLeftA, 3));
 
-    AddCaption(4, QStringLiteral("Standarddauer einer Reservation"), CaptionAt(kLeftA, 4));
-    drp_Duration = MakeCombo(this, "drp_Duration", "DurationFX", InputAt(kLeftA, 4));
-    AddCaption(5, QStringLiteral("Zeitraster"), CaptionAt(kLeftA, 5));
-    drp_TimegridFX = MakeCombo(this, "drp_TimegridFX", "TimegridFX", InputAt(kLeftA, 5));
-    AddCaption(6, QStringLiteral("Alte Reservationen l\u00f6schen"), CaptionAt(kLeftA, 6));
-    drp_ResvAutoDeleteFX = MakeCombo(this, "drp_ResvAutoDeleteFX", "ResvAutoDeleteFX", InputAt(kLeftA, 6));
-    AddCaption(7, QStringLiteral("Sprache"), CaptionAt(kLeftA, 7));
-    drp_Language = MakeCombo(this, "drp_Language", nullptr, InputAt(kLeftA, 7));
+    AddCaption(4, QStringLiteral("Standarddauer einer Reservation"), kGrid.CaptionAt(kLeftA, 4));
+    drp_Duration = AddBoundCombo(this, "drp_Duration", "DurationFX", kGrid.InputAt(kLeftA, 4), 20);
+    AddCaption(5, QStringLiteral("Zeitraster"), kGrid.CaptionAt(kLeftA, 5));
+    drp_TimegridFX = AddBoundCombo(this, "drp_TimegridFX", "TimegridFX", kGrid.InputAt(kLeftA, 5), 20);
+    AddCaption(6, QStringLiteral("Alte Reservationen l\u00f6schen"), kGrid.CaptionAt(kLeftA, 6));
+    drp_ResvAutoDeleteFX = AddBoundCombo(this, "drp_ResvAutoDeleteFX", "ResvAutoDeleteFX", kGrid.InputAt(kLeftA, 6), 20);
+    AddCaption(7, QStringLiteral("Sprache"), kGrid.CaptionAt(kLeftA, 7));
+    drp_Language = AddBoundCombo(this, "drp_Language", nullptr, kGrid.InputAt(kLeftA, 7), 20);
 
     // The four switches, one below the other.
     const char *const switchTexts[] = {"Benutzerverwaltung", "Vollbild (1024 x 768)", "Tooltips", "Kl\u00e4nge"};
@@ -156,40 +126,40 @@ frm_EditorSettings::frm_EditorSettings()
         box->setProperty(kControlIndexProperty, i);
         StyleCheckBox(box);
         box->SetCaption(QLatin1Char(' ') + QString::fromUtf8(switchTexts[i]));
-        box->setGeometry(kLeftA, RowTop(8) + 4 + i * 26, kWidth, 24);
+        box->setGeometry(kLeftA, kGrid.RowTop(8) + 4 + i * 26, kWidth, 24);
         lbl_Prefs[std::size_t(i)] = box;
     }
 
     // Right: guest-information texts, quick periods, database.
-    AddCaption(8, QStringLiteral("G\u00e4steinformationen"), CaptionAt(kLeftB, 0));
+    AddCaption(8, QStringLiteral("G\u00e4steinformationen"), kGrid.CaptionAt(kLeftB, 0));
     const int half = (kWidth - 8) / 2;
     for (int i = 1; i <= 8; ++i) {
         const int column = (i - 1) / 4;
         const int row = (i - 1) % 4;
         forms::TextBox *box = AddTextBox("tbx_Prefs", QString(), 50,
-                                         QRect(kLeftB + column * (half + 8), RowTop(0) + kCaption + row * 30, half,
-                                               kInput));
+                                         QRect(kLeftB + column * (half + 8), kGrid.RowTop(0) + kFieldCaption + row * 30, half,
+                                               kFieldInput));
         box->setProperty(kControlIndexProperty, i);
         tbx_Prefs[std::size_t(i)] = box;
     }
 
-    const int periodsTop = RowTop(0) + kCaption + 4 * 30 + 12;
+    const int periodsTop = kGrid.RowTop(0) + kFieldCaption + 4 * 30 + 12;
     AddCaption(9, QStringLiteral("Zeitfenster zur Schnellauswahl (von - bis)"),
-               QRect(kLeftB, periodsTop, kWidth, kCaption));
+               QRect(kLeftB, periodsTop, kWidth, kFieldCaption));
     for (int i = 1; i <= 3; ++i) {
-        const int top = periodsTop + kCaption + (i - 1) * 30;
-        forms::TextBox *from = AddTextBox("tbx_TimeFrom", QString(), 8, QRect(kLeftB, top, half, kInput));
-        forms::TextBox *to = AddTextBox("tbx_TimeTo", QString(), 8, QRect(kLeftB + half + 8, top, half, kInput));
+        const int top = periodsTop + kFieldCaption + (i - 1) * 30;
+        forms::TextBox *from = AddTextBox("tbx_TimeFrom", QString(), 8, QRect(kLeftB, top, half, kFieldInput));
+        forms::TextBox *to = AddTextBox("tbx_TimeTo", QString(), 8, QRect(kLeftB + half + 8, top, half, kFieldInput));
         from->setProperty(kControlIndexProperty, i);
         to->setProperty(kControlIndexProperty, i);
         tbx_TimeFrom[std::size_t(i)] = from;
         tbx_TimeTo[std::size_t(i)] = to;
     }
 
-    const int databaseTop = periodsTop + kCaption + 3 * 30 + 12;
-    AddCaption(10, QStringLiteral("Datenbank"), QRect(kLeftB, databaseTop, kWidth, kCaption));
+    const int databaseTop = periodsTop + kFieldCaption + 3 * 30 + 12;
+    AddCaption(10, QStringLiteral("Datenbank"), QRect(kLeftB, databaseTop, kWidth, kFieldCaption));
     tbx_AcDatabase = AddTextBox("tbx_AcDatabase", QString(), 50,
-                                QRect(kLeftB, databaseTop + kCaption, kWidth - 32, kInput));
+                                QRect(kLeftB, databaseTop + kFieldCaption, kWidth - 32, kFieldInput));
     // The browse button is the glass command button of the control library.
     auto *host = new ControlContainer(this, DesignData(), this);
     QString error;
@@ -197,21 +167,21 @@ frm_EditorSettings::frm_EditorSettings()
                                                 &error)) {
         btn_Browse = site->Control();
         StyleBrowseButton(btn_Browse);
-        btn_Browse->setGeometry(kLeftB + kWidth - 26, databaseTop + kCaption, 26, kInput);
+        btn_Browse->setGeometry(kLeftB + kWidth - 26, databaseTop + kFieldCaption, 26, kFieldInput);
         connect(btn_Browse, SIGNAL(MouseUp(short &, short &, float &, float &)), this, SLOT(OnBrowseMouseUp()));
     }
 
-    const int safetyTop = databaseTop + kCaption + kInput + 14;
-    AddCaption(11, QStringLiteral("Datensicherung"), QRect(kLeftB, safetyTop, kWidth, kCaption));
+    const int safetyTop = databaseTop + kFieldCaption + kFieldInput + 14;
+    AddCaption(11, QStringLiteral("Datensicherung"), QRect(kLeftB, safetyTop, kWidth, kFieldCaption));
     const int halfButton = (kWidth - 8) / 2;
     btn_StoreSettings = AddButton("btn_StoreSettings", QStringLiteral("Sichern"),
-                                  QRect(kLeftB, safetyTop + kCaption, halfButton, 30));
+                                  QRect(kLeftB, safetyTop + kFieldCaption, halfButton, 30));
     btn_RestoreSettings = AddButton("btn_RestoreSettings", QStringLiteral("Zur\u00fccksichern"),
-                                    QRect(kLeftB + halfButton + 8, safetyTop + kCaption, halfButton, 30));
+                                    QRect(kLeftB + halfButton + 8, safetyTop + kFieldCaption, halfButton, 30));
     btn_ExportCustomers = AddButton("btn_ExportCustomers", QStringLiteral("Kundenexport"),
-                                    QRect(kLeftB, safetyTop + kCaption + 38, halfButton, 30));
+                                    QRect(kLeftB, safetyTop + kFieldCaption + 38, halfButton, 30));
 
-    const int bottom = qMax(RowTop(8) + 4 + 4 * 26, safetyTop + kCaption + 38 + 30) + 16;
+    const int bottom = qMax(kGrid.RowTop(8) + 4 + 4 * 26, safetyTop + kFieldCaption + 38 + 30) + 16;
     lbl_MutDate = AddInfoLabel("lbl_MutDate", QRect(kLeftA, bottom, kWidth, 18));
     lbl_MutUser = AddInfoLabel("lbl_MutUser", QRect(kLeftA, bottom + 18, kWidth, 18));
     const int right = kLeftB + kWidth;

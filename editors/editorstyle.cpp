@@ -125,4 +125,17 @@ MoveButtons AddMoveButtons(QWidget *parent, kv_List *list, const QRect &column, 
     return b;
 }
 
+kv_Combo *AddBoundCombo(QWidget *parent, const char *name, const char *tag, const QRect &place, int rowHeight)
+{
+    auto *combo = new kv_Combo(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    if (tag)
+        combo->setProperty("Tag", QString::fromLatin1(tag));
+    combo->setGeometry(place);
+    if (rowHeight > 0)
+        combo->SetRowHeight(rowHeight);
+    StyleCombo(combo);
+    return combo;
+}
+
 } // namespace vlt

@@ -23,6 +23,24 @@ class PushButton;
 class TextBox;
 } // namespace forms
 
+// The editors' input grid: rows of a caption with its input beneath, the
+// inputs of a column as wide as the grid unless a width is given.
+inline constexpr int kFieldTop = 40;
+inline constexpr int kFieldPitch = 46;
+inline constexpr int kFieldCaption = 18;
+inline constexpr int kFieldInput = 24;
+
+struct FieldGrid
+{
+    int width;
+    constexpr int RowTop(int row) const { return kFieldTop + row * kFieldPitch; }
+    QRect CaptionAt(int left, int row, int w = 0) const { return QRect(left, RowTop(row), w ? w : width, kFieldCaption); }
+    QRect InputAt(int left, int row, int w = 0, int h = kFieldInput) const
+    {
+        return QRect(left, RowTop(row) + kFieldCaption, w ? w : width, h);
+    }
+};
+
 // The list colours (OLE values): text, rows, selection, header gradient.
 inline constexpr std::uint32_t kListFore = 0x00292A33;
 inline constexpr std::uint32_t kListBack = 0x00A2CADD;
@@ -38,6 +56,9 @@ void StyleCommandButton(forms::PushButton *button);
 forms::PushButton *AddCommandButton(QWidget *parent, const char *name, const QString &caption, const QRect &place);
 void StyleCheckBox(forms::CheckBox *box);
 void StyleCombo(kv_Combo *combo);
+// A styled kv_Combo of that name, bound to the column its tag names (none
+// for nullptr), placed; a row height of 0 keeps the combo's own.
+kv_Combo *AddBoundCombo(QWidget *parent, const char *name, const char *tag, const QRect &place, int rowHeight = 0);
 // Colours, font and row height 20; columns neither resized nor reordered,
 // keyboard selection on, select-all off.
 void StyleList(kv_List *list);

@@ -27,36 +27,8 @@ constexpr QSize kDesignSize{960, 500};
 constexpr int kLeftA = 306 + kListGrowth;
 constexpr int kWidth = 282;
 constexpr int kLeftB = kLeftA + kWidth + 16;
-constexpr int kTop = 40;
-constexpr int kPitch = 46;
-constexpr int kCaption = 18;
-constexpr int kInput = 24;
+constexpr FieldGrid kGrid{kWidth};
 constexpr int kNewUserType = 2;
-
-int RowTop(int row)
-{
-    return kTop + row * kPitch;
-}
-
-QRect CaptionAt(int left, int row, int width = kWidth)
-{
-    return QRect(left, RowTop(row), width, kCaption);
-}
-
-QRect InputAt(int left, int row, int width = kWidth, int height = kInput)
-{
-    return QRect(left, RowTop(row) + kCaption, width, height);
-}
-
-kv_Combo *MakeCombo(QWidget *parent, const char *name, const char *tag, const QRect &place)
-{
-    auto *combo = new kv_Combo(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setProperty("Tag", QString::fromLatin1(tag));
-    combo->setGeometry(place);
-    StyleCombo(combo);
-    return combo;
-}
 
 void MoveBy(QWidget *w, int dx, int dy)
 {
@@ -91,40 +63,40 @@ frm_EditorUser::frm_EditorUser()
     for (forms::PushButton *button : {btn_Add, btn_Save, btn_Delete, btn_Cancel})
         MoveBy(button, dx, dy);
 
-    AddCaption(0, QStringLiteral("Anrede"), CaptionAt(kLeftA, 0));
-    drp_Salutation = MakeCombo(this, "drp_Salutation", "SalutationFX", InputAt(kLeftA, 0, 140));
-    AddCaption(1, QStringLiteral("Nachname"), CaptionAt(kLeftA, 1));
-    tbx_LastName = AddTextBox("tbx_LastName", QStringLiteral("LastName"), 50, InputAt(kLeftA, 1));
-    AddCaption(2, QStringLiteral("Vorname"), CaptionAt(kLeftA, 2));
-    tbx_FirstName = AddTextBox("tbx_FirstName", QStringLiteral("FirstName"), 50, InputAt(kLeftA, 2));
-    AddCaption(3, QStringLiteral("Adresse"), CaptionAt(kLeftA, 3));
+    AddCaption(0, QStringLiteral("Anrede"), kGrid.CaptionAt(kLeftA, 0));
+    drp_Salutation = AddBoundCombo(this, "drp_Salutation", "SalutationFX", kGrid.InputAt(kLeftA, 0, 140));
+    AddCaption(1, QStringLiteral("Nachname"), kGrid.CaptionAt(kLeftA, 1));
+    tbx_LastName = AddTextBox("tbx_LastName", QStringLiteral("LastName"), 50, kGrid.InputAt(kLeftA, 1));
+    AddCaption(2, QStringLiteral("Vorname"), kGrid.CaptionAt(kLeftA, 2));
+    tbx_FirstName = AddTextBox("tbx_FirstName", QStringLiteral("FirstName"), 50, kGrid.InputAt(kLeftA, 2));
+    AddCaption(3, QStringLiteral("Adresse"), kGrid.CaptionAt(kLeftA, 3));
     tbx_Address = AddTextBox("tbx_Address", QStringLiteral("Address"), 255,
-                             InputAt(kLeftA, 3, kWidth, kPitch + kInput), true);
-    AddCaption(4, QStringLiteral("PLZ"), CaptionAt(kLeftA, 5, 80));
-    tbx_ZIP = AddTextBox("tbx_ZIP", QStringLiteral("ZIP"), 10, InputAt(kLeftA, 5, 80));
-    AddCaption(5, QStringLiteral("Ort"), CaptionAt(kLeftA + 90, 5, kWidth - 90));
-    tbx_City = AddTextBox("tbx_City", QStringLiteral("City"), 50, InputAt(kLeftA + 90, 5, kWidth - 90));
+                             kGrid.InputAt(kLeftA, 3, kWidth, kFieldPitch + kFieldInput), true);
+    AddCaption(4, QStringLiteral("PLZ"), kGrid.CaptionAt(kLeftA, 5, 80));
+    tbx_ZIP = AddTextBox("tbx_ZIP", QStringLiteral("ZIP"), 10, kGrid.InputAt(kLeftA, 5, 80));
+    AddCaption(5, QStringLiteral("Ort"), kGrid.CaptionAt(kLeftA + 90, 5, kWidth - 90));
+    tbx_City = AddTextBox("tbx_City", QStringLiteral("City"), 50, kGrid.InputAt(kLeftA + 90, 5, kWidth - 90));
 
-    AddCaption(6, QStringLiteral("Benutzername"), CaptionAt(kLeftB, 0));
-    tbx_Login = AddTextBox("tbx_Login", QStringLiteral("Login"), 50, InputAt(kLeftB, 0));
-    AddCaption(7, QStringLiteral("Passwort"), CaptionAt(kLeftB, 1));
+    AddCaption(6, QStringLiteral("Benutzername"), kGrid.CaptionAt(kLeftB, 0));
+    tbx_Login = AddTextBox("tbx_Login", QStringLiteral("Login"), 50, kGrid.InputAt(kLeftB, 0));
+    AddCaption(7, QStringLiteral("Passwort"), kGrid.CaptionAt(kLeftB, 1));
     // No tag: the stored hash is never shown, and the save writes the password itself.
-    tbx_Password = AddTextBox("tbx_Password", QString(), 20, InputAt(kLeftB, 1));
+    tbx_Password = AddTextBox("tbx_Password", QString(), 20, kGrid.InputAt(kLeftB, 1));
     tbx_Password->SetPasswordChar(QStringLiteral("*"));
-    AddCaption(8, QStringLiteral("Benutzertyp"), CaptionAt(kLeftB, 2));
-    drp_UserTypeFX = MakeCombo(this, "drp_UserTypeFX", "UserTypeFX", InputAt(kLeftB, 2));
-    AddCaption(9, QStringLiteral("Telefon"), CaptionAt(kLeftB, 3));
-    tbx_Phone = AddTextBox("tbx_Phone", QStringLiteral("Phone"), 50, InputAt(kLeftB, 3));
-    AddCaption(10, QStringLiteral("Mobil"), CaptionAt(kLeftB, 4));
-    tbx_Mobile = AddTextBox("tbx_Mobile", QStringLiteral("Mobile"), 50, InputAt(kLeftB, 4));
-    AddCaption(11, QStringLiteral("E-Mail"), CaptionAt(kLeftB, 5));
-    tbx_Email = AddTextBox("tbx_Email", QStringLiteral("Email"), 50, InputAt(kLeftB, 5));
+    AddCaption(8, QStringLiteral("Benutzertyp"), kGrid.CaptionAt(kLeftB, 2));
+    drp_UserTypeFX = AddBoundCombo(this, "drp_UserTypeFX", "UserTypeFX", kGrid.InputAt(kLeftB, 2));
+    AddCaption(9, QStringLiteral("Telefon"), kGrid.CaptionAt(kLeftB, 3));
+    tbx_Phone = AddTextBox("tbx_Phone", QStringLiteral("Phone"), 50, kGrid.InputAt(kLeftB, 3));
+    AddCaption(10, QStringLiteral("Mobil"), kGrid.CaptionAt(kLeftB, 4));
+    tbx_Mobile = AddTextBox("tbx_Mobile", QStringLiteral("Mobile"), 50, kGrid.InputAt(kLeftB, 4));
+    AddCaption(11, QStringLiteral("E-Mail"), kGrid.CaptionAt(kLeftB, 5));
+    tbx_Email = AddTextBox("tbx_Email", QStringLiteral("Email"), 50, kGrid.InputAt(kLeftB, 5));
 
-    AddCaption(12, QStringLiteral("Bemerkungen"), CaptionAt(kLeftA, 6, kLeftB + kWidth - kLeftA));
+    AddCaption(12, QStringLiteral("Bemerkungen"), kGrid.CaptionAt(kLeftA, 6, kLeftB + kWidth - kLeftA));
     tbx_Comments = AddTextBox("tbx_Comments", QStringLiteral("Comments"), 255,
-                              InputAt(kLeftA, 6, kLeftB + kWidth - kLeftA, 66), true);
+                              kGrid.InputAt(kLeftA, 6, kLeftB + kWidth - kLeftA, 66), true);
 
-    const int infoTop = RowTop(6) + kCaption + 66 + 10;
+    const int infoTop = kGrid.RowTop(6) + kFieldCaption + 66 + 10;
     lbl_MutDate->setGeometry(kLeftA, infoTop, kLeftB + kWidth - kLeftA, 18);
     lbl_MutUser->setGeometry(kLeftA, infoTop + 18, kLeftB + kWidth - kLeftA, 18);
 
