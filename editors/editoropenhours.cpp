@@ -56,12 +56,6 @@ constexpr int kPanelRight = 782;
 constexpr int kButtonWidth = 104;
 constexpr int kButtonHeight = 30;
 
-QString Describe(const std::exception &e)
-{
-    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
-        return dbError->description();
-    return QString::fromUtf8(e.what());
-}
 
 forms::CheckBox *AddCheckBox(QWidget *parent, const char *name, const QString &caption, const QRect &place)
 {
@@ -376,7 +370,7 @@ bool frm_EditorOpenHours::SaveWeek()
         }
         scope.Commit();
     } catch (const std::exception &e) {
-        ShowErrorDialog(GetText(30), Describe(e), this);
+        ShowErrorDialog(GetText(30), DescribeError(e), this);
         return false;
     }
     return true;
@@ -492,7 +486,7 @@ bool frm_EditorOpenHours::SaveDayClick()
         scope.Commit();
     } catch (const std::exception &e) {
         // Nothing was written; the input stays to be mended.
-        ShowErrorDialog(GetText(30), Describe(e), this);
+        ShowErrorDialog(GetText(30), DescribeError(e), this);
         return false;
     }
     m_currentID = id;

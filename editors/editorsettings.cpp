@@ -64,13 +64,6 @@ int Minutes(double time)
     return int(std::lround(time * 24.0 * 60.0)) % (24 * 60);
 }
 
-QString Describe(const std::exception &e)
-{
-    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
-        return dbError->description();
-    return QString::fromUtf8(e.what());
-}
-
 // The browse button's look: the program's glass button in the editor's colours.
 void StyleBrowseButton(QWidget *b)
 {
@@ -347,7 +340,7 @@ bool frm_EditorSettings::SaveRecord()
         }
         scope.Commit();
     } catch (const std::exception &e) {
-        ShowErrorDialog(GetText(SaveErrorTitle()), Describe(e), this);
+        ShowErrorDialog(GetText(SaveErrorTitle()), DescribeError(e), this);
         return false;
     }
     m_currentID = 1;
@@ -386,7 +379,7 @@ void frm_EditorSettings::OKClick()
     try {
         LoadSettings();
     } catch (const std::exception &e) {
-        ShowErrorDialog(GetText(30), Describe(e));
+        ShowErrorDialog(GetText(30), DescribeError(e));
     }
     if (frm_Main *main = forms::Loaded<frm_Main>()) {
         ApplyUserManagementButtons();

@@ -48,14 +48,14 @@ QString BookkeepingDate(const Variant &value)
 }
 
 // The database's description of a failure, or the exception's text.
-QString Describe(const std::exception &e)
+} // namespace
+
+QString DescribeError(const std::exception &e)
 {
     if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
         return dbError->description();
     return QString::fromUtf8(e.what());
 }
-
-} // namespace
 
 FirstRunLink SetFirstRunLink(const QString &formName, FirstRunLink link)
 {
@@ -165,7 +165,7 @@ bool EditorForm::RunSave(const std::function<void()> &writes)
         scope.Commit();
     } catch (const std::exception &e) {
         // Nothing of the save stays; the input does, so the user can mend it.
-        ShowErrorDialog(GetText(SaveErrorTitle()), Describe(e), this);
+        ShowErrorDialog(GetText(SaveErrorTitle()), DescribeError(e), this);
         return false;
     }
     return true;

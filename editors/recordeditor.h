@@ -39,9 +39,14 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace vlt {
+
+// The text an error dialog shows for a failed save: the database's own
+// description, or the exception's text.
+QString DescribeError(const std::exception &e);
 
 class kv_List;
 
