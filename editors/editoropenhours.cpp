@@ -350,11 +350,8 @@ void frm_EditorOpenHours::OpenBoxClicked(int day)
 bool frm_EditorOpenHours::SaveWeek()
 {
     const OpenWeek week = ReadWeek();
-    try {
+    return RunSave([&] {
         const auto &conn = G().DbConnection;
-        if (!conn)
-            throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
-        db::TransactionScope scope(conn);
         for (int d = 0; d < 7; ++d) {
             const OpenDay &day = week[size_t(d)];
             RecordsetPtr rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM tbl_OpenHours WHERE OpenHourID=%1").arg(d + 1));
@@ -368,12 +365,7 @@ bool frm_EditorOpenHours::SaveWeek()
             rs->SetField(QStringLiteral("DayClosed"), Variant(day.open ? 0 : 1));
             rs->Update();
         }
-        scope.Commit();
-    } catch (const std::exception &e) {
-        ShowErrorDialog(GetText(30), DescribeError(e), this);
-        return false;
-    }
-    return true;
+    });
 }
 
 void frm_EditorOpenHours::OKClick()
@@ -467,11 +459,9 @@ bool frm_EditorOpenHours::SaveDayClick()
         return false;
     }
     int id = 0;
-    try {
+    // Nothing is written on a failure; the input stays to be mended.
+    const bool saved = RunSave([&] {
         const auto &conn = G().DbConnection;
-        if (!conn)
-            throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
-        db::TransactionScope scope(conn);
         RecordsetPtr rs =
             conn->OpenRecordset(QStringLiteral("SELECT * FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(m_currentID));
         const bool newRow = rs->EOF_();
@@ -483,12 +473,9 @@ bool frm_EditorOpenHours::SaveDayClick()
         StampBookkeeping(*rs, newRow);
         rs->Update();
         id = int(ToLong(rs->Field(QStringLiteral("ClosedDayID"))));
-        scope.Commit();
-    } catch (const std::exception &e) {
-        // Nothing was written; the input stays to be mended.
-        ShowErrorDialog(GetText(30), DescribeError(e), this);
+    });
+    if (!saved)
         return false;
-    }
     m_currentID = id;
     ShowClosedDayID(0);
     kvl_ClosedDays->Requery();

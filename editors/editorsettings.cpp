@@ -294,12 +294,7 @@ bool frm_EditorSettings::SaveRecord()
     // Under user management only an administrator changes the settings.
     if (!MayChangeSettings())
         return false;
-    try {
-        const auto &conn = G().DbConnection;
-        if (!conn)
-            throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
-        db::TransactionScope scope(conn);
-
+    const bool saved = RunSave([&] {
         const RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=1"));
         const bool added = rs->EOF_();
         if (added) {
@@ -338,11 +333,9 @@ bool frm_EditorSettings::SaveRecord()
             period->SetField(QStringLiteral("TimeFilterID"), Variant(i));
             period->Update();
         }
-        scope.Commit();
-    } catch (const std::exception &e) {
-        ShowErrorDialog(GetText(SaveErrorTitle()), DescribeError(e), this);
+    });
+    if (!saved)
         return false;
-    }
     m_currentID = 1;
 
     // Only after the commit: the path for the next start. The open connection
