@@ -157,10 +157,7 @@ void EditorForm::ShowID(int vID)
 bool EditorForm::RunSave(const std::function<void()> &writes)
 {
     try {
-        const auto &conn = G().DbConnection;
-        if (!conn)
-            throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
-        db::TransactionScope scope(conn);
+        db::TransactionScope scope(RequireConnection());
         writes();
         scope.Commit();
     } catch (const std::exception &e) {

@@ -110,9 +110,7 @@ forms::PushButton *MakeCommand(QWidget *parent, const char *name, const QRect &p
 void ExecuteAll(const QStringList &statements)
 {
     try {
-        if (!G().DbConnection)
-            throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
-        db::TransactionScope scope(G().DbConnection);
+        db::TransactionScope scope(RequireConnection());
         for (const QString &sql : statements)
             ExecuteSQL(sql);
         scope.Commit();

@@ -221,12 +221,17 @@ ThreadConnection::~ThreadConnection()
     t_connection = std::move(m_previous);
 }
 
-RecordsetPtr OpenRecordset(const QString &sql)
+const std::shared_ptr<db::Connection> &RequireConnection()
 {
     const auto &conn = CurrentConnection();
     if (!conn)
         throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
-    return conn->OpenRecordset(sql);
+    return conn;
+}
+
+RecordsetPtr OpenRecordset(const QString &sql)
+{
+    return RequireConnection()->OpenRecordset(sql);
 }
 
 RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field)

@@ -34,6 +34,8 @@ void ReleaseDatabaseLock();
 // The connection OpenRecordset, ExecuteSQL and everything built on them use:
 // the one a ThreadConnection gave this thread, else G().DbConnection.
 const std::shared_ptr<db::Connection> &CurrentConnection();
+// The same, but a DbError (ErrClosed) when the database is not open.
+const std::shared_ptr<db::Connection> &RequireConnection();
 
 // While it lives, the thread that made it works on its own connection, as a
 // second workstation would (tests and benchmarks of concurrent saves). The
