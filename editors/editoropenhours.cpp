@@ -351,10 +351,9 @@ bool frm_EditorOpenHours::SaveWeek()
 {
     const OpenWeek week = ReadWeek();
     return RunSave([&] {
-        const auto &conn = G().DbConnection;
         for (int d = 0; d < 7; ++d) {
             const OpenDay &day = week[size_t(d)];
-            RecordsetPtr rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM tbl_OpenHours WHERE OpenHourID=%1").arg(d + 1));
+            RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_OpenHours WHERE OpenHourID=%1").arg(d + 1));
             if (rs->EOF_())
                 rs->AddNew();
             rs->SetField(QStringLiteral("OpenHourID"), Variant(d + 1));
@@ -461,9 +460,8 @@ bool frm_EditorOpenHours::SaveDayClick()
     int id = 0;
     // Nothing is written on a failure; the input stays to be mended.
     const bool saved = RunSave([&] {
-        const auto &conn = G().DbConnection;
         RecordsetPtr rs =
-            conn->OpenRecordset(QStringLiteral("SELECT * FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(m_currentID));
+            OpenRecordset(QStringLiteral("SELECT * FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(m_currentID));
         const bool newRow = rs->EOF_();
         if (newRow)
             rs->AddNew();
