@@ -2,6 +2,7 @@
 // their descriptors, transparency, failures, and that nothing is written to
 // the current folder.
 
+#include <QRandomGenerator>
 #include <QtTest>
 #include <QDir>
 #include <QTemporaryDir>
@@ -69,7 +70,8 @@ private slots:
             const GifFrame &m = frames.Members[k];
             QCOMPARE(m.Delay, (k + 1) * 100);
             QCOMPARE(QRect(m.Left, m.Top, m.Picture.width(), m.Picture.height()), places[k]);
-            QCOMPARE(Hex(Pixels(m.Picture)), Hex(QList<quint32>(places[k].width() * places[k].height(), colours[k])));
+            const QList<quint32> solid(places[k].width() * places[k].height(), colours[k]);
+            QCOMPARE(Hex(Pixels(m.Picture)), Hex(solid));
         }
     }
 
@@ -146,13 +148,37 @@ private slots:
 
     void lastMarkerTooCloseToTheEndIsNotLoaded()
     {
-        const QByteArray gif = WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10)}, false) + QByteArray("\x21\xF9\x04", 3);
+        const QByteArray gif =
+            WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10)}, false) + QByteArray("\x21\xF9\x04", 3);
         GifFrames frames;
         QVERIFY(LoadAniGifData(gif, frames));
         QCOMPARE(CountGifFramesData(gif), 2);
         // The animation's frame count is what was filled.
         QCOMPARE(frames.Filled, 1);
         QCOMPARE(frames.Count(), 1);
+    }
+
+    void damagedFilesStayInside()
+    {
+        // Every cut of the file and random damage: loads may fail, never
+        // reach outside the data (the sanitizer run watches), and what is
+        // filled has a picture.
+        const QByteArray gif = ThreeFrames();
+        QRandomGenerator random(99);
+        for (int i = 0; i <= gif.size() + 200; ++i) {
+            QByteArray data = gif.left(i);
+            if (i > gif.size()) {
+                data = gif;
+                for (int k = 0; k < 3; ++k)
+                    data[random.bounded(int(data.size()))] = char(random.bounded(256));
+            }
+            GifFrames frames;
+            LoadAniGifData(data, frames);
+            QVERIFY(frames.Filled <= frames.Count());
+            for (int k = 0; k < frames.Filled; ++k)
+                QVERIFY(!frames.Members[k].Picture.isNull());
+            QVERIFY(CountGifFramesData(data) >= 0);
+        }
     }
 
     void notAnAnimation_data()

@@ -2,6 +2,7 @@
 // the bilinear resampling with its rounding.
 
 #include <QtTest>
+#include <limits>
 
 #include "controls/imagebutton/dibsection.h"
 #include "tests/controls/imagebutton/pixelfixture.h"
@@ -156,6 +157,20 @@ private slots:
         dib.PaintPicture(dest, 2, -1, -1, -1, 0, 0);
         // Only the section's bottom row lands, at the destination's last column.
         QCOMPARE(Pixels(dest), (QList<quint32>{0, 0, 3, 0, 0, 0}));
+    }
+
+    void blitsWithFarOffsetsTouchNothing()
+    {
+        cDIBSection dib;
+        dib.CreateFromPicture(Picture(2, 2, {1, 2, 3, 4}));
+        const int big = std::numeric_limits<int>::max();
+        const int small = std::numeric_limits<int>::min();
+        QImage dest = Picture(2, 2, {9, 9, 9, 9});
+        dib.PaintPicture(dest, small, small, big, big, 0, 0);
+        dib.PaintPicture(dest, 0, 0, big, big, big, small);
+        QCOMPARE(Pixels(dest), (QList<quint32>{9, 9, 9, 9}));
+        dib.LoadPictureBlt(dest, small, big, big, big);
+        QCOMPARE(Pixels(dib.ToImage()), (QList<quint32>{1, 2, 3, 4}));
     }
 
     void resampleToTheSameSizeCopies()

@@ -1,6 +1,7 @@
 // Picture rotation: quarter turns, smooth sampling, each flag, the centre of a
 // destination that is not square, and the refusals.
 
+#include <QRandomGenerator>
 #include <QtTest>
 #include <cmath>
 #include <limits>
@@ -263,6 +264,56 @@ private slots:
         QImage result = kept;
         QVERIFY(!Rotate(source, result, angle, o));
         QCOMPARE(result, kept);
+    }
+
+    void randomInputsStayInside()
+    {
+        // Odd sizes, zooms, blends and flags: a result, when there is one, has a
+        // size no larger than the diagonal square (the sanitizer run watches
+        // the memory).
+        QRandomGenerator random(4711);
+        for (int i = 0; i < 400; ++i) {
+            const int w = random.bounded(1, 8);
+            const int h = random.bounded(1, 8);
+            QList<quint32> values;
+            for (int k = 0; k < w * h; ++k)
+                values.append(random.bounded(4) == 0 ? kMagenta : random.generate() & 0xFFFFFF);
+            Options o;
+            o.zoomX = random.bounded(4.0) + 0.05;
+            o.zoomY = random.bounded(4.0) + 0.05;
+            o.keepSize = random.bounded(2);
+            o.crop = random.bounded(2);
+            o.smooth = random.bounded(2);
+            o.edgeBlend = random.bounded(3.0) - 1;
+            o.useKey = random.bounded(2);
+            o.key = kMagenta;
+            o.keyFromFirst = random.bounded(2);
+            o.fill = random.bounded(2);
+            QImage result;
+            if (Rotate(Picture(w, h, values), result, random.bounded(360.0), o)) {
+                const double side = std::hypot(std::nearbyint(o.zoomX * w), std::nearbyint(o.zoomY * h)) + 1;
+                QVERIFY(result.width() >= 1 && result.width() <= side);
+                QVERIFY(result.height() >= 1 && result.height() <= side);
+            }
+        }
+    }
+
+    void farTransformsDrawNothing()
+    {
+        std::uint32_t source[4] = {1, 2, 3, 4};
+        std::uint32_t dest[4] = {};
+        BitmapPair pair;
+        pair.source = BitmapRecord{0, 2, 2, 8, 1, 32, source};
+        pair.dest = BitmapRecord{0, 2, 2, 8, 1, 32, dest};
+        for (double far : {1e300, -1e300, std::numeric_limits<double>::infinity()}) {
+            RotationTransform t;
+            t.x0 = far;
+            t.y0 = -far;
+            for (std::uint32_t flags : {0u, std::uint32_t(RotateSmooth)}) {
+                QVERIFY(RotateBits(pair, t, 0, flags));
+                QCOMPARE(dest[0] | dest[1] | dest[2] | dest[3], 0u);
+            }
+        }
     }
 
     void rotateBitsRefusesBadRecords()

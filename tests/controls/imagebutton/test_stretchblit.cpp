@@ -2,6 +2,7 @@
 // the key colour, and clipping at both pictures' edges.
 
 #include <QtTest>
+#include <limits>
 
 #include "controls/imagebutton/stretchblit.h"
 #include "tests/controls/imagebutton/pixelfixture.h"
@@ -82,6 +83,18 @@ private slots:
         // Wholly outside: nothing drawn, no failure.
         QVERIFY(StretchBlitNearest(dest, 100, 0, 3, 1, source, 0, 0, 2, 2));
         QCOMPARE(Hex(Pixels(dest)), Hex({2, 9, 9}));
+    }
+
+    void extremeRectangles()
+    {
+        const QImage source = Picture(2, 2, {1, 2, 3, 4});
+        QImage dest = Picture(2, 2, {0, 0, 0, 0});
+        const int big = std::numeric_limits<int>::max();
+        const int small = std::numeric_limits<int>::min();
+        QVERIFY(StretchBlitNearest(dest, small, small, big, big, source, 0, 0, big, big));
+        QVERIFY(StretchBlitNearest(dest, 0, 0, big, big, source, small, small, big, big));
+        QVERIFY(StretchBlitNearest(dest, big, big, big, big, source, 0, 0, 2, 2));
+        QCOMPARE(Hex(Pixels(dest)), Hex({0, 0, 0, 0}));
     }
 
     void refusals_data()
