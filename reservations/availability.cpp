@@ -548,9 +548,7 @@ void frm_Availability::RefreshTimeFilter(int timeMode)
 
 void frm_Availability::ShowResvHeader()
 {
-    lbl_ReservationDate->SetCaption(VLocale::LongDate(G().SelectedDate) + QStringLiteral(" (")
-                                    + VLocale::ShortTime(GDATEFROM) + QStringLiteral(" - ")
-                                    + VLocale::ShortTime(GDATETO) + QStringLiteral(" Uhr)"));
+    lbl_ReservationDate->SetCaption(page::WindowHeader(G().SelectedDate, GDATEFROM, GDATETO, BDATETOIS24));
 }
 
 // The window's numbers as the time-window bar settles them: whole minutes,

@@ -354,9 +354,7 @@ bool frm_Reservations::SearchShown() const
 
 void frm_Reservations::ShowResvHeader()
 {
-    lbl_ReservationDate->SetCaption(VLocale::LongDate(G().SelectedDate) + QStringLiteral(" (")
-                                    + VLocale::ShortTime(GDATEFROM) + QStringLiteral(" - ")
-                                    + VLocale::ShortTime(GDATETO) + QStringLiteral(" Uhr)"));
+    lbl_ReservationDate->SetCaption(page::WindowHeader(G().SelectedDate, GDATEFROM, GDATETO, BDATETOIS24));
 }
 
 void frm_Reservations::ShowTimeBar(double &timeFrom, double &timeTo)

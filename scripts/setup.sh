@@ -10,6 +10,8 @@ PACKAGES=(
   libzip-dev libpugixml-dev
   libxrandr-dev libx11-dev
   libsodium-dev libgmime-3.0-dev
+  # The buttons' sounds.
+  qt6-multimedia-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick x11-utils
   # Screenshots of the translucent lock: a compositor, and the click on the lock button.
