@@ -53,23 +53,21 @@ private slots:
 
     void paintsTheShortenedText()
     {
-        // A centred caption cut at both sides would paint ink up to both
-        // edges; the shortened one starts inside the label.
-        Label label(nullptr, QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
-        label.setAlignment(Qt::AlignCenter);
-        label.resize(120, 20);
-        QImage image(label.size(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        label.render(&image);
-        int firstInk = -1;
-        for (int x = 0; x < image.width() && firstInk < 0; ++x)
-            for (int y = 0; y < image.height(); ++y)
-                if (qGray(image.pixel(x, y)) < 128) {
-                    firstInk = x;
-                    break;
-                }
-        QVERIFY(firstInk >= 0);
-        QVERIFY2(firstInk > 0, "the text runs off the left edge");
+        // What is painted is the shortened caption, centred as a caption that
+        // fits would be, not the long one cut at both sides.
+        const auto render = [](const QString &caption) {
+            Label label(nullptr, caption);
+            label.setAlignment(Qt::AlignCenter);
+            label.resize(120, 20);
+            QImage image(label.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            label.render(&image);
+            return std::make_pair(image, label.ShownText());
+        };
+        const auto [longImage, shown] = render(QStringLiteral("Tisch am Fenster mit Blick auf den See"));
+        const auto [shortImage, same] = render(shown);
+        QCOMPARE(same, shown);
+        QCOMPARE(longImage, shortImage);
     }
 };
 
