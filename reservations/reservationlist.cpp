@@ -1,4 +1,5 @@
 #include "reservations/reservationlist.h"
+#include "platform/codes/palette.h"
 
 #include "controls/list/kvlist.h"
 #include "core/lib/conversions.h"
@@ -170,9 +171,9 @@ frm_Reservations::frm_Reservations()
     kvl_Reservations = new kv_List(this);
     kvl_Reservations->setObjectName(QStringLiteral("kvl_Reservations"));
     kvl_Reservations->setGeometry(kListRect);
-    kvl_Reservations->SetForeColor(0x292A33);
-    kvl_Reservations->SetBackColor(0xA2CADD);
-    kvl_Reservations->SetSelectedColor(0xCBE4F0);
+    kvl_Reservations->SetForeColor(palette::kDarkText);
+    kvl_Reservations->SetBackColor(palette::kAccent);
+    kvl_Reservations->SetSelectedColor(palette::kListSelected);
     kvl_Reservations->SetHeaderGradientFrom(0xCEE7F0);
     kvl_Reservations->SetHeaderGradientTo(0x719AAE);
     kvl_Reservations->SetFont(forms::MakeFont(QStringLiteral("Arial"), 9.75));
