@@ -5,31 +5,17 @@
 // Run by scripts/screens.sh under Xvfb with a window manager; not a test.
 //
 //   vlt_screentour <program folder> <picture folder> <prefix>
+#include "formwalk.h"
+
 #include "controls/list/combolist.h"
 #include "controls/list/kvcombo.h"
 #include "core/app/program.h"
 #include "core/lib/globals.h"
 #include "core/lib/startup.h"
-#include "core/lib/texts.h"
-#include "core/login/lockback.h"
-#include "core/ui/dialogs.h"
 #include "core/ui/mainwindow.h"
-#include "editors/customers.h"
-#include "editors/editorcustomer.h"
-#include "editors/editorgroups.h"
-#include "editors/editoropenhours.h"
-#include "editors/editorsettings.h"
-#include "editors/editorusers.h"
-#include "editors/editorvenues.h"
 #include "platform/base/progpath.h"
 #include "platform/forms/form.h"
-#include "platform/forms/pushbutton.h"
-#include "reservations/availability.h"
-#include "reservations/dialogserie.h"
-#include "reservations/editorreservation.h"
-#include "reservations/reservationlist.h"
 #include "reservations/store/reservationsave.h"
-#include "platform/base/oledate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,34 +81,6 @@ void ShotDropDowns(const QString &name, QWidget *window)
     }
 }
 
-void ShotWindow(const QString &name, QWidget *window, bool dropDowns = true)
-{
-    Wait(900);
-    Shot(name, Frame(window), window->windowTitle());
-    if (dropDowns)
-        ShotDropDowns(name, window);
-}
-
-// Modal forms are pictured where the program shows them; the tour then
-// closes them (the handler's return unloads the form).
-QString g_modalName;
-void ShotModal(const QString &name, const std::function<void()> &open)
-{
-    g_modalName = name;
-    open();
-    g_modalName.clear();
-}
-
-template<class F>
-void ShotEditor(const QString &name)
-{
-    F &editor = forms::Get<F>();
-    editor.ShowModeless(forms::MainWindow());
-    ShotWindow(name, &editor);
-    editor.Unload();
-    Wait(300);
-}
-
 // Two reservations on the working day through the program's own save, so the
 // lists and cards show what users see.
 void AddSampleReservations()
@@ -155,69 +113,15 @@ void AddSampleReservations()
     }
 }
 
-void Tour()
+void ShotWindow(const QString &name, QWidget *window)
 {
-    frm_Main &main = forms::Get<frm_Main>();
-    forms::SetModalHandler([](forms::Form &form) {
-        if (g_modalName.isEmpty())
-            return;
-        ShotWindow(g_modalName, &form);
-    });
-
-    // The three pages.
-    main.ShowMainTab(1);
-    ShotWindow(QStringLiteral("main-availability"), &main);
-    auto &availability = forms::Get<frm_Availability>();
-    ShotModal(QStringLiteral("date-picker"), [&] { availability.btn_Calendar->PerformClick(); });
-    ShotModal(QStringLiteral("venue-picker"), [&] { availability.btn_Rooms->PerformClick(); });
-    ShotModal(QStringLiteral("time-picker"), [&] { availability.btn_SelectTime->PerformClick(); });
-
-    main.ShowMainTab(2);
-    ShotWindow(QStringLiteral("main-reservations"), &main);
-    auto &reservations = forms::Get<frm_Reservations>();
-    ShotModal(QStringLiteral("print-chooser"), [&] { reservations.btn_PrintReservations->PerformClick(); });
-
-    main.ShowMainTab(3);
-    ShotWindow(QStringLiteral("main-customers"), &main);
-    main.ShowMainTab(1);
-    Wait(600);
-
-    // The search, the dialogs and the series question.
-    ShotModal(QStringLiteral("search"), [&] { main.btn_Search->PerformClick(); });
-    ShotModal(QStringLiteral("dialog-info"), [&] { ShowInfoDialog(GetText(38), GetText(39), &main); });
-    ShotModal(QStringLiteral("dialog-question"), [&] { AskDialog(GetText(40), GetText(41, QStringLiteral("01.12.2026")), &main); });
-    ShotModal(QStringLiteral("series-question"), [&] {
-        frm_DialogSerie::Title = GetText(155);
-        frm_DialogSerie::Message = GetText(157);
-        forms::Get<frm_DialogSerie>().ShowModal(&main);
-    });
-    ShotModal(QStringLiteral("settings-menu"), [&] { main.btn_Settings->PerformClick(); });
-
-    // The reservation editor: a new reservation of the first two objects,
-    // and a stored one.
-    auto &editor = forms::Get<frm_EditorReservation>();
-    editor.SetObjectIDs(QStringLiteral("1,2"));
-    editor.SetReservationID(0);
-    editor.SetCustomerID(0);
-    editor.SetEditSerie(true);
-    editor.SetHideRepeats(false);
-    editor.ShowModeless(&main);
-    ShotWindow(QStringLiteral("reservation-editor"), &editor);
-    editor.Unload();
-    Wait(300);
-
-    // The editors of the settings menu.
-    ShotEditor<frm_EditorVenues>(QStringLiteral("editor-venues"));
-    ShotEditor<frm_EditorOpenHours>(QStringLiteral("editor-openhours"));
-    ShotEditor<frm_EditorGroups>(QStringLiteral("editor-groups"));
-    ShotEditor<frm_EditorCustomer>(QStringLiteral("editor-customer"));
-    ShotEditor<frm_EditorUser>(QStringLiteral("editor-users"));
-    ShotEditor<frm_EditorSettings>(QStringLiteral("editor-settings"));
-
-    // The lock with its login over the dimmed main window.
-    LockProgram(&main);
-    Wait(1200);
-    Shot(QStringLiteral("lock-login"), Frame(&main), GetText(6));
+    Wait(900);
+    // The lock: the login over the dimmed main window.
+    QRect area = Frame(window);
+    if (window->objectName() == QLatin1String("frm_Login"))
+        area = Frame(forms::MainWindow());
+    Shot(name, area, window->windowTitle());
+    ShotDropDowns(name, window);
 }
 
 } // namespace
@@ -243,7 +147,7 @@ int main(int argc, char *argv[])
     main.ShowModeless();
     int status = 0;
     QTimer::singleShot(500, &main, [&] {
-        Tour();
+        formwalk::WalkAllWindows([](const QString &name, QWidget *window) { ShotWindow(name, window); });
         QFile index(QDir(g_folder).filePath(g_prefix + QStringLiteral(".txt")));
         if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate))
             status = 1;
