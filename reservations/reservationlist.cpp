@@ -78,13 +78,16 @@ void CloseReservationEditor()
         editor->CloseEditor();
 }
 
+// The hourglass while the document or the draft is made.
 void DefaultPrintSheet(int reservationID)
 {
+    const forms::BusyCursor busy;
     docs::PrintReservationSheet(reservationID, true);
 }
 
 void DefaultMail(int reservationID)
 {
+    const forms::BusyCursor busy;
     mail::MailReservation(reservationID);
 }
 
