@@ -1,4 +1,5 @@
 #include "editors/editorsettings.h"
+#include "platform/codes/palette.h"
 
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
@@ -67,9 +68,9 @@ int Minutes(double time)
 // The browse button's look: the program's glass button in the editor's colours.
 void StyleBrowseButton(QWidget *b)
 {
-    constexpr uint kText = 0x292A33;
-    constexpr uint kFace = 0x90B7C9;
-    constexpr uint kOver = 0xCBE4F0;
+    constexpr uint kText = palette::kDarkText;
+    constexpr uint kFace = palette::kComboButtonFace;
+    constexpr uint kOver = palette::kComboButtonOver;
     b->setProperty("Caption", QStringLiteral("..."));
     b->setProperty("Font", QFont(QStringLiteral("Arial"), 8));
     for (const char *p : {"FontOver", "FontDown", "FontDis"})

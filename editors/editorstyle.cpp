@@ -1,4 +1,5 @@
 #include "editors/editorstyle.h"
+#include "platform/codes/palette.h"
 
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
@@ -14,8 +15,8 @@ namespace vlt {
 
 namespace {
 
-constexpr std::uint32_t kInfoColor = 0x00DCE6EB;   // RGB 235, 230, 220
-constexpr std::uint32_t kInputBack = 0x001C1D23;   // RGB 35, 29, 28
+constexpr std::uint32_t kInfoColor = palette::kLightText;
+constexpr std::uint32_t kInputBack = palette::kInputBack;
 
 forms::PushButton *MoveButton(QWidget *parent, const char *name, const QString &glyph, const QRect &place)
 {
@@ -49,11 +50,9 @@ void StyleTextBox(forms::TextBox *box)
 {
     box->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
     // On the box, so it holds for the editor it makes when it turns multi-line.
-    box->setStyleSheet(QStringLiteral(
-        "QLineEdit, QPlainTextEdit { background: rgb(35, 29, 28); color: rgb(235, 230, 220);"
-        " border: 1px solid rgb(150, 128, 92); padding: 1px 4px;"
-        " selection-background-color: rgb(221, 202, 162); selection-color: rgb(51, 42, 41); }"
-        "QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid rgb(221, 202, 162); }"));
+    box->setStyleSheet(palette::InputBoxStyle(QStringLiteral("QLineEdit, QPlainTextEdit"), 0x005C8096) +
+                       QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid ") +
+                       palette::Css(palette::kAccent) + QStringLiteral("; }"));
 }
 
 void StyleCommandButton(forms::PushButton *button)
@@ -85,9 +84,7 @@ void StyleCombo(kv_Combo *combo)
     combo->SetBackColor(kInputBack);
     combo->SetForeColor(kInfoColor);
     // The desktop's style may paint a frameless text field its own way.
-    combo->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: rgb(35, 29, 28); color: rgb(235, 230, 220); border: none;"
-        " selection-background-color: rgb(221, 202, 162); selection-color: rgb(51, 42, 41); }"));
+    combo->setStyleSheet(palette::InputBoxStyle(QStringLiteral("QLineEdit"), 0));
 }
 
 void StyleList(kv_List *list)

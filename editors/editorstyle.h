@@ -4,6 +4,8 @@
 // face, and the data lists light with the dark text of the customer page;
 // and the four move buttons that every list of the editors has beside it.
 
+#include "platform/codes/palette.h"
+
 #include <QRect>
 #include <QString>
 
@@ -42,11 +44,11 @@ struct FieldGrid
 };
 
 // The list colours (OLE values): text, rows, selection, header gradient.
-inline constexpr std::uint32_t kListFore = 0x00292A33;
-inline constexpr std::uint32_t kListBack = 0x00A2CADD;
-inline constexpr std::uint32_t kListSelected = 0x00CBE4F0;
-inline constexpr std::uint32_t kListHeaderFrom = 0x00CEE7F0;
-inline constexpr std::uint32_t kListHeaderTo = 0x00719AAE;
+inline constexpr std::uint32_t kListFore = palette::kDarkText;
+inline constexpr std::uint32_t kListBack = palette::kAccent;
+inline constexpr std::uint32_t kListSelected = palette::kListSelected;
+inline constexpr std::uint32_t kListHeaderFrom = palette::kListHeaderFrom;
+inline constexpr std::uint32_t kListHeaderTo = palette::kListHeaderTo;
 
 void StyleCaption(forms::Label *label);
 void StyleInfoLabel(forms::Label *label);

@@ -30,6 +30,15 @@ namespace vlt {
 
 namespace {
 
+// A row just added goes to the end of its list (after the renumbering it
+// keeps that place), so rows stay in the order they were entered.
+void PlaceLast(const QString &table, const QString &keyField, int key, const QString &scope)
+{
+    const RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT MAX(Sort) AS Last FROM %1 WHERE %2").arg(table, scope));
+    const qint64 last = rs->EOF_() ? 0 : ToLong(rs->Field(QStringLiteral("Last")));
+    ExecuteSQL(QStringLiteral("UPDATE %1 SET Sort=%2 WHERE %3=%4").arg(table).arg(last + 10).arg(keyField).arg(key));
+}
+
 VenueHandOver &HandOverHook()
 {
     static VenueHandOver hook;
@@ -375,9 +384,12 @@ void frm_EditorVenues::ShowVenueObjectID(int vVenueObjectID)
 
 // ---- input checks ----
 
+// After an edit the save takes the new button's place; invalid input greys it
+// out rather than hiding it, so the form never loses its buttons.
 void frm_EditorVenues::CheckVenueInput()
 {
-    btn_SaveVenue->setVisible(!tbx_VenueText->Text().trimmed().isEmpty());
+    btn_SaveVenue->setEnabled(!tbx_VenueText->Text().trimmed().isEmpty());
+    btn_SaveVenue->show();
     btn_AddVenue->hide();
 }
 
@@ -393,7 +405,8 @@ bool frm_EditorVenues::ObjectInputValid() const
 
 void frm_EditorVenues::CheckObjectInput()
 {
-    btn_SaveObject->setVisible(ObjectInputValid());
+    btn_SaveObject->setEnabled(ObjectInputValid());
+    btn_SaveObject->show();
     btn_AddObject->hide();
 }
 
@@ -409,8 +422,11 @@ void frm_EditorVenues::SaveVenue()
     const int active = chk_Active->Value() == forms::CheckBox::Checked ? 1 : 0;
     int id = 0;
     if (!RunSave([&] {
+            const bool added = EditVenueID() <= 0;
             id = SaveBoundRow(QStringLiteral("tbl_Venues"), QStringLiteral("VenueID"), EditVenueID(),
                               {{QStringLiteral("VenueText"), Variant(name)}, {QStringLiteral("Active"), Variant(active)}});
+            if (added)
+                PlaceLast(QStringLiteral("tbl_Venues"), QStringLiteral("VenueID"), id, QStringLiteral("1=1"));
             RenumberVenueSort();
         }))
         return;
@@ -429,11 +445,15 @@ void frm_EditorVenues::SaveObject()
         return;
     int id = 0;
     if (!RunSave([&] {
+            const bool added = m_editObjectID <= 0;
             id = SaveBoundRow(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), m_editObjectID,
                               {{QStringLiteral("ObjectText"), Variant(tbx_ObjectText->Text())},
                                {QStringLiteral("Persons"), Variant(int(ToLong(Variant(tbx_Persons->Text()))))},
                                {QStringLiteral("ObjectTypeFX"), Variant(int(ToLong(drp_Type->ID())))},
                                {QStringLiteral("VenueFX"), Variant(venueID)}});
+            if (added)
+                PlaceLast(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), id,
+                          QStringLiteral("VenueFX=%1").arg(venueID));
             RenumberObjectSort(venueID);
         }))
         return;

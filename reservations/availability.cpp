@@ -1,4 +1,5 @@
 #include "reservations/availability.h"
+#include "platform/codes/palette.h"
 #include "reservations/editorreservation.h"
 
 #include "core/lib/conversions.h"
@@ -45,10 +46,10 @@ namespace {
 constexpr QRect kListRect{39, 180, 884, 380};
 
 // Card colours, not selected and selected: the panel and its two labels.
-const QColor kPanel(221, 202, 162);
-const QColor kPanelSelected(170, 92, 46);
-constexpr std::uint32_t kText = 0x00292A33;           // RGB 51, 42, 41
-constexpr std::uint32_t kTextSelected = 0x00F2F8FB;   // RGB 251, 248, 242
+const QColor kPanel = forms::OleColor(palette::kCardPanel);
+const QColor kPanelSelected = forms::OleColor(palette::kCardPanelSelected);
+constexpr std::uint32_t kText = palette::kDarkText;
+constexpr std::uint32_t kTextSelected = palette::kCardTextSelected;
 
 // The three pictures of a picture-store button: "<array><type>" shown at
 // rest, "_normal" and "_active" the two state pictures. Types other than 1
@@ -548,9 +549,7 @@ void frm_Availability::RefreshTimeFilter(int timeMode)
 
 void frm_Availability::ShowResvHeader()
 {
-    lbl_ReservationDate->SetCaption(VLocale::LongDate(G().SelectedDate) + QStringLiteral(" (")
-                                    + VLocale::ShortTime(GDATEFROM) + QStringLiteral(" - ")
-                                    + VLocale::ShortTime(GDATETO) + QStringLiteral(" Uhr)"));
+    lbl_ReservationDate->SetCaption(page::WindowHeader(G().SelectedDate, GDATEFROM, GDATETO, BDATETOIS24));
 }
 
 // The window's numbers as the time-window bar settles them: whole minutes,

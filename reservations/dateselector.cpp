@@ -1,4 +1,5 @@
 #include "reservations/dateselector.h"
+#include "platform/codes/palette.h"
 
 #include "core/lib/rules.h"
 #include "core/lib/texts.h"
@@ -45,10 +46,10 @@ constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 9999;
 
 // Caption colours of the day buttons (OLE values).
-constexpr std::uint32_t kInkDark = 0x00292A33;       // RGB 51, 42, 41
-constexpr std::uint32_t kInkLight = 0x00EBEFF7;      // RGB 247, 239, 235
-constexpr std::uint32_t kInkHidden = 0x0077716B;     // RGB 107, 113, 119
-constexpr std::uint32_t kInkWeek = 0x008C96A0;       // RGB 160, 150, 140
+constexpr std::uint32_t kInkDark = palette::kDarkText;
+constexpr std::uint32_t kInkLight = palette::kDayInkLight;
+constexpr std::uint32_t kInkHidden = palette::kDayInkHidden;
+constexpr std::uint32_t kInkWeek = palette::kDayInkWeek;
 
 QDate DateOf(double serial)
 {

@@ -1,4 +1,5 @@
 #include "reservations/dialogserie.h"
+#include "platform/codes/palette.h"
 
 #include "core/lib/texts.h"
 #include "core/ui/formstyle.h"
@@ -29,7 +30,7 @@ constexpr int kAnswerHeight = 46;
 constexpr int kGap = 10;
 constexpr int kCancelWidth = 104;
 constexpr int kCancelHeight = 28;
-constexpr std::uint32_t kMessageColor = 0x00DCE6EB;   // RGB 235, 230, 220
+constexpr std::uint32_t kMessageColor = palette::kLightText;
 
 forms::PushButton *AnswerButton(QWidget *parent, const char *name)
 {
@@ -47,9 +48,9 @@ void StyleAnswer(forms::PushButton *button, int caption)
     button->SetCaption(GetText(caption));
     StyleSelectButton(button);
     button->SetMarginText(QStringLiteral("6;6;6;12"));
-    button->SetForeColor(0x00292A33);
-    button->SetForeColorHover(0x00EBEFF7);
-    button->SetForeColorDown(0x00292A33);
+    button->SetForeColor(palette::kDarkText);
+    button->SetForeColorHover(palette::kDayInkLight);
+    button->SetForeColorDown(palette::kDarkText);
 }
 
 } // namespace

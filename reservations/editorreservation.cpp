@@ -1,4 +1,5 @@
 #include "reservations/editorreservation.h"
+#include "platform/codes/palette.h"
 
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
@@ -92,25 +93,23 @@ namespace {
 void StyleInput(forms::TextBox *box)
 {
     box->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
-    box->Editor()->setStyleSheet(
-        QStringLiteral("QLineEdit, QPlainTextEdit { background: rgb(35, 29, 28); color: rgb(235, 230, 220);"
-                       " border: 1px solid rgb(120, 108, 92); padding: 1px 3px;"
-                       " selection-background-color: rgb(221, 202, 162); selection-color: rgb(51, 42, 41); }"
-                       "QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid rgb(221, 202, 162); }"));
+    box->Editor()->setStyleSheet(palette::InputBoxStyle(QStringLiteral("QLineEdit, QPlainTextEdit"), 0x005C6C78) +
+                                 QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid ") +
+                                 palette::Css(palette::kAccent) + QStringLiteral("; }"));
 }
 
 void StyleCaption(forms::Label *label, bool heading = false)
 {
     label->setFont(forms::MakeFont(QStringLiteral("Tahoma"), heading ? 10 : 9, heading));
-    label->SetForeColor(heading ? forms::kColorAccent : 0x00DCE6EB);
+    label->SetForeColor(heading ? forms::kColorAccent : palette::kLightText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void StyleCombo(kv_Combo *combo)
 {
     combo->SetFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
-    combo->SetBackColor(0x001C1D23);   // RGB 35, 29, 28
-    combo->SetForeColor(0x00DCE6EB);
+    combo->SetBackColor(palette::kInputBack);
+    combo->SetForeColor(palette::kLightText);
 }
 
 forms::PushButton *Button(QWidget *parent, const char *name, const QString &caption, const QRect &place)
@@ -218,7 +217,7 @@ void frm_EditorReservation::BuildReservationArea()
         label->setObjectName(QString::fromLatin1(name));
         label->setGeometry(kResvLeft, summaryTop + 28 + n * 22, kDesignSize.width() - kResvLeft - 18, 20 * lines);
         label->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
-        label->SetForeColor(0x00DCE6EB);
+        label->SetForeColor(palette::kLightText);
         label->setWordWrap(lines > 1);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
@@ -713,7 +712,7 @@ void frm_EditorReservation::BuildCustomerPanel()
         tick->setProperty(kControlIndexProperty, i);
         tick->setGeometry(left + ((i - 1) % 4) * 153, prefsTop + 26 + ((i - 1) / 4) * 27, 150, 27);
         tick->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
-        tick->SetForeColor(0x00DCE6EB);
+        tick->SetForeColor(palette::kLightText);
         lbl_Prefs[size_t(i)] = tick;
     }
 
@@ -725,7 +724,7 @@ void frm_EditorReservation::BuildCustomerPanel()
     lbl_MutUser->setGeometry(left + 306, prefsTop + 92, 306, 20);
     for (forms::Label *label : {lbl_MutDate, lbl_MutUser}) {
         label->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 8));
-        label->SetForeColor(0x00A0A8B0);
+        label->SetForeColor(palette::kMutedText);
     }
 
     // The list lies over the customer's fields while it is shown.
@@ -761,7 +760,7 @@ void frm_EditorReservation::SetUpCustomerList()
     // Dark text on the list's light rows; beside the columns the page's colour, lighter.
     list.SetBackColor(0x00353440);
     list.SetForeColor(0x001C1E26);
-    list.SetSelectedColor(forms::kColorAccent);
+    list.SetSelectedColor(palette::kListSelected);
     list.SetHeaderGradientFrom(0x00A2CADD);
     list.SetHeaderGradientTo(0x005C7890);
     list.SetBorderStyle(1);

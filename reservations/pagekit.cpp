@@ -1,7 +1,9 @@
 #include "reservations/pagekit.h"
 
 #include "core/lib/globals.h"
+#include "core/lib/texts.h"
 #include "platform/base/oledate.h"
+#include "platform/base/vlocale.h"
 #include "platform/forms/events.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
@@ -56,6 +58,13 @@ void SetCommandPictures(forms::PushButton *button, const char *picture)
     button->SetPicture(forms::Pics::Get(name));
     button->SetPictureNormal(button->Picture());
     button->SetPictureActive(forms::Pics::Get(name + QStringLiteral("_active")));
+}
+
+QString WindowHeader(double date, double from, double to, bool toIs24)
+{
+    const QString end = toIs24 ? QStringLiteral("24") + VLocale::TimeSeparator() + QStringLiteral("00")
+                               : VLocale::ShortTime(to);
+    return GetText(1250, VLocale::LongDate(date), VLocale::ShortTime(from), end);
 }
 
 double HoursOf(double time)

@@ -31,6 +31,10 @@ QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const 
 // state, and "<picture>_active" as its active one.
 void SetCommandPictures(forms::PushButton *button, const char *picture);
 
+// The pages' header: the working date as a long date with the window, whose
+// end reads 24:00 when it ends at midnight.
+QString WindowHeader(double date, double from, double to, bool toIs24);
+
 // Decimal hours of a time of day, its seconds dropped.
 double HoursOf(double time);
 

@@ -1,4 +1,5 @@
 #include "reservations/reservationlist.h"
+#include "platform/codes/palette.h"
 
 #include "controls/list/kvlist.h"
 #include "core/lib/conversions.h"
@@ -77,13 +78,16 @@ void CloseReservationEditor()
         editor->CloseEditor();
 }
 
+// The hourglass while the document or the draft is made.
 void DefaultPrintSheet(int reservationID)
 {
+    const forms::BusyCursor busy;
     docs::PrintReservationSheet(reservationID, true);
 }
 
 void DefaultMail(int reservationID)
 {
+    const forms::BusyCursor busy;
     mail::MailReservation(reservationID);
 }
 
@@ -170,9 +174,9 @@ frm_Reservations::frm_Reservations()
     kvl_Reservations = new kv_List(this);
     kvl_Reservations->setObjectName(QStringLiteral("kvl_Reservations"));
     kvl_Reservations->setGeometry(kListRect);
-    kvl_Reservations->SetForeColor(0x292A33);
-    kvl_Reservations->SetBackColor(0xA2CADD);
-    kvl_Reservations->SetSelectedColor(0xCBE4F0);
+    kvl_Reservations->SetForeColor(palette::kDarkText);
+    kvl_Reservations->SetBackColor(palette::kAccent);
+    kvl_Reservations->SetSelectedColor(palette::kListSelected);
     kvl_Reservations->SetHeaderGradientFrom(0xCEE7F0);
     kvl_Reservations->SetHeaderGradientTo(0x719AAE);
     kvl_Reservations->SetFont(forms::MakeFont(QStringLiteral("Arial"), 9.75));
@@ -354,9 +358,7 @@ bool frm_Reservations::SearchShown() const
 
 void frm_Reservations::ShowResvHeader()
 {
-    lbl_ReservationDate->SetCaption(VLocale::LongDate(G().SelectedDate) + QStringLiteral(" (")
-                                    + VLocale::ShortTime(GDATEFROM) + QStringLiteral(" - ")
-                                    + VLocale::ShortTime(GDATETO) + QStringLiteral(" Uhr)"));
+    lbl_ReservationDate->SetCaption(page::WindowHeader(G().SelectedDate, GDATEFROM, GDATETO, BDATETOIS24));
 }
 
 void frm_Reservations::ShowTimeBar(double &timeFrom, double &timeTo)

@@ -10,10 +10,14 @@ PACKAGES=(
   libzip-dev libpugixml-dev
   libxrandr-dev libx11-dev
   libsodium-dev libgmime-3.0-dev
+  # The buttons' sounds.
+  qt6-multimedia-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick x11-utils
   # Screenshots of the translucent lock: a compositor, and the click on the lock button.
   xcompmgr xdotool
+  # The window manager of the screen tour (scripts/screens.sh).
+  openbox
   xdg-utils
 )
 

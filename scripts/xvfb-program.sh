@@ -5,7 +5,7 @@
 # Copies the program folder DIST into DEST without the build's own files.
 copy_program_folder() {
   local entry
-  for entry in vorlanta Data language Pictures Controls controls.json Templates Tools Backup; do
+  for entry in vorlanta Data language Pictures Controls controls.json Templates Sounds Tools Backup; do
     [ -e "$1/$entry" ] && cp -r "$1/$entry" "$2/"
   done
   return 0

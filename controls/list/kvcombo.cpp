@@ -1,4 +1,5 @@
 #include "controls/list/kvcombo.h"
+#include "platform/codes/palette.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,9 +28,9 @@ namespace {
 const QColor kFrame(192, 192, 192);
 
 // The drop-down button's look, the same on every combo.
-constexpr uint kButtonFace = 0x0090B7C9;
-constexpr uint kButtonOver = 0x00CBE4F0;
-constexpr uint kButtonText = 0x00292A33;
+constexpr uint kButtonFace = palette::kComboButtonFace;
+constexpr uint kButtonOver = palette::kComboButtonOver;
+constexpr uint kButtonText = palette::kDarkText;
 // The classic design draws Marlett's "6"; this platform's fonts have the
 // same down-pointing triangle as a character of its own.
 const QString kButtonCaption = QString(QChar(0x25BC));
@@ -428,10 +429,11 @@ void kv_Combo::DropDown()
     try {
         list->SetFont(tbx_Text->font());
         list->Columns.Clear();
-        list->SetForeColor(m_foreColor);
+        // The list's rows are striped beige whatever the combo's colours: its
+        // text is the button's dark text, and the row under the cursor takes
+        // the button's hover colour, so every row stays readable.
+        list->SetForeColor(kButtonText);
         list->SetBackColor(m_backColor);
-        // The row under the cursor in the button's hover colour: the list's system
-        // highlight would hide the dark text of the program's combos.
         list->SetSelectedColor(kButtonOver);
         list->SetAutoRedraw(false);
         list->SetUseDefaultSQLOrder(true);

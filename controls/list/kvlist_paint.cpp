@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "controls/list/kvlist.h"
+#include "platform/codes/palette.h"
 #include "controls/list/listcanvas.h"
 #include "controls/list/listpictures.h"
 #include "platform/base/oledate.h"
@@ -24,8 +25,8 @@ using draw::Rect;
 namespace {
 
 // The rows' stripes by record index: even darker, odd lighter.
-constexpr QRgb kStripeEven = qRgb(201, 183, 144);
-constexpr QRgb kStripeOdd = qRgb(221, 202, 162);
+constexpr QRgb kStripeEven = palette::Rgb(palette::kStripeEven);
+constexpr QRgb kStripeOdd = palette::Rgb(palette::kStripeOdd);
 
 // Text flags of the cells (the draw kit's DT_ values).
 constexpr quint32 kAlignLeft = draw::DT_WORD_ELLIPSIS | draw::DT_NOPREFIX;

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 namespace vlt {
 
@@ -43,6 +45,53 @@ QWidget *LockedWindow()
     return forms::MainWindow();
 }
 
+// Keeps the backdrop over the locked window wherever it is now: a move, a
+// resize or a change to full screen or maximised moves the backdrop along.
+class CoverFollower : public QObject
+{
+public:
+    CoverFollower(QWidget *backdrop, QWidget *locked) : QObject(backdrop), m_backdrop(backdrop), m_locked(locked)
+    {
+        locked->installEventFilter(this);
+    }
+
+    void Place()
+    {
+        if (m_locked)
+            m_backdrop->setGeometry(m_locked->frameGeometry().marginsRemoved(FrameMargins()));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_locked) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowStateChange:
+            case QEvent::Show:
+                Place();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    // setGeometry places the client area; the backdrop has no frame of its own.
+    QMargins FrameMargins() const
+    {
+        const QRect frame = m_backdrop->frameGeometry();
+        const QRect inner = m_backdrop->geometry();
+        return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                frame.bottom() - inner.bottom()};
+    }
+
+    QWidget *m_backdrop;
+    QPointer<QWidget> m_locked;
+};
+
 } // namespace
 
 frm_LockBack::frm_LockBack() : Form(Border::None)
@@ -62,9 +111,11 @@ void frm_LockBack::Form_Load()
 {
     QWidget *locked = LockedWindow();
     if (locked) {
-        const QRect frame = locked->frameGeometry();
-        move(frame.topLeft());
-        resize(frame.size());
+        auto *follower = new CoverFollower(this, locked);
+        follower->Place();
+        // Once shown, again: the window manager may have placed it elsewhere,
+        // and a switch to full screen may still have been on its way.
+        QTimer::singleShot(0, follower, [follower] { follower->Place(); });
     }
     ucShadow1->SetFadeTime(kFadeTime);
     SetFormAlpha(this, kAlpha);

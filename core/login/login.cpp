@@ -1,4 +1,5 @@
 #include "core/login/login.h"
+#include "platform/codes/palette.h"
 
 #include "controls/list/kvcombo.h"
 #include "core/lib/accounts.h"
@@ -39,7 +40,7 @@ constexpr int kButtonWidth = 104;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 10;
 constexpr int kHeight = kButtonTop + kButtonHeight + 16;
-constexpr std::uint32_t kLabelColor = 0x00DCE6EB;   // RGB 235, 230, 220
+constexpr std::uint32_t kLabelColor = palette::kLightText;
 
 forms::Label *FieldLabel(QWidget *parent, const char *name, const QString &caption, int top)
 {

@@ -14,6 +14,7 @@
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 
@@ -155,6 +156,22 @@ void ButtonMenu::BuildButtons(const QList<Choice> &choices)
         button->move(x, y);
         button->SetCaption(choice.caption);
         StyleSelectButton(button);
+        // The caption keeps clear of the accent mark at the face's left and
+        // stays on one line: a long one takes a smaller font.
+        button->SetMarginText(QStringLiteral("22;6;22;11"));
+        const int room = button->width() - 44;
+        QFont font = button->CaptionFont();
+        while (QFontMetrics(font).horizontalAdvance(choice.caption) > room) {
+            if (font.pointSize() > 9)
+                font.setPointSize(font.pointSize() - 1);
+            else if (font.pixelSize() > 12)
+                font.setPixelSize(font.pixelSize() - 1);
+            else
+                break;
+        }
+        button->SetCaptionFont(font);
+        button->SetCaptionFontHover(font);
+        button->SetCaptionFontDown(font);
         button->show();
         y += button->height() + kButtonGap;
     }

@@ -1,4 +1,5 @@
 #include "core/ui/dialogs.h"
+#include "platform/codes/palette.h"
 
 #include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
@@ -32,7 +33,7 @@ constexpr int kTextWidth = kWidth - kTextLeft - kSymbolLeft;
 constexpr int kButtonWidth = 104;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 10;
-constexpr std::uint32_t kMessageColor = 0x00DCE6EB;   // RGB 235, 230, 220
+constexpr std::uint32_t kMessageColor = palette::kLightText;
 
 QLabel *PictureHolder(QWidget *parent, const char *name, const QString &picture, bool visible)
 {
@@ -239,10 +240,7 @@ frm_Search::frm_Search() : DialogForm(QStringLiteral("frm_Search"), QStringLiter
     tbx_Search = new forms::TextBox(this);
     tbx_Search->setObjectName(QStringLiteral("tbx_Search"));
     tbx_Search->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 10));
-    tbx_Search->Editor()->setStyleSheet(
-        QStringLiteral("QLineEdit { background: rgb(35, 29, 28); color: rgb(235, 230, 220);"
-                       " border: 1px solid rgb(221, 202, 162); padding: 2px 4px;"
-                       " selection-background-color: rgb(221, 202, 162); selection-color: rgb(51, 42, 41); }"));
+    tbx_Search->Editor()->setStyleSheet(palette::InputBoxStyle(QStringLiteral("QLineEdit"), palette::kAccent));
     setTabOrder(tbx_Search, btn_OK);
     pic_Dialog->setPixmap(forms::Pics::Get(QStringLiteral("pic_Ask")));
     connect(btn_OK, &forms::PushButton::Click, this, [this] {

@@ -254,19 +254,16 @@ frm_Main::frm_Main() : Form(Border::Fixed)
     x += cont_UserButtons->width() + 2;
     btn_Quit = MakeButton(this, "btn_Quit", QRect(x, kBarTop, kSmallButton, kBarHeight));
 
+    // Their tool tips come from the language file with the form's translation.
     const struct
     {
         forms::PushButton *button;
         Symbol symbol;
-        const char *tip;
-    } small[] = {{btn_Settings, Symbol::Settings, "Einstellungen"},
-                 {btn_Lock, Symbol::Lock, "Programm sperren"},
-                 {btn_Quit, Symbol::Quit, "Programm beenden"}};
+    } small[] = {{btn_Settings, Symbol::Settings}, {btn_Lock, Symbol::Lock}, {btn_Quit, Symbol::Quit}};
     for (const auto &s : small) {
         s.button->SetPictureNormal(DrawSymbol(s.symbol, false));
         s.button->SetPictureActive(DrawSymbol(s.symbol, true));
         s.button->SetPicture(s.button->PictureNormal());
-        s.button->SetToolTipText(QString::fromUtf8(s.tip));
     }
 
     connect(btn_Availability, &forms::PushButton::Click, this, [this] { ShowMainTab(1); });

@@ -2,6 +2,7 @@
 // eight day tiles of the date picker (67 x 67), its today button, the face of
 // the button menus' selection buttons and of the series answers.
 #include "dist/picgen/picgen.h"
+#include "platform/codes/palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -87,11 +88,12 @@ QImage DarkFace(int width, int height)
 void DrawPickerPictures(Output &out)
 {
     const QString folder = QStringLiteral("Pictures/");
-    const QColor light(240, 232, 218), lightEnd(226, 214, 194);
-    const QColor weekend(221, 202, 162), weekendEnd(203, 180, 134);
-    const QColor selected(168, 88, 58), selectedEnd(132, 64, 42);
-    const QColor hidden(208, 201, 193), hiddenEnd(192, 185, 177);
-    const QColor hiddenSel(112, 84, 76), hiddenSelEnd(92, 68, 62);
+    const auto c = [](std::uint32_t ole) { return QColor(palette::Rgb(ole)); };
+    const QColor light = c(palette::kDayFace), lightEnd = c(palette::kDayFaceEnd);
+    const QColor weekend = c(palette::kDayWeekend), weekendEnd = c(palette::kDayWeekendEnd);
+    const QColor selected = c(palette::kDaySelected), selectedEnd = c(palette::kDaySelectedEnd);
+    const QColor hidden = c(palette::kDayHidden), hiddenEnd = c(palette::kDayHiddenEnd);
+    const QColor hiddenSel = c(palette::kDayHiddenSelected), hiddenSelEnd = c(palette::kDayHiddenSelectedEnd);
     const QColor edge = style::Muted();
     const struct
     {

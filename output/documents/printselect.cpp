@@ -8,6 +8,7 @@
 #include "platform/forms/fonts.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
+#include "platform/forms/busycursor.h"
 
 namespace vlt {
 
@@ -29,6 +30,8 @@ void frm_PrintSelect::ButtonClick(int index)
     const int choice = btn_Select[index]->Tag().toInt();
     Unload();
     forms::LetPendingRun();
+    // The hourglass while the document is made; a message puts the arrow back.
+    const forms::BusyCursor busy;
     switch (choice) {
     case 1:
         docs::PrintReservationList(GDATEFROM, GDATETO, BDATETOIS24, true, Captions);

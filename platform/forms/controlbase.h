@@ -2,6 +2,8 @@
 // What every stand-in control shares: a tag, a plain-text tool tip, the colours
 // as OLE values, and the click and mouse-in sounds.
 
+#include "platform/codes/palette.h"
+
 #include <QColor>
 #include <QString>
 #include <cstdint>
@@ -11,10 +13,10 @@ class QWidget;
 namespace vlt::forms {
 
 // The program's colours (OLE values 0x00BBGGRR).
-constexpr std::uint32_t kColorBackground = 0x00292A33;   // RGB 51, 42, 41
-constexpr std::uint32_t kColorAccent = 0x00A2CADD;       // RGB 221, 202, 162
-constexpr std::uint32_t kColorButtonFace = 0x003A3C46;   // RGB 70, 60, 58
-constexpr std::uint32_t kColorWhite = 0x00FFFFFF;
+constexpr std::uint32_t kColorBackground = palette::kBackground;
+constexpr std::uint32_t kColorAccent = palette::kAccent;
+constexpr std::uint32_t kColorButtonFace = palette::kButtonFace;
+constexpr std::uint32_t kColorWhite = palette::kWhite;
 
 QColor OleColor(std::uint32_t oleColor);
 

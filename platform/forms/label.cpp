@@ -5,6 +5,8 @@
 #include "platform/forms/fonts.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace vlt::forms {
 
@@ -26,6 +28,28 @@ void Label::SetForeColor(std::uint32_t oleColor)
     QPalette p = palette();
     p.setColor(QPalette::WindowText, OleColor(oleColor));
     setPalette(p);
+}
+
+QString Label::ShownText() const
+{
+    const QString caption = text();
+    if (wordWrap() || caption.contains(QLatin1Char('\n')))
+        return caption;
+    const int room = contentsRect().width() - 2 * margin() - (indent() > 0 ? indent() : 0);
+    return fontMetrics().elidedText(caption, Qt::ElideRight, qMax(room, 0));
+}
+
+void Label::paintEvent(QPaintEvent *event)
+{
+    const QString shown = ShownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&p, area, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
 }
 
 void Label::mouseReleaseEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
-// A label of a form: its caption is plain text, never rich text.
+// A label of a form: its caption is plain text, never rich text. A one-line
+// caption too wide for the label ends in "…" instead of being cut.
 
 #include <QLabel>
 #include <cstdint>
@@ -23,12 +24,15 @@ public:
     QString ToolTipText() const { return m_toolTip; }
     void SetToolTipText(const QString &text);
     void SetForeColor(std::uint32_t oleColor);
+    // The caption as it is painted: shortened with "…" when it doesn't fit.
+    QString ShownText() const;
 
 signals:
     void Click();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_tag;

@@ -341,8 +341,8 @@ private slots:
         QTest::addColumn<int>("active");
         QTest::addColumn<QString>("order");
 
-        QTest::newRow("add") << 0 << "Wintergarten" << true << 4 << 1 << "4,2,1,3";
-        QTest::newRow("add inactive") << 0 << "Lager" << false << 4 << 0 << "4,2,1,3";
+        QTest::newRow("add goes last") << 0 << "Wintergarten" << true << 4 << 1 << "2,1,3,4";
+        QTest::newRow("add inactive goes last") << 0 << "Lager" << false << 4 << 0 << "2,1,3,4";
         QTest::newRow("rename") << 1 << "Großer Saal" << true << 1 << 1 << "2,1,3";
         QTest::newRow("deactivate") << 2 << "Terrasse" << false << 2 << 0 << "2,1,3";
         QTest::newRow("activate") << 3 << "Keller" << true << 3 << 1 << "2,1,3";
@@ -516,10 +516,10 @@ private slots:
         QTest::addColumn<int>("storedPersons");
         QTest::addColumn<QString>("order");
 
-        QTest::newRow("add") << 0 << "Tisch 3" << "6" << 22 << 6 << "22,11,12,13";
+        QTest::newRow("add goes last") << 0 << "Tisch 3" << "6" << 22 << 6 << "11,12,13,22";
         QTest::newRow("edit") << 12 << "Fenstertisch" << "3" << 12 << 3 << "11,12,13";
         QTest::newRow("fraction rounds to even") << 12 << "Tisch 2" << "2,5" << 12 << 2 << "11,12,13";
-        QTest::newRow("fraction rounds up") << 0 << "Ecke" << "3,5" << 22 << 4 << "22,11,12,13";
+        QTest::newRow("fraction rounds up") << 0 << "Ecke" << "3,5" << 22 << 4 << "11,12,13,22";
     }
 
     void savesObject()
@@ -594,11 +594,26 @@ private slots:
         f.ShowVenueID(2);
         f.tbx_ObjectText->SetText(name);
         f.tbx_Persons->SetText(persons);
-        QCOMPARE(ObjectButtons(f), offered ? QStringLiteral("-S-") : QStringLiteral("---"));
-        // A click that reaches the hidden button saves nothing.
+        // Invalid input greys the save out; the form keeps its button.
+        QCOMPARE(ObjectButtons(f), QStringLiteral("-S-"));
+        QCOMPARE(f.btn_SaveObject->isEnabled(), offered);
+        // A save that reaches the greyed-out button saves nothing.
         f.SaveObject();
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_VenueObjects WHERE VenueFX=2")),
                  offered ? 2 : 1);
+    }
+
+    // A blank venue name greys the save out in the new button's place: the
+    // form keeps a button there, and a new valid name enables it again.
+    void blankVenueNameKeepsTheButton()
+    {
+        frm_EditorVenues &f = Open();
+        f.ShowVenueID(1);
+        f.tbx_VenueText->SetText(QStringLiteral("  "));
+        QCOMPARE(VenueButtons(f), QStringLiteral("-SD"));
+        QVERIFY(!f.btn_SaveVenue->isEnabled());
+        f.tbx_VenueText->SetText(QStringLiteral("Saal"));
+        QVERIFY(f.btn_SaveVenue->isEnabled());
     }
 
     void deletesObject()

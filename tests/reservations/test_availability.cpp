@@ -603,9 +603,9 @@ private slots:
         QTest::newRow("start snaps to the grid") << 8.2 << 9.0 << 2.0 << 8.0 << 10.0 << false
                                                  << "Montag, 4. März 2024 (08:00 - 10:00 Uhr)";
         QTest::newRow("to midnight") << 22.0 << 24.0 << 2.0 << 22.0 << 24.0 << true
-                                     << "Montag, 4. März 2024 (22:00 - 00:00 Uhr)";
+                                     << "Montag, 4. März 2024 (22:00 - 24:00 Uhr)";
         QTest::newRow("short before midnight") << 23.5 << 30.0 << 2.0 << 23.5 << 24.0 << true
-                                               << "Montag, 4. März 2024 (23:30 - 00:00 Uhr)";
+                                               << "Montag, 4. März 2024 (23:30 - 24:00 Uhr)";
     }
 
     void timeWindow()

@@ -455,7 +455,7 @@ private slots:
         commands::RecordedActions actions;
         List(0, Day, 22.0, 24.0);
         Page().btn_PrintReservations->PerformClick();
-        QCOMPARE(actions.calls, QStringList{"chooser 22 0 1 Alle Räume Montag, 4. März 2024 (22:00 - 00:00 Uhr)"});
+        QCOMPARE(actions.calls, QStringList{"chooser 22 0 1 Alle Räume Montag, 4. März 2024 (22:00 - 24:00 Uhr)"});
     }
 
     void header()
@@ -478,7 +478,7 @@ private slots:
         G().TimeToHours = 24.0;
         view->RefreshTimeFilter(0);
         QCOMPARE(Listed(), (QList<int>{2, 6}));
-        QVERIFY(Page().lbl_ReservationDate->Caption().endsWith(QLatin1String("(00:00 - 00:00 Uhr)")));
+        QVERIFY(Page().lbl_ReservationDate->Caption().endsWith(QLatin1String("(00:00 - 24:00 Uhr)")));
     }
 
     void roomsWithoutActiveVenue()

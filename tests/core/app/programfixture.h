@@ -13,7 +13,7 @@ namespace fixture {
 // exist) into folder; false with the part that failed in *failed.
 inline bool CopyProgramFolder(const QString &dist, const QString &folder, QString *failed)
 {
-    for (const char *entry : {"vorlanta", "Data", "language", "Pictures", "Controls", "controls.json", "Templates",
+    for (const char *entry : {"vorlanta", "Data", "language", "Pictures", "Controls", "controls.json", "Templates", "Sounds",
                               "Tools", "Backup"}) {
         const QString name = QString::fromLatin1(entry);
         const QString from = QDir(dist).filePath(name);

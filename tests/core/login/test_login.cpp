@@ -153,6 +153,33 @@ private slots:
         forms::Clock::UseReal();
     }
 
+    // The backdrop follows the main window: moved, resized, full screen.
+    void lockFollowsTheMainWindow_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("moved") << 0;
+        QTest::newRow("resized") << 1;
+        QTest::newRow("full screen") << 2;
+        QTest::newRow("maximised") << 3;
+    }
+
+    void lockFollowsTheMainWindow()
+    {
+        QFETCH(int, change);
+        frm_Main &main = Main();
+        Lock();
+        frm_LockBack *back = forms::Loaded<frm_LockBack>();
+        QVERIFY(back);
+        switch (change) {
+        case 0: main.move(main.pos() + QPoint(37, 21)); break;
+        case 1: main.resize(main.size() - QSize(50, 40)); break;
+        case 2: main.showFullScreen(); break;
+        default: main.showMaximized(); break;
+        }
+        QTRY_COMPARE(back->frameGeometry(), main.frameGeometry());
+        main.showNormal();
+    }
+
     void lockCoversTheMainWindow()
     {
         frm_Main &main = Main();

@@ -9,6 +9,7 @@
 #include "platform/forms/label.h"
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
+#include "platform/forms/sounds.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -127,6 +128,13 @@ private slots:
         }
         QCOMPARE(form.go->ClickSound(), click);
         QCOMPARE(form.go->MouseInSound(), mouseIn);
+
+        // A click asks the player for the click sound only with Sounds on.
+        QList<int> heard;
+        const forms::Sounds::Player previous = forms::Sounds::SetPlayer([&](int n) { heard << n; });
+        form.go->PerformClick();
+        forms::Sounds::SetPlayer(previous);
+        QCOMPARE(heard, sounds ? QList<int>{forms::ClickSound} : QList<int>{});
     }
 
     void hooksGetTheirStep()

@@ -5,6 +5,8 @@
 
 #include "listfixture.h"
 
+#include "core/lib/language.h"
+#include "core/lib/texts.h"
 #include "core/ui/dialogs_seam.h"
 #include "output/documents/printselect.h"
 #include "platform/forms/form.h"
@@ -68,6 +70,35 @@ class PrintSelectTest : public QObject
     }
 
 private slots:
+    // Each caption fits its button in one line in both languages, clear of
+    // the accent mark at the button's left (x 10 to 14).
+    void captionsFitTheirButtons_data() { fixture::LanguageRows(); }
+
+    void captionsFitTheirButtons()
+    {
+        QFETCH(QString, language);
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language"));
+        BuildTextTable();
+        int checked = 0;
+        ShowChooser([&](frm_PrintSelect &f) {
+            for (forms::PushButton *b : f.btn_Select) {
+                if (b->isHidden())
+                    continue;
+                const QStringList m = b->MarginText().split(QLatin1Char(';'));
+                const int left = m[0].toInt();
+                const int right = m[2].toInt();
+                QVERIFY2(left >= 18, qPrintable(b->MarginText()));
+                const int room = b->width() - left - right;
+                const int text = QFontMetrics(b->CaptionFont()).horizontalAdvance(b->Caption());
+                QVERIFY2(text <= room, qPrintable(QStringLiteral("%1: %2 > %3").arg(b->Caption()).arg(text).arg(room)));
+                ++checked;
+            }
+            f.Unload();
+        });
+        QCOMPARE(checked, 4);
+        listfixture::SetListTexts();
+    }
+
     void initTestCase()
     {
         SetProgramFolder(QStringLiteral(VLT_DIST_DIR));

@@ -1,0 +1,155 @@
+// The program's run: the start (database, initialisation, language), the
+// main window with its pages, and the message loop until the shutdown ends it.
+#include "core/app/program.h"
+#include "core/lib/globals.h"
+#include "core/lib/startup.h"
+#include "core/login/lockback.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/dialogs_seam.h"
+#include "core/ui/mainwindow.h"
+#include "editors/customers.h"
+#include "editors/editorvenues.h"
+#include "editors/settingselect.h"
+#include "platform/audio/soundplayer.h"
+#include "platform/base/progpath.h"
+#include "platform/display/displaymode.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/fonts.h"
+#include "platform/forms/form.h"
+#include "platform/forms/pushbutton.h"
+#include "reservations/availability.h"
+#include "reservations/dateselector.h"
+#include "reservations/reservationlist.h"
+#include "reservations/venueselect.h"
+
+#include "vlt_version.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+#include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vlt {
+
+namespace {
+
+void ShowFatal(FatalBox box, const QString &title, const QString &message)
+{
+    // Under the tests no message box waits for a click.
+    forms::BusyCursor::ResetScreenPointer();
+    if (forms::InTestMode()) {
+        std::fprintf(stderr, "%s\n%s\n", qUtf8Printable(title), qUtf8Printable(message));
+        std::fflush(stderr);
+        return;
+    }
+    if (box == FatalBox::System)
+        QMessageBox::critical(nullptr, title, message);
+    else
+        ShowErrorDialog(title, message);
+}
+
+} // namespace
+
+void WireProgram()
+{
+    forms::InstallFontSubstitutes();
+    InstallDialogReports();
+    SetFatalMessageHandler(ShowFatal);
+    audio::InstallSoundPlayer(ProgramPath(QStringLiteral("\\Sounds")));
+    MainWindowParts parts;
+    parts.availability = []() -> AvailabilityPage & { return forms::Get<frm_Availability>(); };
+    parts.reservations = []() -> ReservationsPage & { return forms::Get<frm_Reservations>(); };
+    parts.customers = []() -> CustomersPage & { return forms::Get<frm_Customers>(); };
+    parts.dateSelector = []() -> forms::Form & { return forms::Get<frm_DateSelector>(); };
+    parts.lockProgram = LockProgram;
+    WireSettingsMenu(parts);
+    SetMainWindowParts(std::move(parts));
+    SetVenueHandOver(frm_VenueSelect::HandOver);
+    SetDisplayBackend(display::XRandRBackend());
+}
+
+namespace {
+
+// Test and demo hook: with VLT_QUIT_AFTER_MS set, the program tells on
+// standard error how its main window shows, then quits that many ms after
+// the start through the quit button, its question answered yes.
+void ArmQuitHook(frm_Main &main)
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("VLT_QUIT_AFTER_MS", &ok);
+    if (!ok)
+        return;
+    QTimer::singleShot(0, &main, [&main] {
+        std::fprintf(stderr, "vorlanta: main window shown=%d size=%dx%d page=%d title=%s\n", int(main.isVisible()),
+                     main.width(), main.height(), G().CurrentPage, qUtf8Printable(main.windowTitle()));
+        std::fflush(stderr);
+    });
+    QTimer::singleShot(qMax(ms, 0), &main, [&main] {
+        static DialogSeam answers(DialogAnswer::OK);
+        main.btn_Quit->PerformClick();
+    });
+}
+
+// A request to end from outside (SIGTERM, SIGINT, SIGHUP: a logout, a kill)
+// ends the program through the main window's shutdown too. The handler only
+// writes to a socket; the event loop does the rest.
+int s_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &byte, 1);
+}
+
+void RouteEndSignals(frm_Main &main)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, &main);
+    QObject::connect(notifier, &QSocketNotifier::activated, &main, [&main, notifier] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(s_signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        main.CloseVLT();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
+} // namespace
+
+int Main()
+{
+    WireProgram();
+
+    // The hourglass from the database's open until the main window has
+    // painted its pages; a message box on the way puts the arrow back.
+    auto busy = std::make_shared<forms::BusyCursor>();
+    const int start = RunStartSteps();
+    if (start != StartupOK)
+        return start;
+
+    frm_Main &main = forms::Get<frm_Main>();
+    main.ShowModeless();
+    QTimer::singleShot(0, &main, [busy]() mutable { busy.reset(); });
+    busy.reset();
+    RouteEndSignals(main);
+    // However the event loop is told to end, the shutdown runs first (once).
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &main, [&main] { main.CloseVLT(); });
+    ArmQuitHook(main);
+    return QApplication::exec();
+}
+
+} // namespace vlt
+

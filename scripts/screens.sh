@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Pictures of every window and every open drop-down list of the program in
+# both languages, taken under Xvfb with a window manager (openbox) on a copy
+# of the program folder with sample data, into build/artifacts/screens/ with
+# an index page (screens/index.html) showing them all.
+#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_ARTIFACTS  where screens/ goes (default build/artifacts)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+DIST="${VLT_DIST:-build/dist}"
+OUT="${VLT_ARTIFACTS:-build/artifacts}/screens"
+TOUR="${VLT_TOUR:-build/tests/core/app/vlt_screentour}"
+[ -x "$DIST/vorlanta" ] && [ -x "$TOUR" ] || { bash scripts/build.sh; }
+for tool in Xvfb xdpyinfo openbox sqlite3; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
+done
+mkdir -p "$OUT"
+rm -f "$OUT"/*.png "$OUT"/*.txt
+
+source scripts/xvfb-program.sh
+work=$(mktemp -d)
+wm_pid=""
+cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  xvfb_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+xvfb_start
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+sleep 1
+
+for language in Deutsch English; do
+  rm -rf "$work/prog"
+  mkdir -p "$work/prog"
+  copy_program_folder "$DIST" "$work/prog"
+  sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
+    "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1"
+  QT_QPA_PLATFORM=xcb "$TOUR" "$work/prog" "$OUT" "$language" 2>"$work/tour-$language.log" || {
+    cat "$work/tour-$language.log" >&2
+    exit 1
+  }
+done
+
+# The index page: both languages side by side, one row per picture.
+{
+  echo '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Vorlanta screens</title>'
+  echo '<style>body{background:#33292a;color:#dde6eb;font-family:sans-serif}td{vertical-align:top;padding:8px}img{max-width:640px;border:1px solid #a2cadd}</style></head><body>'
+  echo '<h1>Vorlanta: every window and drop-down</h1><table><tr><th>Deutsch</th><th>English</th></tr>'
+  while IFS=$'\t' read -r file caption; do
+    [ -n "$file" ] || continue
+    other="English${file#Deutsch}"
+    printf '<tr><td><div>%s</div><img src="%s"></td><td><img src="%s"></td></tr>\n' "${file#Deutsch-}" "$file" "$other"
+  done < "$OUT/Deutsch.txt"
+  echo '</table></body></html>'
+} > "$OUT/index.html"
+echo "screens: $(ls "$OUT"/*.png | wc -l) pictures, index $OUT/index.html"

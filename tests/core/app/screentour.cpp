@@ -1,0 +1,160 @@
+// The screen tour: starts the program on a program folder as the program
+// starts, then shows every window and opens every drop-down list of the
+// program one after the other, and saves a picture of each from the screen
+// (window frames included) into a folder, with an index line per picture.
+// Run by scripts/screens.sh under Xvfb with a window manager; not a test.
+//
+//   vlt_screentour <program folder> <picture folder> <prefix>
+#include "formwalk.h"
+
+#include "controls/list/combolist.h"
+#include "controls/list/kvcombo.h"
+#include "core/app/program.h"
+#include "core/lib/globals.h"
+#include "core/lib/startup.h"
+#include "core/ui/mainwindow.h"
+#include "platform/base/progpath.h"
+#include "platform/forms/form.h"
+#include "reservations/store/reservationsave.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+using namespace vlt;
+
+namespace {
+
+QString g_folder;
+QString g_prefix;
+QStringList g_index;
+
+void Wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The screen's pixels over the rectangle (window frames and popups included).
+void Shot(const QString &name, QRect area, const QString &caption)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    area = area.adjusted(-4, -4, 4, 4).intersected(screen->geometry());
+    const QPixmap picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QString file = g_prefix + QStringLiteral("-") + name + QStringLiteral(".png");
+    if (!picture.save(QDir(g_folder).filePath(file)))
+        std::fprintf(stderr, "screen tour: cannot save %s\n", qPrintable(file));
+    g_index << file + QLatin1Char('\t') + caption;
+    std::fprintf(stderr, "screen tour: %s\n", qPrintable(file));
+}
+
+QRect Frame(QWidget *w)
+{
+    return w->frameGeometry();
+}
+
+// Pictures of each shown drop-down of the window, opened one at a time.
+void ShotDropDowns(const QString &name, QWidget *window)
+{
+    for (kv_Combo *combo : window->findChildren<kv_Combo *>()) {
+        if (!combo->isVisible())
+            continue;
+        combo->DropDown();
+        Wait(500);
+        QRect area = Frame(window);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible() && qobject_cast<frm_ComboList *>(top))
+                area = area.united(top->frameGeometry());
+        Shot(name + QStringLiteral("-") + combo->objectName(), area,
+             window->windowTitle() + QStringLiteral(": ") + combo->objectName());
+        frm_ComboList::UnloadAll();
+        Wait(200);
+    }
+}
+
+// Two reservations on the working day through the program's own save, so the
+// lists and cards show what users see.
+void AddSampleReservations()
+{
+    const double day = G().SelectedDate;
+    const struct
+    {
+        const char *objects;
+        double from, to;
+        int persons;
+        const char *last, *first, *phone;
+    } rows[] = {{"1", 18.0, 20.0, 4, "Müller", "Jürgen", "030 1234567"},
+                {"3,4", 19.0, 23.0, 12, "Dvořák", "Anna", "+49 30 7654321"}};
+    for (const auto &r : rows) {
+        ReservationInput in;
+        in.ObjectIDs = QString::fromLatin1(r.objects);
+        in.BeginDate = day + r.from / 24.0;
+        in.EndDate = day + r.to / 24.0;
+        in.Persons = r.persons;
+        in.StateText = GetText(22);
+        in.LastName = QString::fromUtf8(r.last);
+        in.ListClient = QString::fromUtf8(r.last) + QStringLiteral(", ") + QString::fromUtf8(r.first);
+        in.CustomerFields = {{QStringLiteral("SalutationFX"), Variant(1)},
+                             {QStringLiteral("LastName"), Variant(QString::fromUtf8(r.last))},
+                             {QStringLiteral("FirstName"), Variant(QString::fromUtf8(r.first))},
+                             {QStringLiteral("Phone"), Variant(QString::fromUtf8(r.phone))}};
+        const SaveResult result = SaveReservation(in);
+        if (result.outcome != SaveOutcome::Saved)
+            std::fprintf(stderr, "screen tour: sample reservation not saved: %s\n", qPrintable(result.error));
+    }
+}
+
+void ShotWindow(const QString &name, QWidget *window)
+{
+    Wait(900);
+    // The lock: the login over the dimmed main window.
+    QRect area = Frame(window);
+    if (window->objectName() == QLatin1String("frm_Login"))
+        area = Frame(forms::MainWindow());
+    Shot(name, area, window->windowTitle());
+    ShotDropDowns(name, window);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: vlt_screentour <program folder> <picture folder> <prefix>\n");
+        return 2;
+    }
+    SetProgramFolder(QString::fromLocal8Bit(argv[1]));
+    g_folder = QString::fromLocal8Bit(argv[2]);
+    g_prefix = QString::fromLocal8Bit(argv[3]);
+    QDir().mkpath(g_folder);
+
+    WireProgram();
+    const int start = RunStartSteps();
+    if (start != StartupOK)
+        return start;
+    AddSampleReservations();
+    frm_Main &main = forms::Get<frm_Main>();
+    main.ShowModeless();
+    int status = 0;
+    QTimer::singleShot(500, &main, [&] {
+        formwalk::WalkAllWindows([](const QString &name, QWidget *window) { ShotWindow(name, window); });
+        QFile index(QDir(g_folder).filePath(g_prefix + QStringLiteral(".txt")));
+        if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            status = 1;
+        QTextStream(&index) << g_index.join(QLatin1Char('\n')) << '\n';
+        // Out without the shutdown's steps: the folder is a throw-away copy.
+        std::fflush(stderr);
+        std::_Exit(status);
+    });
+    return QApplication::exec();
+}
