@@ -288,6 +288,7 @@ private slots:
                     {{"lng.ReservationID=5", "str.ListClient=Club @@34@@Nord@@34@@", "str.Prefs=a=b",
                       "str.ListState=", "lng.Persons=", "var.EndDate=", "bln.Active=", "var.BeginDate=18:30:00",
                       "str.NoSuchColumn=x"}})
+              + Block("tbl_VenueObjects", {{"lng.VenueObjectID=1", "str.ObjectText=Tisch"}})
               + Block("tbl_ResvObjects", {{"lng.ResvObjectID=99", "lng.VenueObjectFX=1", "lng.ReservationFX=5"}})
               + End());
         QCOMPARE(Rows("tbl_Reservations", "ReservationID", {}).size(), 1);
@@ -335,7 +336,7 @@ private slots:
             << "Datensatz 2 der Tabelle tbl_Groups kann nicht gespeichert werden: ";
         QTest::newRow("date that is no date")
             << QByteArray(Block("tbl_Reservations", {{"lng.ReservationID=1", "var.BeginDate=morgen"}}) + End())
-            << "Datensatz 1 der Tabelle tbl_Reservations kann nicht gespeichert werden: ";
+            << "Datensatz 1 der Tabelle tbl_Reservations enthält für BeginDate den Wert \"morgen\", der weder";
         QTest::newRow("text too long for its column")
             << QByteArray(Block("tbl_Venues", {{"lng.VenueID=1", "str.VenueText=" + QByteArray(51, 'x')}}) + End())
             << "Datensatz 1 der Tabelle tbl_Venues kann nicht gespeichert werden: ";
