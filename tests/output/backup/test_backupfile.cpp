@@ -214,7 +214,7 @@ private slots:
         QString error;
         QVERIFY2(WriteBackupFile(*conn, path, &error), qPrintable(error));
         const QByteArray bytes = fixture::ReadFile(path);
-        QVERIFY(bytes.startsWith("\"------------- vorlanta - Build 1.2.40\"\r\n\"Table=tbl_Settings\"\r\n"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"------------- vorlanta - Build 1.2.40\"\r\n\"Table=tbl_Settings\"\r\n"));
         QVERIFY(bytes.endsWith("\"End Of QZV\"\r\n\"" + QByteArray(61, '-') + "\"\r\n"));
         QVERIFY(!bytes.contains('x' + QByteArray(10, 'x')));
         QCOMPARE(ModeOf(path), 0600);

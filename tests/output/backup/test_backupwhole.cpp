@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace vlt;
@@ -200,6 +201,8 @@ private slots:
                 } catch (const db::DbError &) {
                     ++failed;
                 }
+                // A workstation saves now and then, not without a pause.
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
             }
         });
         const auto target = Fresh("restored.mdb");

@@ -74,7 +74,7 @@ private slots:
                           + "1;2;M\xC3\xBCller;Anna;;Hauptstrasse 1 8000 Z\xC3\xBCrich;8000;Z\xC3\xBCrich;+41 44 123 45 67;;;"
                             "anna@example.org;Schweiz;\"Mag \"\"Fenster\"\"; ruhig Zweite Zeile = wichtig\";K-001;1;"
                             "03.05.2024 10:15:00;03.05.2024 10:15:00;System;Stammg\xC3\xA4ste;\r\n"
-                            "2;1;O'Brien;Sean;Firma & Co;;;Bern;;;;;;\"eins\nzwei\rdrei\";;2;;;;\"Club \"\"Nord\"\"\"\";\r\n");
+                            "2;1;O'Brien;Sean;Firma & Co;;;Bern;;;;;;\"eins\nzwei\rdrei\";;2;;;;\"Club \"\"Nord\"\"\";\r\n");
     }
 
     void exactBytes()
@@ -88,6 +88,8 @@ private slots:
         QString errorText = QStringLiteral("stale");
         QCOMPARE(ExportRecordsetCSV(kCustomerQuery, path, errorText), 0);
         QCOMPARE(errorText, QString());
+        if (fixture::ReadFile(path) != bytes)
+            fixture::WriteFile(QStringLiteral(VLT_ARTIFACTS_DIR "/csvexport.actual.csv"), fixture::ReadFile(path));
         QCOMPARE(fixture::ReadFile(path), bytes);
     }
 

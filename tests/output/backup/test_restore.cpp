@@ -153,8 +153,9 @@ private slots:
             << "Datensatz 1 der Tabelle tbl_States hat keinen gültigen Wert für StateID: \"\"";
         QTest::newRow("closed day's date that is no date")
             << Block("tbl_ClosedDays", {{"lng.ClosedDayID=1", "var.ClosedDate=x') OR ('1'='1"}}) + End()
-            << "Datensatz 1 der Tabelle tbl_ClosedDays hat keinen gültigen Wert für ClosedDate: "
-               "\"x') OR ('1'='1\"";
+            << "Datensatz 1 der Tabelle tbl_ClosedDays enthält für ClosedDate den Wert \"x') OR ('1'='1\", der "
+               "weder in der Form der Datei noch in den Regionseinstellungen dieses Computers ein Datum oder eine "
+               "Zahl ist. Die Datei wurde unter anderen Regionseinstellungen erstellt.";
     }
 
     void refusedFiles()
