@@ -112,7 +112,12 @@ QString UserErrorMessage(const QString &message)
     const int code = db::DbError::CodeOfRecent(message);
     if (code == 0)
         return message;
-    return GetText(DatabaseErrorText(code)) + QStringLiteral("\n\n") + GetText(TextDbDetail, message);
+    // Without the language's texts (none loaded yet) the description stands alone.
+    const QString kind = GetText(DatabaseErrorText(code));
+    if (kind.isEmpty())
+        return message;
+    const QString detail = GetText(TextDbDetail, message);
+    return kind + QStringLiteral("\n\n") + (detail.isEmpty() ? message : detail);
 }
 
 void OfferSavedFile(const QString &title, const QString &path)

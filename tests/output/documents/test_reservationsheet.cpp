@@ -253,7 +253,8 @@ private slots:
         QCOMPARE(seam.Asked().size(), 1);
         QCOMPARE(frm_Dialog::Title, QStringLiteral("text 33"));
         QCOMPARE(frm_Dialog::Message, QStringLiteral("text 34"));
-        QCOMPARE(m_processor->calls, QStringList{"available"});
+        // No document, so the word processor is not asked for.
+        QCOMPARE(m_processor->calls, QStringList{});
     }
 
     void savedQueryMissing()
