@@ -13,7 +13,7 @@ PACKAGES=(
   # The buttons' sounds.
   qt6-multimedia-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth imagemagick x11-utils
+  xvfb xauth imagemagick x11-utils openbox
   # Screenshots of the translucent lock: a compositor, and the click on the lock button.
   xcompmgr xdotool
   # The window manager of the screen tour (scripts/screens.sh).

@@ -1,6 +1,11 @@
 #include "core/lib/errorseam.h"
 
+#include "core/lib/texts.h"
+#include "platform/db/dberror.h"
+
 #include <QMutex>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -20,6 +25,30 @@ ReportHandler &Handler()
     return handler;
 }
 
+SavedFileHandler &SavedHandler()
+{
+    static SavedFileHandler handler;
+    return handler;
+}
+
+void PrintLine(const QString &text)
+{
+    const QByteArray line = text.toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::fflush(stderr);
+}
+
+// The language texts of database errors.
+constexpr int TextDbOther = 1158;
+constexpr int TextDbUnique = 1159;
+constexpr int TextDbConstraint = 1160;
+constexpr int TextDbReadOnly = 1161;
+constexpr int TextDbFull = 1162;
+constexpr int TextDbDamaged = 1163;
+constexpr int TextDbBadValue = 1164;
+constexpr int TextDbRolledBack = 1165;
+constexpr int TextDbDetail = 1166;   // @1 the database's description
+
 void Report(bool isError, const QString &title, const QString &message)
 {
     ReportHandler handler;
@@ -27,16 +56,14 @@ void Report(bool isError, const QString &title, const QString &message)
         QMutexLocker locker(&HandlerLock());
         handler = Handler();
     }
+    const QString shown = isError ? UserErrorMessage(message) : message;
     // Called outside the lock: a handler may report again or swap itself.
     if (handler) {
-        handler(isError, title, message);
+        handler(isError, title, shown);
         return;
     }
-    const QByteArray line = (QString(isError ? QStringLiteral("Error") : QStringLiteral("Info"))
-                             + QStringLiteral(": ") + title + QStringLiteral(": ") + message)
-                                .toLocal8Bit();
-    std::fprintf(stderr, "%s\n", line.constData());
-    std::fflush(stderr);
+    PrintLine(QString(isError ? QStringLiteral("Error") : QStringLiteral("Info")) + QStringLiteral(": ") + title
+              + QStringLiteral(": ") + shown);
 }
 
 } // namespace
@@ -49,6 +76,70 @@ void ReportError(const QString &title, const QString &message)
 void ReportInfo(const QString &title, const QString &message)
 {
     Report(false, title, message);
+}
+
+int DatabaseErrorText(int code)
+{
+    switch (code) {
+    case db::ErrBadValue:
+        return TextDbBadValue;
+    case db::ErrRolledBack:
+        return TextDbRolledBack;
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return TextDbUnique;
+    }
+    switch (code & 0xFF) {
+    case SQLITE_CONSTRAINT:
+        return TextDbConstraint;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return TextDbReadOnly;
+    case SQLITE_FULL:
+        return TextDbFull;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_IOERR:
+        return TextDbDamaged;
+    default:
+        return TextDbOther;
+    }
+}
+
+QString UserErrorMessage(const QString &message)
+{
+    const int code = db::DbError::CodeOfRecent(message);
+    if (code == 0)
+        return message;
+    // Without the language's texts (none loaded yet) the description stands alone.
+    const QString kind = GetText(DatabaseErrorText(code));
+    if (kind.isEmpty())
+        return message;
+    const QString detail = GetText(TextDbDetail, message);
+    return kind + QStringLiteral("\n\n") + (detail.isEmpty() ? message : detail);
+}
+
+void OfferSavedFile(const QString &title, const QString &path)
+{
+    SavedFileHandler handler;
+    {
+        QMutexLocker locker(&HandlerLock());
+        handler = SavedHandler();
+    }
+    if (handler) {
+        handler(title, path);
+        return;
+    }
+    PrintLine(QStringLiteral("Saved: ") + title + QStringLiteral(": ") + path);
+}
+
+SavedFileHandler SetSavedFileHandler(SavedFileHandler handler)
+{
+    QMutexLocker locker(&HandlerLock());
+    SavedFileHandler previous = std::move(SavedHandler());
+    SavedHandler() = std::move(handler);
+    return previous;
 }
 
 ReportHandler SetReportHandler(ReportHandler handler)

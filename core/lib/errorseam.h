@@ -15,4 +15,21 @@ void ReportInfo(const QString &title, const QString &message);
 // go to standard error.
 ReportHandler SetReportHandler(ReportHandler handler);
 
+// The message an error is shown with. A message that is the description of a
+// recent database error (db::DbError) becomes a text of the language file
+// for its kind, with the description under it as the technical detail; any
+// other message stays as it is. ReportError and the error dialog apply it, so
+// every database error the user sees reads in the active language.
+QString UserErrorMessage(const QString &message);
+// The language text of a database error code (SQLite's extended result
+// code or the database layer's own number).
+int DatabaseErrorText(int code);
+
+// A file the program saved for the user that no application opened: the
+// handler tells where it is and offers to open its folder. The dialogs
+// install it; without one the notice goes to standard error.
+using SavedFileHandler = std::function<void(const QString &title, const QString &path)>;
+void OfferSavedFile(const QString &title, const QString &path);
+SavedFileHandler SetSavedFileHandler(SavedFileHandler handler);
+
 } // namespace vlt

@@ -3,6 +3,7 @@
 
 #include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
+#include "core/lib/texts.h"
 #include "core/ui/formstyle.h"
 #include "platform/codes/inputcodes.h"
 #include "platform/forms/busycursor.h"
@@ -14,7 +15,11 @@
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QUrl>
 #include <QPainter>
 
 namespace vlt {
@@ -306,7 +311,7 @@ void frm_About::Form_KeyDown(int &keyCode, int)
 void ShowErrorDialog(const QString &title, const QString &message, QWidget *owner)
 {
     Q_UNUSED(owner);
-    ShowMessageDialog(1, title, message, nullptr);
+    ShowMessageDialog(1, title, UserErrorMessage(message), nullptr);
 }
 
 void ShowInfoDialog(const QString &title, const QString &message, QWidget *owner)
@@ -337,6 +342,10 @@ void InstallDialogReports()
             ShowErrorDialog(title, message);
         else
             ShowInfoDialog(title, message);
+    });
+    SetSavedFileHandler([](const QString &title, const QString &path) {
+        if (AskDialog(title, GetText(1153, QDir::toNativeSeparators(path)), nullptr) == 6)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     });
 }
 

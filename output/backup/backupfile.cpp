@@ -1,7 +1,6 @@
 #include "output/backup/backupfile.h"
 
 #include "core/lib/texts.h"
-#include "platform/base/cp1252.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/adotypes.h"
@@ -11,8 +10,11 @@
 #include "vlt_version.h"
 
 #include <QFileDevice>
+#include <QLocale>
 #include <QHash>
 #include <QSaveFile>
+
+#include <optional>
 
 namespace vlt {
 
@@ -42,7 +44,7 @@ void AppendItem(QString &chunk, const QString &text)
 
 void WriteChunk(QIODevice &out, QString &chunk)
 {
-    const QByteArray bytes = EncodeAnsi(chunk);
+    const QByteArray bytes = chunk.toUtf8();
     if (out.write(bytes) != bytes.size())
         throw BackupError(out.errorString());
     chunk.clear();
@@ -124,7 +126,7 @@ QString ValueOfLine(const QString &item)
 
 namespace {
 
-// The value's text as the locale writes it (Variant::toText), with each
+// The value's text in the file's fixed form (see FixedValueText), with each
 // day and each time of day formatted once: a backup writes the same few
 // thousand days and times hundreds of thousands of times.
 class ValueTexts
@@ -136,6 +138,8 @@ public:
             return value.isNull() || value.isEmpty() ? QString()
                    : value.toBool()                  ? QStringLiteral("1")
                                                      : QStringLiteral("0");
+        if (value.type() == Variant::Type::Double)
+            return FixedNumberText(value.rawDouble());
         if (!value.isDate())
             // Only texts can hold a double quote, but no value may end its item early.
             return EscapeQuotes(value);
@@ -153,8 +157,13 @@ private:
     const QString &DayText(double day)
     {
         auto it = m_days.find(qint64(day));
-        if (it == m_days.end())
-            it = m_days.insert(qint64(day), VLocale::ShortDate(day));
+        if (it == m_days.end()) {
+            const DateParts p = SplitSerial(day);
+            it = m_days.insert(qint64(day), QStringLiteral("%1-%2-%3")
+                                                .arg(p.year, 4, 10, QLatin1Char('0'))
+                                                .arg(p.month, 2, 10, QLatin1Char('0'))
+                                                .arg(p.day, 2, 10, QLatin1Char('0')));
+        }
         return *it;
     }
 
@@ -163,7 +172,10 @@ private:
         const int second = int(qRound(time * 86400.0));
         auto it = m_times.find(second);
         if (it == m_times.end())
-            it = m_times.insert(second, VLocale::LongTime(time));
+            it = m_times.insert(second, QStringLiteral("%1:%2:%3")
+                                            .arg(second / 3600, 2, 10, QLatin1Char('0'))
+                                            .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
+                                            .arg(second % 60, 2, 10, QLatin1Char('0')));
         return *it;
     }
 
@@ -173,10 +185,22 @@ private:
 
 } // namespace
 
-QString FieldItem(const QString &column, int adoType, const Variant &value)
+QString FixedNumberText(double value)
+{
+    if (!qIsFinite(value))
+        return QString();
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString FixedValueText(int adoType, const Variant &value)
 {
     ValueTexts texts;
-    return FieldTypePrefix(adoType) + QLatin1Char('.') + column + QLatin1Char('=') + texts.Text(adoType, value);
+    return texts.Text(adoType, value);
+}
+
+QString FieldItem(const QString &column, int adoType, const Variant &value)
+{
+    return FieldTypePrefix(adoType) + QLatin1Char('.') + column + QLatin1Char('=') + FixedValueText(adoType, value);
 }
 
 void ExportTable(db::Connection &connection, const QString &table, QIODevice &out)
@@ -220,6 +244,14 @@ void ExportTable(db::Connection &connection, const QString &table, QIODevice &ou
 
 void ExportAllTables(db::Connection &connection, QIODevice &out, const PendingEvents &pending)
 {
+    // One state of the database for all tables: a reservation saved while the
+    // backup runs is in the file with its customer and objects, or not at all.
+    std::optional<db::ReadScope> snapshot;
+    try {
+        snapshot.emplace(connection);
+    } catch (const db::DbError &e) {
+        throw BackupError(GetText(TextTableNotSaved, BackupTables().first(), e.description()));
+    }
     for (const QString &table : BackupTables()) {
         if (pending)
             pending();
@@ -242,6 +274,9 @@ bool WriteBackupFile(db::Connection &connection, const QString &path, QString *e
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return fail(GetText(TextFileNotWritten, path, file.errorString()));
     try {
+        // UTF-8 with its mark: every name comes back as it was written.
+        QString mark(QChar(0xFEFF));
+        WriteChunk(file, mark);
         ExportAllTables(connection, file, pending);
         QString end;
         AppendItem(end, QString::fromLatin1(BackupEndItem));

@@ -1,11 +1,14 @@
 #pragma once
-// The backup file: the rows of 16 tables as quoted items in Windows-1252.
+// The backup file: the rows of 16 tables as quoted items, UTF-8 with a
+// byte-order mark (older files are Windows-1252).
 //
 // Every item is a double quote, its text, a double quote and CR LF. A block
 // per table: the build line, "Table=<name>", "Recordcount=<n>", "Fields=<m>",
 // then n times m field items "<prefix>.<column>=<value>"; after the last block
 // the item "End Of QZV" and a rule of 61 hyphens. Numbers and dates are
-// written in the user's locale; the restore reads them back in its own.
+// written in one form whatever the locale (ISO 8601 dates, "." decimals);
+// the restore also reads the locale forms of older files. All tables are
+// read from one state of the database (a read snapshot).
 //
 // The file is written beside its name and renamed into place when it is
 // complete, so a failed backup never leaves a half file under that name.
@@ -65,8 +68,14 @@ QString KeyOfLine(const QString &item);
 // The text after the first "=" of an item, or the whole item without one.
 QString ValueOfLine(const QString &item);
 
-// One field item's text: "<prefix>.<column>=<value>", flags as 1 and 0,
-// other values as the locale writes them.
+// A value's text in the file: flags as 1 and 0, texts with their quotes
+// escaped, dates as "yyyy-MM-dd HH:mm:ss" ("yyyy-MM-dd" at midnight,
+// "HH:mm:ss" for a time alone), numbers with a "." and no grouping.
+QString FixedValueText(int adoType, const Variant &value);
+// A number as FixedValueText writes it: the shortest text that reads back to it.
+QString FixedNumberText(double value);
+
+// One field item's text: "<prefix>.<column>=<value>" with FixedValueText.
 QString FieldItem(const QString &column, int adoType, const Variant &value);
 
 // Appends one table's block to out. Throws BackupError when the table can't

@@ -28,19 +28,52 @@ FileWriteError ErrorOf(const QString &path, const QFileDevice &file)
 }
 
 template <class File>
-void Write(File &file, const QString &path, const QString &text)
+void Write(File &file, const QString &path, const QByteArray &bytes)
 {
-    const QByteArray bytes = EncodeAnsi(text);
     if (file.write(bytes) != bytes.size())
         throw ErrorOf(path, file);
 }
 
-QString CsvValue(const Variant &value)
+// A phone number or a plain number: digits, blanks and the signs numbers are
+// written with, nothing a spreadsheet could run.
+bool LooksLikeNumber(const QString &text)
 {
-    QString text = value.toText();
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (!QStringView(u" +-()/.,").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+QString CsvField(const QString &value)
+{
+    QString text = value;
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    // What a spreadsheet would run as a formula is shown as text: a leading
+    // apostrophe. Numbers and phone numbers ("+49 30 1234567") stay as written.
+    if (!text.isEmpty()) {
+        const QChar first = text.front();
+        const bool formula = first == u'=' || first == u'@' || first == u'\t' || first == u'\r'
+                             || ((first == u'+' || first == u'-') && !LooksLikeNumber(text));
+        if (formula)
+            text.prepend(QLatin1Char('\''));
+    }
+    // RFC 4180: a value with the separator, a quote or a line break goes in
+    // quotes, its quotes doubled.
+    if (text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\r'))
+        || text.contains(QLatin1Char('\n'))) {
+        text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+    }
     return text;
 }
+
+namespace {
 
 } // namespace
 
@@ -50,13 +83,23 @@ void WriteTextFile(const QString &path, const QString &text, bool append)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             throw ErrorOf(path, file);
-        Write(file, path, text);
+        Write(file, path, EncodeAnsi(text));
         return;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw ErrorOf(path, file);
-    Write(file, path, text);
+    Write(file, path, EncodeAnsi(text));
+    if (!file.commit())
+        throw ErrorOf(path, file);
+}
+
+void WriteUtf8File(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ErrorOf(path, file);
+    Write(file, path, text.toUtf8());
     if (!file.commit())
         throw ErrorOf(path, file);
 }
@@ -67,16 +110,17 @@ int ExportRecordsetCSV(const QString &sql, const QString &path, QString &errorTe
     try {
         const RecordsetPtr rs = OpenRecordset(sql);
         const int fields = rs->FieldCount();   // raises the query's error when it failed
-        QString text;
+        // UTF-8 with its mark: spreadsheets then read every name right.
+        QString text(QChar(0xFEFF));
         for (int i = 0; i < fields; ++i)
-            text += rs->FieldInfo(i).Name() + QLatin1Char(';');
+            text += CsvField(rs->FieldInfo(i).Name()) + QLatin1Char(';');
         text += QLatin1String("\r\n");
         for (; !rs->EOF_(); rs->MoveNext()) {
             for (int i = 0; i < fields; ++i)
-                text += CsvValue(rs->Field(i)) + QLatin1Char(';');
+                text += CsvField(rs->Field(i).toText()) + QLatin1Char(';');
             text += QLatin1String("\r\n");
         }
-        WriteTextFile(path, text, false);
+        WriteUtf8File(path, text);
         return 0;
     } catch (const db::DbError &e) {
         errorText = e.description();

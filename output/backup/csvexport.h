@@ -1,9 +1,10 @@
 #pragma once
 // The customer export file: the rows of a query as semicolon-separated
-// Windows-1252 text. Line 1 holds the column names, each followed by ";";
-// then one line per row, each value followed by ";", every line ended by
-// CR LF. Values are written as the locale writes them, Null as nothing, a
-// CR LF inside a value as one blank; nothing is quoted.
+// text, UTF-8 with a byte-order mark. Line 1 holds the column names, each
+// followed by ";"; then one line per row, each value followed by ";", every
+// line ended by CR LF. Values are written as the locale writes them, Null as
+// nothing, a CR LF inside a value as one blank, and quoted by RFC 4180 (see
+// CsvField).
 
 #include <QString>
 
@@ -16,6 +17,14 @@ namespace vlt {
 // was there before is replaced only by a complete export.
 int ExportRecordsetCSV(const QString &sql, const QString &path, QString &errorText);
 
+// One value as the file holds it: a CR LF pair becomes one blank; a value a
+// spreadsheet would run as a formula (beginning with "=", "@", a tab or CR,
+// or with "+" or "-" and more than a number's characters) gets a leading
+// apostrophe, so it shows as text, while numbers and phone numbers such as
+// "+49 30 1234567" stay as written; a value that then holds ";", a double
+// quote, CR or LF is put in double quotes, its double quotes doubled.
+QString CsvField(const QString &value);
+
 // A file failure: its number and description.
 struct FileWriteError
 {
@@ -26,5 +35,8 @@ struct FileWriteError
 // Writes text in Windows-1252 to path: appended when append is true, else
 // replacing the file. Throws FileWriteError.
 void WriteTextFile(const QString &path, const QString &text, bool append);
+// Writes text as UTF-8 to path, replacing the file only when the whole text
+// is written. Throws FileWriteError.
+void WriteUtf8File(const QString &path, const QString &text);
 
 } // namespace vlt

@@ -3,11 +3,18 @@
 #include "core/lib/accounts.h"
 #include "core/lib/texts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/oledate.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/adotypes.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +37,8 @@ constexpr int TextNoField = 906;         // @1 item, @2 line, @3 table, @4 item 
 constexpr int TextBadKey = 907;          // @1 record, @2 table, @3 column, @4 value
 constexpr int TextRecordRefused = 908;   // @1 record, @2 table, @3 reason
 constexpr int TextDatabaseRefused = 909; // @1 reason
+constexpr int TextDanglingReference = 1150; // @1 record, @2 table, @3 column and key, @4 table referred to
+constexpr int TextOtherRegion = 1151;       // @1 record, @2 table, @3 column, @4 value
 
 // Where a record of a table goes (see restore.h).
 enum class Target { NewRow, ByKey, SettingsRow, ByDate };
@@ -134,6 +143,104 @@ QString BackupContent::Value(const BackupBlock &block, int record, int field) co
     return Decode(r.begin, r.end);
 }
 
+namespace {
+
+// The references the restore keeps whole: a row that refers to a row of a
+// table the restore empties must find that row in the file. 0 or nothing
+// refers to no row.
+struct Reference
+{
+    const char16_t *table;
+    const char16_t *column;
+    const char16_t *target;
+    const char16_t *targetKey;
+};
+
+constexpr Reference kReferences[] = {
+    {u"tbl_VenueObjects", u"VenueFX", u"tbl_Venues", u"VenueID"},
+    {u"tbl_Clients", u"GroupFX", u"tbl_Groups", u"GroupID"},
+    {u"tbl_ClientsPrefs", u"ClientFX", u"tbl_Clients", u"ClientID"},
+    {u"tbl_Reservations", u"ClientFX", u"tbl_Clients", u"ClientID"},
+    {u"tbl_Reservations", u"RepParentID", u"tbl_Reservations", u"ReservationID"},
+    {u"tbl_ResvObjects", u"ReservationFX", u"tbl_Reservations", u"ReservationID"},
+    {u"tbl_ResvObjects", u"VenueObjectFX", u"tbl_VenueObjects", u"VenueObjectID"},
+};
+
+const BackupBlock *BlockOf(const BackupContent &content, QStringView table)
+{
+    for (const BackupBlock &block : content.Blocks())
+        if (block.table == table)
+            return &block;
+    return nullptr;
+}
+
+} // namespace
+
+void CheckReferences(const BackupContent &content)
+{
+    QHash<QString, QSet<int>> keys;   // by "<table>.<column>"
+    for (const Reference &ref : kReferences) {
+        const BackupBlock *block = BlockOf(content, ref.table);
+        if (!block)
+            continue;
+        const QString target = QString::fromUtf16(ref.target);
+        const QString targetKey = QString::fromUtf16(ref.targetKey);
+        const QString keyName = target + QLatin1Char('.') + targetKey;
+        if (!keys.contains(keyName)) {
+            QSet<int> &set = keys[keyName];
+            if (const BackupBlock *targetBlock = BlockOf(content, target))
+                for (int r = 0; r < targetBlock->records; ++r)
+                    if (const std::optional<int> key = WholeNumber(LookupBackupField(content, *targetBlock, r, targetKey)))
+                        set.insert(*key);
+        }
+        const QSet<int> &present = keys[keyName];
+        const QString column = QString::fromUtf16(ref.column);
+        for (int r = 0; r < block->records; ++r) {
+            const std::optional<int> key = WholeNumber(LookupBackupField(content, *block, r, column));
+            if (!key || *key == 0 || present.contains(*key))
+                continue;
+            throw BackupError(GetText(TextDanglingReference, QString::number(r + 1), block->table,
+                                      column + QStringLiteral(" = ") + QString::number(*key), target));
+        }
+    }
+}
+
+Variant BackupValue(const QString &text, int adoType, bool *readable)
+{
+    *readable = true;
+    switch (adoType) {
+    case db::adDate: {
+        // The file's own forms first ("yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd",
+        // "HH:mm:ss"), then the locale's, which older files were written in.
+        static const QRegularExpression time(QStringLiteral(R"(^(\d{2}):(\d{2}):(\d{2})$)"));
+        const QRegularExpressionMatch m = time.match(text);
+        if (m.hasMatch() && m.captured(1).toInt() < 24 && m.captured(2).toInt() < 60 && m.captured(3).toInt() < 60)
+            return Variant::fromDate((m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60
+                                      + m.captured(3).toInt()) / 86400.0);
+        double serial = 0.0;
+        if (db::ReadDateText(text, &serial))
+            return Variant::fromDate(serial);
+        break;
+    }
+    case db::adSingle:
+    case db::adDouble:
+    case db::adCurrency:
+    case db::adNumeric: {
+        static const QRegularExpression fixed(QStringLiteral(R"(^-?\d+(\.\d+)?([eE][-+]?\d+)?$)"));
+        double value = 0.0;
+        if (fixed.match(text).hasMatch())
+            return Variant(text.toDouble());
+        if (VLocale::ParseNumber(text, &value))
+            return Variant(value);
+        break;
+    }
+    default:
+        return Variant(text);
+    }
+    *readable = false;
+    return Variant(text);
+}
+
 class BackupParser
 {
 public:
@@ -149,6 +256,12 @@ public:
         if (b.startsWith("\xEF\xBB\xBF")) {
             m_content.m_utf8 = true;
             m_pos = 3;
+        } else {
+            // Saved again without the mark: valid UTF-8 is read as UTF-8;
+            // anything else is an older file in Windows-1252.
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString probe = utf8(b);
+            m_content.m_utf8 = !utf8.hasError();
         }
         SkipLineEnds();
         // Nothing at all, or no item where the file begins: not a backup.
@@ -158,6 +271,7 @@ public:
         // not examined: another version's file reads alike.
         while (Text(Require()).toUpper() != QLatin1String("END OF QZV"))
             ReadBlock();
+        CheckReferences(m_content);
         return std::move(m_content);
     }
 
@@ -286,7 +400,9 @@ private:
             else
                 DateKey(value, &valid);
             if (!valid)
-                throw BackupError(GetText(TextBadKey, QString::number(r + 1), block.table, column,
+                // A date that reads in no form was written under other regional settings.
+                throw BackupError(GetText(rule->target == Target::ByDate ? TextOtherRegion : TextBadKey,
+                                          QString::number(r + 1), block.table, column,
                                           QLatin1Char('"') + value.left(kExcerptLength) + QLatin1Char('"')));
         }
     }
@@ -330,6 +446,7 @@ struct ColumnPlan
 {
     int item;          // the record's item
     int field;         // the recordset's field
+    int type;          // the field's type: how its value text reads
     bool isText;       // "str": quotes unescaped
     bool isFlag;       // an empty value keeps the row's own
     bool isPassword;   // a plain password is stored as its hash
@@ -386,7 +503,7 @@ public:
             const db::Field &info = m_shape->FieldInfo(field);
             if (info.IsAutoNumber() || !info.IsUpdatable())
                 continue;   // numbered by the database
-            const ColumnPlan column{i, field, key.startsWith(QLatin1String("str")), info.Type() == db::adBoolean,
+            const ColumnPlan column{i, field, info.Type(), key.startsWith(QLatin1String("str")), info.Type() == db::adBoolean,
                                     users && info.Name().compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0};
             // The same column twice: the later item wins, as its assignment would.
             const auto same = std::find_if(m_plan.begin(), m_plan.end(),
@@ -441,7 +558,13 @@ private:
             return column.isFlag ? std::nullopt : std::optional<Variant>(Variant::null());
         if (column.isPassword && !IsPasswordHash(text))
             text = HashPassword(text);
-        return Variant(text);
+        bool readable = true;
+        const Variant value = BackupValue(text, column.type, &readable);
+        if (!readable)
+            throw BackupError(GetText(TextOtherRegion, QString::number(record + 1), m_table,
+                                      m_shape->FieldInfo(column.field).Name(),
+                                      QLatin1Char('"') + text.left(kExcerptLength) + QLatin1Char('"')));
+        return value;
     }
 
     void AddRow(int record)

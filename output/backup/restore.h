@@ -57,13 +57,29 @@ private:
     std::vector<BackupBlock> m_blocks;
 };
 
-// Reads and checks a backup file. Throws BackupError, naming the item and its
+// Reads and checks a backup file: UTF-8 with or without its byte-order mark,
+// else Windows-1252 (older files). Throws BackupError, naming the item and its
 // line, for a file that can't be read, is empty, holds text outside items,
 // ends before its end item, or whose block heads, counts or field items are
-// not as a backup writes them.
+// not as a backup writes them; and, naming the first, for a reference to a
+// row the file doesn't hold (CheckReferences).
 BackupContent ReadBackupFile(const QString &path);
 // The same for the bytes of a file; name stands for the file in messages.
 BackupContent ParseBackup(const QByteArray &bytes, const QString &name);
+
+// Throws BackupError for the first record that refers to a row the file
+// lacks, where the restore would leave it referring to nothing: an object to
+// its venue, a customer to its group, a customer's guest information to the
+// customer, a reservation to its customer and series head, a reservation's
+// object to the reservation and the object. A key of 0 refers to no row.
+void CheckReferences(const BackupContent &content);
+
+// A value text of the file as a value for a field of that ADO type: dates
+// in the file's form ("yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "HH:mm:ss") or,
+// for older files, the locale's; numbers with "." or, for older files, the
+// locale's decimal separator; other types as the text. *readable is false
+// for a date or number that reads in neither form.
+Variant BackupValue(const QString &text, int adoType, bool *readable);
 
 // The value text of the record's field of that column name (the key from
 // its 5th character on, letter case counting); "" when there is none.

@@ -18,6 +18,12 @@ void PrintReservationSheet(int reservationID, bool show)
     } catch (const std::exception &) {
     }
     if (!noRow && OpenTemplateDocument(job, QStringLiteral("Reservation_"))) {
+        // The file is named by the reservation's day and customer.
+        if (const std::optional<Variant> begin = FieldValue(record, QStringLiteral("BeginDate")); begin && begin->isDate())
+            job.NameDate = begin->rawDouble();
+        job.NameCustomer = (FieldValue(record, QStringLiteral("LastName")).value_or(Variant()).toText() + QLatin1Char(' ')
+                            + FieldValue(record, QStringLiteral("FirstName")).value_or(Variant()).toText())
+                               .simplified();
         FillTemplateBookmarks(job, [&](const QString &field, const QString &kind) {
             return FieldValue(kind == QLatin1String("settings") ? settings : record, field);
         });

@@ -1,6 +1,8 @@
 #include "output/documents/templatejob.h"
 
+#include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
+#include "core/lib/userfiles.h"
 #include "core/lib/language.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
@@ -11,6 +13,20 @@
 #include <QFile>
 
 namespace vlt::docs {
+
+namespace {
+
+// The language texts naming the printouts' files, by template stem.
+int KindText(const QString &stem)
+{
+    if (stem == QLatin1String("Reservation_"))
+        return 1154;
+    if (stem == QLatin1String("Reservation_Overview_"))
+        return 1156;
+    return 1155;
+}
+
+} // namespace
 
 QString TemplatePath(const QString &stem)
 {
@@ -46,10 +62,8 @@ std::optional<Variant> FieldValue(const RecordsetPtr &records, const QString &fi
 
 bool OpenTemplateDocument(TemplateJob &job, const QString &stem)
 {
-    if (!CurrentWordProcessor().Available()) {
-        ShowErrorDialog(GetText(31), GetText(32));
-        return false;
-    }
+    // Without a word processor the document is made and saved all the same:
+    // the finish says where it is.
     try {
         const QString path = TemplatePath(stem);
         if (path.isEmpty())
@@ -59,7 +73,8 @@ bool OpenTemplateDocument(TemplateJob &job, const QString &stem)
         ShowErrorDialog(GetText(33), GetText(34));
         return false;
     }
-    job.DocumentName = stem + G().LanguageName;
+    job.DocumentName = GetText(KindText(stem));
+    job.NameDate = G().SelectedDate;
     return true;
 }
 
@@ -162,19 +177,27 @@ void FinishTemplateDocument(TemplateJob &job, bool show)
         } catch (const DocumentError &e) {
             throw DocumentError(GetText(961, e.description()));
         }
-        path = WritePrivateDocument(docx, job.DocumentName);
+        path = WriteUserDocument(docx, UserFileName(job.DocumentName, job.NameDate, job.NameCustomer));
     } catch (const DocumentError &e) {
         ShowErrorDialog(GetText(35), e.description());
         return;
     }
     WordProcessor &processor = CurrentWordProcessor();
+    // No application for the document: it stays saved, and the user learns where.
+    if (!processor.Available()) {
+        OfferSavedFile(GetText(31), path);
+        return;
+    }
     QString failure;
     const bool done = show ? processor.Show(path, &failure) : processor.Print(path, &failure);
-    // A printed document is closed without saving; one that could not be
-    // shown was never the user's.
-    if (!show || !done)
+    // A printed document is closed without saving.
+    if (!show && done)
         QFile::remove(path);
-    if (!done)
+    if (done)
+        return;
+    if (show)
+        OfferSavedFile(GetText(35), path);
+    else
         ShowErrorDialog(GetText(35), failure);
 }
 

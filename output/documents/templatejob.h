@@ -12,10 +12,14 @@
 //   }
 //   CloseTemplateJob(job);
 //
-// Failures reach the user through the error dialog with texts 31 and 32 (no
-// word processor), 33 and 34 (no document from the template) or 35 with the
-// failure's description (showing or printing); a failing filling step is
-// skipped without a message. The frame writes nothing to the database.
+// Every document is saved in the user's folder of saved files, named by its
+// kind, date and customer. Failures reach the user through the error dialog
+// with texts 33 and 34 (no document from the template) or 35 with the
+// failure's description (saving or printing); when no application opens the
+// document, the user is told where it was saved and offered its folder
+// (title 31 without a word processor, 35 when it could not show it). A
+// failing filling step is skipped without a message. The frame writes
+// nothing to the database.
 
 #include "core/lib/database.h"
 #include "output/documents/document.h"
@@ -36,8 +40,11 @@ struct TemplateJob
 {
     // The new document, filled until the finish hands it on.
     std::unique_ptr<Document> FillDocument;
-    // The template's stem and language, which name the file handed on.
+    // The name of the saved file: the printout's kind, its date (the working
+    // date unless the printout sets its own) and its customer (when it has one).
     QString DocumentName;
+    double NameDate = 0.0;
+    QString NameCustomer;
     // The printout's record sources, released at the close-down.
     std::vector<RecordsetPtr> Sources;
     // The hourglass, from the printout's start to the close-down.
@@ -61,9 +68,9 @@ RecordsetPtr OpenRecordSource(TemplateJob &job, const QString &sql);
 // current row or no such field.
 std::optional<Variant> FieldValue(const RecordsetPtr &records, const QString &field);
 
-// Checks that the desktop has a word processor (else texts 31 and 32) and
-// makes the new document from TemplatePath(stem) (else texts 33 and 34).
-// False after such a dialog; the printout then goes to the close-down.
+// Makes the new document from TemplatePath(stem) (else texts 33 and 34) and
+// names it by the stem's kind and the working date. False after such a
+// dialog; the printout then goes to the close-down.
 bool OpenTemplateDocument(TemplateJob &job, const QString &stem);
 
 // Fills every field bookmark, from the last in the list to the first, with
@@ -89,10 +96,12 @@ void SetCellText(const std::optional<DocumentTable> &table, int row, int column,
 // settings row's column named by the field; no other kind has a value.
 ValueSource ListValueSource(const RecordsetPtr &settings);
 
-// Shows the document in the desktop's word processor (show true), unsaved
-// there but for the copy in the private folder, or prints it with the word
-// processor's print command and deletes that copy (show false). The word
-// processor updates the document's fields as it opens it.
+// Saves the document in the user's folder of saved files and shows it in the
+// desktop's word processor (show true), or prints it with the word
+// processor's print command and deletes the file again (show false). Without
+// a word processor, or when it can't show the document, the file stays and
+// the user is offered its folder (OfferSavedFile). The word processor updates
+// the document's fields as it opens it.
 void FinishTemplateDocument(TemplateJob &job, bool show);
 
 // Releases the document and the record sources and takes the hourglass away.

@@ -1,6 +1,7 @@
 #include "output/documents/wordprocessor.h"
 
 #include "core/lib/texts.h"
+#include "core/lib/userfiles.h"
 #include "output/documents/package.h"
 
 #include <QCoreApplication>
@@ -12,14 +13,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QTextStream>
 #include <QUrl>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vlt::docs {
 
@@ -256,45 +251,13 @@ QString DefaultDocxApplication()
     return QString();
 }
 
-QString PrivateDocumentFolder()
+QString WriteUserDocument(const QByteArray &docx, const QString &baseName)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/documents");
-}
-
-QString WritePrivateDocument(const QByteArray &docx, const QString &baseName)
-{
-    const QString folder = PrivateDocumentFolder();
-    QDir().mkpath(QFileInfo(folder).path());
-    const QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw DocumentError(FolderFailure(folder, QString::fromLocal8Bit(std::strerror(errno))));
-    // Only a folder of this user's own, never a link someone put there.
-    struct stat st;
-    if (::lstat(native.constData(), &st) != 0)
-        throw DocumentError(FolderFailure(folder, QString::fromLocal8Bit(std::strerror(errno))));
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        throw DocumentError(FolderFailure(folder, QString::fromLocal8Bit(std::strerror(EPERM))));
-    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
-        throw DocumentError(FolderFailure(folder, QString::fromLocal8Bit(std::strerror(errno))));
-
-    QString name;
-    for (const QChar c : baseName)
-        name += c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') ? c : QLatin1Char('_');
-    if (name.isEmpty())
-        name = QStringLiteral("Document");
-    QTemporaryFile file(folder + QLatin1Char('/') + name + QStringLiteral("-XXXXXX.docx"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw DocumentError(FolderFailure(folder, file.errorString()));
-    const bool written = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                         && file.write(docx) == docx.size() && file.flush();
-    const QString reason = file.errorString();
-    file.close();
-    if (!written) {
-        file.remove();
-        throw DocumentError(FolderFailure(folder, reason));
-    }
-    return file.fileName();
+    QString failure;
+    const QString path = SaveUserFile(docx, baseName, QStringLiteral("docx"), &failure);
+    if (path.isEmpty())
+        throw DocumentError(FolderFailure(UserFilesFolder(), failure));
+    return path;
 }
 
 } // namespace vlt::docs

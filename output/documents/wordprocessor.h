@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's word processor, which shows and prints the finished documents,
-// and the private folder the documents are handed over in. The printouts reach
+// and the user's folder the documents are saved in. The printouts reach
 // the word processor through the one instance set here; tests set their own.
 
 #include <QByteArray>
@@ -39,13 +39,10 @@ inline constexpr char DocxMimeType[] = "application/vnd.openxmlformats-officedoc
 // associated.
 QString DefaultDocxApplication();
 
-// "<the user's cache>/documents": created for the user alone (mode 0700).
-QString PrivateDocumentFolder();
-
-// Writes the bytes to a new file of the private folder, readable by the user
-// alone (mode 0600), named from baseName and a unique part
-// ("Reservation_Deutsch-a8Kq2Z.docx"); returns its path. Throws DocumentError,
-// described for the user, when the folder or the file can't be written.
-QString WritePrivateDocument(const QByteArray &docx, const QString &baseName);
+// Writes the bytes to a new file "<baseName>.docx" of the user's folder of
+// saved files (UserFilesFolder, see core/lib/userfiles.h), readable by the
+// user alone; returns its path. Throws DocumentError, described for the
+// user, when the folder or the file can't be written.
+QString WriteUserDocument(const QByteArray &docx, const QString &baseName);
 
 } // namespace vlt::docs

@@ -1,6 +1,8 @@
 #include "output/mail/desktopmail.h"
 
+#include "core/lib/errorseam.h"
 #include "core/lib/texts.h"
+#include "core/lib/userfiles.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -9,16 +11,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <gmime/gmime.h>
 
 #include <cerrno>
-#include <cstring>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 namespace vlt::mail {
 
@@ -79,24 +78,111 @@ bool IsAddress(const QByteArray &spec)
     return plain.match(QString::fromUtf8(spec)).hasMatch();
 }
 
-void AddRecipients(InternetAddressList *list, const QString &to)
+// The recipients' text split at ";" and "," outside double quotes and angle
+// brackets, so a name such as "Müller, Anna" stays with its address. A piece
+// without "@" before one that gives its address in angle brackets is the
+// first part of an unquoted name (Müller, Anna <anna@x.example>).
+QStringList SplitRecipients(const QString &to)
 {
-    static const QRegularExpression separators(QStringLiteral("[;,]"));
-    for (const QString &part : to.split(separators)) {
-        const QByteArray piece = HeaderText(part).toUtf8();
-        if (piece.isEmpty())
+    QStringList pieces;
+    QString piece;
+    bool quoted = false;
+    int angle = 0;
+    for (qsizetype i = 0; i < to.size(); ++i) {
+        const QChar c = to.at(i);
+        if (quoted && c == u'\\' && i + 1 < to.size()) {
+            piece += c;
+            piece += to.at(++i);
             continue;
-        InternetAddress *address = nullptr;
-        Ref<InternetAddressList> parsed(internet_address_list_parse(nullptr, piece.constData()));
-        if (parsed.p && internet_address_list_length(parsed.p) == 1) {
-            InternetAddress *only = internet_address_list_get_address(parsed.p, 0);
-            if (INTERNET_ADDRESS_IS_MAILBOX(only)
-                && IsAddress(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(only))))
-                address = INTERNET_ADDRESS(g_object_ref(only));
         }
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && c == u'<')
+            ++angle;
+        else if (!quoted && c == u'>' && angle > 0)
+            --angle;
+        if (!quoted && angle == 0 && (c == u';' || c == u',')) {
+            pieces << piece;
+            piece.clear();
+            continue;
+        }
+        piece += c;
+    }
+    pieces << piece;
+    QStringList joined;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString &p = pieces.at(i);
+        if (!joined.isEmpty() && !joined.last().contains(u'@') && !joined.last().trimmed().isEmpty()
+            && p.contains(u'<') && !p.trimmed().startsWith(u'<') && pieces.at(i - 1) == joined.last())
+            joined.last() += QLatin1Char(',') + p;
+        else
+            joined << p;
+    }
+    return joined;
+}
+
+// A name as written before an address: its quotes and escapes removed.
+QString UnquotedName(QString name)
+{
+    name = name.trimmed();
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) {
+        name = name.mid(1, name.size() - 2);
+        static const QRegularExpression escaped(QStringLiteral(R"(\\(.))"));
+        name.replace(escaped, QStringLiteral("\\1"));
+    }
+    return name;
+}
+
+// The address as the mail standards allow it in a header: the domain as an
+// international domain name in its ASCII form; nothing for an address with
+// characters beyond ASCII before the "@" or a domain that is no valid name.
+std::optional<QByteArray> AsciiAddress(const QString &address)
+{
+    const qsizetype at = address.lastIndexOf(u'@');
+    if (at <= 0)
+        return address.toUtf8();   // no address: the caller keeps it as a name
+    const QString local = address.left(at);
+    const QString domain = address.mid(at + 1);
+    for (const QChar c : local)
+        if (c.unicode() > 0x7E)
+            return std::nullopt;
+    bool ascii = true;
+    for (const QChar c : domain)
+        ascii = ascii && c.unicode() <= 0x7E;
+    if (ascii)
+        return address.toUtf8();
+    const QByteArray ace = QUrl::toAce(domain);
+    if (ace.isEmpty())
+        return std::nullopt;
+    return local.toLatin1() + '@' + ace;
+}
+
+void AddRecipients(InternetAddressList *list, const QString &to, QStringList *refused)
+{
+    static const QRegularExpression named(QStringLiteral(R"(^(.*)<([^<>]*)>$)"));
+    for (const QString &part : SplitRecipients(to)) {
+        const QString text = HeaderText(part);
+        if (text.isEmpty())
+            continue;
+        QString name;
+        QString spec = text;
+        const QRegularExpressionMatch m = named.match(text);
+        if (m.hasMatch()) {
+            name = UnquotedName(m.captured(1));
+            spec = m.captured(2).trimmed();
+        }
+        const std::optional<QByteArray> ascii = AsciiAddress(spec);
+        if (!ascii) {
+            if (refused)
+                refused->append(text);
+            continue;
+        }
+        InternetAddress *address = nullptr;
+        if (IsAddress(*ascii))
+            address = internet_address_mailbox_new(name.toUtf8().constData(), ascii->constData());
         // What is no address stays visible to the user as a name, in quotes.
-        if (!address)
-            address = internet_address_mailbox_new(piece.constData(), "");
+        else
+            address = internet_address_mailbox_new(text.toUtf8().constData(), "");
         internet_address_list_add(list, address);
         g_object_unref(address);
     }
@@ -159,11 +245,16 @@ class DesktopMailItem : public MailItem
 public:
     void Display() override
     {
-        const QString path = WriteDraftFile(DraftMessage(To, Subject, HTMLBody));
+        QStringList refused;
+        const QString path = WriteDraftFile(DraftMessage(To, Subject, HTMLBody, &refused), DraftName);
+        if (!refused.isEmpty())
+            ReportError(GetText(30), GetText(1152, refused.join(QStringLiteral(", "))));
+        // Without a mail client the draft stays saved, and the user learns where.
         const DraftOpener &opener = Current().opener;
-        const bool opened = opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        const bool opened = !DefaultMailClient().isEmpty()
+                            && (opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path)));
         if (!opened)
-            throw MailError(GetText(1022, QDir::toNativeSeparators(path)));
+            OfferSavedFile(GetText(30), path);
     }
 };
 
@@ -177,8 +268,6 @@ public:
 
 std::shared_ptr<MailHost> CreateDesktopMailHost()
 {
-    if (DefaultMailClient().isEmpty())
-        throw MailError(GetText(1020));
     return std::make_shared<DesktopMailHost>();
 }
 
@@ -215,7 +304,7 @@ DraftOpener SetDraftOpener(DraftOpener opener)
     return previous;
 }
 
-QByteArray DraftMessage(const QString &to, const QString &subject, const QString &htmlBody)
+QByteArray DraftMessage(const QString &to, const QString &subject, const QString &htmlBody, QStringList *refused)
 {
     InitGMime();
     Ref<GMimeMessage> message(g_mime_message_new(FALSE));
@@ -224,7 +313,7 @@ QByteArray DraftMessage(const QString &to, const QString &subject, const QString
     GDateTime *now = g_date_time_new_now_local();
     g_mime_message_set_date(message.p, now);
     g_date_time_unref(now);
-    AddRecipients(g_mime_message_get_addresses(message.p, GMIME_ADDRESS_TYPE_TO), to);
+    AddRecipients(g_mime_message_get_addresses(message.p, GMIME_ADDRESS_TYPE_TO), to, refused);
     g_mime_message_set_subject(message.p, HeaderText(subject).toUtf8().constData(), "utf-8");
     g_mime_object_set_header(GMIME_OBJECT(message.p), "X-Unsent", "1", nullptr);
 
@@ -257,44 +346,14 @@ QByteArray DraftMessage(const QString &to, const QString &subject, const QString
     return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
 }
 
-QString PrivateMailFolder()
+QString WriteDraftFile(const QByteArray &eml, const QString &baseName)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/mail");
-}
-
-QString WriteDraftFile(const QByteArray &eml)
-{
-    const QString folder = PrivateMailFolder();
-    const auto failure = [&folder](const QString &reason) {
-        return MailError(GetText(1021, QDir::toNativeSeparators(folder), reason));
-    };
-    const auto systemFailure = [&failure](int error) { return failure(QString::fromLocal8Bit(std::strerror(error))); };
-    QDir().mkpath(QFileInfo(folder).path());
-    const QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw systemFailure(errno);
-    // Drafts hold customers' data: only a folder of the user's own, never a link put there.
-    struct stat st;
-    if (::lstat(native.constData(), &st) != 0)
-        throw systemFailure(errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        throw systemFailure(EPERM);
-    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
-        throw systemFailure(errno);
-
-    // QTemporaryFile makes the file new, for the user alone.
-    QTemporaryFile file(folder + QStringLiteral("/Mail-XXXXXX.eml"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw failure(file.errorString());
-    const bool written = file.write(eml) == eml.size() && file.flush();
-    const QString reason = file.errorString();
-    file.close();
-    if (!written) {
-        file.remove();
-        throw failure(reason);
-    }
-    return file.fileName();
+    QString failure;
+    const QString name = baseName.isEmpty() ? UserFileName(GetText(1157), 0.0, QString()) : baseName;
+    const QString path = SaveUserFile(eml, name, QStringLiteral("eml"), &failure);
+    if (path.isEmpty())
+        throw MailError(GetText(1021, QDir::toNativeSeparators(UserFilesFolder()), failure));
+    return path;
 }
 
 } // namespace vlt::mail

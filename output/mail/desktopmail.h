@@ -1,7 +1,9 @@
 #pragma once
 // The desktop's mail client as the mail host. A draft reaches it as an .eml
-// file written to a private folder of the user's cache and opened with the
-// desktop's default application, without waiting for it. The file says
+// file saved in the user's folder of saved files (core/lib/userfiles.h) and
+// opened with the desktop's default application, without waiting for it;
+// without a mail client the draft stays saved and the user is offered its
+// folder. The file says
 // "X-Unsent: 1", so the mail client opens it as a message still to be sent,
 // and names no sender, so the client puts in the user's own account.
 
@@ -9,14 +11,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
 namespace vlt::mail {
 
-// The host. Throws MailError (text 1020) when the desktop has no mail client
-// for e-mail messages (message/rfc822).
+// The host.
 std::shared_ptr<MailHost> CreateDesktopMailHost();
 
 // The desktop entry of the default application for message/rfc822, as
@@ -35,21 +37,25 @@ DraftOpener SetDraftOpener(DraftOpener opener);
 
 // The draft as the bytes of an .eml file (MIME 1.0, lines ending CR LF),
 // opening with the date it was written:
-// - To: the recipients split at ";" and ",", control characters removed;
-//   each becomes one mailbox, and one that is no address is kept as a quoted
-//   name without an address, so no value can add a header or a recipient.
+// - To: the recipients split at ";" and "," outside quotes and angle
+//   brackets ("Müller, Anna" <anna@x.example> is one), control characters
+//   removed; each becomes one mailbox, its domain an international domain
+//   name in ASCII (IDNA). One with characters beyond ASCII before the "@" or
+//   no valid domain is left out and added to *refused; one that is no
+//   address is kept as a quoted name without an address, so no value can add
+//   a header or a recipient.
 // - Subject: control characters removed; words that aren't ASCII encoded by
 //   RFC 2047.
 // - The HTML body quoted-printable, in the charset its own <meta> declares
 //   when the desktop can convert to it, else in UTF-8; characters that
 //   charset lacks become numeric character references.
-QByteArray DraftMessage(const QString &to, const QString &subject, const QString &htmlBody);
+QByteArray DraftMessage(const QString &to, const QString &subject, const QString &htmlBody,
+                        QStringList *refused = nullptr);
 
-// "<the user's cache>/mail", for the user alone (mode 0700).
-QString PrivateMailFolder();
-// Writes the draft to a new file "Mail-XXXXXX.eml" of the private folder,
-// readable by the user alone; returns its path. Throws MailError (text 1021)
-// when the folder or the file can't be written.
-QString WriteDraftFile(const QByteArray &eml);
+// Saves the draft as a new file "<baseName>.eml" (text 1157 without a name)
+// of the user's folder of saved files, readable by the user alone; returns
+// its path. Throws MailError (text 1021) when the folder or the file can't
+// be written.
+QString WriteDraftFile(const QByteArray &eml, const QString &baseName = QString());
 
 } // namespace vlt::mail

@@ -38,6 +38,9 @@ public:
     QString To;
     QString Subject;
     QString HTMLBody;
+    // The name the saved draft's file gets (without extension); "" for the
+    // host's own.
+    QString DraftName;
 
     // Shows the draft in the mail client and returns without waiting for the
     // user. Throws MailError when it can't be shown.

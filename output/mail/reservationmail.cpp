@@ -4,6 +4,7 @@
 #include "core/lib/filehelpers.h"
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
+#include "core/lib/userfiles.h"
 #include "output/mail/mailhost.h"
 #include "output/mail/mailtemplate.h"
 
@@ -39,6 +40,13 @@ void MailReservation(int ReservationID)
         item->To = reservation->Field(QStringLiteral("Email")).toText();
         item->Subject = GetText(198);
         item->HTMLBody = body;
+        // Saved as "E-Mail <day> <customer>.eml", where the user finds it.
+        const Variant begin = reservation->Field(QStringLiteral("BeginDate"));
+        item->DraftName = UserFileName(
+            GetText(1157), begin.isDate() ? begin.rawDouble() : 0.0,
+            (reservation->Field(QStringLiteral("LastName")).toText() + QLatin1Char(' ')
+             + reservation->Field(QStringLiteral("FirstName")).toText())
+                .simplified());
         item->Display();
     } catch (const MailError &e) {
         ReportError(GetText(30), e.description());

@@ -162,6 +162,7 @@ void Connection::Close()
         RollbackQuietly();
     m_depth = 0;
     m_rollbackOnly = false;
+    m_reading = false;
     // Every statement of the layer is finalized when its call ends, so the
     // handle closes at once.
     sqlite3_close_v2(m_db);
@@ -304,6 +305,8 @@ void Connection::CheckTransactionAlive()
 void Connection::BeginScope()
 {
     Handle();
+    if (m_reading)
+        throw DbError(ErrNotUpdatable, QStringLiteral("A transaction can't begin while a read snapshot is open."));
     if (m_depth == 0) {
         Statement st = Prepare("BEGIN IMMEDIATE");
         if (sqlite3_step(st) != SQLITE_DONE)
@@ -311,6 +314,40 @@ void Connection::BeginScope()
         m_rollbackOnly = false;
     }
     ++m_depth;
+}
+
+bool Connection::BeginRead()
+{
+    Handle();
+    if (m_depth > 0 || m_reading)
+        return false;
+    {
+        Statement st = Prepare("BEGIN");
+        if (sqlite3_step(st) != SQLITE_DONE)
+            Fail();
+    }
+    // A deferred transaction takes its shared lock at the first read: take
+    // it now, so every later read sees the state of this moment.
+    try {
+        Statement st = Prepare("SELECT count(*) FROM sqlite_master");
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            Fail();
+    } catch (...) {
+        RollbackQuietly();
+        throw;
+    }
+    m_reading = true;
+    return true;
+}
+
+void Connection::EndRead()
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    // Nothing was written: ending it only gives the lock back.
+    RollbackQuietly();
 }
 
 void Connection::RollbackQuietly()
@@ -398,6 +435,17 @@ TransactionScope::~TransactionScope() noexcept(false)
         m_connection.EndScope(false);
     else
         m_connection.EndScope(true);
+}
+
+ReadScope::ReadScope(Connection &connection)
+    : m_connection(connection), m_began(connection.BeginRead())
+{
+}
+
+ReadScope::~ReadScope()
+{
+    if (m_began)
+        m_connection.EndRead();
 }
 
 void TransactionScope::Commit()

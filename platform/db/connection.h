@@ -86,6 +86,7 @@ public:
 private:
     friend class Recordset;
     friend class TransactionScope;
+    friend class ReadScope;
 
     Connection() = default;
 
@@ -102,6 +103,8 @@ private:
 
     void BeginScope();
     void EndScope(bool normally);
+    bool BeginRead();
+    void EndRead();
     void RollbackQuietly();
     static int OnBusy(void *self, int count);
 
@@ -113,6 +116,7 @@ private:
     std::function<void()> m_waitObserver;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    bool m_reading = false;
 };
 
 // All statements between its construction and its end form one transaction.
@@ -142,6 +146,26 @@ private:
     Connection &m_connection;
     int m_uncaught;
     bool m_ended = false;
+};
+
+// All reads between its construction and its end see one state of the file:
+// a read transaction whose shared lock is taken at once, so a row another
+// connection saves meanwhile is in what it reads with every row it refers to,
+// or not at all. Other writers wait (up to their busy time-out) to commit
+// until it ends, so it is held only for the reads of one operation. Inside a
+// TransactionScope it adds nothing; a TransactionScope can't begin inside it.
+class ReadScope
+{
+public:
+    explicit ReadScope(Connection &connection);   // throws DbError
+    ~ReadScope();
+
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+
+private:
+    Connection &m_connection;
+    bool m_began;
 };
 
 } // namespace vlt::db

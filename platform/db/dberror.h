@@ -28,12 +28,20 @@ public:
     DbError(int code, const QString &description)
         : std::runtime_error(description.toStdString()), m_code(code), m_description(description)
     {
+        NoteError(code, description);
     }
+
+    // The code of a recent error with exactly this description, so the one
+    // place that shows errors can tell a database's description from other
+    // texts wherever it was passed on; 0 when none of the last few had it.
+    static int CodeOfRecent(const QString &description);
 
     int code() const { return m_code; }
     const QString &description() const { return m_description; }
 
 private:
+    static void NoteError(int code, const QString &description);
+
     int m_code;
     QString m_description;
 };

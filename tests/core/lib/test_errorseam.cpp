@@ -1,8 +1,15 @@
-// The error seam: handlers record, nothing blocks, the default writes to stderr.
+// The error seam: handlers record, nothing blocks, the default writes to
+// stderr; a database's own description reaches the user under a text of
+// the language file.
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
 
 #include "core/lib/errorseam.h"
+#include "core/lib/language.h"
+#include "core/lib/texts.h"
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -64,6 +71,73 @@ private slots:
         });
         ReportError(QStringLiteral("outer"), QString());
         QCOMPARE(titles, (QStringList{"outer", "inner"}));
+    }
+
+    // What SQLite says, in English, is shown below the language's text for
+    // its kind, as the technical detail; other messages stay as they are.
+    void databaseErrors_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("text");
+        QTest::newRow("key taken") << "INSERT INTO t (id) VALUES (1)" << 1159;
+        QTest::newRow("required value missing") << "INSERT INTO t (id, name) VALUES (2, NULL)" << 1160;
+        QTest::newRow("no such table") << "SELECT * FROM nowhere" << 1158;
+    }
+
+    void databaseErrors()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, text);
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
+        BuildTextTable();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("e.db"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const auto conn = db::Connection::Open(path);
+        conn->Execute(QStringLiteral("CREATE TABLE t (id LONG PRIMARY KEY, name VARCHAR(20) NOT NULL DEFAULT 'x')"));
+        conn->Execute(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+        QString description;
+        try {
+            conn->Execute(sql);
+            QFAIL("the statement ran");
+        } catch (const db::DbError &e) {
+            description = e.description();
+        }
+        QList<Report> got;
+        SetReportHandler([&](bool e, const QString &t, const QString &m) { got.append({e, t, m}); });
+        ReportError(GetText(30), description);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].message, GetText(text) + QStringLiteral("\n\n") + GetText(1166, description));
+        QVERIFY(got[0].message.startsWith(QStringLiteral("Ein")) || got[0].message.startsWith(QStringLiteral("Die")));
+        // The same text once more is translated again; a text of the program's own is not.
+        QCOMPARE(UserErrorMessage(description), got[0].message);
+        QCOMPARE(UserErrorMessage(got[0].message), got[0].message);
+        QCOMPARE(UserErrorMessage(QStringLiteral("Datei fehlt")), QStringLiteral("Datei fehlt"));
+    }
+
+    // The layer's own failures have their texts too.
+    void layerErrors_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("text");
+        QTest::newRow("value that doesn't fit") << int(db::ErrBadValue) << 1164;
+        QTest::newRow("transaction undone") << int(db::ErrRolledBack) << 1165;
+        QTest::newRow("disk full") << 13 << 1162;
+        QTest::newRow("read-only") << 8 << 1161;
+        QTest::newRow("read-only database moved") << (8 | (4 << 8)) << 1161;
+        QTest::newRow("damaged") << 11 << 1163;
+        QTest::newRow("primary key") << (19 | (6 << 8)) << 1159;
+        QTest::newRow("check") << (19 | (1 << 8)) << 1160;
+    }
+
+    void layerErrors()
+    {
+        QFETCH(int, code);
+        QFETCH(int, text);
+        QCOMPARE(DatabaseErrorText(code), text);
     }
 
     void defaultWritesToStderr()

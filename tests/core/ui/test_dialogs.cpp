@@ -5,6 +5,8 @@
 
 #include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
+#include "core/lib/language.h"
+#include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/dialogs_seam.h"
 #include "platform/forms/label.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QScreen>
 #include "platform/base/progpath.h"
+#include "platform/db/dberror.h"
 
 #include <QTest>
 
@@ -292,6 +295,44 @@ private slots:
         QVERIFY(longHeight > shortHeight);
     }
 
+    // A database's own description is shown under the language's text, in
+    // the error dialog and through the error seam alike.
+    void databaseErrorInTheUsersLanguage()
+    {
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
+        BuildTextTable();
+        const db::DbError error(2067, QStringLiteral("UNIQUE constraint failed: tbl_Groups.GroupName"));
+        const QString shown = GetText(1159) + QStringLiteral("\n\n") + GetText(1166, error.description());
+        InstallDialogReports();
+        for (int path = 0; path < 2; ++path) {
+            DialogSeam seam(DialogAnswer::OK);
+            if (path == 0)
+                ShowErrorDialog(GetText(30), error.description());
+            else
+                ReportError(GetText(30), error.description());
+            QCOMPARE(seam.Asked().size(), 1);
+            QCOMPARE(frm_Dialog::Title, QStringLiteral("Fehler"));
+            QCOMPARE(frm_Dialog::Message, shown);
+        }
+        SetReportHandler(nullptr);
+    }
+
+    // A saved file no application opened: the question says where it is.
+    void savedFileOffersItsFolder()
+    {
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/English.language"));
+        BuildTextTable();
+        InstallDialogReports();
+        DialogSeam seam(DialogAnswer::Cancel);
+        OfferSavedFile(QStringLiteral("Word not available"), QStringLiteral("/home/anna/Documents/Vorlanta/Reservation 2026-12-24 Muster Hans.docx"));
+        QCOMPARE(seam.Asked().size(), 1);
+        QCOMPARE(seam.Asked().first().dialogType, 2);
+        QCOMPARE(frm_Dialog::Title, QStringLiteral("Word not available"));
+        QVERIFY(frm_Dialog::Message.contains(QStringLiteral("/home/anna/Documents/Vorlanta/Reservation 2026-12-24 Muster Hans.docx")));
+        SetReportHandler(nullptr);
+        SetSavedFileHandler(nullptr);
+    }
+
     void screenshots()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -324,6 +365,22 @@ private slots:
         frm_Search::Message = QStringLiteral("Geben Sie einen Namen, einen Ort oder eine Nummer ein:");
         forms::Get<frm_Search>().tbx_Search->SetText(QStringLiteral("Meier Zürich"));
         forms::Get<frm_Search>().ShowModal();
+
+        // A database error and a saved file no application opened, in both languages.
+        InstallDialogReports();
+        for (const char *language : {"Deutsch", "English"}) {
+            LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/") + QLatin1String(language)
+                              + QStringLiteral(".language"));
+            BuildTextTable();
+            const db::DbError error(2067, QStringLiteral("UNIQUE constraint failed: tbl_Groups.GroupName"));
+            file = QStringLiteral("dialog_database_error_%1.png").arg(QLatin1String(language));
+            ReportError(GetText(30), error.description());
+            file = QStringLiteral("dialog_saved_file_%1.png").arg(QLatin1String(language));
+            OfferSavedFile(GetText(31), QStringLiteral("/home/anna/Documents/Vorlanta/%1 2026-12-24 Muster Hans.docx")
+                                            .arg(GetText(1154)));
+        }
+        SetReportHandler(nullptr);
+        SetSavedFileHandler(nullptr);
         forms::SetModalHandler(nullptr);
     }
 };

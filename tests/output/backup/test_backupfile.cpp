@@ -79,16 +79,16 @@ private slots:
         QTest::newRow("escape text already there") << int(db::adVarWChar) << Variant("x@@34@@y")
                                                    << "str.C=x@@34@@y";
         QTest::newRow("whole number") << int(db::adInteger) << Variant(-12) << "lng.C=-12";
-        QTest::newRow("single with fraction") << int(db::adSingle) << Variant(2.5) << "sng.C=2,5";
-        QTest::newRow("double with fraction") << int(db::adDouble) << Variant(-0.125) << "var.C=-0,125";
+        QTest::newRow("single with fraction") << int(db::adSingle) << Variant(2.5) << "sng.C=2.5";
+        QTest::newRow("double with fraction") << int(db::adDouble) << Variant(-0.125) << "var.C=-0.125";
         QTest::newRow("byte") << int(db::adUnsignedTinyInt) << Variant(255) << "byt.C=255";
         QTest::newRow("flag true") << int(db::adBoolean) << Variant(true) << "bln.C=1";
         QTest::newRow("flag false") << int(db::adBoolean) << Variant(false) << "bln.C=0";
         QTest::newRow("flag in a number column") << int(db::adInteger) << Variant(1) << "lng.C=1";
         QTest::newRow("midnight") << int(db::adDate) << Variant::fromDate(MakeSerial(2026, 12, 24))
-                                  << "var.C=24.12.2026";
+                                  << "var.C=2026-12-24";
         QTest::newRow("date with time") << int(db::adDate) << Variant::fromDate(christmasEve)
-                                        << "var.C=24.12.2026 18:30:00";
+                                        << "var.C=2026-12-24 18:30:00";
         QTest::newRow("time only") << int(db::adDate) << Variant::fromDate(TimeOnly(christmasEve))
                                    << "var.C=18:30:00";
     }
@@ -178,25 +178,27 @@ private slots:
         QCOMPARE(pendingCalls, 16);   // before each table
 
         const QByteArray actual = fixture::ReadFile(path);
-        const QByteArray golden = fixture::ReadFile(QStringLiteral(VLT_SOURCE_DIR "/tests/output/backup/golden_de.bak"));
+        const QByteArray golden = fixture::ReadFile(QStringLiteral(VLT_SOURCE_DIR "/tests/output/backup/golden.bak"));
         if (actual != golden)
-            fixture::WriteFile(QStringLiteral(VLT_ARTIFACTS_DIR "/golden_de.actual.bak"), actual);
+            fixture::WriteFile(QStringLiteral(VLT_ARTIFACTS_DIR "/golden.actual.bak"), actual);
         QCOMPARE(actual, golden);
         QCOMPARE(ModeOf(path), 0600);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // no temporary left
     }
 
-    // One byte per character in Windows-1252: an umlaut and the euro sign.
-    void windows1252()
+    // UTF-8 with its mark: an umlaut, the euro sign and a letter Windows-1252 lacks.
+    void utf8()
     {
         QTemporaryDir dir;
         const auto conn = FixtureIn(dir);
         QVERIFY(conn);
-        conn->Execute(QStringLiteral("UPDATE tbl_Prefs SET PrefText='Grün 5 €' WHERE PrefID=1"));
+        conn->Execute(QStringLiteral("UPDATE tbl_Prefs SET PrefText='Grün 5 € Łódź' WHERE PrefID=1"));
         const QString path = dir.filePath("b.bak");
         QString error;
         QVERIFY2(WriteBackupFile(*conn, path, &error), qPrintable(error));
-        QVERIFY(fixture::ReadFile(path).contains(QByteArray("\"str.PrefText=Gr\xFCn 5 \x80\"\r\n")));
+        const QByteArray bytes = fixture::ReadFile(path);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.contains(QString::fromUtf8("\"str.PrefText=Grün 5 € Łódź\"\r\n").toUtf8()));
     }
 
     // An existing file is replaced whole, and becomes the owner's alone.
@@ -212,7 +214,7 @@ private slots:
         QString error;
         QVERIFY2(WriteBackupFile(*conn, path, &error), qPrintable(error));
         const QByteArray bytes = fixture::ReadFile(path);
-        QVERIFY(bytes.startsWith("\"------------- vorlanta - Build 1.2.40\"\r\n\"Table=tbl_Settings\"\r\n"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"------------- vorlanta - Build 1.2.40\"\r\n\"Table=tbl_Settings\"\r\n"));
         QVERIFY(bytes.endsWith("\"End Of QZV\"\r\n\"" + QByteArray(61, '-') + "\"\r\n"));
         QVERIFY(!bytes.contains('x' + QByteArray(10, 'x')));
         QCOMPARE(ModeOf(path), 0600);

@@ -1,6 +1,7 @@
 // The customer export file byte for byte, with the settings editor's query:
-// header, values in the locale's forms, line breaks, umlauts as single
-// Windows-1252 bytes; and its failures, which leave an earlier file alone.
+// UTF-8 with its mark, header, values in the locale's forms, quoted by
+// RFC 4180, formulas shown as text; Python's csv module reads back the same
+// cells; and its failures, which leave an earlier file alone.
 
 #include "output/backupfixture.h"
 #include "platform/base/filefixture.h"
@@ -11,6 +12,10 @@
 #include "platform/base/vlocale.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,7 +27,7 @@ const QString kCustomerQuery = QStringLiteral(
     "SELECT  tbl_Clients.*, tbl_Groups.GroupName FROM tbl_Groups INNER JOIN tbl_Clients ON tbl_Groups.GroupID = "
     "tbl_Clients.GroupFX ORDER BY tbl_Clients.LastName");
 
-const QByteArray kHeader = "ClientID;SalutationFX;LastName;FirstName;Firm;Address;ZIP;City;Phone;Mobile;Fax;Email;"
+const QByteArray kHeader = "\xEF\xBB\xBF" "ClientID;SalutationFX;LastName;FirstName;Firm;Address;ZIP;City;Phone;Mobile;Fax;Email;"
                            "Country;Comments;ClientNo;GroupFX;Created;MutDate;MutUser;GroupName;\r\n";
 
 } // namespace
@@ -58,18 +63,18 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("no customers") << QStringList{"DELETE FROM tbl_Clients"} << kHeader;
         QTest::newRow("none with a matching group") << QStringList{"UPDATE tbl_Clients SET GroupFX=9"} << kHeader;
-        // By last name; CR LF inside a value becomes a blank, a lone LF or CR
-        // stays; ";" and quotes are written as they are; the customer of a
-        // missing group is left out.
+        // By last name; CR LF inside a value becomes a blank; a value with
+        // ";", a quote or a lone LF or CR goes in quotes, its quotes doubled;
+        // the customer of a missing group is left out.
         QTest::newRow("customers")
             << QStringList{"UPDATE tbl_Clients SET Comments='eins' || char(10) || 'zwei' || char(13) || 'drei' "
                            "WHERE ClientID=2",
                            "INSERT INTO tbl_Clients (ClientID, LastName, GroupFX) VALUES (3, 'Aebi', 9)"}
             << QByteArray(kHeader
-                          + "1;2;M\xFCller;Anna;;Hauptstrasse 1 8000 Z\xFCrich;8000;Z\xFCrich;+41 44 123 45 67;;;"
-                            "anna@example.org;Schweiz;Mag \"Fenster\"; ruhig Zweite Zeile = wichtig;K-001;1;"
-                            "03.05.2024 10:15:00;03.05.2024 10:15:00;System;Stammg\xE4ste;\r\n"
-                            "2;1;O'Brien;Sean;Firma & Co;;;Bern;;;;;;eins\nzwei\rdrei;;2;;;;Club \"Nord\";\r\n");
+                          + "1;2;M\xC3\xBCller;Anna;;Hauptstrasse 1 8000 Z\xC3\xBCrich;8000;Z\xC3\xBCrich;+41 44 123 45 67;;;"
+                            "anna@example.org;Schweiz;\"Mag \"\"Fenster\"\"; ruhig Zweite Zeile = wichtig\";K-001;1;"
+                            "03.05.2024 10:15:00;03.05.2024 10:15:00;System;Stammg\xC3\xA4ste;\r\n"
+                            "2;1;O'Brien;Sean;Firma & Co;;;Bern;;;;;;\"eins\nzwei\rdrei\";;2;;;;\"Club \"\"Nord\"\"\";\r\n");
     }
 
     void exactBytes()
@@ -83,7 +88,73 @@ private slots:
         QString errorText = QStringLiteral("stale");
         QCOMPARE(ExportRecordsetCSV(kCustomerQuery, path, errorText), 0);
         QCOMPARE(errorText, QString());
+        if (fixture::ReadFile(path) != bytes)
+            fixture::WriteFile(QStringLiteral(VLT_ARTIFACTS_DIR "/csvexport.actual.csv"), fixture::ReadFile(path));
         QCOMPARE(fixture::ReadFile(path), bytes);
+    }
+
+    // One value as a cell: quoted by RFC 4180, formulas shown as text,
+    // numbers and phone numbers as written.
+    void fields_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << "Anna" << "Anna";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("separator") << "a;b" << "\"a;b\"";
+        QTest::newRow("quotes") << "Club \"Nord\"" << "\"Club \"\"Nord\"\"\"";
+        QTest::newRow("lone LF") << "a\nb" << "\"a\nb\"";
+        QTest::newRow("lone CR") << "a\rb" << "\"a\rb\"";
+        QTest::newRow("CR LF becomes a blank") << "a\r\nb" << "a b";
+        QTest::newRow("formula") << "=HYPERLINK(\"http://x.example\")" << "\"'=HYPERLINK(\"\"http://x.example\"\")\"";
+        QTest::newRow("at sign") << "@SUM(A1)" << "'@SUM(A1)";
+        QTest::newRow("plus formula") << "+A1*2" << "'+A1*2";
+        QTest::newRow("minus formula") << "-2+3+cmd|' /C calc'!A0" << "'-2+3+cmd|' /C calc'!A0";
+        QTest::newRow("leading tab") << "\t=1" << "'\t=1";
+        QTest::newRow("phone number") << "+49 30 1234567" << "+49 30 1234567";
+        QTest::newRow("phone number with area code") << "+49 (0)30 123-45/67" << "+49 (0)30 123-45/67";
+        QTest::newRow("negative number") << "-12,50" << "-12,50";
+        QTest::newRow("plus alone") << "+" << "'+";
+        QTest::newRow("mail address") << "anna@example.org" << "anna@example.org";
+    }
+
+    void fields()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, field);
+        QCOMPARE(CsvField(value), field);
+    }
+
+    // Python's csv module reads the export back to the same cells.
+    void pythonReadsTheCells()
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        G().DbConnection->Execute(QString::fromUtf8(
+            "UPDATE tbl_Clients SET LastName='Dvořák; Łódź', FirstName='=1+2', Phone='+49 30 1234567', "
+            "Comments='eins' || char(10) || 'zwei \"drei\"' || char(13) || '🎉' WHERE ClientID=1"));
+        const QString path = m_dir.filePath("Kunden.csv");
+        QString errorText;
+        QCOMPARE(ExportRecordsetCSV(QStringLiteral("SELECT ClientID, LastName, FirstName, Phone, Comments FROM "
+                                                   "tbl_Clients ORDER BY ClientID"),
+                                    path, errorText),
+                 0);
+        QProcess process;
+        process.start(python, {QStringLiteral(VLT_SOURCE_DIR "/scripts/csv_cells.py"), path});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        const QJsonArray rows = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+        QList<QStringList> cells;
+        for (const QJsonValue &row : rows)
+            cells << row.toVariant().toStringList();
+        const QList<QStringList> expected{
+            {"ClientID", "LastName", "FirstName", "Phone", "Comments", ""},
+            {"1", QString::fromUtf8("Dvořák; Łódź"), "'=1+2", "+49 30 1234567",
+             QString::fromUtf8("eins\nzwei \"drei\"\r🎉"), ""},
+            {"2", "O'Brien", "Sean", "", "", ""},
+        };
+        QCOMPARE(cells, expected);
     }
 
     void missingFolder()

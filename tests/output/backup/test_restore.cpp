@@ -153,8 +153,9 @@ private slots:
             << "Datensatz 1 der Tabelle tbl_States hat keinen gültigen Wert für StateID: \"\"";
         QTest::newRow("closed day's date that is no date")
             << Block("tbl_ClosedDays", {{"lng.ClosedDayID=1", "var.ClosedDate=x') OR ('1'='1"}}) + End()
-            << "Datensatz 1 der Tabelle tbl_ClosedDays hat keinen gültigen Wert für ClosedDate: "
-               "\"x') OR ('1'='1\"";
+            << "Datensatz 1 der Tabelle tbl_ClosedDays enthält für ClosedDate den Wert \"x') OR ('1'='1\", der "
+               "weder in der Form der Datei noch in den Regionseinstellungen dieses Computers ein Datum oder eine "
+               "Zahl ist. Die Datei wurde unter anderen Regionseinstellungen erstellt.";
     }
 
     void refusedFiles()
@@ -288,6 +289,7 @@ private slots:
                     {{"lng.ReservationID=5", "str.ListClient=Club @@34@@Nord@@34@@", "str.Prefs=a=b",
                       "str.ListState=", "lng.Persons=", "var.EndDate=", "bln.Active=", "var.BeginDate=18:30:00",
                       "str.NoSuchColumn=x"}})
+              + Block("tbl_VenueObjects", {{"lng.VenueObjectID=1", "str.ObjectText=Tisch"}})
               + Block("tbl_ResvObjects", {{"lng.ResvObjectID=99", "lng.VenueObjectFX=1", "lng.ReservationFX=5"}})
               + End());
         QCOMPARE(Rows("tbl_Reservations", "ReservationID", {}).size(), 1);
@@ -335,7 +337,7 @@ private slots:
             << "Datensatz 2 der Tabelle tbl_Groups kann nicht gespeichert werden: ";
         QTest::newRow("date that is no date")
             << QByteArray(Block("tbl_Reservations", {{"lng.ReservationID=1", "var.BeginDate=morgen"}}) + End())
-            << "Datensatz 1 der Tabelle tbl_Reservations kann nicht gespeichert werden: ";
+            << "Datensatz 1 der Tabelle tbl_Reservations enthält für BeginDate den Wert \"morgen\", der weder";
         QTest::newRow("text too long for its column")
             << QByteArray(Block("tbl_Venues", {{"lng.VenueID=1", "str.VenueText=" + QByteArray(51, 'x')}}) + End())
             << "Datensatz 1 der Tabelle tbl_Venues kann nicht gespeichert werden: ";

@@ -97,6 +97,9 @@ public:
         vlt::VLocale::Pin(QStringLiteral("de_DE"));
         SetListTexts();
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+        // Saved documents go to this test\'s own documents folder.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+        qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
         m_path = m_dir.filePath(QStringLiteral("data.mdb"));
         m_ok = m_dir.isValid() && fixture::MakeDatabase(m_path) && fixture::RunSql(m_path, Venues);
         fixture::UseDatabase(m_path);

@@ -9,6 +9,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/texts.h"
+#include "core/lib/userfiles.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/dialogs_seam.h"
 #include "output/documents/document.h"
@@ -89,7 +90,11 @@ private slots:
         VLocale::Pin(QStringLiteral("de_DE"));
         for (int n = 31; n <= 35; ++n)
             SetText(n, QStringLiteral("text %1").arg(n));
+        SetText(1154, QStringLiteral("Reservierung"));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+        // Saved documents go to this test\'s own documents folder.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+        qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
         QVERIFY(fixture::MakeDatabase(Database("data.mdb")));
         QVERIFY(fixture::RunSql(Database("data.mdb"), FixtureRows));
         fixture::UseDatabase(Database("data.mdb"));
@@ -210,18 +215,22 @@ private slots:
             t.body += fixture::Bookmarked(QString::fromLatin1(name), QStringLiteral("kept"), ++id);
         QVERIFY(fixture::WriteTemplate(program + QStringLiteral("/Templates/Reservation_Deutsch.dotx"), t));
         const auto copies = [] {
-            return QDir(PrivateDocumentFolder()).entryList({QStringLiteral("*.docx")}, QDir::Files).size();
+            return QDir(UserFilesFolder()).entryList({QStringLiteral("*.docx")}, QDir::Files).size();
         };
         const qsizetype before = copies();
         DialogSeam seam;
         PrintReservationSheet(12, false);
         QCOMPARE(seam.Asked().size(), 0);
         QCOMPARE(m_processor->calls, (QStringList{"available", "print"}));
-        // The printed copy is gone from the private folder.
+        // The printed copy is gone from the user's folder.
         QCOMPARE(copies(), before);
 
         m_processor->calls.clear();
         PrintReservationSheet(12, true);
+        // The shown one stays, named by the reservation's day and customer.
+        QVERIFY(QDir(UserFilesFolder())
+                    .entryList({QStringLiteral("*.docx")}, QDir::Files)
+                    .contains(QStringLiteral("Reservierung 2024-03-01 Muster Hans.docx")));
         const Package out = Package::FromBytes(m_processor->shown);
         QCOMPARE(fixture::ParagraphTexts(out.Part(QStringLiteral("word/document.xml"))),
                  (QStringList{"12", "12", "Freitag, 1. März 2024", "01.03.2024 18:00:00", "Hotel Adler", "kept",
@@ -244,7 +253,8 @@ private slots:
         QCOMPARE(seam.Asked().size(), 1);
         QCOMPARE(frm_Dialog::Title, QStringLiteral("text 33"));
         QCOMPARE(frm_Dialog::Message, QStringLiteral("text 34"));
-        QCOMPARE(m_processor->calls, QStringList{"available"});
+        // No document, so the word processor is not asked for.
+        QCOMPARE(m_processor->calls, QStringList{});
     }
 
     void savedQueryMissing()

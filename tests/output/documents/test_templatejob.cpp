@@ -1,10 +1,12 @@
 // The printouts' frame with a word processor the test answers: the template
-// path of the active language, the error dialogs 31/32, 33/34 and 35, the
-// document shown or printed from the private folder, the hourglass restored
-// on every path, and the bookmarks filled by the naming rule.
+// path of the active language, the error dialogs 33/34 and 35, the document
+// saved under a readable name in the user's folder and shown or printed from
+// there, the folder offered when no application opens it, the hourglass
+// restored on every path, and the bookmarks filled by the naming rule.
 
 #include "docxfixture.h"
 
+#include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
@@ -16,6 +18,7 @@
 #include "platform/base/vlocale.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,11 +98,16 @@ private slots:
         for (int n = 31; n <= 35; ++n)
             SetText(n, QStringLiteral("text %1").arg(n));
         SetText(960, QStringLiteral("folder @1: @2"));
+        SetText(1155, QStringLiteral("Liste"));
     }
 
     void init()
     {
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+        qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
+        QDir(m_dir.filePath(QStringLiteral("home"))).removeRecursively();
+        G().SelectedDate = MakeSerial(2026, 12, 24);
         G().LanguageName = QStringLiteral("Deutsch");
         m_processor = std::make_shared<FakeWordProcessor>();
         SetWordProcessor(m_processor);
@@ -138,23 +146,30 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("title");     // of the error dialog; "" for none
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("offered");   // title of the offer of the folder; "" for none
         QTest::addColumn<bool>("fileKept");
         const QStringList shown{"available", "show"};
         const QStringList printed{"available", "print"};
-        QTest::newRow("shown") << "" << true << shown << "" << "" << true;
-        QTest::newRow("printed") << "" << false << printed << "" << "" << false;
+        const QStringList none;
+        QTest::newRow("shown") << "" << true << shown << "" << "" << "" << true;
+        QTest::newRow("printed") << "" << false << printed << "" << "" << "" << false;
+        // Without a word processor the document is kept and its folder offered.
+        QTest::newRow("no word processor") << "no processor" << true << QStringList{"available"} << "" << ""
+                                           << "text 31" << true;
+        QTest::newRow("no word processor to print")
+            << "no processor" << false << QStringList{"available"} << "" << "" << "text 31" << true;
         QTest::newRow("no word processor and no template")
-            << "no processor,no template" << true << QStringList{"available"} << "text 31" << "text 32" << false;
-        QTest::newRow("no template") << "no template" << true << QStringList{"available"} << "text 33" << "text 34" << false;
+            << "no processor,no template" << true << none << "text 33" << "text 34" << "" << false;
+        QTest::newRow("no template") << "no template" << true << none << "text 33" << "text 34" << "" << false;
         QTest::newRow("a template that is no package")
-            << "broken template" << true << QStringList{"available"} << "text 33" << "text 34" << false;
+            << "broken template" << true << none << "text 33" << "text 34" << "" << false;
         QTest::newRow("a language name not fit for a path")
-            << "odd language" << true << QStringList{"available"} << "text 33" << "text 34" << false;
-        QTest::newRow("the desktop refuses to show")
-            << "refuses" << true << shown << "text 35" << "refused by the desktop" << false;
-        QTest::newRow("printing fails") << "refuses" << false << printed << "text 35" << "refused by the desktop" << false;
-        QTest::newRow("the private folder can't be made")
-            << "cache is a file" << true << QStringList{"available"} << "text 35" << "folder" << false;
+            << "odd language" << true << none << "text 33" << "text 34" << "" << false;
+        QTest::newRow("the desktop refuses to show") << "refuses" << true << shown << "" << "" << "text 35" << true;
+        QTest::newRow("printing fails")
+            << "refuses" << false << printed << "text 35" << "refused by the desktop" << "" << true;
+        QTest::newRow("the documents folder can't be made")
+            << "home is a file" << true << none << "text 35" << "folder" << "" << false;
     }
 
     void paths()
@@ -164,6 +179,7 @@ private slots:
         QFETCH(QStringList, calls);
         QFETCH(QString, title);
         QFETCH(QString, message);
+        QFETCH(QString, offered);
         QFETCH(bool, fileKept);
         m_processor->available = !setup.contains(QLatin1String("no processor"));
         m_processor->succeeds = !setup.contains(QLatin1String("refuses"));
@@ -173,14 +189,18 @@ private slots:
             QVERIFY(fixture::WriteFile(TemplateFile(), "not a zip"));
         if (setup.contains(QLatin1String("odd language")))
             G().LanguageName = QStringLiteral("../Templates/Test_Deutsch");
-        if (setup.contains(QLatin1String("cache is a file"))) {
+        if (setup.contains(QLatin1String("home is a file"))) {
             const QString file = m_dir.filePath(QStringLiteral("plainfile"));
             QVERIFY(fixture::WriteFile(file, "x"));
-            qputenv("XDG_CACHE_HOME", QFile::encodeName(file + QStringLiteral("/cache")));
+            qputenv("HOME", QFile::encodeName(file));
         }
+        QList<QPair<QString, QString>> offers;
+        const SavedFileHandler previous = SetSavedFileHandler(
+            [&offers](const QString &t, const QString &path) { offers.append({t, path}); });
 
         DialogSeam seam(DialogAnswer::OK);
         RunPrintout(show, [](const QString &, const QString &) { return Variant("Hotel Adler"); });
+        SetSavedFileHandler(previous);
 
         QCOMPARE(m_processor->calls, calls);
         if (title.isEmpty()) {
@@ -198,11 +218,15 @@ private slots:
         QVERIFY(!forms::BusyCursor::Active());
         QVERIFY(!QGuiApplication::overrideCursor());
 
+        // One file per printout, named by its kind and date, in the user's folder.
+        const QString saved = m_dir.filePath(QStringLiteral("home/Documents/Vorlanta/Liste 2026-12-24.docx"));
+        QCOMPARE(QFile::exists(saved), fileKept);
+        QCOMPARE(offers.size(), offered.isEmpty() ? 0 : 1);
+        if (!offered.isEmpty())
+            QCOMPARE(offers.first(), (QPair<QString, QString>{offered, saved}));
         if (calls.size() > 1) {
+            QCOMPARE(m_processor->path, saved);
             QCOMPARE(m_processor->mode, 0600);
-            QCOMPARE(QFileInfo(m_processor->path).path(), PrivateDocumentFolder());
-            QVERIFY(QFileInfo(m_processor->path).fileName().startsWith(QLatin1String("Test_Deutsch-")));
-            QCOMPARE(QFile::exists(m_processor->path), fileKept);
             // What the word processor got: a document, filled, its fields
             // updated on opening.
             const Package docx = Package::FromBytes(m_processor->bytes);

@@ -160,52 +160,34 @@ private slots:
         }
     }
 
-    void privateDocuments()
+    // The document is saved under its name in the user's folder, never over
+    // another file.
+    void userDocuments()
     {
-        const QString folder = PrivateDocumentFolder();
-        QVERIFY(folder.startsWith(At("cache")));
+        qputenv("HOME", QFile::encodeName(At("home")));
+        const QString folder = At("home") + QStringLiteral("/Documents/Vorlanta");
         const QByteArray bytes("PK the document");
-        const QString first = WritePrivateDocument(bytes, QStringLiteral("Reservation_Deutsch"));
-        const QString second = WritePrivateDocument(bytes, QStringLiteral("Reservation_Deutsch"));
-        QVERIFY(first != second);
-        for (const QString &path : {first, second}) {
-            QCOMPARE(QFileInfo(path).path(), folder);
-            QVERIFY(QFileInfo(path).fileName().startsWith(QLatin1String("Reservation_Deutsch-")));
-            QVERIFY(path.endsWith(QLatin1String(".docx")));
-            QCOMPARE(ModeOf(path), 0600);
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), bytes);
-        }
-        QCOMPARE(ModeOf(folder), 0700);
+        const QString first = WriteUserDocument(bytes, QStringLiteral("Reservierung 2026-12-24 Müller Anna"));
+        const QString second = WriteUserDocument(bytes, QStringLiteral("Reservierung 2026-12-24 Müller Anna"));
+        QCOMPARE(first, folder + QStringLiteral("/Reservierung 2026-12-24 Müller Anna.docx"));
+        QCOMPARE(second, folder + QStringLiteral("/Reservierung 2026-12-24 Müller Anna (2).docx"));
+        QCOMPARE(ModeOf(first), 0600);
+        QFile f(first);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
 
-        // A name never leaves the folder.
-        const QString odd = WritePrivateDocument(bytes, QStringLiteral("../x/y z"));
-        QCOMPARE(QFileInfo(odd).path(), folder);
-        QVERIFY(QFileInfo(odd).fileName().startsWith(QLatin1String("___x_y_z-")));
-
-        // A folder others could read is closed again.
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther));
-        WritePrivateDocument(bytes, QStringLiteral("x"));
-        QCOMPARE(ModeOf(folder), 0700);
-    }
-
-    void privateFolderIsNoLink()
-    {
-        const QString elsewhere = At("elsewhere");
-        QVERIFY(QDir().mkpath(elsewhere));
-        QVERIFY(QDir().mkpath(QFileInfo(PrivateDocumentFolder()).path()));
-        QVERIFY(QFile::link(elsewhere, PrivateDocumentFolder()));
+        // A folder that can't be made is described with its path.
         SetText(960, QStringLiteral("folder @1: @2"));
+        QVERIFY(QFile::remove(first) && QFile::remove(second) && QDir(folder).removeRecursively());
+        QFile blocker(folder);   // a file where the folder belongs
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
         try {
-            WritePrivateDocument("x", QStringLiteral("x"));
-            QFAIL("a linked folder was written into");
+            WriteUserDocument("x", QStringLiteral("x"));
+            QFAIL("written without a folder");
         } catch (const DocumentError &e) {
-            QVERIFY2(e.description().startsWith(QStringLiteral("folder ") + PrivateDocumentFolder() + ": "),
-                     qPrintable(e.description()));
+            QVERIFY2(e.description().startsWith(QStringLiteral("folder ") + folder + ": "), qPrintable(e.description()));
         }
-        QVERIFY(QDir(elsewhere).isEmpty());
     }
 };
 

@@ -1,18 +1,26 @@
 // The desktop's mail host: the draft as an .eml file read back by GMime's
-// parser (recipients, subject, HTML body and its charset), the private folder
-// it is written to, and the host's check for a mail client.
+// parser and by Python's email package (recipients, international addresses,
+// subject, HTML body and its charset), the user's folder it is saved in, and
+// a draft kept when no mail client opens it.
 
 #include "mailfixture.h"
 
+#include "core/lib/errorseam.h"
 #include "core/lib/texts.h"
 #include "output/mail/desktopmail.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 using namespace vlt;
@@ -44,6 +52,11 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+        qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
+        SetText(30, QStringLiteral("Error"));
+        SetText(1152, QStringLiteral("refused: @1"));
+        SetText(1157, QStringLiteral("E-Mail"));
         SetText(1020, QStringLiteral("no client"));
         SetText(1021, QStringLiteral("not written in @1: @2"));
         SetText(1022, QStringLiteral("not opened: @1"));
@@ -90,6 +103,21 @@ private slots:
         QTest::newRow("other control characters") << QString::fromUtf16(u"a@\tb\x01.exam\u2028ple")
                                                   << Recipients{{"", "a@b.example"}} << QByteArray();
         QTest::newRow("empty") << "" << Recipients{} << QByteArray();
+        // A name with a comma or quotes is one recipient, quoted or not.
+        QTest::newRow("quoted name with a comma")
+            << "\"Müller, Anna\" <anna@example.de>" << Recipients{{"Müller, Anna", "anna@example.de"}} << QByteArray();
+        QTest::newRow("unquoted name with a comma")
+            << "Müller, Anna <anna@example.de>; b@x.example"
+            << Recipients{{"Müller, Anna", "anna@example.de"}, {"", "b@x.example"}} << QByteArray();
+        QTest::newRow("name with quotes")
+            << "\"Club \\\"Nord\\\"\" <c@x.example>" << Recipients{{"Club \"Nord\"", "c@x.example"}} << QByteArray();
+        // International domains written in their ASCII form (IDNA), which
+        // GMime's reader shows in Unicode again.
+        QTest::newRow("international domain")
+            << "anna@bücher.de" << Recipients{{"", "anna@bücher.de"}} << QByteArray("anna@xn--bcher-kva.de");
+        QTest::newRow("international domain with a name")
+            << "\"Müller, Anna\" <anna@bücher.de>" << Recipients{{"Müller, Anna", "anna@bücher.de"}}
+            << QByteArray("<anna@xn--bcher-kva.de>");
     }
 
     void recipients()
@@ -107,6 +135,72 @@ private slots:
         QCOMPARE(d.count(QStringLiteral("Cc")), 0);
         QCOMPARE(d.count(QStringLiteral("Subject")), 1);
         QCOMPARE(d.subject, QStringLiteral("Ihre Reservation"));
+        // Nothing but ASCII in the header block.
+        const QByteArray head = eml.left(eml.indexOf("\r\n\r\n"));
+        QVERIFY2(std::all_of(head.begin(), head.end(), [](char c) { return uchar(c) < 0x80; }), head.constData());
+    }
+
+    // Characters beyond ASCII before the "@" can't be written into a mail: the
+    // address is left out and named, the others stay.
+    void refusedAddresses_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<Recipients>("expected");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("umlaut before the @") << "jörg@bücher.de" << Recipients{} << QStringList{"jörg@bücher.de"};
+        QTest::newRow("beside a good one") << "\"Müller, Anna\" <jörg@bücher.de>; anna@example.de"
+                                           << Recipients{{"", "anna@example.de"}}
+                                           << QStringList{"\"Müller, Anna\" <jörg@bücher.de>"};
+    }
+
+    void refusedAddresses()
+    {
+        QFETCH(QString, to);
+        QFETCH(Recipients, expected);
+        QFETCH(QStringList, refused);
+        QStringList got;
+        const fixture::ParsedDraft d = fixture::ParseDraft(DraftMessage(to, QStringLiteral("s"), Page, &got));
+        QVERIFY(d.parsed);
+        QCOMPARE(d.to, expected);
+        QCOMPARE(got, refused);
+    }
+
+    // Python's email package reads the draft of a customer "Müller, Anna"
+    // without defects, with one recipient per address.
+    void pythonReadsTheDraft_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("addresses");
+        QTest::newRow("refused address") << "\"Müller, Anna\" <jörg@bücher.de>" << QStringList{};
+        QTest::newRow("international domain")
+            << "\"Müller, Anna\" <anna@bücher.de>" << QStringList{"Müller, Anna <anna@xn--bcher-kva.de>"};
+        QTest::newRow("two, one with a comma")
+            << "Müller, Anna <anna@example.de>, b@x.example"
+            << QStringList{"Müller, Anna <anna@example.de>", " <b@x.example>"};
+    }
+
+    void pythonReadsTheDraft()
+    {
+        QFETCH(QString, to);
+        QFETCH(QStringList, addresses);
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        const QString path = m_dir.filePath(QStringLiteral("draft.eml"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(DraftMessage(to, QStringLiteral("Ihre Reservation – Grüße"),
+                             QStringLiteral("<html><body>Müller, Anna: 5 €</body></html>")));
+        f.close();
+        QProcess process;
+        process.start(python, {QStringLiteral(VLT_SOURCE_DIR "/scripts/eml_check.py"), path});
+        QVERIFY(process.waitForFinished(30000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        const QJsonObject result = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        QCOMPARE(result.value("defects").toArray().size(), 0);
+        QCOMPARE(result.value("to").toVariant().toStringList(), addresses);
+        QCOMPARE(result.value("subject").toString(), QStringLiteral("Ihre Reservation – Grüße"));
+        QVERIFY(result.value("body").toString().contains(QStringLiteral("5 €")));
     }
 
     void headers_data()
@@ -182,61 +276,71 @@ private slots:
         QCOMPARE(d.html, decoded);
     }
 
-    void privateFolder()
+    // The draft is saved in the user's folder under the name it is given.
+    void savedForTheUser()
     {
-        const QString folder = PrivateMailFolder();
-        QVERIFY(folder.startsWith(m_dir.path()));
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
         const QByteArray eml = DraftMessage(QStringLiteral("a@x.example"), QStringLiteral("s"), Page);
-        const QString first = WriteDraftFile(eml);
-        const QString second = WriteDraftFile(eml);
-        QVERIFY(first != second);
-        QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(folder).absoluteFilePath());
-        QVERIFY(QFileInfo(first).fileName().startsWith(QLatin1String("Mail-")));
-        QVERIFY(first.endsWith(QLatin1String(".eml")));
-        QCOMPARE(Mode(folder), 0700);
+        const QString first = WriteDraftFile(eml, QStringLiteral("E-Mail 2026-12-24 Müller Anna"));
+        const QString second = WriteDraftFile(eml, QStringLiteral("E-Mail 2026-12-24 Müller Anna"));
+        const QString folder = m_dir.filePath(QStringLiteral("home/Documents/Vorlanta"));
+        QCOMPARE(first, folder + QStringLiteral("/E-Mail 2026-12-24 Müller Anna.eml"));
+        QCOMPARE(second, folder + QStringLiteral("/E-Mail 2026-12-24 Müller Anna (2).eml"));
         QCOMPARE(Mode(first), 0600);
+        QCOMPARE(WriteDraftFile(eml), folder + QStringLiteral("/E-Mail.eml"));
         QFile f(first);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), eml);
     }
 
-    void folderThatIsALink()
+    // Without a mail client, or when it can't open the draft, the draft stays
+    // saved and the user is offered its folder.
+    void withoutAMailClientTheDraftIsKept_data()
     {
-        // A link where the folder belongs is never written through.
-        const QString folder = PrivateMailFolder();
-        QDir(folder).removeRecursively();
-        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
-        QDir().mkpath(elsewhere);
-        QVERIFY(QFile::link(elsewhere, folder));
-        try {
-            WriteDraftFile("x");
-            QFAIL("written through a link");
-        } catch (const MailError &e) {
-            QVERIFY2(e.description().startsWith(QStringLiteral("not written in ") + QDir::toNativeSeparators(folder)),
-                     qPrintable(e.description()));
-        }
-        QVERIFY(QDir(elsewhere).isEmpty());
-        QFile::remove(folder);
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no mail client") << "" << true;
+        QTest::newRow("the client can't open it") << "thunderbird.desktop" << false;
     }
 
-    void hostNeedsAMailClient()
+    void withoutAMailClientTheDraftIsKept()
     {
-        int asked = 0;
-        SetMailClientQuery([&asked] {
-            ++asked;
-            return QString();
+        QFETCH(QString, client);
+        QFETCH(bool, opens);
+        SetMailClientQuery([client] { return client; });
+        SetDraftOpener([this, opens](const QString &path) {
+            m_opened.append(path);
+            return opens;
         });
-        try {
-            CreateDesktopMailHost();
-            QFAIL("a host without a mail client");
-        } catch (const MailError &e) {
-            QCOMPARE(e.description(), QStringLiteral("no client"));
-        }
-        QCOMPARE(asked, 1);
+        QStringList offered;
+        const SavedFileHandler previous =
+            SetSavedFileHandler([&offered](const QString &, const QString &path) { offered << path; });
+        const std::shared_ptr<MailHost> host = CreateDesktopMailHost();
+        std::unique_ptr<MailItem> item = host->CreateItem();
+        item->To = QStringLiteral("hans@muster.example");
+        item->DraftName = QStringLiteral("E-Mail kept");
+        item->HTMLBody = Page;
+        item->Display();
+        SetSavedFileHandler(previous);
+        QCOMPARE(offered.size(), 1);
+        QVERIFY(offered.first().endsWith(QStringLiteral("/Vorlanta/E-Mail kept.eml")));
+        QVERIFY(QFile::exists(offered.first()));
+        QFile::remove(offered.first());
+    }
+
+    // A refused address is named to the user; the draft is shown without it.
+    void refusedAddressIsReported()
+    {
         SetMailClientQuery([] { return QStringLiteral("thunderbird.desktop"); });
-        QVERIFY(CreateDesktopMailHost());
+        QStringList errors;
+        const ReportHandler previous = SetReportHandler(
+            [&errors](bool isError, const QString &, const QString &message) { if (isError) errors << message; });
+        std::unique_ptr<MailItem> item = CreateDesktopMailHost()->CreateItem();
+        item->To = QStringLiteral("jörg@bücher.de");
+        item->HTMLBody = Page;
+        item->Display();
+        SetReportHandler(previous);
+        QCOMPARE(errors, QStringList{QStringLiteral("refused: jörg@bücher.de")});
+        QCOMPARE(m_opened.size(), 1);
     }
 
     void displayOpensTheDraft()
@@ -255,14 +359,6 @@ private slots:
         QCOMPARE(d.to, (Recipients{{"", "hans@muster.example"}}));
         QCOMPARE(d.html, Page);
 
-        // A desktop that can't open it: the description names the file.
-        SetDraftOpener([](const QString &) { return false; });
-        try {
-            item->Display();
-            QFAIL("shown without an application");
-        } catch (const MailError &e) {
-            QVERIFY2(e.description().startsWith(QStringLiteral("not opened: ")), qPrintable(e.description()));
-        }
     }
 };
 

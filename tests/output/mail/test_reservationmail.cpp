@@ -5,10 +5,12 @@
 
 #include "mailfixture.h"
 
+#include "core/lib/errorseam.h"
 #include "core/lib/filehelpers.h"
 #include "core/lib/globals.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/texts.h"
+#include "core/lib/userfiles.h"
 #include "output/mail/desktopmail.h"
 #include "output/mail/mailtemplate.h"
 #include "output/mail/reservationmail.h"
@@ -37,7 +39,7 @@ QStringList ColumnsOf(const QString &sql)
 
 QStringList Drafts()
 {
-    return QDir(PrivateMailFolder()).entryList({QStringLiteral("*.eml")}, QDir::Files);
+    return QDir(UserFilesFolder()).entryList({QStringLiteral("*.eml")}, QDir::Files);
 }
 
 QByteArray ReadAll(const QString &path)
@@ -84,6 +86,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         VLocale::Pin(QStringLiteral("de_DE"));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+        qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
+        SetText(1157, QStringLiteral("E-Mail"));
         for (int n : {30, 106, 107, 1021, 1022})
             SetText(n, QStringLiteral("text %1").arg(n));
         SetText(198, QStringLiteral("Ihre Reservation – Grüße"));
@@ -255,30 +260,23 @@ private slots:
         QVERIFY(!QFile::exists(QStringLiteral(VLT_DIST_DIR "/Templates/Mail_Klingonisch.htm")));
     }
 
+    // Without a mail client the draft is saved all the same and its folder offered.
     void noMailClient()
     {
         UseDesktopHost();
-        int asked = 0;
-        SetMailClientQuery([&asked] {
-            ++asked;
-            return QString();
-        });
+        SetMailClientQuery([] { return QString(); });
+        QStringList offered;
+        const SavedFileHandler previous =
+            SetSavedFileHandler([&offered](const QString &, const QString &path) { offered << path; });
         fixture::Reports reports;
+        const QStringList before = Drafts();
         MailReservation(12);
-        QCOMPARE(reports.entries.size(), 1);
-        QCOMPARE(reports.entries[0].title, QStringLiteral("text 30"));
-        QCOMPARE(reports.entries[0].message, QStringLiteral("no client"));
+        SetSavedFileHandler(previous);
+        QVERIFY(reports.entries.isEmpty());
         QVERIFY(m_opened.isEmpty());
-        // Nothing was kept, so the next mail asks again and finds the client installed since.
-        SetMailClientQuery([&asked] {
-            ++asked;
-            return QStringLiteral("thunderbird.desktop");
-        });
-        MailReservation(12);
-        MailReservation(12);
-        QCOMPARE(asked, 2);
-        QCOMPARE(reports.entries.size(), 1);
-        QCOMPARE(m_opened.size(), 2);
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(Drafts().size(), before.size() + 1);
+        QVERIFY(QFile::exists(offered.first()));
     }
 
     void failedQuery()
@@ -302,15 +300,21 @@ private slots:
         QCOMPARE(m_host->displayed.size(), 0);
     }
 
+    // A draft no application opens stays saved; the user is offered its folder.
     void draftNotShown()
     {
         UseDesktopHost();
         SetDraftOpener([](const QString &) { return false; });
+        QStringList offered;
+        const SavedFileHandler previous =
+            SetSavedFileHandler([&offered](const QString &, const QString &path) { offered << path; });
         fixture::Reports reports;
         MailReservation(12);
-        QCOMPARE(reports.entries.size(), 1);
-        QCOMPARE(reports.entries[0].title, QStringLiteral("text 30"));
-        QCOMPARE(reports.entries[0].message.left(8), QStringLiteral("text 102"));
+        SetSavedFileHandler(previous);
+        QVERIFY(reports.entries.isEmpty());
+        QCOMPARE(offered.size(), 1);
+        QVERIFY(QFile::exists(offered.first()));
+        QVERIFY(offered.first().startsWith(UserFilesFolder() + QLatin1Char('/')));
     }
 
     void desktopDraft()
@@ -320,7 +324,9 @@ private slots:
         MailReservation(12);
         QVERIFY(reports.entries.isEmpty());
         QCOMPARE(m_opened.size(), 1);
-        QVERIFY(m_opened.first().startsWith(PrivateMailFolder() + QLatin1Char('/')));
+        // Saved where the user finds it, named by its day and customer.
+        QVERIFY(m_opened.first().startsWith(UserFilesFolder() + QStringLiteral("/E-Mail 2024-03-01 Müller Hans")));
+        QVERIFY(m_opened.first().endsWith(QStringLiteral(".eml")));
         const fixture::ParsedDraft d = fixture::ParseDraft(ReadAll(m_opened.first()));
         QVERIFY(d.parsed);
         QCOMPARE(d.to, (QList<QPair<QString, QString>>{{"", "hans@muster.example"}}));

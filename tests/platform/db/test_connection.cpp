@@ -44,6 +44,7 @@ private slots:
     void scopeRollsBackOnError();
     void scopeCommits();
     void nestedScopeJoins();
+    void readScopeHoldsOneState();
     void innerFailureRollsBackAll();
     void failedStatementRecordsetFailsTheScope();
     void closeInsideScopeUndoes();
@@ -431,6 +432,36 @@ void TestConnection::nestedScopeJoins()
         QVERIFY(conn->InTransaction());
         QCOMPARE(Count(other, QStringLiteral("t_Log")), 2);
         conn->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=2"));
+    }
+    QCOMPARE(Count(other, QStringLiteral("t_Log")), 0);
+}
+
+// Reads inside a ReadScope see one state: another connection can't commit
+// until it ends (here it doesn't wait), and gets through afterwards.
+void TestConnection::readScopeHoldsOneState()
+{
+    auto conn = Connection::Open(m_path);
+    auto other = Connection::Open(m_path, 0);
+    {
+        ReadScope snapshot(*conn);
+        QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
+        try {
+            other->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"));
+            QFAIL("a write was committed while the snapshot was read");
+        } catch (const DbError &) {
+        }
+        QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
+        // No write begins inside it; a second one adds nothing.
+        QVERIFY_THROWS_EXCEPTION(DbError, TransactionScope{*conn});
+        ReadScope inner(*conn);
+    }
+    other->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"));
+    QCOMPARE(Count(conn, QStringLiteral("t_Log")), 1);
+    // Inside a transaction it is the transaction's own state.
+    {
+        TransactionScope scope(*conn);
+        ReadScope snapshot(*conn);
+        conn->Execute(QStringLiteral("DELETE FROM t_Log"));
     }
     QCOMPARE(Count(other, QStringLiteral("t_Log")), 0);
 }
