@@ -16,8 +16,6 @@ PACKAGES=(
   xvfb xauth imagemagick x11-utils openbox
   # Screenshots of the translucent lock: a compositor, and the click on the lock button.
   xcompmgr xdotool
-  # The window manager of the screen tour (scripts/screens.sh).
-  openbox
   xdg-utils
 )
 

@@ -10,6 +10,7 @@
 #include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
 
+#include <iterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -156,15 +157,21 @@ struct Reference
     const char16_t *targetKey;
 };
 
+// The first three the program keeps whole with every delete; the others it
+// leaves behind on purpose (a deleted customer's reservations keep their
+// customer's key and display texts, a deleted group's customers and a
+// deleted object's reservations keep theirs), so a file of a database in
+// everyday use holds them.
 constexpr Reference kReferences[] = {
     {u"tbl_VenueObjects", u"VenueFX", u"tbl_Venues", u"VenueID"},
+    {u"tbl_Reservations", u"RepParentID", u"tbl_Reservations", u"ReservationID"},
+    {u"tbl_ResvObjects", u"ReservationFX", u"tbl_Reservations", u"ReservationID"},
     {u"tbl_Clients", u"GroupFX", u"tbl_Groups", u"GroupID"},
     {u"tbl_ClientsPrefs", u"ClientFX", u"tbl_Clients", u"ClientID"},
     {u"tbl_Reservations", u"ClientFX", u"tbl_Clients", u"ClientID"},
-    {u"tbl_Reservations", u"RepParentID", u"tbl_Reservations", u"ReservationID"},
-    {u"tbl_ResvObjects", u"ReservationFX", u"tbl_Reservations", u"ReservationID"},
     {u"tbl_ResvObjects", u"VenueObjectFX", u"tbl_VenueObjects", u"VenueObjectID"},
 };
+constexpr int kKeptWhole = 3;
 
 const BackupBlock *BlockOf(const BackupContent &content, QStringView table)
 {
@@ -176,10 +183,12 @@ const BackupBlock *BlockOf(const BackupContent &content, QStringView table)
 
 } // namespace
 
-void CheckReferences(const BackupContent &content)
+void CheckReferences(const BackupContent &content, References which)
 {
     QHash<QString, QSet<int>> keys;   // by "<table>.<column>"
-    for (const Reference &ref : kReferences) {
+    const int count = which == References::All ? int(std::size(kReferences)) : kKeptWhole;
+    for (int i = 0; i < count; ++i) {
+        const Reference &ref = kReferences[i];
         const BackupBlock *block = BlockOf(content, ref.table);
         if (!block)
             continue;
@@ -271,7 +280,7 @@ public:
         // not examined: another version's file reads alike.
         while (Text(Require()).toUpper() != QLatin1String("END OF QZV"))
             ReadBlock();
-        CheckReferences(m_content);
+        CheckReferences(m_content, References::KeptWhole);
         return std::move(m_content);
     }
 

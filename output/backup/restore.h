@@ -62,7 +62,8 @@ private:
 // line, for a file that can't be read, is empty, holds text outside items,
 // ends before its end item, or whose block heads, counts or field items are
 // not as a backup writes them; and, naming the first, for a reference to a
-// row the file doesn't hold (CheckReferences).
+// row the file doesn't hold where the program keeps its rows whole
+// (CheckReferences with KeptWhole).
 BackupContent ReadBackupFile(const QString &path);
 // The same for the bytes of a file; name stands for the file in messages.
 BackupContent ParseBackup(const QByteArray &bytes, const QString &name);
@@ -72,7 +73,12 @@ BackupContent ParseBackup(const QByteArray &bytes, const QString &name);
 // its venue, a customer to its group, a customer's guest information to the
 // customer, a reservation to its customer and series head, a reservation's
 // object to the reservation and the object. A key of 0 refers to no row.
-void CheckReferences(const BackupContent &content);
+// KeptWhole checks only the references that every delete of the program
+// keeps whole (an object's venue, an occurrence's series head, a
+// reservation's object rows); a deleted customer, group or object leaves
+// the others behind on purpose, and such files must still restore.
+enum class References { All, KeptWhole };
+void CheckReferences(const BackupContent &content, References which = References::All);
 
 // A value text of the file as a value for a field of that ADO type: dates
 // in the file's form ("yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "HH:mm:ss") or,

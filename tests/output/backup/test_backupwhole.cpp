@@ -229,8 +229,6 @@ private slots:
         QVERIFY(saved.load() > 0);
     }
 
-    // A file whose rows refer to rows it lacks is refused before anything
-    // changes, naming the first such reference.
     void danglingReferences_data()
     {
         QTest::addColumn<QString>("sql");
@@ -238,26 +236,20 @@ private slots:
         const auto text = [](const char *record, const char *table, const char *ref, const char *target) {
             return GetText(1150, record, table, ref, target);
         };
-        QTest::newRow("reservation without its customer")
-            << "DELETE FROM tbl_Clients WHERE ClientID=2" << text("2", "tbl_Reservations", "ClientFX = 2", "tbl_Clients");
-        QTest::newRow("object of a reservation gone")
-            << "DELETE FROM tbl_VenueObjects WHERE VenueObjectID=2"
-            << text("2", "tbl_ResvObjects", "VenueObjectFX = 2", "tbl_VenueObjects");
-        QTest::newRow("reservation of an object gone")
+        QTest::newRow("objects of a reservation gone")
             << "DELETE FROM tbl_Reservations WHERE ReservationID=1"
             << text("1", "tbl_ResvObjects", "ReservationFX = 1", "tbl_Reservations");
         QTest::newRow("object without its venue")
             << "UPDATE tbl_VenueObjects SET VenueFX=9 WHERE VenueObjectID=2"
             << text("2", "tbl_VenueObjects", "VenueFX = 9", "tbl_Venues");
-        QTest::newRow("customer without its group")
-            << "DELETE FROM tbl_Groups WHERE GroupID=1" << text("1", "tbl_Clients", "GroupFX = 1", "tbl_Groups");
-        QTest::newRow("guest information of a customer gone")
-            << "UPDATE tbl_ClientsPrefs SET ClientFX=7" << text("1", "tbl_ClientsPrefs", "ClientFX = 7", "tbl_Clients");
         QTest::newRow("occurrence without its series head")
             << "UPDATE tbl_Reservations SET RepParentID=40 WHERE ReservationID=2"
             << text("2", "tbl_Reservations", "RepParentID = 40", "tbl_Reservations");
     }
 
+    // A file whose rows refer to rows it lacks, where the program keeps them
+    // whole, is refused before anything changes, naming the first such
+    // reference.
     void danglingReferences()
     {
         QFETCH(QString, sql);
@@ -274,6 +266,33 @@ private slots:
             QCOMPARE(e.message(), message);
         }
         QCOMPARE(backupfixture::DumpAll(*target), before);
+    }
+
+    // What the program's own deletes leave behind on purpose (a deleted
+    // customer's reservations and guest information, a deleted group's
+    // customers, a deleted object's reservation rows) restores: a backup of
+    // a database in everyday use must never be refused. The full check still
+    // sees the reference.
+    void referencesLeftByDeletesRestore_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("customer deleted") << "DELETE FROM tbl_Clients WHERE ClientID=2";
+        QTest::newRow("object deleted") << "DELETE FROM tbl_VenueObjects WHERE VenueObjectID=2";
+        QTest::newRow("group deleted") << "DELETE FROM tbl_Groups WHERE GroupID=1";
+        QTest::newRow("guest information of a customer gone") << "UPDATE tbl_ClientsPrefs SET ClientFX=7";
+    }
+
+    void referencesLeftByDeletesRestore()
+    {
+        QFETCH(QString, sql);
+        const auto source = Fresh("source.mdb");
+        source->Execute(sql);
+        const QString file = Backup(*source, "kept.bak");
+        const auto target = Fresh("target.mdb");
+        const BackupContent content = ReadBackupFile(file);
+        QVERIFY_THROWS_EXCEPTION(BackupError, CheckReferences(content, References::All));
+        ApplyBackup(*target, content);
+        QCOMPARE(Kept(*target), Kept(*source));
     }
 
     // A key of 0 refers to no row: no group, no customer, no series.
