@@ -196,6 +196,9 @@ QByteArray DocumentPart(const Words &w)
     body += DetailRow(w.state, QStringLiteral("ListState_1"), false);
     body += DetailRow(w.guests, QStringLiteral("Prefs_1"), true);
     body += QStringLiteral("</w:tbl>");
+    // The cancelled dates of the reservation and its series; empty when none.
+    body += Paragraph(Field(QStringLiteral("CancelledDates_1"), QStringLiteral("<w:b/><w:color w:val=\"B00020\"/>")),
+                      QStringLiteral("<w:spacing w:before=\"120\" w:after=\"0\"/>"));
     body += Paragraph(Run(w.closing), QStringLiteral("<w:spacing w:before=\"360\"/>"));
     body += Paragraph(Run(w.regards), QStringLiteral("<w:keepNext/><w:spacing w:before=\"240\"/>"));
     body += Paragraph(Field(QStringLiteral("Company_2_settings")), QStringLiteral("<w:keepNext/><w:spacing w:after=\"840\"/>"));

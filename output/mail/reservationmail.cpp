@@ -3,6 +3,7 @@
 #include "core/lib/errorseam.h"
 #include "core/lib/filehelpers.h"
 #include "core/lib/globals.h"
+#include "core/lib/lookups.h"
 #include "core/lib/texts.h"
 #include "output/mail/mailhost.h"
 #include "output/mail/mailtemplate.h"
@@ -35,7 +36,9 @@ void MailReservation(int ReservationID)
             ReportError(GetText(106), GetText(107));
             return;
         }
-        const QString body = FillMailTemplate(ReadMailTemplate(), reservation, settings);
+        const QHash<QString, QString> made{
+            {QString::fromLatin1(CancelledDatesField).toLower(), GetCancelledText(ReservationID)}};
+        const QString body = FillMailTemplate(ReadMailTemplate(), reservation, settings, made);
         item->To = reservation->Field(QStringLiteral("Email")).toText();
         item->Subject = GetText(198);
         item->HTMLBody = body;
