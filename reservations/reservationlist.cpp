@@ -245,7 +245,10 @@ frm_Reservations::frm_Reservations()
 void frm_Reservations::SetListColumns(bool withDay)
 {
     kv_List &list = *kvl_Reservations;
-    if (list.Columns.Count() > 0 && list.Columns.Contains(QStringLiteral("BeginDate")) == withDay)
+    bool hasDay = false;
+    for (const auto &e : list.Columns)
+        hasDay = hasDay || e.key == QLatin1String("BeginDate");
+    if (list.Columns.Count() > 0 && hasDay == withDay)
         return;
     // A search lists reservations of many days: the date stands before the
     // times, and the wide columns give it room. The times are wide enough

@@ -57,8 +57,10 @@ void PrintReservationDays(int days, bool show, const ListCaptions &captions)
 
     if (OpenTemplateDocument(job, QStringLiteral("Reservation_List_"))) {
         SetBookmarkText(job, QStringLiteral("Room"), captions.Venue);
-        // The first table is headed with the day of its reservations.
-        SetBookmarkText(job, QStringLiteral("DateTime"), VLocale::LongDate(FirstListedDay(keys, period.first)));
+        // The first table is headed with the day of its reservations; without
+        // tables the heading names the period.
+        const double heading = HasListTable(job) ? FirstListedDay(keys, period.first) : period.first;
+        SetBookmarkText(job, QStringLiteral("DateTime"), VLocale::LongDate(heading));
         FillTemplateBookmarks(job, ListValueSource(settings));
         if (HasListTable(job)) {
             std::optional<DocumentTable> table = ListTable(job, 1);

@@ -113,8 +113,9 @@ void CancelFromList(int id, double day, double from, double to)
     ListWindow(day, from, to);
     kv_List &list = *Page().kvl_Reservations;
     list.SetCursorID(Variant(id));
-    const int row = list.GetRowPos(Variant(id));
-    list.SelectRange(row, row);
+    int first = list.GetRowPos(Variant(id));
+    int last = first;
+    list.SelectRange(first, last);
     script.Queue(QStringLiteral("btn_SelectElement"));
     Page().btn_Delete->PerformClick();
 }
