@@ -481,7 +481,7 @@ QByteArray OverviewDocumentPart(const Words &w)
                        "<w:tblCellMar><w:top w:w=\"20\" w:type=\"dxa\"/><w:left w:w=\"60\" w:type=\"dxa\"/>"
                        "<w:bottom w:w=\"20\" w:type=\"dxa\"/><w:right w:w=\"60\" w:type=\"dxa\"/></w:tblCellMar>"
                        "<w:tblLook w:val=\"0000\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"%1\"/></w:tblGrid>"
-                       "<w:tr>%2</w:tr><w:tr><w:trPr><w:trHeight w:val=\"1180\" w:hRule=\"atLeast\"/></w:trPr>%3</w:tr>"
+                       "<w:tr>%2</w:tr><w:tr><w:trPr><w:trHeight w:val=\"1040\" w:hRule=\"atLeast\"/></w:trPr>%3</w:tr>"
                        "</w:tbl>")
             .arg(width)
             .arg(Cell(width,

@@ -701,10 +701,17 @@ void Document::DropLoneSeparator(const XmlPart &part, pugi::xml_node paragraph, 
     std::vector<pugi::xml_node> after;
     bool past = false;
     for (pugi::xml_node n = NextInOrder(paragraph); n && IsAncestorOf(paragraph, n); n = NextInOrder(n)) {
-        if (n == mark)
+        if (n == mark) {
             past = true;
-        else if (part.Is(n, "t"))
+        } else if (part.Is(n, "t")) {
             (past ? after : before).push_back(n);
+        } else if (part.Is(n, "tab") && part.Is(n.parent(), "r")) {
+            // A tab in the text starts a part of the line of its own
+            // ("Company · City<tab>Page 1").
+            if (past)
+                break;
+            before.clear();
+        }
     }
     if (IsBlank(before)) {
         // ", 1. Januar": the separator and its blanks go from the line's start.

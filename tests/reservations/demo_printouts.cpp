@@ -160,7 +160,7 @@ int main(int argc, char **argv)
     page.setWindowTitle(QStringLiteral("Reservationen"));
     page.btn_SelectTime->SetPicture(forms::Pics::Get(QStringLiteral("pic_TimeUser")));
     page.show();
-    double from = 8.0, to = 0.0;
+    double from = 8.0, to = 24.0;
     page.ShowTimeBar(from, to);
     page.SetTimeFilter();
     bool ok = Grab(page, folder + QStringLiteral("/reservation-list-cancelled.png"));

@@ -217,7 +217,12 @@ private slots:
             << "<w:p><w:r><w:t>Hotel</w:t></w:r><w:r><w:t xml:space=\"preserve\"> \u00b7 </w:t></w:r>"
                "<w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>Ort</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>"
             << "" << QStringList{"Hotel"};
-        QTest::newRow("a hyphen is no separator")
+        QTest::newRow("a tab ends the part of the line")
+            << "<w:p><w:r><w:t>Hotel</w:t></w:r><w:r><w:t xml:space=\"preserve\"> \u00b7 </w:t></w:r>"
+               "<w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>Ort</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>"
+               "<w:r><w:tab/></w:r><w:r><w:t>Seite 1</w:t></w:r></w:p>"
+            << "" << QStringList{"Hotel\tSeite 1"};
+                QTest::newRow("a hyphen is no separator")
             << "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>x</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>"
                "<w:r><w:t xml:space=\"preserve\">- 3 Personen</w:t></w:r></w:p>"
             << "" << QStringList{"- 3 Personen"};
