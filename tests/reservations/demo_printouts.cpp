@@ -10,6 +10,7 @@
 //
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" demo_printouts [folder]
 #include "commandfixture.h"
+#include "pagegrab.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
@@ -37,6 +38,7 @@
 
 using namespace vlt;
 using commands::At;
+using demo::Grab;
 
 namespace {
 
@@ -79,23 +81,6 @@ int Save(const QString &objects, double begin, double end, const QString &last, 
     if (result.outcome != SaveOutcome::Saved)
         std::fprintf(stderr, "not saved: %s\n", qPrintable(result.error));
     return in.ReservationID;
-}
-
-void Settle()
-{
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-bool Grab(QWidget &page, const QString &path)
-{
-    Settle();
-    const QPixmap shot = page.screen()->grabWindow(page.winId());
-    const bool ok = shot.save(path);
-    std::printf("%s: %s\n", ok ? "screenshot" : "failed", qPrintable(path));
-    return ok;
 }
 
 } // namespace
