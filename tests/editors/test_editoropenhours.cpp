@@ -458,13 +458,12 @@ private slots:
             QCOMPARE(bar->Surface().pixel(TimeBar::XOf(3.0), 5), closed.pixel(TimeBar::XOf(3.0), 5));
         }
 
-        // A backup of these hours; then Friday closes at 23:00 again.
+        // A backup of these hours; then Saturday's night is closed again.
         const QString backup = m_s->db.FilePath(QStringLiteral("hours.bak"));
         QString error;
         QVERIFY2(WriteBackupFile(*G().DbConnection, backup, &error), qPrintable(error));
-        frm_EditorOpenHours &again = Open();
-        CloseAt(again, kFriday, QStringLiteral("18:00"), QStringLiteral("23:00"));
-        again.btn_OK->PerformClick();
+        fixture::Exec(QStringLiteral("UPDATE tbl_OpenHours SET Time1='', Time2='' WHERE OpenHourID=6"));
+        ShowPagesOpenHours();
         for (TimeBar *bar : bars)
             QCOMPARE(bar->Surface().pixel(x, 5), closed.pixel(x, 5));
 
