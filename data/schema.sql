@@ -271,7 +271,8 @@ SELECT r.ReservationID AS ReservationID,
        r.ListReserved  AS ListReserved,
        r.State         AS State,
        r.ListState     AS ListState,
-       r.Prefs         AS Prefs
+       r.Prefs         AS Prefs,
+       r.Active        AS Active
 FROM tbl_Reservations AS r, tbl_Venues AS v
 WHERE EXISTS (SELECT 1 FROM tbl_ResvObjects AS o
               INNER JOIN tbl_VenueObjects AS vo ON vo.VenueObjectID = o.VenueObjectFX
@@ -290,7 +291,8 @@ SELECT r.ReservationID AS ReservationID,
        r.ListReserved  AS ListReserved,
        r.State         AS State,
        r.ListState     AS ListState,
-       r.Prefs         AS Prefs
+       r.Prefs         AS Prefs,
+       r.Active        AS Active
 FROM tbl_Reservations AS r;
 
 -- One row per reservation for the sheet and the mail: every column of the

@@ -8,6 +8,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/recordbinding.h"
 #include "core/lib/rules.h"
+#include "core/lib/settings.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
@@ -66,15 +67,6 @@ forms::CheckBox *AddCheckBox(QWidget *parent, const char *name, const QString &c
     return box;
 }
 
-// Lets the work pages paint the opening hours anew at their next drawing.
-void ResetPagesOpenHours()
-{
-    if (auto *page = forms::Loaded<frm_Availability>())
-        page->BRESETOPENHOURS = true;
-    if (auto *page = forms::Loaded<frm_Reservations>())
-        page->BRESETOPENHOURS = true;
-}
-
 void ShowCurrentPage()
 {
     if (auto *main = forms::Loaded<frm_Main>())
@@ -82,6 +74,18 @@ void ShowCurrentPage()
 }
 
 } // namespace
+
+void ShowPagesOpenHours()
+{
+    if (auto *page = forms::Loaded<frm_Availability>()) {
+        page->BRESETOPENHOURS = true;
+        page->ShowOpenHours();
+    }
+    if (auto *page = forms::Loaded<frm_Reservations>()) {
+        page->BRESETOPENHOURS = true;
+        page->ShowOpenHours();
+    }
+}
 
 frm_EditorOpenHours::frm_EditorOpenHours()
     : EditorForm(QStringLiteral("frm_EditorOpenHours"), QStringLiteral("\u00d6FFNUNGSZEITEN"), kDesignSize,
@@ -349,6 +353,9 @@ void frm_EditorOpenHours::OpenBoxClicked(int day)
 
 bool frm_EditorOpenHours::SaveWeek()
 {
+    // Under user management only an administrator changes the opening hours.
+    if (!MayChangeSettings())
+        return false;
     const OpenWeek week = ReadWeek();
     return RunSave([&] {
         for (int d = 0; d < 7; ++d) {
@@ -379,7 +386,6 @@ void frm_EditorOpenHours::OKClick()
     // A week the database refused stays in the editor to be tried again.
     if (!SaveWeek())
         return;
-    ResetPagesOpenHours();
     // The current page is redrawn after the closed days are read anew.
     Unload();
     ShowCurrentPage();
@@ -402,6 +408,8 @@ void frm_EditorOpenHours::Form_KeyDown(int &keyCode, int)
 void frm_EditorOpenHours::EditorUnload()
 {
     ResetClosedDayCaches();
+    // Whatever was saved, the time bars show it at once.
+    ShowPagesOpenHours();
 }
 
 void frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
@@ -451,6 +459,8 @@ void frm_EditorOpenHours::AddDayClick()
 
 bool frm_EditorOpenHours::SaveDayClick()
 {
+    if (!MayChangeSettings())
+        return false;
     double date = 0.0;
     if (!ParseClosedDate(tbx_ClosedDate->Text(), &date)) {
         ShowErrorDialog(GetText(98), GetText(99), this);
@@ -483,7 +493,7 @@ bool frm_EditorOpenHours::SaveDayClick()
 void frm_EditorOpenHours::DeleteDayClick()
 {
     const int id = int(ToLong(kvl_ClosedDays->CursorID()));
-    if (kvl_ClosedDays->SelectedRows.Count() < 1 || id <= 0)
+    if (!MayChangeSettings() || kvl_ClosedDays->SelectedRows.Count() < 1 || id <= 0)
         return;
     const QString name = kvl_ClosedDays->GetFieldValue(Variant(id), QStringLiteral("DayName")).toText();
     if (AskDialog(GetText(94, name), GetText(95, name), forms::MainWindow()) != 6)

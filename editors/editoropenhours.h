@@ -18,6 +18,10 @@ namespace forms {
 class CheckBox;
 }
 
+// The work pages' time bars read the opening hours and closed days anew and
+// show them at once: after the editor closes and after a restore.
+void ShowPagesOpenHours();
+
 class frm_EditorOpenHours : public EditorForm
 {
     Q_OBJECT

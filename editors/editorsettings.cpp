@@ -17,6 +17,7 @@
 #include "core/ui/mainwindow.h"
 #include "core/ui/translateform.h"
 #include "editors/customers.h"
+#include "editors/editoropenhours.h"
 #include "editors/editorstyle.h"
 #include "output/backup/backupfile.h"
 #include "output/backup/csvexport.h"
@@ -408,6 +409,7 @@ void frm_EditorSettings::RestoreClick()
         customers->Requery();
     if (frm_Reservations *reservations = forms::Loaded<frm_Reservations>())
         reservations->kvl_Reservations->Requery();
+    ShowPagesOpenHours();
     if (frm_Main *main = forms::Loaded<frm_Main>())
         main->ShowMainTab(G().CurrentPage);
 }

@@ -7,6 +7,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
 #include "core/lib/recordbinding.h"
+#include "core/lib/settings.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
@@ -417,7 +418,8 @@ void frm_EditorVenues::SaveVenue()
     // Enter saves too, also while the save button is hidden: a name that is
     // blank would add a nameless venue each time.
     const QString name = tbx_VenueText->Text();
-    if (name.trimmed().isEmpty())
+    // Under user management only an administrator changes master data.
+    if (!MayChangeSettings() || name.trimmed().isEmpty())
         return;
     const int active = chk_Active->Value() == forms::CheckBox::Checked ? 1 : 0;
     int id = 0;
@@ -441,7 +443,7 @@ void frm_EditorVenues::SaveObject()
 {
     // The save button shows only for valid input of a saved venue.
     const int venueID = EditVenueID();
-    if (venueID <= 0 || !ObjectInputValid())
+    if (!MayChangeSettings() || venueID <= 0 || !ObjectInputValid())
         return;
     int id = 0;
     if (!RunSave([&] {
@@ -472,7 +474,7 @@ bool frm_EditorVenues::DeleteCursorRow(kv_List *list, const QString &textField,
                                        const std::function<void(int id)> &deleteRows)
 {
     const int id = int(ToLong(list->CursorID()));
-    if (list->SelectedRows.Count() < 1 || id <= 0)
+    if (!MayChangeSettings() || list->SelectedRows.Count() < 1 || id <= 0)
         return false;
     const QString name = list->GetFieldValue(Variant(id), textField).toText();
     // The question stands over the main window, never behind this editor.
@@ -545,7 +547,7 @@ void frm_EditorVenues::DropOn(kv_List *list, DragSource code)
     // Below the last row the list marks a drop after the last row.
     if (target <= 0)
         target = list->GetIDFromPos(list->DropRow());
-    if (target <= 0)
+    if (!MayChangeSettings() || target <= 0)
         return;
     const bool venues = code == VenueList;
     const int sort = (venues ? GetVenueSort(target) : GetObjectSort(target)) + (mark == 1 ? -5 : 5);

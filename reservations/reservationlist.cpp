@@ -19,6 +19,7 @@
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/controlbase.h"
 #include "platform/forms/events.h"
@@ -136,6 +137,18 @@ void DeleteWithOccurrences(int reservationID)
                 QStringLiteral("DELETE FROM tbl_Reservations WHERE ") + rows});
 }
 
+// The reservation is a cancelled occurrence (Active 0).
+bool IsCancelled(int reservationID)
+{
+    try {
+        auto rs = OpenRecordset(QStringLiteral("SELECT Active FROM tbl_Reservations WHERE ReservationID=")
+                                + QString::number(reservationID));
+        return !rs->EOF_() && ToLong(rs->Field(QStringLiteral("Active"))) == 0;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 } // namespace
 
 ReservationListActions SetReservationListActions(ReservationListActions actions)
@@ -233,6 +246,35 @@ frm_Reservations::frm_Reservations()
             });
 }
 
+void frm_Reservations::SetListColumns(bool withDay)
+{
+    kv_List &list = *kvl_Reservations;
+    bool hasDay = false;
+    for (const auto &e : list.Columns)
+        hasDay = hasDay || e.key == QLatin1String("BeginDate");
+    if (list.Columns.Count() > 0 && hasDay == withDay)
+        return;
+    // A search lists reservations of many days: the date stands before the
+    // times, and the wide columns give it room. The times are wide enough
+    // for a reservation that ends on a later day.
+    list.Columns.Clear();
+    if (withDay)
+        list.Columns.Add(QStringLiteral("BeginDate"), GetText(115), QStringLiteral("BeginDate"), 10,
+                         QStringLiteral("BeginDate @"), QString(), 80);
+    list.Columns.Add(QStringLiteral("ListDate"), withDay ? GetText(1104) : GetText(115), QStringLiteral("ListDate"), 0,
+                     QStringLiteral("BeginDate @"), QString(), 140);
+    list.Columns.Add(QStringLiteral("ListClient"), GetText(116), QStringLiteral("ListClient"), 0,
+                     QStringLiteral("ListClient @"), QString(), withDay ? 185 : 225);
+    list.Columns.Add(QStringLiteral("Persons"), GetText(117), QStringLiteral("Persons"), 4,
+                     QStringLiteral("Persons @"), QString(), 60);
+    list.Columns.Add(QStringLiteral("ListReserved"), GetText(111), QStringLiteral("ListReserved"), 0,
+                     QStringLiteral("ListReserved @"), QString(), withDay ? 130 : 150);
+    list.Columns.Add(QStringLiteral("ListState"), GetText(112), QStringLiteral("ListState"), 0,
+                     QStringLiteral("State @"), QString(), 100);
+    list.Columns.Add(QStringLiteral("Prefs"), GetText(118), QStringLiteral("Prefs"), 0, QString(), QString(),
+                     withDay ? 190 : 210);
+}
+
 void frm_Reservations::Form_Load()
 {
     ApplyFormStyle(this);
@@ -242,19 +284,11 @@ void frm_Reservations::Form_Load()
     list.SetSQLSelect(QStringLiteral("SELECT * FROM qry_Reservations"));
     list.SetIDField(QStringLiteral("ReservationID"));
     list.SetKeybSearchField(QStringLiteral("LastName"));
+    // Cancelled occurrences are drawn in the disabled colour.
+    list.SetDisabledField(QStringLiteral("Active"));
     list.SetRowHeight(20);
     list.Columns.Clear();
-    list.Columns.Add(QStringLiteral("ListDate"), GetText(115), QStringLiteral("ListDate"), 0,
-                     QStringLiteral("BeginDate @"), QString(), 95);
-    list.Columns.Add(QStringLiteral("ListClient"), GetText(116), QStringLiteral("ListClient"), 0,
-                     QStringLiteral("ListClient @"), QString(), 270);
-    list.Columns.Add(QStringLiteral("Persons"), GetText(117), QStringLiteral("Persons"), 4,
-                     QStringLiteral("Persons @"), QString(), 60);
-    list.Columns.Add(QStringLiteral("ListReserved"), GetText(111), QStringLiteral("ListReserved"), 0,
-                     QStringLiteral("ListReserved @"), QString(), 150);
-    list.Columns.Add(QStringLiteral("ListState"), GetText(112), QStringLiteral("ListState"), 0,
-                     QStringLiteral("State @"), QString(), 100);
-    list.Columns.Add(QStringLiteral("Prefs"), GetText(118), QStringLiteral("Prefs"), 0, QString(), QString(), 210);
+    SetListColumns(false);
     list.SetAutoRedraw(true);
     list.Refresh();
 
@@ -307,6 +341,7 @@ void frm_Reservations::SetTimeFilter()
 
     kv_List &list = *kvl_Reservations;
     list.SetAutoRedraw(false);
+    SetListColumns(false);
     list.SetInitSQLWhere(condition);
     list.SetUseDefaultSQLWhere(true);
     list.SetSQLSelect(QStringLiteral("SELECT * FROM ") + query);
@@ -336,6 +371,7 @@ void frm_Reservations::SetFilter(const QString &vSearchString)
 
     kv_List &list = *kvl_Reservations;
     list.SetAutoRedraw(false);
+    SetListColumns(searching);
     list.SetInitSQLWhere(condition);
     list.SetUseDefaultSQLWhere(true);
     list.SetSQLSelect(QStringLiteral("SELECT * FROM qry_ReservationsAll"));
@@ -433,15 +469,21 @@ void frm_Reservations::btn_Delete_Click()
     if (id == 0)
         return;
     int parent = 0;
-    if (GetSeriesInfo(id, parent) && parent != 0) {
+    if (GetSeriesInfo(id, parent) && parent != 0 && IsCancelled(id)) {
+        // Cancelling again changes nothing: only the whole series can go.
+        // The occurrence becomes active again when it is saved on its own.
+        if (AskDialog(GetText(155), GetText(1101), forms::MainWindow(), false, 7) != 6)
+            return;
+        DeleteWithOccurrences(parent);
+    } else if (parent != 0) {
         frm_DialogSerie::Title = GetText(155);
         frm_DialogSerie::Message = GetText(157);
         forms::Get<frm_DialogSerie>().ShowModal(forms::MainWindow());
         if (frm_DialogSerie::Result == 1)
             DeleteWithOccurrences(parent);
         else if (frm_DialogSerie::Result == 2)
-            ExecuteSQL(QStringLiteral("UPDATE tbl_Reservations Set Active=0 WHERE ReservationID=")
-                       + QString::number(id));
+            ExecuteSQL(QStringLiteral("UPDATE tbl_Reservations Set Active=0, ListState=") + db::SqlText(CancelledStateText())
+                       + QStringLiteral(" WHERE ReservationID=") + QString::number(id));
         else
             return;
     } else {

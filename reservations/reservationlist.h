@@ -136,6 +136,8 @@ private:
     static int SheetKey(int reservationID);
     void ListKeyDown(short &keyCode, short &shift);
     void ListDblClick();
+    // The window's columns, or with the date column of a search result first.
+    void SetListColumns(bool withDay);
 };
 
 } // namespace vlt

@@ -189,6 +189,11 @@ public:
     void SetBooleanImageEditable(bool v) { Store(m_booleanImageEditable, v, "BooleanImageEditable"); }
     QString AltIDField() const { return m_altIDField; }
     void SetAltIDField(const QString &v) { Store(m_altIDField, v, "AltIDField"); }
+    // Rows whose value of this field is false (0) draw their text in the
+    // disabled colour, such as a cancelled reservation; "" for none. Set by
+    // the host at run time, not kept in the property bag.
+    QString DisabledField() const { return m_disabledField; }
+    void SetDisabledField(const QString &v) { m_disabledField = v; }
     bool KeyboardSelect() const { return m_keyboardSelect; }
     void SetKeyboardSelect(bool v) { Store(m_keyboardSelect, v, "KeyboardSelect"); }
     bool HooverSelect() const { return m_hooverSelect; }
@@ -505,6 +510,7 @@ private:
     QString m_keybSearchField;
     bool m_booleanImageEditable = true;
     QString m_altIDField;
+    QString m_disabledField;
     bool m_keyboardSelect = false;
     bool m_hooverSelect = false;
     bool m_useSelectAll = true;

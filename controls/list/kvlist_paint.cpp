@@ -79,7 +79,7 @@ struct kv_List::PassState
     int hs = 0;     // horizontal scroll value the rows use
     int R = 1;      // row height
     int s = 16;     // picture size
-    QRgb fore = 0, selected = 0, structure = 0, progressLeft = 0, progressRight = 0;
+    QRgb fore = 0, disabled = 0, selected = 0, structure = 0, progressLeft = 0, progressRight = 0;
     QFont font;
     std::vector<kvColumn *> byOrder;
     Variant key;        // the current row's key
@@ -245,6 +245,7 @@ void kv_List::PaintPass()
     LayoutScrollBars();
 
     pass.fore = Rgb(m_foreColor);
+    pass.disabled = Rgb(0x80000011);   // the system's disabled text colour
     pass.selected = Rgb(m_selectedColor);
     pass.structure = Rgb(draw::BlendColors(m_backColor, m_selectedColor, 128));
     pass.progressLeft = Rgb(draw::BlendColors(m_selectedColor, m_backColor, 128));
@@ -297,6 +298,12 @@ void kv_List::PaintRow(ListCanvas &canvas, PassState &pass, int k, int y)
                           && IsIDSelected(Variant(int(key)));
     canvas.Fill({x - 1, y, x + pass.W, y + R}, selected ? pass.selected : Stripe(qint64(FirstRowIndex) + k));
 
+    const QRgb fore = pass.fore;
+    if (!m_disabledField.isEmpty()) {
+        Variant enabled;
+        if (Step([&] { enabled = m_rs->Field(m_disabledField); }) && !enabled.isNull() && !enabled.toBool())
+            pass.fore = pass.disabled;
+    }
     for (std::size_t p = 1; p < pass.byOrder.size(); ++p) {
         kvColumn *column = pass.byOrder[p];
         if (column && column->Visible() && column->ColumnWidth() > 0) {
@@ -306,6 +313,7 @@ void kv_List::PaintRow(ListCanvas &canvas, PassState &pass, int k, int y)
         if (x > width())
             break;
     }
+    pass.fore = fore;
 
     if ((m_dropMarkMode == 1 || m_dropMarkMode == 2) && pass.key.equals(m_cursorID)) {
         // Above the row (on its first line when it is the top row) or on its last line.

@@ -4,10 +4,12 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
+#include "platform/base/vlocale.h"
 #include "platform/db/dialect.h"
 
 #include <QStringList>
 
+#include <cmath>
 #include <optional>
 
 namespace vlt {
@@ -163,14 +165,52 @@ QString GetClientPrefsText(int clientID)
 
 QString GetIntervalText(int intervalID, int repetitions)
 {
+    // A series without repetitions is a single reservation.
+    if (repetitions < 1)
+        intervalID = 1;
     const auto v = FirstValue(QStringLiteral("SELECT * FROM tbl_Intervals WHERE IntervalID=") + Key(intervalID),
                               QStringLiteral("IntervalText"));
     if (!v)
         return QString();
     QString text = v->toText();
-    if (repetitions != 0 && intervalID != 1)
+    if (intervalID != 1)
         text += QStringLiteral(", ") + QString::number(qint64(repetitions) + 1) + QStringLiteral(" Reservationen");
     return text;
+}
+
+QString GetListDateText(double begin, double end)
+{
+    // An end at midnight closes the day before; only a later end spans days.
+    const double lastSecond = end - 1.0 / 86400.0;
+    const bool spans = end > begin && std::floor(lastSecond) > std::floor(begin);
+    return VLocale::ShortTime(begin) + QStringLiteral(" - ")
+           + (spans ? VLocale::ShortDate(end) + QLatin1Char(' ') : QString()) + VLocale::ShortTime(end);
+}
+
+QString CancelledStateText()
+{
+    return GetText(1100);
+}
+
+QString GetCancelledText(int reservationID)
+{
+    QStringList days;
+    try {
+        QString rows = QStringLiteral("ReservationID=") + Key(reservationID);
+        if (reservationID != 0)
+            rows += QStringLiteral(" OR RepParentID=") + Key(reservationID);
+        auto rs = OpenRecordset(QStringLiteral("SELECT BeginDate FROM tbl_Reservations WHERE (") + rows
+                                + QStringLiteral(") AND Active=0 ORDER BY BeginDate"));
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            bool ok = false;
+            const double begin = rs->Field(QStringLiteral("BeginDate")).toDate(&ok);
+            if (ok)
+                days << VLocale::ShortDate(begin);
+        }
+    } catch (const std::exception &) {
+        return QString();
+    }
+    return days.isEmpty() ? QString() : GetText(1102, days.join(QStringLiteral(", ")));
 }
 
 QString GetObjectsSummary(const QString &ids)

@@ -35,8 +35,23 @@ QString GetObjectTexts(const QString &ids);
 // The customer's ticked guest-information texts joined by ", ".
 QString GetClientPrefsText(int clientID);
 // IntervalText of the interval; with repetitions for a repeating interval
-// followed by ", <repetitions + 1> Reservationen"; "" when there is none.
+// followed by ", <repetitions + 1> Reservationen"; "" when there is none. A
+// repeating interval with no repetitions repeats nothing: the text of
+// interval 1, no repetition.
 QString GetIntervalText(int intervalID, int repetitions);
+// The times of a period for the lists, "10:00 - 12:00"; a period that ends on
+// a later day (not just at its midnight) names the end's date too,
+// "10:00 - 12.03.2027 16:00".
+QString GetListDateText(double begin, double end);
+// The state text of a cancelled occurrence, text 1100.
+QString CancelledStateText();
+// The line of a sheet or mail that names what is cancelled of the
+// reservation: its own date when it is cancelled, and the dates of the
+// cancelled occurrences of the series it heads (text 1102); "" for none.
+QString GetCancelledText(int reservationID);
+// The name by which the sheet's bookmarks and the mail's placeholders ask for
+// that line.
+inline constexpr char CancelledDatesField[] = "CancelledDates";
 // The objects as lines "<venue> (<object>, <object>)", an object of type 2
 // on a line of its own; lines end with CR LF, the last one without.
 QString GetObjectsSummary(const QString &ids);

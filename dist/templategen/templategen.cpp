@@ -196,6 +196,9 @@ QByteArray DocumentPart(const Words &w)
     body += DetailRow(w.state, QStringLiteral("ListState_1"), false);
     body += DetailRow(w.guests, QStringLiteral("Prefs_1"), true);
     body += QStringLiteral("</w:tbl>");
+    // The cancelled dates of the reservation and its series; empty when none.
+    body += Paragraph(Field(QStringLiteral("CancelledDates_1"), QStringLiteral("<w:b/><w:color w:val=\"B00020\"/>")),
+                      QStringLiteral("<w:spacing w:before=\"120\" w:after=\"0\"/>"));
     body += Paragraph(Run(w.closing), QStringLiteral("<w:spacing w:before=\"360\"/>"));
     body += Paragraph(Run(w.regards), QStringLiteral("<w:keepNext/><w:spacing w:before=\"240\"/>"));
     body += Paragraph(Field(QStringLiteral("Company_2_settings")), QStringLiteral("<w:keepNext/><w:spacing w:after=\"840\"/>"));
@@ -478,7 +481,7 @@ QByteArray OverviewDocumentPart(const Words &w)
                        "<w:tblCellMar><w:top w:w=\"20\" w:type=\"dxa\"/><w:left w:w=\"60\" w:type=\"dxa\"/>"
                        "<w:bottom w:w=\"20\" w:type=\"dxa\"/><w:right w:w=\"60\" w:type=\"dxa\"/></w:tblCellMar>"
                        "<w:tblLook w:val=\"0000\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"%1\"/></w:tblGrid>"
-                       "<w:tr>%2</w:tr><w:tr><w:trPr><w:trHeight w:val=\"1180\" w:hRule=\"atLeast\"/></w:trPr>%3</w:tr>"
+                       "<w:tr>%2</w:tr><w:tr><w:trPr><w:trHeight w:val=\"1040\" w:hRule=\"atLeast\"/></w:trPr>%3</w:tr>"
                        "</w:tbl>")
             .arg(width)
             .arg(Cell(width,

@@ -25,6 +25,28 @@ ListPeriod DaysPeriod(double date, int days)
     return period;
 }
 
+namespace {
+
+// The day the reservation begins on; nothing when its row can't be read.
+std::optional<double> BeginDay(const RecordsetPtr &record)
+{
+    const std::optional<Variant> begin = FieldValue(record, QStringLiteral("BeginDate"));
+    bool isDate = false;
+    const double serial = begin && !begin->isNull() ? begin->toDate(&isDate) : 0.0;
+    return isDate ? std::optional<double>(DateOnly(serial)) : std::nullopt;
+}
+
+} // namespace
+
+double FirstListedDay(const QList<int> &keys, double firstDay)
+{
+    for (int key : keys) {
+        if (const std::optional<double> day = BeginDay(ReservationRow(key)))
+            return *day;
+    }
+    return firstDay;
+}
+
 void PrintReservationDays(int days, bool show, const ListCaptions &captions)
 {
     TemplateJob job;
@@ -35,7 +57,10 @@ void PrintReservationDays(int days, bool show, const ListCaptions &captions)
 
     if (OpenTemplateDocument(job, QStringLiteral("Reservation_List_"))) {
         SetBookmarkText(job, QStringLiteral("Room"), captions.Venue);
-        SetBookmarkText(job, QStringLiteral("DateTime"), VLocale::LongDate(period.first));
+        // The first table is headed with the day of its reservations; without
+        // tables the heading names the period.
+        const double heading = HasListTable(job) ? FirstListedDay(keys, period.first) : period.first;
+        SetBookmarkText(job, QStringLiteral("DateTime"), VLocale::LongDate(heading));
         FillTemplateBookmarks(job, ListValueSource(settings));
         if (HasListTable(job)) {
             std::optional<DocumentTable> table = ListTable(job, 1);
@@ -50,12 +75,7 @@ void PrintReservationDays(int days, bool show, const ListCaptions &captions)
             for (int key : keys) {
                 const RecordsetPtr record = ReservationRow(key);
                 // A row that can't be read stays with the day before.
-                double day = previous.value_or(period.first);
-                const std::optional<Variant> begin = FieldValue(record, QStringLiteral("BeginDate"));
-                bool isDate = false;
-                const double beginSerial = begin && !begin->isNull() ? begin->toDate(&isDate) : 0.0;
-                if (isDate)
-                    day = DateOnly(beginSerial);
+                const double day = BeginDay(record).value_or(previous.value_or(period.first));
                 if (!previous || day != *previous) {
                     if (tables > 0) {
                         FillTotalRow(table, row, persons);

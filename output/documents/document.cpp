@@ -326,6 +326,32 @@ void DropRevisions(pugi::xml_node props, const std::string &w)
     RemoveChildren(props.child((w + "rPr").c_str()), w, {"ins", "del", "moveFrom", "moveTo", "rPrChange"});
 }
 
+// Separators that stand between the parts of a line: "City, date",
+// "Company · City". A hyphen is left alone: it is part of words.
+bool IsSeparator(QChar c)
+{
+    return c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('|') || c == QLatin1Char('/')
+           || c == QChar(0x00B7) || c == QChar(0x2013);
+}
+
+bool IsBlank(const std::vector<pugi::xml_node> &texts)
+{
+    return std::all_of(texts.begin(), texts.end(),
+                       [](pugi::xml_node t) { return FromUtf8(t.text().get()).trimmed().isEmpty(); });
+}
+
+// The first text with more than blanks of the list (from its end when
+// backwards); nothing when all are blank.
+pugi::xml_node FirstWords(const std::vector<pugi::xml_node> &texts, bool backwards)
+{
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const pugi::xml_node t = texts[backwards ? texts.size() - 1 - i : i];
+        if (!FromUtf8(t.text().get()).trimmed().isEmpty())
+            return t;
+    }
+    return pugi::xml_node();
+}
+
 } // namespace
 
 struct Document::XmlPart
@@ -663,8 +689,59 @@ void Document::ReplaceRange(XmlPart &part, pugi::xml_node start, const QString &
             first.append_move(child);
         final.parent().remove_child(final);
     }
+    if (text.isEmpty())
+        DropLoneSeparator(part, first, start);
     end.parent().remove_child(end);
     start.parent().remove_child(start);
+}
+
+void Document::DropLoneSeparator(const XmlPart &part, pugi::xml_node paragraph, pugi::xml_node mark)
+{
+    std::vector<pugi::xml_node> before;
+    std::vector<pugi::xml_node> after;
+    bool past = false;
+    for (pugi::xml_node n = NextInOrder(paragraph); n && IsAncestorOf(paragraph, n); n = NextInOrder(n)) {
+        if (n == mark) {
+            past = true;
+        } else if (part.Is(n, "t")) {
+            (past ? after : before).push_back(n);
+        } else if (part.Is(n, "tab") && part.Is(n.parent(), "r")) {
+            // A tab in the text starts a part of the line of its own
+            // ("Company · City<tab>Page 1").
+            if (past)
+                break;
+            before.clear();
+        }
+    }
+    if (IsBlank(before)) {
+        // ", 1. Januar": the separator and its blanks go from the line's start.
+        if (pugi::xml_node t = FirstWords(after, false)) {
+            const QString words = FromUtf8(t.text().get());
+            qsizetype i = 0;
+            while (i < words.size() && words.at(i).isSpace())
+                ++i;
+            if (i < words.size() && IsSeparator(words.at(i)) && (i + 1 == words.size() || words.at(i + 1).isSpace())) {
+                ++i;
+                while (i < words.size() && words.at(i).isSpace())
+                    ++i;
+                t.text().set(Utf8(words.mid(i)).c_str());
+            }
+        }
+    } else if (IsBlank(after)) {
+        // "Company · ": the separator and its blanks go from the line's end.
+        if (pugi::xml_node t = FirstWords(before, true)) {
+            const QString words = FromUtf8(t.text().get());
+            qsizetype i = words.size();
+            while (i > 0 && words.at(i - 1).isSpace())
+                --i;
+            if (i > 0 && IsSeparator(words.at(i - 1))) {
+                --i;
+                while (i > 0 && words.at(i - 1).isSpace())
+                    --i;
+                t.text().set(Utf8(words.left(i)).c_str());
+            }
+        }
+    }
 }
 
 pugi::xml_node Document::InsertTextRun(const XmlPart &part, pugi::xml_node parent, pugi::xml_node anchor,

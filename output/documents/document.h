@@ -121,6 +121,8 @@ public:
     // Replaces what the bookmark's range holds by the text, written in the
     // formatting of the range's first run (of the run before it when the range
     // is empty). The bookmark goes with it, as it does in the word processor;
+    // an empty text takes a separator with it that would otherwise start or
+    // end the line (", " before the date of "City, date" with no city);
     // a range that reaches into a further paragraph joins the two. Line breaks
     // (CR LF, CR, LF, vertical tab, form feed) become line breaks, tabs tabs,
     // and characters XML can't hold are dropped. Throws DocumentError when no
@@ -165,6 +167,10 @@ private:
     const std::vector<Bookmark> &Bookmarks() const;
     const Bookmark *FindBookmark(const QString &name) const;
     void ReplaceRange(XmlPart &part, pugi::xml_node start, const QString &text);
+    // An emptied range at mark takes its separator with it: the one that
+    // would start its paragraph's text (", " before a date when the city is
+    // empty), or else the one that would end it.
+    static void DropLoneSeparator(const XmlPart &part, pugi::xml_node paragraph, pugi::xml_node mark);
     // A run of the text after anchor in parent, in a copy of the run
     // properties props (none when props is empty); nothing for an empty text.
     static pugi::xml_node InsertTextRun(const XmlPart &part, pugi::xml_node parent, pugi::xml_node anchor,

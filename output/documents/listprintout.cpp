@@ -1,6 +1,7 @@
 #include "output/documents/listprintout.h"
 
 #include "core/lib/conversions.h"
+#include "core/lib/lookups.h"
 #include "core/lib/texts.h"
 #include "core/lib/windowcondition.h"
 #include "output/documents/fieldbookmarks.h"
@@ -44,19 +45,31 @@ RecordsetPtr ReservationRow(int reservationID)
     }
 }
 
+bool IsCancelledRow(const RecordsetPtr &record)
+{
+    const std::optional<Variant> active = FieldValue(record, QStringLiteral("Active"));
+    return active && !active->isNull() && ToLong(*active) == 0;
+}
+
 qint64 FillReservationRow(const std::optional<DocumentTable> &table, int row, const RecordsetPtr &record)
 {
     static const char *const columns[] = {"ListDate", "ListClient", "Persons", "ListReserved", "ListState", "Prefs"};
+    const bool cancelled = IsCancelledRow(record);
     int column = 0;
     for (const char *name : columns) {
         ++column;
+        if (cancelled && column == 5) {
+            SetCellText(table, row, column, CancelledStateText());
+            continue;
+        }
         if (const std::optional<Variant> value = FieldValue(record, QString::fromLatin1(name))) {
             if (const std::optional<QString> text = BookmarkText(*value))
                 SetCellText(table, row, column, *text);
         }
     }
+    // A cancelled occurrence brings no one.
     const std::optional<Variant> persons = FieldValue(record, QStringLiteral("Persons"));
-    return persons ? qint64(ToLong(*persons)) : 0;
+    return persons && !cancelled ? qint64(ToLong(*persons)) : 0;
 }
 
 void FillTotalRow(const std::optional<DocumentTable> &table, int row, qint64 persons)

@@ -46,9 +46,13 @@ QList<int> ReservationKeys(const QString &sql);
 // without a row, when it can't be read.
 RecordsetPtr ReservationRow(int reservationID);
 
+// A cancelled occurrence (Active 0).
+bool IsCancelledRow(const RecordsetPtr &record);
+
 // Writes the six columns of the reservation into the row and returns its
 // persons (0 when empty or unreadable). A row that can't be read leaves the
-// table row empty.
+// table row empty. A cancelled occurrence reads the cancelled state text in
+// its state column and counts no persons.
 qint64 FillReservationRow(const std::optional<DocumentTable> &table, int row, const RecordsetPtr &record);
 
 // Closes a list table: text 205 in column 1 of the row, the persons sum in

@@ -1,6 +1,7 @@
 #include "output/documents/monthoverview.h"
 
 #include "core/lib/globals.h"
+#include "core/lib/texts.h"
 #include "output/documents/templatejob.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
@@ -63,8 +64,9 @@ void PrintReservationOverview(bool show, const ListCaptions &captions)
                     continue;   // a row that can't be read adds no line
                 bool isDate = false;
                 const double beginSerial = begin->isNull() ? 0.0 : begin->toDate(&isDate);
-                lines.append((isDate ? VLocale::ShortTime(beginSerial) : QString()) + QStringLiteral("  ")
-                             + (client->isNull() ? QString() : client->toText()));
+                const QString line = (isDate ? VLocale::ShortTime(beginSerial) : QString()) + QStringLiteral("  ")
+                                     + (client->isNull() ? QString() : client->toText());
+                lines.append(IsCancelledRow(record) ? GetText(1103, line) : line);
             }
             const std::optional<DocumentTable> box = NestedTable(calendar, n);
             SetCellText(box, 1, 1, OverviewDayLabel(day));

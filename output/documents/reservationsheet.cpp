@@ -1,5 +1,6 @@
 #include "output/documents/reservationsheet.h"
 
+#include "core/lib/lookups.h"
 #include "output/documents/templatejob.h"
 
 namespace vlt::docs {
@@ -24,7 +25,10 @@ void PrintReservationSheet(int reservationID, bool show)
         job.NameCustomer = (FieldValue(record, QStringLiteral("LastName")).value_or(Variant()).toText() + QLatin1Char(' ')
                             + FieldValue(record, QStringLiteral("FirstName")).value_or(Variant()).toText())
                                .simplified();
-        FillTemplateBookmarks(job, [&](const QString &field, const QString &kind) {
+        FillTemplateBookmarks(job, [&](const QString &field, const QString &kind) -> std::optional<Variant> {
+            // The line of cancelled dates is no column: it is made here.
+            if (kind != QLatin1String("settings") && field.compare(QLatin1String(CancelledDatesField), Qt::CaseInsensitive) == 0)
+                return Variant(GetCancelledText(reservationID));
             return FieldValue(kind == QLatin1String("settings") ? settings : record, field);
         });
         FinishTemplateDocument(job, show);

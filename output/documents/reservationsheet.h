@@ -3,6 +3,8 @@
 // "Templates/Reservation_<language>.dotx", filled through its field
 // bookmarks from the reservation's row of qry_ReservationPrint (plain fields
 // and the kind "longdate") and from the settings row (the kind "settings").
+// The field "CancelledDates" is the line naming the cancelled dates of the
+// reservation and of the series it heads (GetCancelledText).
 
 namespace vlt::docs {
 

@@ -118,7 +118,8 @@ QString HtmlEncode(const QString &text)
     return result;
 }
 
-QString FillMailTemplate(const QString &Template, const RecordsetPtr &Reservation, const RecordsetPtr &Settings)
+QString FillMailTemplate(const QString &Template, const RecordsetPtr &Reservation, const RecordsetPtr &Settings,
+                         const QHash<QString, QString> &made)
 {
     const bool hasRow = HasRow(Reservation);
     QString result;
@@ -170,7 +171,9 @@ QString FillMailTemplate(const QString &Template, const RecordsetPtr &Reservatio
         const QString key = (setting ? QStringLiteral("s:") : QStringLiteral("r:")) + column.toLower();
         if (column.isEmpty() || filling.contains(key))
             continue;
-        const QString value = HtmlEncode(ColumnText(setting ? Settings : Reservation, column));
+        const auto madeValue = setting ? made.constEnd() : made.constFind(column.toLower());
+        const QString value = HtmlEncode(madeValue != made.constEnd() ? *madeValue
+                                                                      : ColumnText(setting ? Settings : Reservation, column));
         if (value.isEmpty() || broughtIn + value.size() > MaxFilledLength)
             continue;
         broughtIn += value.size();

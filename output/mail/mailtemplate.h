@@ -8,6 +8,7 @@
 
 #include "core/lib/database.h"
 
+#include <QHash>
 #include <QString>
 
 namespace vlt::mail {
@@ -35,7 +36,12 @@ QString HtmlEncode(const QString &text);
 // the rest stay as they are. The values bring in at most MaxFilledLength
 // characters in all, and one that would go beyond gives "", so values that
 // bring each other in many times over can't grow the text without bound.
-QString FillMailTemplate(const QString &Template, const RecordsetPtr &Reservation, const RecordsetPtr &Settings);
+//
+// made holds values the program makes, by lower-case name, for names that are
+// no column (such as the line of cancelled dates); they are filled as a
+// column's value is.
+QString FillMailTemplate(const QString &Template, const RecordsetPtr &Reservation, const RecordsetPtr &Settings,
+                         const QHash<QString, QString> &made = {});
 
 inline constexpr qsizetype MaxFilledLength = 4 * 1024 * 1024;
 

@@ -3,6 +3,7 @@
 #include "core/lib/errorseam.h"
 #include "core/lib/filehelpers.h"
 #include "core/lib/globals.h"
+#include "core/lib/lookups.h"
 #include "core/lib/texts.h"
 #include "core/lib/userfiles.h"
 #include "output/mail/mailhost.h"
@@ -36,7 +37,9 @@ void MailReservation(int ReservationID)
             ReportError(GetText(106), GetText(107));
             return;
         }
-        const QString body = FillMailTemplate(ReadMailTemplate(), reservation, settings);
+        const QHash<QString, QString> made{
+            {QString::fromLatin1(CancelledDatesField).toLower(), GetCancelledText(ReservationID)}};
+        const QString body = FillMailTemplate(ReadMailTemplate(), reservation, settings, made);
         item->To = reservation->Field(QStringLiteral("Email")).toText();
         item->Subject = GetText(198);
         item->HTMLBody = body;

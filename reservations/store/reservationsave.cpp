@@ -83,8 +83,7 @@ void WriteColumns(db::Recordset &rs, const SharedColumns &shared, const Period &
     rs.SetField(QStringLiteral("ClientFX"), shared.clientID);
     rs.SetField(QStringLiteral("BeginDate"), Variant::fromDate(period.begin));
     rs.SetField(QStringLiteral("EndDate"), Variant::fromDate(period.end));
-    rs.SetField(QStringLiteral("ListDate"),
-                VLocale::ShortTime(period.begin) + QStringLiteral(" - ") + VLocale::ShortTime(period.end));
+    rs.SetField(QStringLiteral("ListDate"), GetListDateText(period.begin, period.end));
     rs.SetField(QStringLiteral("ListClient"), shared.listClient);
     rs.SetField(QStringLiteral("LastName"), shared.lastName);
     rs.SetField(QStringLiteral("Persons"), shared.persons);
@@ -125,8 +124,33 @@ void Step(int recurrency, Period &period)
                               .arg(VLocale::ShortDate(period.begin)));
 }
 
-// A new series: the occurrences after the head, each one step on.
-void AddOccurrences(const ReservationInput &input, const SharedColumns &shared, Period period)
+// A cancelled occurrence keeps its state text: what the lists and printouts show.
+void KeepCancelledState(db::Recordset &rs)
+{
+    if (ToLong(rs.Field(QStringLiteral("Active"))) == 0)
+        rs.SetField(QStringLiteral("ListState"), CancelledStateText());
+}
+
+// The days of the cancelled occurrences of the series with that head.
+QList<double> CancelledDays(int headID)
+{
+    QList<double> days;
+    auto rs = OpenRecordset(QStringLiteral("SELECT BeginDate FROM tbl_Reservations WHERE RepParentID=") + Key(headID)
+                            + QStringLiteral(" AND NOT ReservationID=") + Key(headID) + QStringLiteral(" AND Active=0"));
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        bool ok = false;
+        const double begin = rs->Field(QStringLiteral("BeginDate")).toDate(&ok);
+        if (ok)
+            days.append(DateOnly(begin));
+    }
+    return days;
+}
+
+// A new series: the occurrences after the head, each one step on. An
+// occurrence on one of the cancelled days of the series it replaces is
+// written cancelled again.
+void AddOccurrences(const ReservationInput &input, const SharedColumns &shared, Period period,
+                    const QList<double> &cancelledDays)
 {
     auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE ReservationID=0"));
     for (int k = 1; k <= input.Repetitions; ++k) {
@@ -134,7 +158,8 @@ void AddOccurrences(const ReservationInput &input, const SharedColumns &shared, 
         rs->AddNew();
         WriteColumns(*rs, shared, period);
         WriteOccurrenceColumns(*rs, input.ReservationID);
-        rs->SetField(QStringLiteral("Active"), true);
+        rs->SetField(QStringLiteral("Active"), !cancelledDays.contains(DateOnly(period.begin)));
+        KeepCancelledState(*rs);
         StampBookkeeping(*rs, true, shared.user, shared.today);
         WriteObjects(AssignKey(*rs), shared.objects);
     }
@@ -154,6 +179,7 @@ void RewriteOccurrences(const ReservationInput &input, const SharedColumns &shar
             continue;
         WriteColumns(*rs, shared, period);
         WriteOccurrenceColumns(*rs, input.ReservationID);
+        KeepCancelledState(*rs);
         StampBookkeeping(*rs, false, shared.user, shared.today);
         rs->Update();
         WriteObjects(int(ToLong(rs->Field(QStringLiteral("ReservationID")))), shared.objects);
@@ -191,11 +217,15 @@ void WriteReservation(ReservationInput &input)
         input.EditSerie = true;
 
     const QString key = Key(input.ReservationID);
+    // A rebuilt series keeps its cancelled days cancelled.
+    QList<double> cancelledDays;
     if (input.ReservationID != 0) {
-        if (input.Recurrency == 1)
+        if (input.Recurrency == 1) {
             DeleteReservations(QStringLiteral("RepParentID=") + key + QStringLiteral(" AND NOT ReservationID=") + key);
-        else if (input.RepetitionsChanged)
+        } else if (input.RepetitionsChanged) {
+            cancelledDays = CancelledDays(input.ReservationID);
             DeleteReservations(QStringLiteral("RepParentID=") + key + QStringLiteral(" OR ReservationID=") + key);
+        }
     }
 
     const Period first{WholeSeconds(input.BeginDate), WholeSeconds(input.EndDate)};
@@ -216,7 +246,7 @@ void WriteReservation(ReservationInput &input)
     if (input.Recurrency < 2 || !input.EditSerie)
         return;
     if (added)
-        AddOccurrences(input, shared, first);
+        AddOccurrences(input, shared, first, cancelledDays);
     else
         RewriteOccurrences(input, shared, first);
 }
@@ -261,10 +291,11 @@ SaveResult SaveReservation(ReservationInput &input)
             return result;
         }
         // The occurrences saved on their own go only now that the save is
-        // sure to be stored: a refused test leaves the series whole.
+        // sure to be stored: a refused test leaves the series whole. Cancelled
+        // ones stay until the rebuild has noted their days.
         if (work.DropModifiedOccurrences && work.ReservationID != 0)
             DeleteReservations(QStringLiteral("RepParentID=") + Key(work.ReservationID)
-                               + QStringLiteral(" AND NOT RepModified=0"));
+                               + QStringLiteral(" AND NOT RepModified=0 AND NOT Active=0"));
         WriteReservation(work);
         scope.Commit();
     } catch (const db::DbError &e) {

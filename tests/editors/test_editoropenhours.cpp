@@ -10,7 +10,11 @@
 #include "core/lib/conversions.h"
 #include "core/lib/rules.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/filedialogs.h"
 #include "editors/editoropenhours.h"
+#include "editors/editorsettings.h"
+#include "editors/settingselect.h"
+#include "output/backup/backupfile.h"
 #include "platform/codes/inputcodes.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/label.h"
@@ -71,7 +75,7 @@ class TestEditorOpenHours : public QObject
 {
     Q_OBJECT
 
-    using Session = editors::Session<frm_EditorOpenHours, frm_Availability, frm_Reservations>;
+    using Session = editors::Session<frm_EditorOpenHours, frm_Availability, frm_Reservations, frm_EditorSettings>;
     std::unique_ptr<Session> m_s;
 
     frm_EditorOpenHours &Open()
@@ -431,7 +435,7 @@ private slots:
         forms::Unload<frm_DateSelector>();
     }
 
-    // After OK the pages paint the new hours at their next drawing.
+    // After OK, and after a restore, the pages' bars show the hours at once.
     void pagesBarsShowNewHours()
     {
         G().SelectedDate = MakeSerial(2026, 12, 12);   // a Saturday
@@ -449,13 +453,64 @@ private slots:
         frm_EditorOpenHours &f = Open();
         CloseAt(f, kFriday, QStringLiteral("18:00"), QStringLiteral("2"));
         f.btn_OK->PerformClick();
-        QVERIFY(availability.BRESETOPENHOURS);
-        QVERIFY(reservations.BRESETOPENHOURS);
         for (TimeBar *bar : bars) {
-            bar->ShowOpenHours();
             QCOMPARE(bar->Surface().pixel(x, 5), open.pixel(x, 5));
             QCOMPARE(bar->Surface().pixel(TimeBar::XOf(3.0), 5), closed.pixel(TimeBar::XOf(3.0), 5));
         }
+
+        // A backup of these hours; then Saturday's night is closed again.
+        const QString backup = m_s->db.FilePath(QStringLiteral("hours.bak"));
+        QString error;
+        QVERIFY2(WriteBackupFile(*G().DbConnection, backup, &error), qPrintable(error));
+        fixture::Exec(QStringLiteral("UPDATE tbl_OpenHours SET Time1='', Time2='' WHERE OpenHourID=6"));
+        ShowPagesOpenHours();
+        for (TimeBar *bar : bars)
+            QCOMPARE(bar->Surface().pixel(x, 5), closed.pixel(x, 5));
+
+        // The restore through the settings editor: the weekday is the same,
+        // yet the bars show the restored hours at once.
+        const FileDialogHandler files = SetFileDialogHandler([&](const FileDialogRequest &, QString *chosen) {
+            *chosen = backup;
+            return true;
+        });
+        QVERIFY(OpenSettingsEditor(5));
+        m_s->dialogs.Queue(DialogAnswer::OK);   // restore? yes
+        m_s->dialogs.Queue(DialogAnswer::OK);   // restored
+        forms::Get<frm_EditorSettings>().btn_RestoreSettings->PerformClick();
+        SetFileDialogHandler(files);
+        forms::Unload<frm_EditorSettings>();
+        for (TimeBar *bar : bars)
+            QCOMPARE(bar->Surface().pixel(x, 5), open.pixel(x, 5));
+    }
+
+    // Under user management a user who is no administrator changes neither
+    // the week nor the closed days.
+    void onlyAnAdministratorChanges()
+    {
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_ClosedDays (ClosedDayID, DayName, ClosedDate, Yearly) "
+                                     "VALUES (7, 'Betriebsferien', 46000, 0)"));
+        const QString friday = Row(kFriday + 1);
+        G().UseUserManagement = true;
+        G().CurrentUserType = 2;
+        frm_EditorOpenHours &f = Open();
+        CloseAt(f, kFriday, QStringLiteral("18:00"), QStringLiteral("02:00"));
+        f.btn_OK->PerformClick();
+        f.ShowClosedDayID(0);
+        EnterClosedDay(f, QStringLiteral("Neu"), QStringLiteral("24.12.2026"), false);
+        const bool saved = f.SaveDayClick();
+        f.kvl_ClosedDays->Requery();
+        f.kvl_ClosedDays->SelectedRows.Clear();
+        f.kvl_ClosedDays->SelectedRows.Add(Variant(7), true);
+        f.kvl_ClosedDays->SetCursorID(Variant(7));
+        f.btn_DeleteDay->PerformClick();
+        G().UseUserManagement = false;
+        G().CurrentUserType = 0;
+        f.Unload();
+
+        QVERIFY(!saved);
+        QCOMPARE(Row(kFriday + 1), friday);
+        QVERIFY(m_s->dialogs.Asked().isEmpty());
+        QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_ClosedDays")), 1);
     }
 
     void screenshot()

@@ -685,6 +685,39 @@ private slots:
         QCOMPARE(ListOrder(list), order);
     }
 
+    // Under user management a user who is no administrator changes nothing
+    // here: no save, no delete (not even the question), no reorder.
+    void onlyAnAdministratorChanges()
+    {
+        G().UseUserManagement = true;
+        G().CurrentUserType = 2;
+        QWidget main;
+        forms::SetMainWindow(&main);
+        frm_EditorVenues &f = Open();
+        f.ShowVenueID(1);
+        f.tbx_VenueText->SetText(QStringLiteral("Großer Saal"));
+        f.btn_SaveVenue->PerformClick();
+        f.ShowVenueObjectID(11);
+        f.tbx_ObjectText->SetText(QStringLiteral("Tisch 99"));
+        f.btn_SaveObject->PerformClick();
+        testing::Click(f.kvl_Venues, QPointF(50, RowY(2)));
+        f.btn_DeleteVenue->PerformClick();
+        const int dropped = DragAndDrop(f.kvl_Venues, 1, f.kvl_Venues, 3, 5);
+        forms::SetMainWindow(nullptr);
+        G().UseUserManagement = false;
+        G().CurrentUserType = 0;
+
+        QVERIFY(m_dialogs->Asked().isEmpty());
+        QCOMPARE(editors::Value(QStringLiteral("SELECT * FROM tbl_Venues WHERE VenueID=1"), QStringLiteral("VenueText"))
+                     .toText(),
+                 QStringLiteral("Saal"));
+        QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_VenueObjects WHERE ObjectText='Tisch 99'")),
+                 0);
+        QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Venues")), 3);
+        QVERIFY(dropped >= 0);
+        QCOMPARE(VenueOrder(), QStringLiteral("2,1,3"));
+    }
+
     // A row dragged into the other list, or from a list outside the editor,
     // is refused; so is a drop after a finished drag of the editor's own.
     void refusesForeignDrops_data()

@@ -7,6 +7,7 @@
 //
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" demo_reservationlist [folder]
 #include "commandfixture.h"
+#include "pagegrab.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
@@ -28,28 +29,8 @@
 
 using namespace vlt;
 using commands::At;
+using demo::Grab;
 using commands::Resv;
-
-namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
-
-bool Grab(QWidget &page, const QString &path)
-{
-    Settle();
-    const QPixmap shot = page.screen()->grabWindow(page.winId());
-    const bool ok = shot.save(path);
-    std::printf("%s: %s\n", ok ? "screenshot" : "failed", qPrintable(path));
-    return ok;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -366,8 +366,9 @@ private slots:
         e.drp_Interval_Change(Variant(4));
         QVERIFY(e.RepetitionsChanged());
         QVERIFY(e.tbx_Repetitions->isVisible());
-        // A count of 0 shows as no repetition.
-        QCOMPARE(e.lbl_Repetitions->Caption(), GetText(113) + QStringLiteral(": ") + GetIntervalText(4, 0));
+        // A count of 0 shows as no repetition, not as the interval's name.
+        QCOMPARE(e.lbl_Repetitions->Caption(), GetText(113) + QStringLiteral(": ") + GetIntervalText(1, 0));
+        QCOMPARE(GetIntervalText(4, 0), GetIntervalText(1, 0));
         QFETCH(int, count);
         e.tbx_Repetitions->SetText(Fetch<QString>("text"));
         e.tbx_Repetitions_LostFocus();

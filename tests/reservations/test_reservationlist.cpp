@@ -129,7 +129,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(commands::Prepare(m_dir.filePath(QStringLiteral("data.mdb")),
-                                  {2, 30, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 157, 158, 159, 160, 175},
+                                  {2, 30, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 157, 158, 159, 160, 175,
+                                   1100, 1101, 1104},
                                   {156, 161}));
         Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
                             "(1, 'Saal', 1, 10), (2, 'Garten', 1, 20)"));
@@ -152,21 +153,48 @@ private slots:
 
     void init() { Populate(); }
 
+    void columns_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("columns");
+        // The times are wide enough for an end on a later day.
+        QTest::newRow("the window's list") << "" << QStringList{
+            "ListDate T115 BeginDate @ 140 0", "ListClient T116 ListClient @ 225 0", "Persons T117 Persons @ 60 4",
+            "ListReserved T111 ListReserved @ 150 0", "ListState T112 State @ 100 0", "Prefs T118  210 0"};
+        // A search lists many days: each row's date stands before its times.
+        QTest::newRow("a search result") << "Serie" << QStringList{
+            "BeginDate T115 BeginDate @ 80 10", "ListDate T1104 BeginDate @ 140 0",
+            "ListClient T116 ListClient @ 185 0", "Persons T117 Persons @ 60 4",
+            "ListReserved T111 ListReserved @ 130 0", "ListState T112 State @ 100 0", "Prefs T118  190 0"};
+    }
+
     void columns()
     {
+        QFETCH(QString, search);
+        QFETCH(QStringList, columns);
+        commands::ModalScript script;
+        List(1, Day, 8.0, 10.0);
+        if (!search.isEmpty())
+            Page().SetFilter(search);
         const kv_List &list = *Page().kvl_Reservations;
-        QStringList columns;
-        for (const auto &e : list.Columns)
-            columns << QStringLiteral("%1 %2 %3 %4 %5")
-                           .arg(e.key, e.item->ColumnText(), e.item->SQLOrder())
-                           .arg(e.item->ColumnWidth())
-                           .arg(e.item->FieldFormat());
-        QCOMPARE(columns, (QStringList{"ListDate T115 BeginDate @ 95 0", "ListClient T116 ListClient @ 270 0",
-                                       "Persons T117 Persons @ 60 4", "ListReserved T111 ListReserved @ 150 0",
-                                       "ListState T112 State @ 100 0", "Prefs T118  210 0"}));
+        QStringList shown;
+        int width = 0;
+        for (const auto &e : list.Columns) {
+            shown << QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(e.key, e.item->ColumnText(), e.item->SQLOrder())
+                         .arg(e.item->ColumnWidth())
+                         .arg(e.item->FieldFormat());
+            width += e.item->ColumnWidth();
+        }
+        QCOMPARE(shown, columns);
+        QCOMPARE(width, 885);
         QCOMPARE(list.IDField(), QStringLiteral("ReservationID"));
         QCOMPARE(list.KeybSearchField(), QStringLiteral("LastName"));
+        QCOMPARE(list.DisabledField(), QStringLiteral("Active"));
         QCOMPARE(list.RowHeight(), 20);
+        // The window's list comes back with its own columns.
+        Page().btn_RemoveFilter->PerformClick();
+        QCOMPARE(list.Columns.Count(), 6);
     }
 
     void window_data()
@@ -298,6 +326,36 @@ private slots:
         QCOMPARE(Stored(), stored);
         // The list shows what is stored: a deleted row is gone, a cancelled one stays.
         QCOMPARE(Listed().contains(id), stored.contains(QString::number(id) + QLatin1Char(':')));
+    }
+
+    void deleteACancelledOccurrence_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("yes: the whole series") << "btn_OK" << "1:1 2:1 3:1 4:0 6:1 / 1 2 3 4 6";
+        QTest::newRow("no: nothing") << "btn_Cancel" << "1:1 2:1 3:1 4:0 6:1 10:1 11:1 12:0 / 1 2 3 4 6 10 11 12";
+    }
+
+    void deleteACancelledOccurrence()
+    {
+        // Cancelled once through the list: its state reads cancelled.
+        QFETCH(QString, answer);
+        QFETCH(QString, stored);
+        commands::ModalScript script;
+        List(1, Day + 21, 12.0, 19.0);
+        Point(12);
+        script.Queue(QStringLiteral("btn_SelectElement"));
+        Page().btn_Delete->PerformClick();
+        QCOMPARE(Page().kvl_Reservations->GetFieldValue(Variant(12), QStringLiteral("ListState")).toText(),
+                 QStringLiteral("T1100"));
+        QCOMPARE(ToLong(Page().kvl_Reservations->GetFieldValue(Variant(12), QStringLiteral("Active"))), 0);
+
+        // Asked again, it offers only what still makes sense: the series.
+        Point(12);
+        script.Queue(answer);
+        Page().btn_Delete->PerformClick();
+        QCOMPARE(script.shown, (QStringList{"frm_DialogSerie|T155|T157", "frm_Dialog|T155|T1101"}));
+        QCOMPARE(Stored(), stored);
     }
 
     void failedDeleteChangesNothing()

@@ -122,8 +122,10 @@ private slots:
 
         row("interval with repetitions", [] { return vlt::GetIntervalText(4, 3); },
             QString::fromUtf8("Wöchentlich, 4 Reservationen"));
-        row("interval without repetitions", [] { return vlt::GetIntervalText(4, 0); },
-            QString::fromUtf8("Wöchentlich"));
+        // A weekly interval that repeats nothing is no repetition, as the
+        // editor's summary, the lists and the printouts say.
+        row("interval without repetitions", [] { return vlt::GetIntervalText(4, 0); }, "Keine Wiederholung");
+        row("interval with a negative count", [] { return vlt::GetIntervalText(2, -1); }, "Keine Wiederholung");
         row("no interval ignores repetitions", [] { return vlt::GetIntervalText(1, 5); }, "Keine Wiederholung");
         row("interval missing", [] { return vlt::GetIntervalText(9, 2); }, "");
 

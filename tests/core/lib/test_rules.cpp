@@ -19,14 +19,17 @@ Q_DECLARE_METATYPE(vlt::PeriodState)
 
 namespace {
 
-// "2024-03-04 09:00" or "2024-03-04" as a serial; "" as -1 (no value).
+// "2024-03-04 09:00:59", "2024-03-04 09:00" or "2024-03-04" as a serial; ""
+// as -1 (no value).
 double At(const QString &text)
 {
     if (text.isEmpty())
         return -1;
-    const QDateTime t = QDateTime::fromString(text, text.size() > 10 ? "yyyy-MM-dd HH:mm" : "yyyy-MM-dd");
+    const char *format = text.size() > 16 ? "yyyy-MM-dd HH:mm:ss" : text.size() > 10 ? "yyyy-MM-dd HH:mm" : "yyyy-MM-dd";
+    const QDateTime t = QDateTime::fromString(text, QString::fromLatin1(format));
     Q_ASSERT(t.isValid());
-    return vlt::MakeSerial(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute());
+    return vlt::MakeSerial(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
+                           t.time().second());
 }
 
 QString Text(double serial)
@@ -196,6 +199,11 @@ private slots:
         AddReservation({50, "14", "2023-03-01 01:00", "2023-03-01 01:30"});
         // Two objects of one reservation; the list names only the second.
         AddReservation({60, "15,16", "2024-03-04 10:00", "2024-03-04 11:00"});
+        // Beside the second week of a weekly series 10:00-11:00 from 4 March:
+        // one begins as that period ends, one a second before. The database
+        // hands both to the test of every period, which alone decides.
+        AddReservation({70, "17", "2024-03-11 11:00", "2024-03-11 12:00"});
+        AddReservation({71, "18", "2024-03-11 10:59:59", "2024-03-11 12:00"});
 
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("objects");
@@ -265,6 +273,11 @@ private slots:
                                                      << 2 << Taken << "2024-03-29 10:00";
         QTest::newRow("monthly overnight") << 0 << "14" << "2023-01-31 22:00" << "2023-02-01 02:00" << 5 << 1 << Taken
                                            << "2023-03-01 01:00";
+        QTest::newRow("series period touching at its end") << 0 << "17" << "2024-03-04 10:00" << "2024-03-04 11:00"
+                                                           << 4 << 2 << Free << "";
+        QTest::newRow("series period overlapping by a second") << 0 << "18" << "2024-03-04 10:00"
+                                                               << "2024-03-04 11:00" << 4 << 2 << Taken
+                                                               << "2024-03-11 10:59";
         QTest::newRow("object list with blanks") << 0 << " 16 , 99" << "2024-03-04 10:30" << "2024-03-04 10:45" << 1
                                                  << 0 << Taken << "2024-03-04 10:00";
         QTest::newRow("object list not numbers") << 0 << "16) OR (1=1" << "2024-03-04 10:00" << "2024-03-04 11:00"

@@ -122,9 +122,11 @@ private slots:
                      "page: Datum:\tSonntag, 1. März 2026",
                      "table: " + header + " / 19:00 - 21:00|Sonntag||Tisch 21|Bestätigt| / Total||0|||",
                  }));
-        // The first table stands under the period's first day.
+        // The first table stands under the day of its reservations, not the
+        // period's first day: here the evening before the week that reaches
+        // into it.
         const QStringList texts = listfixture::BodyParagraphs(xml);
-        QVERIFY2(texts.join(QLatin1Char('\n')).contains(QStringLiteral("Alle Räume   Montag, 23. Februar 2026")),
+        QVERIFY2(texts.join(QLatin1Char('\n')).contains(QStringLiteral("Alle Räume   Sonntag, 22. Februar 2026")),
                  qPrintable(texts.join(QLatin1Char('\n'))));
         // Each heading in 12-point bold, then a 20-point spacer.
         for (pugi::xpath_node h : xml.select_nodes("//w:body/w:p[w:r/w:br[@w:type='page']]")) {
@@ -152,7 +154,8 @@ private slots:
         // 31 January's reservation opens the first table; 1 March's is not February's.
         QCOMPARE(days, (QStringList{"Januar", "Datum:\tSonntag, 22. Februar 2026", "Mitternacht", "Datum:\tDienstag, 24. Februar 2026",
                                     "Berg", "Datum:\tDonnerstag, 26. Februar 2026", "Mehrtag"}));
-        QVERIFY(listfixture::BodyParagraphs(xml).join(QLatin1Char('\n')).contains(QLatin1String("Sonntag, 1. Februar 2026")));
+        // Headed with the day of its first table's reservation.
+        QVERIFY(listfixture::BodyParagraphs(xml).join(QLatin1Char('\n')).contains(QLatin1String("Samstag, 31. Januar 2026")));
     }
 
     void threeDaysOfAVenue()

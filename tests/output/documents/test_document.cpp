@@ -206,6 +206,26 @@ private slots:
             << "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>old</w:t></w:r></w:p>"
                "<w:bookmarkEnd w:id=\"1\"/><w:p><w:r><w:t>next</w:t></w:r></w:p>"
             << "new" << QStringList{"new", "next"};
+        // "City, date" with no city: the line does not start with ", ".
+        const QString dated = QStringLiteral("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>Ort</w:t>"
+                                             "</w:r><w:bookmarkEnd w:id=\"1\"/><w:r><w:t xml:space=\"preserve\">, </w:t>"
+                                             "</w:r><w:fldSimple w:instr=\" DATE \"><w:r><w:t>1. Januar 2025</w:t></w:r>"
+                                             "</w:fldSimple></w:p>");
+        QTest::newRow("a part of a line filled") << dated << "Luzern" << QStringList{"Luzern, 1. Januar 2025"};
+        QTest::newRow("an empty part takes the separator after it") << dated << "" << QStringList{"1. Januar 2025"};
+        QTest::newRow("an empty part at the end takes the separator before it")
+            << "<w:p><w:r><w:t>Hotel</w:t></w:r><w:r><w:t xml:space=\"preserve\"> \u00b7 </w:t></w:r>"
+               "<w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>Ort</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>"
+            << "" << QStringList{"Hotel"};
+        QTest::newRow("a tab ends the part of the line")
+            << "<w:p><w:r><w:t>Hotel</w:t></w:r><w:r><w:t xml:space=\"preserve\"> \u00b7 </w:t></w:r>"
+               "<w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>Ort</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>"
+               "<w:r><w:tab/></w:r><w:r><w:t>Seite 1</w:t></w:r></w:p>"
+            << "" << QStringList{"Hotel\tSeite 1"};
+                QTest::newRow("a hyphen is no separator")
+            << "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>x</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>"
+               "<w:r><w:t xml:space=\"preserve\">- 3 Personen</w:t></w:r></w:p>"
+            << "" << QStringList{"- 3 Personen"};
         QTest::newRow("inside a hyperlink")
             << "<w:p><w:hyperlink r:id=\"x\"><w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>old</w:t></w:r>"
                "<w:bookmarkEnd w:id=\"1\"/></w:hyperlink><w:r><w:t>.</w:t></w:r></w:p>"

@@ -186,7 +186,9 @@ private slots:
         QTest::addColumn<int>("tables");
         QTest::addColumn<int>("dayBoxes");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("week") << 2 << "Montag, 23. Februar 2026" << 2 << 0 << QStringList{"Dienstag", "Morgen", "Spät"};
+        // The week's first table is headed with the day of its reservation,
+        // the Tuesday, not with the week's Monday.
+        QTest::newRow("week") << 2 << "Dienstag, 24. Februar 2026" << 2 << 0 << QStringList{"Dienstag", "Morgen", "Spät"};
         QTest::newRow("month") << 3 << "Sonntag, 1. März 2026" << 1 << 0 << QStringList{"Morgen", "Spät"};
         QTest::newRow("overview") << 4 << "März 2026" << 1 << 42 << QStringList{"09:00  Morgen", "23:30  Spät"};
     }

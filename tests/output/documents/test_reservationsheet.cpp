@@ -7,6 +7,7 @@
 #include "printoutfixture.h"
 
 #include "core/lib/globals.h"
+#include "core/lib/lookups.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/texts.h"
 #include "core/lib/userfiles.h"
@@ -161,7 +162,9 @@ private slots:
             if (b->kind == QLatin1String("settings"))
                 QVERIFY2(settings.contains(b->field), qPrintable(name));
             else
-                QVERIFY2(record.contains(b->field) && (b->kind.isEmpty() || b->kind == QLatin1String("longdate")),
+                // or the line of cancelled dates that the sheet makes itself
+                QVERIFY2((record.contains(b->field) || b->field == QLatin1String(CancelledDatesField))
+                             && (b->kind.isEmpty() || b->kind == QLatin1String("longdate")),
                          qPrintable(name));
             fields.append(b->field);
         }

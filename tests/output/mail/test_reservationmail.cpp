@@ -8,6 +8,7 @@
 #include "core/lib/errorseam.h"
 #include "core/lib/filehelpers.h"
 #include "core/lib/globals.h"
+#include "core/lib/lookups.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/texts.h"
 #include "core/lib/userfiles.h"
@@ -154,8 +155,8 @@ private slots:
             ++count;
             if (name.startsWith(QLatin1String("s_")))
                 QVERIFY2(settings.contains(name.mid(2)), qPrintable(name));
-            else
-                QVERIFY2(record.contains(name), qPrintable(name));
+            else   // or the line of cancelled dates that the mail makes itself
+                QVERIFY2(record.contains(name) || name == QLatin1String(vlt::CancelledDatesField), qPrintable(name));
         }
         QCOMPARE(count, html.count(QLatin1Char('[')));
 

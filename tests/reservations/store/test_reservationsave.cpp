@@ -11,6 +11,7 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/schemafixture.h"
+#include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
@@ -133,6 +134,8 @@ QString WrittenRows(const QString &repeats)
         const QString listDate = vlt::VLocale::ShortTime(rs->Field(QStringLiteral("BeginDate")).toDate())
                                  + QStringLiteral(" - ")
                                  + vlt::VLocale::ShortTime(rs->Field(QStringLiteral("EndDate")).toDate());
+        // A cancelled occurrence keeps reading cancelled when its series is written.
+        const bool active = rs->Field(QStringLiteral("Active")).toBool();
         const QList<std::pair<QString, QString>> columns{
             {field("ListDate"), listDate},
             {field("ListClient"), QStringLiteral("Berg, Anna")},
@@ -143,7 +146,8 @@ QString WrittenRows(const QString &repeats)
             {field("ListReserved"), objects.join(QStringLiteral(", "))},
             {field("ReservedLetter"), QStringLiteral("Saal (") + objects.join(QStringLiteral(", ")) + QLatin1Char(')')},
             {field("ListRepeats"), repeats},
-            {field("State") + field("ListState"), QStringLiteral("2Bestätigt")},
+            {field("State") + field("ListState"), QStringLiteral("2") + (active ? QStringLiteral("Bestätigt")
+                                                                                : QStringLiteral("Storniert"))},
             {field("MutUser"), QStringLiteral("Anna Admin")},
             {field("MutDate"), vlt::VLocale::ShortDate(vlt::Today())}};
         for (const auto &[actual, expected] : columns)
@@ -218,6 +222,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         vlt::VLocale::Pin(QStringLiteral("de_DE"));
         G().CurrentUserName = QStringLiteral("Anna Admin");
+        vlt::SetText(1100, QStringLiteral("Storniert"));
     }
 
     void init()
@@ -296,6 +301,16 @@ private slots:
                            "8 2025-06-02 10:00-12:00 p0 r4 n1 m0 a1 [11]",
                            "9 2025-06-09 10:00-12:00 p8 r1 n0 m0 a1 [11]"}
             << "8 9" << "Wöchentlich, 2 Reservationen";
+        // A rebuilt series keeps the day cancelled that was cancelled before.
+        QTest::newRow("whole series, count changed: a cancelled day stays cancelled")
+            << Changed(Input(20, "11", "2025-06-02 10:00", "2025-06-02 12:00", 4, 4)) << 8
+            << QStringList{s7,
+                           "8 2025-06-02 10:00-12:00 p0 r4 n4 m0 a1 [11]",
+                           "9 2025-06-09 10:00-12:00 p8 r1 n0 m0 a1 [11]",
+                           "10 2025-06-16 10:00-12:00 p8 r1 n0 m0 a1 [11]",
+                           "11 2025-06-23 10:00-12:00 p8 r1 n0 m0 a0 [11]",
+                           "12 2025-06-30 10:00-12:00 p8 r1 n0 m0 a1 [11]"}
+            << "8 9 10 11 12" << "Wöchentlich, 5 Reservationen";
         QTest::newRow("whole series, interval changed")
             << Changed(Input(20, "11", "2025-06-02 10:00", "2025-06-02 12:00", 2, 1)) << 8
             << QStringList{s7,
@@ -414,14 +429,39 @@ private slots:
         }
     }
 
-    // A single object counts 0; the list keeps the objects without a series text.
+    // A single object counts 0; the list keeps the objects without a series
+    // text. A reservation over midnight names its end's date, so the lists
+    // don't show it as ending before it begins.
     void singleObjectColumns()
     {
         auto input = Input(0, "21", "2025-07-07 22:00", "2025-07-08 02:00");
         QCOMPARE(vlt::SaveReservation(input).outcome, SaveOutcome::Saved);
         QCOMPARE(Rows(QStringLiteral("SELECT ListDate, ObjectsCount, ListReserved, ReservedLetter, ListRepeats "
                                      "FROM tbl_Reservations WHERE ReservationID=24")),
-                 QStringList{"22:00 - 02:00|0|Bank|Terrasse (Bank)|Keine Wiederholung"});
+                 QStringList{"22:00 - 08.07.2025 02:00|0|Bank|Terrasse (Bank)|Keine Wiederholung"});
+    }
+
+    void listDateOfSeveralDays_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("listDate");
+        QTest::newRow("within the day") << "2027-03-10 10:00" << "2027-03-10 16:00" << "10:00 - 16:00";
+        QTest::newRow("to midnight ends the day") << "2027-03-10 20:00" << "2027-03-11 00:00" << "20:00 - 00:00";
+        QTest::newRow("three days") << "2027-03-10 10:00" << "2027-03-12 16:00" << "10:00 - 12.03.2027 16:00";
+        QTest::newRow("past midnight") << "2027-03-10 20:00" << "2027-03-11 00:30" << "20:00 - 11.03.2027 00:30";
+    }
+
+    void listDateOfSeveralDays()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(QString, listDate);
+        auto input = Input(0, "21", begin, end);
+        QCOMPARE(vlt::SaveReservation(input).outcome, SaveOutcome::Saved);
+        QCOMPARE(Rows(QStringLiteral("SELECT ListDate FROM tbl_Reservations WHERE ReservationID=%1")
+                          .arg(input.ReservationID)),
+                 QStringList{listDate});
     }
 
     // Rows rewritten in place keep the date they were added; rows added anew
