@@ -245,7 +245,7 @@ void kv_List::PaintPass()
     LayoutScrollBars();
 
     pass.fore = Rgb(m_foreColor);
-    pass.disabled = Rgb(0x80000011);   // the system's disabled text colour
+    pass.disabled = Rgb(palette::kDisabledText);
     pass.selected = Rgb(m_selectedColor);
     pass.structure = Rgb(draw::BlendColors(m_backColor, m_selectedColor, 128));
     pass.progressLeft = Rgb(draw::BlendColors(m_selectedColor, m_backColor, 128));
