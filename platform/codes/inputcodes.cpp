@@ -57,4 +57,40 @@ int ButtonFromQt(Qt::MouseButtons buttons)
     return bits;
 }
 
+QCursor PointerCursor(int pointer, const QPixmap &icon)
+{
+    switch (pointer) {
+    case 1: case 4: return Qt::ArrowCursor;
+    case 2: return Qt::CrossCursor;
+    case 3: return Qt::IBeamCursor;
+    case 5: case 15: return Qt::SizeAllCursor;
+    case 6: return Qt::SizeBDiagCursor;
+    case 7: return Qt::SizeVerCursor;
+    case 8: return Qt::SizeFDiagCursor;
+    case 9: return Qt::SizeHorCursor;
+    case 10: return Qt::UpArrowCursor;
+    case 11: return Qt::WaitCursor;
+    case 12: return Qt::ForbiddenCursor;
+    case 13: return Qt::BusyCursor;
+    case 14: return Qt::WhatsThisCursor;
+    case 99: return icon.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(icon);
+    default: return Qt::ArrowCursor;
+    }
+}
+
+int EffectFromQt(Qt::DropActions actions)
+{
+    return (actions & Qt::CopyAction ? 1 : 0) | (actions & Qt::MoveAction ? 2 : 0);
+}
+
+Qt::DropActions EffectToQt(int effect)
+{
+    Qt::DropActions a;
+    if (effect & 1)
+        a |= Qt::CopyAction;
+    if (effect & 2)
+        a |= Qt::MoveAction;
+    return a;
+}
+
 } // namespace vlt

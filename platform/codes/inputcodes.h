@@ -3,6 +3,8 @@
 // virtual-key numbers, shift bits 1 Shift, 2 Ctrl, 4 Alt and button bits
 // 1 left, 2 right, 4 middle.
 
+#include <QCursor>
+#include <QPixmap>
 #include <Qt>
 
 namespace vlt {
@@ -43,5 +45,12 @@ int KeyCodeFromQt(int qtKey);
 int ShiftFromQt(Qt::KeyboardModifiers modifiers);
 // The button bits of Qt buttons (one button or several).
 int ButtonFromQt(Qt::MouseButtons buttons);
+
+// The classic mouse pointers by number (0 to 15); 99 is the custom icon.
+QCursor PointerCursor(int pointer, const QPixmap &icon);
+
+// Drop effects as the OLE events carry them: 1 copy, 2 move.
+int EffectFromQt(Qt::DropActions actions);
+Qt::DropActions EffectToQt(int effect);
 
 } // namespace vlt
