@@ -425,7 +425,10 @@ void kvButton::focusOutEvent(QFocusEvent *event)
     if (m_enabled && m_State != StNormal) {
         m_State = StNormal;
         m_Pressed = false;
-        DrawButton(true, false);
+        // A window on its way out (hidden or destroyed) takes the focus along:
+        // nothing is drawn then, as for a hiding.
+        if (!window()->isHidden())
+            DrawButton(true, false);
     }
 }
 
