@@ -76,19 +76,18 @@ bool CopyBitsRectBytes(BitmapInfoHeader &header, const std::uint8_t *source, std
     if (sw < 1 || sh < 1 || srcRow < 0 || srcRow * sh > std::int64_t(sourceBytes) || !source || !dest)
         return false;
 
-    std::int64_t h = height <= 0 ? sh : height;
-    if (top < 0)
-        return false;
-    if (top + h > sh)
-        h = sh - top;
-    if (h <= 0)
-        return false;
-    std::int64_t w = width <= 0 ? sw : width;
-    if (left < 0)
-        return false;
-    if (left + w > sw)
-        w = sw - left;
-    if (w <= 0)
+    // A length of 0 or less is the whole extent; one reaching past it is cut;
+    // 0 when nothing is left.
+    auto fit = [](std::int64_t start, std::int64_t length, std::int64_t extent) -> std::int64_t {
+        if (start < 0)
+            return 0;
+        if (length <= 0)
+            length = extent;
+        return std::max<std::int64_t>(0, std::min(length, extent - start));
+    };
+    const std::int64_t h = fit(top, height, sh);
+    const std::int64_t w = fit(left, width, sw);
+    if (h <= 0 || w <= 0)
         return false;
 
     const std::int64_t dstRow = RowBytes(w, bits);

@@ -100,16 +100,17 @@ void cDIBSection::LoadPictureBlt(const QImage &source, int srcLeft, int srcTop, 
     const std::int64_t w = srcWidth < 0 ? Width() : srcWidth;
     const std::int64_t h = srcHeight < 0 ? Height() : srcHeight;
     const int row = BytesPerScanLine();
-    for (std::int64_t y = 0; y < std::min<std::int64_t>(h, Height()); ++y) {
+    // Only the part that lies on both the source and the section.
+    const std::int64_t y0 = std::max<std::int64_t>(0, -std::int64_t(srcTop));
+    const std::int64_t y1 = std::min<std::int64_t>({h, Height(), src.height() - std::int64_t(srcTop)});
+    const std::int64_t x0 = std::max<std::int64_t>(0, -std::int64_t(srcLeft));
+    const std::int64_t x1 = std::min<std::int64_t>({w, Width(), src.width() - std::int64_t(srcLeft)});
+    for (std::int64_t y = y0; y < y1; ++y) {
         const std::int64_t sy = srcTop + y;
-        if (sy < 0 || sy >= src.height())
-            continue;
         const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(static_cast<int>(sy)));
         std::uint8_t *out = m_bits.data() + static_cast<std::size_t>(Height() - 1 - y) * row;
-        for (std::int64_t x = 0; x < std::min<std::int64_t>(w, Width()); ++x) {
+        for (std::int64_t x = x0; x < x1; ++x) {
             const std::int64_t sx = srcLeft + x;
-            if (sx < 0 || sx >= src.width())
-                continue;
             const QRgb p = in[sx];
             std::uint8_t *px = out + x * 3;
             px[0] = ApplyRop(rop, px[0], static_cast<std::uint8_t>(qBlue(p)));
@@ -131,18 +132,21 @@ void cDIBSection::PaintPicture(QImage &dest, int destLeft, int destTop, int dest
     const std::int64_t w = destWidth < 0 ? Width() : destWidth;
     const std::int64_t h = destHeight < 0 ? Height() : destHeight;
     const int row = BytesPerScanLine();
-    for (std::int64_t y = 0; y < h; ++y) {
+    // Only the part that lies on both the section and the destination.
+    const std::int64_t y0 = std::max<std::int64_t>({0, -std::int64_t(destTop), -std::int64_t(srcTop)});
+    const std::int64_t y1 =
+        std::min<std::int64_t>({h, dest.height() - std::int64_t(destTop), Height() - std::int64_t(srcTop)});
+    const std::int64_t x0 = std::max<std::int64_t>({0, -std::int64_t(destLeft), -std::int64_t(srcLeft)});
+    const std::int64_t x1 =
+        std::min<std::int64_t>({w, dest.width() - std::int64_t(destLeft), Width() - std::int64_t(srcLeft)});
+    for (std::int64_t y = y0; y < y1; ++y) {
         const std::int64_t dy = destTop + y;
         const std::int64_t sy = srcTop + y;   // counted from the section's top
-        if (dy < 0 || dy >= dest.height() || sy < 0 || sy >= Height())
-            continue;
         auto *out = reinterpret_cast<QRgb *>(dest.scanLine(static_cast<int>(dy)));
         const std::uint8_t *in = m_bits.data() + static_cast<std::size_t>(Height() - 1 - sy) * row;
-        for (std::int64_t x = 0; x < w; ++x) {
+        for (std::int64_t x = x0; x < x1; ++x) {
             const std::int64_t dx = destLeft + x;
             const std::int64_t sx = srcLeft + x;
-            if (dx < 0 || dx >= dest.width() || sx < 0 || sx >= Width())
-                continue;
             const std::uint8_t *px = in + sx * 3;
             const QRgb d = out[dx];
             out[dx] = qRgb(ApplyRop(op, static_cast<std::uint8_t>(qRed(d)), px[2]),

@@ -63,6 +63,8 @@ constexpr double kDegreesToRadians = 0.017453292519943278;
 bool RotateBits(BitmapPair &pair, const RotationTransform &transform, std::uint32_t keyColor,
                 std::uint32_t flags);
 
+// The control passes its single-precision Rotation widened as it stands
+// (not through a decimal text), so the turn is the same on every build.
 // Turns the rectangle (srcLeft, srcWidth, srcTop, srcHeight; Top counted from
 // the bottom; a width or height of 0 or less is the rest) of `picture` by
 // `angle` degrees (0 to 360) and zooms it. The result is ZoomX x sw by

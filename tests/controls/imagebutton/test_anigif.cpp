@@ -1,0 +1,256 @@
+// Animated GIF frames: marker splitting, delays, offsets, members sized to
+// their descriptors, transparency, failures, and that nothing is written to
+// the current folder.
+
+#include <QRandomGenerator>
+#include <QtTest>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "controls/imagebutton/anigif.h"
+#include "tests/controls/imagebutton/gifwriter.h"
+#include "tests/controls/imagebutton/pixelfixture.h"
+
+using namespace vlt::imagebutton;
+using namespace vlt::test;
+
+namespace {
+
+constexpr quint32 kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+
+QByteArray ThreeFrames()
+{
+    return WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), SolidFrame(1, 0, 2, 2, 1, 20),
+                           SolidFrame(0, 1, 3, 1, 2, 30)});
+}
+
+} // namespace
+
+class TestAniGif : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString Write(const QString &name, const QByteArray &data)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            return {};
+        return path;
+    }
+
+private slots:
+    void oneFrame()
+    {
+        GifTestFrame f = SolidFrame(0, 0, 2, 2, 0, 7);
+        f.indices = {0, 1, 2, 3};
+        const QString path = Write("one.gif", WriteGif(2, 2, {f}));
+        GifFrames frames;
+        QVERIFY(LoadAniGif(path, frames));
+        QCOMPARE(frames.Count(), 1);
+        QCOMPARE(frames.Filled, 1);
+        QCOMPARE(frames.Members[0].Delay, 70);
+        QCOMPARE(Hex(Pixels(frames.Members[0].Picture)), Hex({kRed, kGreen, kBlue, 0}));
+        QCOMPARE(CountGifFrames(path), 1);
+    }
+
+    void framesWithDelaysAndOffsets()
+    {
+        const QString path = Write("three.gif", ThreeFrames());
+        GifFrames frames;
+        QVERIFY(LoadAniGif(path, frames));
+        QCOMPARE(frames.Count(), 3);
+        QCOMPARE(frames.Filled, 3);
+        QCOMPARE(CountGifFrames(path), 3);
+        const QList<QRect> places{{0, 0, 3, 2}, {1, 0, 2, 2}, {0, 1, 3, 1}};
+        const QList<quint32> colours{kRed, kGreen, kBlue};
+        for (int k = 0; k < 3; ++k) {
+            const GifFrame &m = frames.Members[k];
+            QCOMPARE(m.Delay, (k + 1) * 100);
+            QCOMPARE(QRect(m.Left, m.Top, m.Picture.width(), m.Picture.height()), places[k]);
+            const QList<quint32> solid(places[k].width() * places[k].height(), colours[k]);
+            QCOMPARE(Hex(Pixels(m.Picture)), Hex(solid));
+        }
+    }
+
+    void twoFramesReplaceAnEarlierLoad()
+    {
+        GifFrames frames;
+        QVERIFY(LoadAniGifData(ThreeFrames(), frames));
+        QVERIFY(LoadAniGifData(WriteGif(2, 1, {SolidFrame(0, 0, 2, 1, 0, 5), SolidFrame(1, 0, 1, 1, 2, 6)}),
+                               frames));
+        QCOMPARE(frames.Count(), 2);
+        QCOMPARE(frames.Filled, 2);
+        QCOMPARE(frames.Members[1].Left, 1);
+        QCOMPARE(frames.Members[1].Delay, 60);
+        UnloadAniGif(frames);
+        QCOMPARE(frames.Count(), 1);
+    }
+
+    void lastFrameWithLongDelayAndFarOffset_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<int>("left");
+        QTest::newRow("delay 4000") << 4000 << 1;
+        QTest::newRow("delay 65535") << 65535 << 1;
+        QTest::newRow("offset 40000") << 10 << 40000;
+    }
+    void lastFrameWithLongDelayAndFarOffset()
+    {
+        QFETCH(int, delay);
+        QFETCH(int, left);
+        const QByteArray gif = WriteGif(left + 2, 1, {SolidFrame(0, 0, 1, 1, 0, 4000),
+                                                      SolidFrame(left, 0, 2, 1, 1, delay)});
+        GifFrames frames;
+        QVERIFY(LoadAniGifData(gif, frames));
+        QCOMPARE(frames.Filled, 2);
+        QCOMPARE(frames.Members[0].Delay, 40000);
+        QCOMPARE(frames.Members[1].Delay, delay * 10);
+        QCOMPARE(frames.Members[1].Left, left);
+        QCOMPARE(frames.Members[1].Picture.size(), QSize(2, 1));
+    }
+
+    void transparentPixelsReadMagenta()
+    {
+        GifTestFrame f = SolidFrame(0, 0, 2, 1, 1, 10);
+        f.indices = {3, 1};
+        f.transparentIndex = 3;
+        GifFrames frames;
+        QVERIFY(LoadAniGifData(WriteGif(2, 1, {SolidFrame(0, 0, 2, 1, 0, 10), f}), frames));
+        QCOMPARE(Hex(Pixels(frames.Members[1].Picture)), Hex({0xFF00FF, kGreen}));
+    }
+
+    void truncatedFileKeepsTheEarlierFrames()
+    {
+        const QByteArray gif = ThreeFrames();
+        GifFrames frames;
+        QVERIFY(!LoadAniGifData(gif.left(gif.size() - 5), frames));
+        QCOMPARE(frames.Filled, 2);
+        QVERIFY(!frames.Members[1].Picture.isNull());
+        QCOMPARE(CountGifFramesData(gif.left(gif.size() - 5)), 3);
+    }
+
+    void markerInsideTheData()
+    {
+        // A comment holding 00 21 F9 cuts the file there: the piece behind it
+        // is no picture, so the load stops after the first frame.
+        GifTestFrame second = SolidFrame(1, 0, 2, 2, 1, 20);
+        second.before = QByteArray("\x21\xFE\x10\x00\x21\xF9xxxxxxxxxxxxx\x00", 20);
+        const QByteArray gif = WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), second});
+        QCOMPARE(CountGifFramesData(gif), 3);
+        GifFrames frames;
+        QVERIFY(!LoadAniGifData(gif, frames));
+        QCOMPARE(frames.Filled, 1);
+        QCOMPARE(frames.Members[0].Picture.size(), QSize(3, 2));
+    }
+
+    void lastMarkerTooCloseToTheEndIsNotLoaded()
+    {
+        const QByteArray gif =
+            WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10)}, false) + QByteArray("\x21\xF9\x04", 3);
+        GifFrames frames;
+        QVERIFY(LoadAniGifData(gif, frames));
+        QCOMPARE(CountGifFramesData(gif), 2);
+        // The animation's frame count is what was filled.
+        QCOMPARE(frames.Filled, 1);
+        QCOMPARE(frames.Count(), 1);
+    }
+
+    void damagedFilesStayInside()
+    {
+        // Every cut of the file and random damage: loads may fail, never
+        // reach outside the data (the sanitizer run watches), and what is
+        // filled has a picture.
+        const QByteArray gif = ThreeFrames();
+        QRandomGenerator random(99);
+        for (int i = 0; i <= gif.size() + 200; ++i) {
+            QByteArray data = gif.left(i);
+            if (i > gif.size()) {
+                data = gif;
+                for (int k = 0; k < 3; ++k)
+                    data[random.bounded(int(data.size()))] = char(random.bounded(256));
+            }
+            GifFrames frames;
+            LoadAniGifData(data, frames);
+            QVERIFY(frames.Filled <= frames.Count());
+            for (int k = 0; k < frames.Filled; ++k)
+                QVERIFY(!frames.Members[k].Picture.isNull());
+            QVERIFY(CountGifFramesData(data) >= 0);
+        }
+    }
+
+    void notAnAnimation_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        GifTestFrame plain = SolidFrame(0, 0, 1, 1, 0, 0);
+        plain.controlExtension = false;
+        QTest::newRow("no GIF head") << QByteArray("\x89PNG\x00\x21\xF9\x04\x00\x00\x00\x00\x00\x00", 14);
+        QTest::newRow("GIF without markers") << WriteGif(1, 1, {plain});
+        QTest::newRow("empty") << QByteArray();
+    }
+    void notAnAnimation()
+    {
+        QFETCH(QByteArray, data);
+        GifFrames frames;
+        const QImage kept = Picture(1, 1, {0x445566});
+        frames.Members[0].Picture = kept;
+        frames.Members[0].Left = 5;
+        frames.Members[0].Top = 6;
+        frames.Members.emplace_back();
+        QVERIFY(LoadAniGifData(data, frames));
+        QCOMPARE(frames.Count(), 1);
+        QCOMPARE(frames.Filled, 0);
+        QCOMPARE(frames.Members[0].Left, 0);
+        QCOMPARE(frames.Members[0].Top, 0);
+        QCOMPARE(frames.Members[0].Picture, kept);
+        QCOMPARE(CountGifFramesData(data), 1);
+    }
+
+    void unreadableFiles()
+    {
+        GifFrames frames;
+        QVERIFY(LoadAniGifData(ThreeFrames(), frames));
+        QVERIFY(!LoadAniGif(m_dir.filePath("missing.gif"), frames));
+        QCOMPARE(frames.Count(), 1);
+        QCOMPARE(frames.Filled, 0);
+        QCOMPARE(CountGifFrames(m_dir.filePath("missing.gif")), 0);
+
+        // Above 64 MB (a sparse file): refused before it is read.
+        const QString big = Write("big.gif", ThreeFrames());
+        QFile file(big);
+        QVERIFY(file.resize(kMaxGifFileBytes + 1));
+        QVERIFY(!LoadAniGif(big, frames));
+        QCOMPARE(CountGifFrames(big), 0);
+        QVERIFY(file.resize(kMaxGifFileBytes));
+        QCOMPARE(CountGifFrames(big), 3);
+    }
+
+    void currentFolderIsLeftAlone()
+    {
+        QTemporaryDir work;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        {
+            QFile user("temp.gif");
+            QVERIFY(user.open(QIODevice::WriteOnly));
+            user.write("the user's own file");
+        }
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        GifFrames frames;
+        const bool loaded = LoadAniGif(Write("cwd.gif", ThreeFrames()), frames);
+        const QStringList after = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QFile user("temp.gif");
+        QVERIFY(user.open(QIODevice::ReadOnly));
+        const QByteArray content = user.readAll();
+        QDir::setCurrent(previous);
+        QVERIFY(loaded);
+        QCOMPARE(frames.Filled, 3);
+        QCOMPARE(after, before);
+        QCOMPARE(content, QByteArray("the user's own file"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAniGif)
+#include "test_anigif.moc"
