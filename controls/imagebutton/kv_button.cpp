@@ -574,8 +574,14 @@ void kvButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     if (m_backStyle == 1)
         p.fillRect(rect(), QColor(draw::ColorOrBlack(m_backColor)));
-    if (!m_surfacePicture.isNull())
+    if (!m_surfacePicture.isNull()) {
+        // Where only an element or a shape opens the mask, the form shows
+        // through behind it rather than the face's background colour.
+        if (m_backStyle == 0)
+            p.setClipRegion(m_faceRegion);
         p.drawImage(0, 0, m_surfacePicture);
+        p.setClipping(false);
+    }
     if (m_borderStyle == 1) {
         p.setPen(QColor(draw::ColorOrBlack(0x80000006)));   // window frame
         p.drawRect(0, 0, width() - 1, height() - 1);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -351,6 +352,7 @@ private:
     // The surface and its constituent controls.
     QImage m_surfacePicture;          // the surface's Picture
     QImage m_surfaceMask;             // its MaskPicture
+    QRegion m_faceRegion;             // the mask picture's pixels unequal to MaskColor
     QImage m_picFinal;
     QImage m_picSmooth;
     QWidget *m_picFinalBox = nullptr; // holds the captions drawn with UseDirectX

@@ -382,6 +382,7 @@ void kvButton::UpdateSurfaceMask()
     // Transparent: the face pixels unequal to the mask colour, the face image
     // while it shows, the visible shapes and the shown elements.
     QRegion region;
+    m_faceRegion = QRegion();
     if (!m_surfaceMask.isNull()) {
         const QRgb key = draw::ColorOrBlack(m_maskColor) & 0xFFFFFF;
         const QImage mask = m_surfaceMask.convertToFormat(QImage::Format_RGB32);
@@ -398,6 +399,7 @@ void kvButton::UpdateSurfaceMask()
                     region += QRect(start, y, x - start, 1);
             }
         }
+        m_faceRegion = region;
     }
     auto addShown = [&](QWidget *w) {
         if (w->parentWidget() == this && !w->isHidden())
