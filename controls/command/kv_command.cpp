@@ -461,17 +461,12 @@ void kv_Command::paintEvent(QPaintEvent *event)
 
 void kv_Command::OLEDrag()
 {
-    auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    drag->setMimeData(data);
-    int allowed = 3;
-    emit OLEStartDrag(data, allowed);
-    connect(drag, &QDrag::actionChanged, this, [this](Qt::DropAction action) {
-        int effect = EffectFromQt(action);
-        bool defaultCursors = true;
-        emit OLEGiveFeedback(effect, defaultCursors);
-    });
-    int effect = EffectFromQt(drag->exec(EffectToQt(allowed)));
+    int effect = RunOleDrag(
+        this, [this](QMimeData *data, int &allowed) { emit OLEStartDrag(data, allowed); },
+        [this](int changed) {
+            bool defaultCursors = true;
+            emit OLEGiveFeedback(changed, defaultCursors);
+        });
     emit OLECompleteDrag(effect);
 }
 

@@ -278,7 +278,8 @@ private:
     void OnRepeatTimer();
     void OnRotatorTimer();
     void OnTrackerLeave();
-    void DragOver(QDragMoveEvent *event, short state, float dx, float dy);
+    void EnterOver();
+    void DragOver(QDragMoveEvent *event, short state);
     bool ElementEvent(QWidget *control, QEvent *event);
     bool FaceImageEvent(QEvent *event);
 

@@ -77,23 +77,9 @@ void kvButton::OnTrackerLeave()
     }
 }
 
-void kvButton::SurfacePress(short button, short shift, float x, float y)
-{
-    if (!m_enabled)
-        return;
-    if (m_State != StDown) {
-        m_Pressed = true;
-        m_State = StDown;
-        DrawButton(true, false);
-    }
-    m_Element = kControl;
-    myMouseDown(button, shift, x, y, m_Element);
-    if (m_repeatDelay > 0)
-        SetTimer(ctmrRepeat, m_repeatDelay);
-}
-
 void kvButton::ElementPress(const QString &tag, short button, short shift, float x, float y)
 {
+    // The surface's press is the same with the element "Control".
     if (!m_enabled)
         return;
     if (m_State != StDown) {
@@ -105,6 +91,11 @@ void kvButton::ElementPress(const QString &tag, short button, short shift, float
     myMouseDown(button, shift, x, y, m_Element);
     if (m_repeatDelay > 0)
         SetTimer(ctmrRepeat, m_repeatDelay);
+}
+
+void kvButton::SurfacePress(short button, short shift, float x, float y)
+{
+    ElementPress(kControl, button, shift, x, y);
 }
 
 void kvButton::SurfaceMove(short button, short shift, float x, float y)
@@ -124,19 +115,12 @@ void kvButton::SurfaceMove(short button, short shift, float x, float y)
         m_cPTM->AttachMouseTracking(this, cMouseTrack::MethodTrackMouseEvent);
         if ((button == 0 && !m_cPTM->Tracking() && !m_Pressed) || m_WasHidden) {
             m_WasHidden = false;
-            m_cPTM->StartMouseTracking();
-            if (m_State != StOver) {
-                m_State = StOver;
-                DrawButton(true, false);
-            }
+            EnterOver();
         }
     }
     QString element = kControl;
     emit MouseMove(button, shift, x, y, element);
-    last.button = button;
-    last.shift = shift;
-    last.x = x;
-    last.y = y;
+    last = {button, shift, x, y, QString()};
 }
 
 void kvButton::ElementMove(Source source, const QString &tag, short button, short shift, float x, float y)
@@ -152,19 +136,20 @@ void kvButton::ElementMove(Source source, const QString &tag, short button, shor
         return;
     QString element = tag;
     emit MouseMove(button, shift, x, y, element);
-    last.button = button;
-    last.shift = shift;
-    last.x = x;
-    last.y = y;
+    last = {button, shift, x, y, QString()};
     if ((m_pic[Over].isNull() && m_aniCount[Over] == 0) || !m_cPTM)
         return;
     m_cPTM->AttachMouseTracking(this, cMouseTrack::MethodTrackMouseEvent);
-    if (button == 0 && !m_cPTM->Tracking() && !m_Pressed) {
-        m_cPTM->StartMouseTracking();
-        if (m_State != StOver) {
-            m_State = StOver;
-            DrawButton(true, false);
-        }
+    if (button == 0 && !m_cPTM->Tracking() && !m_Pressed)
+        EnterOver();
+}
+
+void kvButton::EnterOver()
+{
+    m_cPTM->StartMouseTracking();
+    if (m_State != StOver) {
+        m_State = StOver;
+        DrawButton(true, false);
     }
 }
 
@@ -443,13 +428,13 @@ void kvButton::hideEvent(QHideEvent *event)
     m_Pressed = false;
 }
 
-void kvButton::DragOver(QDragMoveEvent *event, short state, float dx, float dy)
+void kvButton::DragOver(QDragMoveEvent *event, short state)
 {
     int effect = EffectFromQt(event->possibleActions());
     short button = short(ButtonFromQt(event->buttons()));
     short shift = short(ShiftFromQt(event->modifiers()));
-    float x = float(event->position().x()) + dx;
-    float y = float(event->position().y()) + dy;
+    float x = float(event->position().x());
+    float y = float(event->position().y());
     emit OLEDragOver(const_cast<QMimeData *>(event->mimeData()), effect, button, shift, x, y, state);
     if (effect) {
         event->setDropAction(effect & 2 ? Qt::MoveAction : Qt::CopyAction);
@@ -461,12 +446,12 @@ void kvButton::DragOver(QDragMoveEvent *event, short state, float dx, float dy)
 
 void kvButton::dragEnterEvent(QDragEnterEvent *event)
 {
-    DragOver(event, 0, 0, 0);
+    DragOver(event, 0);
 }
 
 void kvButton::dragMoveEvent(QDragMoveEvent *event)
 {
-    DragOver(event, 2, 0, 0);
+    DragOver(event, 2);
 }
 
 void kvButton::dragLeaveEvent(QDragLeaveEvent *)

@@ -1,5 +1,8 @@
 #include "platform/codes/inputcodes.h"
 
+#include <QDrag>
+#include <QMimeData>
+
 namespace vlt {
 
 int KeyCodeFromQt(int qtKey)
@@ -91,6 +94,19 @@ Qt::DropActions EffectToQt(int effect)
     if (effect & 2)
         a |= Qt::MoveAction;
     return a;
+}
+
+int RunOleDrag(QObject *source, const std::function<void(QMimeData *data, int &allowed)> &start,
+               const std::function<void(int effect)> &feedback)
+{
+    auto *drag = new QDrag(source);
+    auto *data = new QMimeData;
+    drag->setMimeData(data);
+    int allowed = 3;
+    start(data, allowed);
+    QObject::connect(drag, &QDrag::actionChanged, source,
+                     [feedback](Qt::DropAction action) { feedback(EffectFromQt(action)); });
+    return EffectFromQt(drag->exec(EffectToQt(allowed)));
 }
 
 } // namespace vlt

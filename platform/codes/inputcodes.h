@@ -4,8 +4,11 @@
 // 1 left, 2 right, 4 middle.
 
 #include <QCursor>
+#include <functional>
 #include <QPixmap>
 #include <Qt>
+
+class QMimeData;
 
 namespace vlt {
 
@@ -52,5 +55,11 @@ QCursor PointerCursor(int pointer, const QPixmap &icon);
 // Drop effects as the OLE events carry them: 1 copy, 2 move.
 int EffectFromQt(Qt::DropActions actions);
 Qt::DropActions EffectToQt(int effect);
+
+// Starts a drag with `source` as its source: OLEStartDrag gets the data and the
+// allowed effects to change, feedback each change of the effect on the way;
+// returns the effect of the drop (0 none) for OLECompleteDrag.
+int RunOleDrag(QObject *source, const std::function<void(QMimeData *data, int &allowed)> &start,
+               const std::function<void(int effect)> &feedback);
 
 } // namespace vlt
