@@ -286,14 +286,7 @@ void kv_Command::MakeTracker(bool attach)
 
 void kv_Command::ReleaseTracker()
 {
-    if (!m_cPTM)
-        return;
-    // It may be reporting right now (a handler of MouseLeave disables the
-    // button), so it goes once that is over.
-    m_cPTM->DetachMouseTracking();
-    m_cPTM->disconnect(this);
-    m_cPTM->deleteLater();
-    m_cPTM = nullptr;
+    ReleaseMouseTrack(m_cPTM, this);
 }
 
 void kv_Command::SetState(int state)
@@ -470,32 +463,11 @@ void kv_Command::OLEDrag()
     emit OLECompleteDrag(effect);
 }
 
-namespace {
-
-template<typename E>
-void DragArgs(E *event, short *button, short *shift, float *x, float *y)
-{
-    *button = short(ButtonFromQt(event->buttons()));
-    *shift = short(ShiftFromQt(event->modifiers()));
-    *x = float(event->position().x());
-    *y = float(event->position().y());
-}
-
-} // namespace
-
 void kv_Command::DragOver(QDragMoveEvent *event, short state)
 {
-    int effect = EffectFromQt(event->possibleActions());
-    short button, shift;
-    float x, y;
-    DragArgs(event, &button, &shift, &x, &y);
-    emit OLEDragOver(const_cast<QMimeData *>(event->mimeData()), effect, button, shift, x, y, state);
-    if (effect) {
-        event->setDropAction(effect & 2 ? Qt::MoveAction : Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    OleDrop d = OleDropOf(event);
+    emit OLEDragOver(d.data, d.effect, d.button, d.shift, d.x, d.y, state);
+    AnswerOleDrop(event, d.effect, true);
 }
 
 void kv_Command::dragEnterEvent(QDragEnterEvent *event)
@@ -519,15 +491,9 @@ void kv_Command::dragLeaveEvent(QDragLeaveEvent *event)
 
 void kv_Command::dropEvent(QDropEvent *event)
 {
-    int effect = EffectFromQt(event->possibleActions());
-    short button, shift;
-    float x, y;
-    DragArgs(event, &button, &shift, &x, &y);
-    emit OLEDragDrop(const_cast<QMimeData *>(event->mimeData()), effect, button, shift, x, y);
-    if (effect) {
-        event->setDropAction(effect & 2 ? Qt::MoveAction : Qt::CopyAction);
-        event->accept();
-    }
+    OleDrop d = OleDropOf(event);
+    emit OLEDragDrop(d.data, d.effect, d.button, d.shift, d.x, d.y);
+    AnswerOleDrop(event, d.effect, false);
 }
 
 } // namespace vlt

@@ -533,13 +533,7 @@ void kvButton::MakeTracker()
 
 void kvButton::ReleaseTracker()
 {
-    if (!m_cPTM)
-        return;
-    // It may be reporting right now, so it goes once that is over.
-    m_cPTM->DetachMouseTracking();
-    m_cPTM->disconnect(this);
-    m_cPTM->deleteLater();
-    m_cPTM = nullptr;
+    ReleaseMouseTrack(m_cPTM, this);
 }
 
 bool kvButton::ExtenderVisible() const

@@ -430,18 +430,9 @@ void kvButton::hideEvent(QHideEvent *event)
 
 void kvButton::DragOver(QDragMoveEvent *event, short state)
 {
-    int effect = EffectFromQt(event->possibleActions());
-    short button = short(ButtonFromQt(event->buttons()));
-    short shift = short(ShiftFromQt(event->modifiers()));
-    float x = float(event->position().x());
-    float y = float(event->position().y());
-    emit OLEDragOver(const_cast<QMimeData *>(event->mimeData()), effect, button, shift, x, y, state);
-    if (effect) {
-        event->setDropAction(effect & 2 ? Qt::MoveAction : Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    OleDrop d = OleDropOf(event);
+    emit OLEDragOver(d.data, d.effect, d.button, d.shift, d.x, d.y, state);
+    AnswerOleDrop(event, d.effect, true);
 }
 
 void kvButton::dragEnterEvent(QDragEnterEvent *event)
@@ -464,16 +455,9 @@ void kvButton::dragLeaveEvent(QDragLeaveEvent *)
 
 void kvButton::dropEvent(QDropEvent *event)
 {
-    int effect = EffectFromQt(event->possibleActions());
-    short button = short(ButtonFromQt(event->buttons()));
-    short shift = short(ShiftFromQt(event->modifiers()));
-    float x = float(event->position().x());
-    float y = float(event->position().y());
-    emit OLEDragDrop(const_cast<QMimeData *>(event->mimeData()), effect, button, shift, x, y);
-    if (effect) {
-        event->setDropAction(effect & 2 ? Qt::MoveAction : Qt::CopyAction);
-        event->accept();
-    }
+    OleDrop d = OleDropOf(event);
+    emit OLEDragDrop(d.data, d.effect, d.button, d.shift, d.x, d.y);
+    AnswerOleDrop(event, d.effect, false);
 }
 
 } // namespace vlt

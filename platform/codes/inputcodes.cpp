@@ -1,6 +1,7 @@
 #include "platform/codes/inputcodes.h"
 
 #include <QDrag>
+#include <QDropEvent>
 #include <QMimeData>
 
 namespace vlt {
@@ -107,6 +108,28 @@ int RunOleDrag(QObject *source, const std::function<void(QMimeData *data, int &a
     QObject::connect(drag, &QDrag::actionChanged, source,
                      [feedback](Qt::DropAction action) { feedback(EffectFromQt(action)); });
     return EffectFromQt(drag->exec(EffectToQt(allowed)));
+}
+
+OleDrop OleDropOf(QDropEvent *event)
+{
+    OleDrop d;
+    d.data = const_cast<QMimeData *>(event->mimeData());
+    d.effect = EffectFromQt(event->possibleActions());
+    d.button = short(ButtonFromQt(event->buttons()));
+    d.shift = short(ShiftFromQt(event->modifiers()));
+    d.x = float(event->position().x());
+    d.y = float(event->position().y());
+    return d;
+}
+
+void AnswerOleDrop(QDropEvent *event, int effect, bool refuseNone)
+{
+    if (effect) {
+        event->setDropAction(effect & 2 ? Qt::MoveAction : Qt::CopyAction);
+        event->accept();
+    } else if (refuseNone) {
+        event->ignore();
+    }
 }
 
 } // namespace vlt

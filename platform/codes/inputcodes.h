@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <Qt>
 
+class QDropEvent;
 class QMimeData;
 
 namespace vlt {
@@ -55,6 +56,22 @@ QCursor PointerCursor(int pointer, const QPixmap &icon);
 // Drop effects as the OLE events carry them: 1 copy, 2 move.
 int EffectFromQt(Qt::DropActions actions);
 Qt::DropActions EffectToQt(int effect);
+
+// A drag-over or drop notification as the OLE events carry it: the data, the
+// possible effects, the buttons, the shift state and the position.
+struct OleDrop
+{
+    QMimeData *data = nullptr;
+    int effect = 0;
+    short button = 0;
+    short shift = 0;
+    float x = 0;
+    float y = 0;
+};
+OleDrop OleDropOf(QDropEvent *event);
+// Answers the platform with the effect a handler left: a move or a copy is
+// accepted; no effect is refused when refuseNone.
+void AnswerOleDrop(QDropEvent *event, int effect, bool refuseNone);
 
 // Starts a drag with `source` as its source: OLEStartDrag gets the data and the
 // allowed effects to change, feedback each change of the effect on the way;
