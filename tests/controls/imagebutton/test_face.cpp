@@ -161,6 +161,36 @@ private slots:
         QCOMPARE(b->testAttribute(Qt::WA_TransparentForMouseEvents), face == QLatin1String("ff/ff"));
     }
 
+    void cornerColourAndRedrawRules()
+    {
+        DirectHost h(QSize(2, 2), m_dir.path());
+        kvButton *b = h.button;
+        // Without AutoRedraw an assignment draws nothing at run time; Refresh does.
+        b->SetAutoRedraw(false);
+        b->SetPicture(QStringLiteral("quad.png"));
+        QVERIFY(b->FacePicture().isNull());
+        b->Refresh();
+        QCOMPARE(Pixels(b->FacePicture()), QStringLiteral("rm/gb"));
+        // TransColorTopLeft takes the normal picture's corner as the transparent colour.
+        b->SetTransColorTopLeft(true);
+        QCOMPARE(b->TransparentColor(), Ole(255, 0, 0));
+    }
+
+    void faceImageReportsOnePixelUpLeft()
+    {
+        DirectHost h(QSize(40, 20), m_dir.path());
+        kvButton *b = h.button;
+        b->SetUseTransparency(false);
+        b->SetPicture(QStringLiteral("quad.png"));
+        QStringList log;
+        connect(b, &kvButton::MouseDown, b, [&](short &, short &, float &x, float &y, QString &e) {
+            log << QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(e);
+        });
+        h.Mouse(b->FaceImage(), QEvent::MouseButtonPress, {5, 6}, Qt::LeftButton, Qt::LeftButton);
+        QCOMPARE(log, QStringList{QStringLiteral("4,5 Control")});
+        QCOMPARE(b->State(), 1);
+    }
+
     void faceImageLiesBehindTheElements()
     {
         DirectHost h(QSize(40, 20), m_dir.path());

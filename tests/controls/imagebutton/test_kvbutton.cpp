@@ -3,6 +3,7 @@
 // of its events with its timers fired by hand.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -73,6 +74,22 @@ public slots:
     }
     void KeyUp(short &k, short &) { log << QStringLiteral("KeyUp%1").arg(k); }
     void KeyPress(short &k) { log << QStringLiteral("KeyPress%1").arg(k); }
+};
+
+class DropRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList log;
+public slots:
+    void DragOver(QMimeData *d, int &effect, short &, short &, float &x, float &y, short &state)
+    {
+        log << QStringLiteral("over %1 %2,%3 state %4 %5").arg(effect).arg(x).arg(y).arg(state).arg(d->text());
+    }
+    void DragDrop(QMimeData *d, int &effect, short &, short &, float &x, float &y)
+    {
+        log << QStringLiteral("drop %1 %2,%3 %4").arg(effect).arg(x).arg(y).arg(d->text());
+    }
 };
 
 // A form holding one placed kv_Button.
@@ -503,9 +520,38 @@ private slots:
         h.Set("Enabled", false);
         h.Set("PictureOver", QStringLiteral("red.png"));
         QVERIFY(!h.Get("HasMouseTracker").toBool());
+        // Enabled again but without a tracker: the over face could never be
+        // left, so moves never enter it.
+        h.Set("Enabled", true);
+        for (int x : {5, 6, 7})
+            h.Mouse(QEvent::MouseMove, {x, 6}, Qt::NoButton, Qt::NoButton);
+        QCOMPARE(h.State(), 0);
         // A restored control gets one whenever it is enabled.
         Host restored(EmptyBag(), m_dir.path());
         QVERIFY(restored.Get("HasMouseTracker").toBool());
+    }
+
+    void dropsReachTheHost()
+    {
+        Host h;
+        DropRecorder rec;
+        QVERIFY(connect(h.control, SIGNAL(OLEDragOver(QMimeData *, int &, short &, short &, float &, float &, short &)),
+                        &rec, SLOT(DragOver(QMimeData *, int &, short &, short &, float &, float &, short &)),
+                        Qt::DirectConnection));
+        QVERIFY(connect(h.control, SIGNAL(OLEDragDrop(QMimeData *, int &, short &, short &, float &, float &)),
+                        &rec, SLOT(DragDrop(QMimeData *, int &, short &, short &, float &, float &)),
+                        Qt::DirectConnection));
+        QVERIFY(!h.control->acceptDrops());
+        h.Set("OLEDropMode", 1);
+        QVERIFY(h.control->acceptDrops());
+        QMimeData data;
+        data.setText(QStringLiteral("x"));
+        QDragEnterEvent enter(QPoint(3, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(h.control, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(h.control, &drop);
+        QCOMPARE(rec.log, (QStringList{QStringLiteral("over 1 3,4 state 0 x"), QStringLiteral("drop 1 5,6 x")}));
     }
 
     void borderAndFocusShapes()
