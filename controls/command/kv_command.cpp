@@ -95,44 +95,6 @@ const PropInfo *Props()
     return table;
 }
 
-// The classic mouse pointers by number; 99 is the custom icon.
-QCursor PointerCursor(int pointer, const QPixmap &icon)
-{
-    switch (pointer) {
-    case 1: case 4: return Qt::ArrowCursor;
-    case 2: return Qt::CrossCursor;
-    case 3: return Qt::IBeamCursor;
-    case 5: case 15: return Qt::SizeAllCursor;
-    case 6: return Qt::SizeBDiagCursor;
-    case 7: return Qt::SizeVerCursor;
-    case 8: return Qt::SizeFDiagCursor;
-    case 9: return Qt::SizeHorCursor;
-    case 10: return Qt::UpArrowCursor;
-    case 11: return Qt::WaitCursor;
-    case 12: return Qt::ForbiddenCursor;
-    case 13: return Qt::BusyCursor;
-    case 14: return Qt::WhatsThisCursor;
-    case 99: return icon.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(icon);
-    default: return Qt::ArrowCursor;
-    }
-}
-
-// Drop effects as the OLE events carry them: 1 copy, 2 move.
-int EffectFromQt(Qt::DropActions actions)
-{
-    return (actions & Qt::CopyAction ? 1 : 0) | (actions & Qt::MoveAction ? 2 : 0);
-}
-
-Qt::DropActions EffectToQt(int effect)
-{
-    Qt::DropActions a;
-    if (effect & 1)
-        a |= Qt::CopyAction;
-    if (effect & 2)
-        a |= Qt::MoveAction;
-    return a;
-}
-
 } // namespace
 
 kv_Command::kv_Command(QWidget *parent) : UserControl(parent)
@@ -324,14 +286,7 @@ void kv_Command::MakeTracker(bool attach)
 
 void kv_Command::ReleaseTracker()
 {
-    if (!m_cPTM)
-        return;
-    // It may be reporting right now (a handler of MouseLeave disables the
-    // button), so it goes once that is over.
-    m_cPTM->DetachMouseTracking();
-    m_cPTM->disconnect(this);
-    m_cPTM->deleteLater();
-    m_cPTM = nullptr;
+    ReleaseMouseTrack(m_cPTM, this);
 }
 
 void kv_Command::SetState(int state)
@@ -499,46 +454,20 @@ void kv_Command::paintEvent(QPaintEvent *event)
 
 void kv_Command::OLEDrag()
 {
-    auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    drag->setMimeData(data);
-    int allowed = 3;
-    emit OLEStartDrag(data, allowed);
-    connect(drag, &QDrag::actionChanged, this, [this](Qt::DropAction action) {
-        int effect = EffectFromQt(action);
-        bool defaultCursors = true;
-        emit OLEGiveFeedback(effect, defaultCursors);
-    });
-    int effect = EffectFromQt(drag->exec(EffectToQt(allowed)));
+    int effect = RunOleDrag(
+        this, [this](QMimeData *data, int &allowed) { emit OLEStartDrag(data, allowed); },
+        [this](int changed) {
+            bool defaultCursors = true;
+            emit OLEGiveFeedback(changed, defaultCursors);
+        });
     emit OLECompleteDrag(effect);
 }
 
-namespace {
-
-template<typename E>
-void DragArgs(E *event, short *button, short *shift, float *x, float *y)
-{
-    *button = short(ButtonFromQt(event->buttons()));
-    *shift = short(ShiftFromQt(event->modifiers()));
-    *x = float(event->position().x());
-    *y = float(event->position().y());
-}
-
-} // namespace
-
 void kv_Command::DragOver(QDragMoveEvent *event, short state)
 {
-    int effect = EffectFromQt(event->possibleActions());
-    short button, shift;
-    float x, y;
-    DragArgs(event, &button, &shift, &x, &y);
-    emit OLEDragOver(const_cast<QMimeData *>(event->mimeData()), effect, button, shift, x, y, state);
-    if (effect) {
-        event->setDropAction(effect & 2 ? Qt::MoveAction : Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    OleDrop d = OleDropOf(event);
+    emit OLEDragOver(d.data, d.effect, d.button, d.shift, d.x, d.y, state);
+    AnswerOleDrop(event, d.effect, true);
 }
 
 void kv_Command::dragEnterEvent(QDragEnterEvent *event)
@@ -562,15 +491,9 @@ void kv_Command::dragLeaveEvent(QDragLeaveEvent *event)
 
 void kv_Command::dropEvent(QDropEvent *event)
 {
-    int effect = EffectFromQt(event->possibleActions());
-    short button, shift;
-    float x, y;
-    DragArgs(event, &button, &shift, &x, &y);
-    emit OLEDragDrop(const_cast<QMimeData *>(event->mimeData()), effect, button, shift, x, y);
-    if (effect) {
-        event->setDropAction(effect & 2 ? Qt::MoveAction : Qt::CopyAction);
-        event->accept();
-    }
+    OleDrop d = OleDropOf(event);
+    emit OLEDragDrop(d.data, d.effect, d.button, d.shift, d.x, d.y);
+    AnswerOleDrop(event, d.effect, false);
 }
 
 } // namespace vlt

@@ -1,5 +1,9 @@
 #include "platform/codes/inputcodes.h"
 
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+
 namespace vlt {
 
 int KeyCodeFromQt(int qtKey)
@@ -55,6 +59,77 @@ int ButtonFromQt(Qt::MouseButtons buttons)
     if (buttons & Qt::MiddleButton)
         bits |= MiddleButton;
     return bits;
+}
+
+QCursor PointerCursor(int pointer, const QPixmap &icon)
+{
+    switch (pointer) {
+    case 1: case 4: return Qt::ArrowCursor;
+    case 2: return Qt::CrossCursor;
+    case 3: return Qt::IBeamCursor;
+    case 5: case 15: return Qt::SizeAllCursor;
+    case 6: return Qt::SizeBDiagCursor;
+    case 7: return Qt::SizeVerCursor;
+    case 8: return Qt::SizeFDiagCursor;
+    case 9: return Qt::SizeHorCursor;
+    case 10: return Qt::UpArrowCursor;
+    case 11: return Qt::WaitCursor;
+    case 12: return Qt::ForbiddenCursor;
+    case 13: return Qt::BusyCursor;
+    case 14: return Qt::WhatsThisCursor;
+    case 99: return icon.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(icon);
+    default: return Qt::ArrowCursor;
+    }
+}
+
+int EffectFromQt(Qt::DropActions actions)
+{
+    return (actions & Qt::CopyAction ? 1 : 0) | (actions & Qt::MoveAction ? 2 : 0);
+}
+
+Qt::DropActions EffectToQt(int effect)
+{
+    Qt::DropActions a;
+    if (effect & 1)
+        a |= Qt::CopyAction;
+    if (effect & 2)
+        a |= Qt::MoveAction;
+    return a;
+}
+
+int RunOleDrag(QObject *source, const std::function<void(QMimeData *data, int &allowed)> &start,
+               const std::function<void(int effect)> &feedback)
+{
+    auto *drag = new QDrag(source);
+    auto *data = new QMimeData;
+    drag->setMimeData(data);
+    int allowed = 3;
+    start(data, allowed);
+    QObject::connect(drag, &QDrag::actionChanged, source,
+                     [feedback](Qt::DropAction action) { feedback(EffectFromQt(action)); });
+    return EffectFromQt(drag->exec(EffectToQt(allowed)));
+}
+
+OleDrop OleDropOf(QDropEvent *event)
+{
+    OleDrop d;
+    d.data = const_cast<QMimeData *>(event->mimeData());
+    d.effect = EffectFromQt(event->possibleActions());
+    d.button = short(ButtonFromQt(event->buttons()));
+    d.shift = short(ShiftFromQt(event->modifiers()));
+    d.x = float(event->position().x());
+    d.y = float(event->position().y());
+    return d;
+}
+
+void AnswerOleDrop(QDropEvent *event, int effect, bool refuseNone)
+{
+    if (effect) {
+        event->setDropAction(effect & 2 ? Qt::MoveAction : Qt::CopyAction);
+        event->accept();
+    } else if (refuseNone) {
+        event->ignore();
+    }
 }
 
 } // namespace vlt

@@ -3,7 +3,13 @@
 // virtual-key numbers, shift bits 1 Shift, 2 Ctrl, 4 Alt and button bits
 // 1 left, 2 right, 4 middle.
 
+#include <QCursor>
+#include <functional>
+#include <QPixmap>
 #include <Qt>
+
+class QDropEvent;
+class QMimeData;
 
 namespace vlt {
 
@@ -43,5 +49,34 @@ int KeyCodeFromQt(int qtKey);
 int ShiftFromQt(Qt::KeyboardModifiers modifiers);
 // The button bits of Qt buttons (one button or several).
 int ButtonFromQt(Qt::MouseButtons buttons);
+
+// The classic mouse pointers by number (0 to 15); 99 is the custom icon.
+QCursor PointerCursor(int pointer, const QPixmap &icon);
+
+// Drop effects as the OLE events carry them: 1 copy, 2 move.
+int EffectFromQt(Qt::DropActions actions);
+Qt::DropActions EffectToQt(int effect);
+
+// A drag-over or drop notification as the OLE events carry it: the data, the
+// possible effects, the buttons, the shift state and the position.
+struct OleDrop
+{
+    QMimeData *data = nullptr;
+    int effect = 0;
+    short button = 0;
+    short shift = 0;
+    float x = 0;
+    float y = 0;
+};
+OleDrop OleDropOf(QDropEvent *event);
+// Answers the platform with the effect a handler left: a move or a copy is
+// accepted; no effect is refused when refuseNone.
+void AnswerOleDrop(QDropEvent *event, int effect, bool refuseNone);
+
+// Starts a drag with `source` as its source: OLEStartDrag gets the data and the
+// allowed effects to change, feedback each change of the effect on the way;
+// returns the effect of the drop (0 none) for OLECompleteDrag.
+int RunOleDrag(QObject *source, const std::function<void(QMimeData *data, int &allowed)> &start,
+               const std::function<void(int effect)> &feedback);
 
 } // namespace vlt

@@ -175,4 +175,14 @@ bool cMouseTrack::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+void ReleaseMouseTrack(QPointer<cMouseTrack> &tracker, QObject *owner)
+{
+    if (!tracker)
+        return;
+    tracker->DetachMouseTracking();
+    tracker->disconnect(owner);
+    tracker->deleteLater();
+    tracker = nullptr;
+}
+
 } // namespace vlt

@@ -63,4 +63,9 @@ private:
     bool m_attached = false;
 };
 
+// Ends a tracker an owner holds: detached at once and cut off from the owner,
+// deleted once any report it is making is over (a handler of MouseLeave may be
+// what releases it); the pointer becomes null.
+void ReleaseMouseTrack(QPointer<cMouseTrack> &tracker, QObject *owner);
+
 } // namespace vlt
