@@ -86,8 +86,15 @@ void ExportAction()
     auto *leaveOut = new QCheckBox(LangTextById(2016), &dialog);
     if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
         grid->addWidget(leaveOut, grid->rowCount(), 0, 1, grid->columnCount());
-    // Every folder the dialog shows proposes a name not taken there yet.
-    const auto propose = [&dialog](const QString &folder) { dialog.selectFile(DefaultExportFileName(folder)); };
+    // Every folder the dialog moves to proposes a name not taken there yet;
+    // staying in one folder keeps what the user typed.
+    QString proposedIn;
+    const auto propose = [&dialog, &proposedIn](const QString &folder) {
+        if (folder == proposedIn)
+            return;
+        proposedIn = folder;
+        dialog.selectFile(DefaultExportFileName(folder));
+    };
     QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, propose);
     propose(dialog.directory().absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
