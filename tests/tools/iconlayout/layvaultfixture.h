@@ -92,6 +92,29 @@ inline layvault::FakeIcon Icon(const QString &name, int x, int y, const QString 
     return icon;
 }
 
+// Writes rows "name x y" into a layout key (the name may hold blanks).
+inline void StoreLayout(const layvault::RegKey &key, const QStringList &rows)
+{
+    layvault::RegStore store;
+    store.createKey(key);
+    for (const QString &row : rows) {
+        const qsizetype a = row.lastIndexOf(QLatin1Char(' '));
+        const qsizetype b = row.lastIndexOf(QLatin1Char(' '), a - 1);
+        store.setBinary(key, row.left(b),
+                        layvault::PositionBytes(layvault::PackPosition(row.mid(b + 1, a - b - 1).toInt(), row.mid(a + 1).toInt())));
+    }
+    QVERIFY(store.sync());
+}
+
+// The icons of a fake desktop as "name x y", in desktop order.
+inline QStringList DesktopRows(const layvault::FakeDesktopState &desktop)
+{
+    QStringList rows;
+    for (const layvault::FakeIcon &icon : desktop.icons)
+        rows << QStringLiteral("%1 %2 %3").arg(icon.name).arg(icon.x).arg(icon.y);
+    return rows;
+}
+
 // The stored positions of a layout key as "name x y", sorted.
 inline QStringList StoredLayout(const layvault::RegKey &key)
 {

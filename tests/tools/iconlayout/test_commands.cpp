@@ -12,16 +12,6 @@ namespace {
 
 const QString Res = QStringLiteral("1280x1024");
 
-void Store(const RegKey &key, const QStringList &rows)
-{
-    RegStore store;
-    store.createKey(key);
-    for (const QString &row : rows) {
-        const QStringList w = row.split(QLatin1Char(' '));
-        store.setBinary(key, w[0], PositionBytes(PackPosition(w[1].toInt(), w[2].toInt())));
-    }
-    QVERIFY(store.sync());
-}
 
 QStringList Backups(const QString &res = Res)
 {
@@ -46,13 +36,7 @@ class TestCommands : public QObject {
             m_desktop.icons << Icon(w[0], w[1].toInt(), w[2].toInt());
         }
     }
-    QStringList desktop() const
-    {
-        QStringList rows;
-        for (const FakeIcon &icon : m_desktop.icons)
-            rows << QStringLiteral("%1 %2 %3").arg(icon.name).arg(icon.x).arg(icon.y);
-        return rows;
-    }
+    QStringList desktop() const { return DesktopRows(m_desktop); }
 
 private slots:
     void init()
@@ -73,13 +57,13 @@ private slots:
     {
         // No layout, or an empty one: no backup.
         QVERIFY(BackupLayout(Res, BackupKindSave).isEmpty());
-        Store({Res}, {});
+        StoreLayout({Res}, {});
         QVERIFY(BackupLayout(Res, BackupKindSave).isEmpty());
         QVERIFY(Backups().isEmpty());
 
-        Store({Res}, {QStringLiteral("a 1 2"), QStringLiteral("b 3 4")});
-        Store({QStringLiteral("800x600")}, {QStringLiteral("c 5 6")});
-        Store({QStringLiteral("1024x768")}, {});
+        StoreLayout({Res}, {QStringLiteral("a 1 2"), QStringLiteral("b 3 4")});
+        StoreLayout({QStringLiteral("800x600")}, {QStringLiteral("c 5 6")});
+        StoreLayout({QStringLiteral("1024x768")}, {});
         QCOMPARE(BackupLayout(Res, BackupKindSave), QStringLiteral("20121224183000S"));
         QCOMPARE(StoredLayout({Res, QStringLiteral("20121224183000S")}), (QStringList{QStringLiteral("a 1 2"), QStringLiteral("b 3 4")}));
 
@@ -110,13 +94,13 @@ private slots:
         QFETCH(bool, prune);
         QFETCH(int, listed);
         QFETCH(int, kept);
-        Store({Res}, {QStringLiteral("a 1 1")});
+        StoreLayout({Res}, {QStringLiteral("a 1 1")});
         QStringList made;
         for (int i = 0; i < count; ++i) {
             // Made out of order, to show the sort.
             const int day = 1 + (i * 7) % count;
             const QString name = QStringLiteral("201201%1120000%2").arg(day, 2, 10, QLatin1Char('0')).arg(i % 2 ? 'R' : 'S');
-            Store({Res, name}, {QStringLiteral("a 1 1")});
+            StoreLayout({Res, name}, {QStringLiteral("a 1 1")});
             made << name;
         }
         std::sort(made.begin(), made.end(), std::greater<>());
@@ -129,10 +113,10 @@ private slots:
 
     void oddNamesAreListedBySortOfTheirStart()
     {
-        Store({Res, QStringLiteral("20121224183000R")}, {});
-        Store({Res, QStringLiteral("20121224183000S")}, {});
-        Store({Res, QStringLiteral("zzz")}, {});
-        Store({Res, QStringLiteral("19990101000000S")}, {});
+        StoreLayout({Res, QStringLiteral("20121224183000R")}, {});
+        StoreLayout({Res, QStringLiteral("20121224183000S")}, {});
+        StoreLayout({Res, QStringLiteral("zzz")}, {});
+        StoreLayout({Res, QStringLiteral("19990101000000S")}, {});
         LoadBackupList(Res, true);
         QCOMPARE(BackupList().first(), QStringLiteral("zzz"));
         QCOMPARE(BackupList().last(), QStringLiteral("19990101000000S"));
@@ -174,10 +158,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, left);
         Options().Language = quint8(language);
-        Store({Res}, {QStringLiteral("a 1 1")});
+        StoreLayout({Res}, {QStringLiteral("a 1 1")});
         for (int i = 0; i < 12; ++i)
-            Store({Res, QStringLiteral("201201%1000000S").arg(i + 1, 2, 10, QLatin1Char('0'))}, {QStringLiteral("a 1 1")});
-        Store({QStringLiteral("800x600"), QStringLiteral("20120101000000S")}, {});
+            StoreLayout({Res, QStringLiteral("201201%1000000S").arg(i + 1, 2, 10, QLatin1Char('0'))}, {QStringLiteral("a 1 1")});
+        StoreLayout({QStringLiteral("800x600"), QStringLiteral("20120101000000S")}, {});
         m_boxes.answers = {answer};
         DeleteAllBackupsAction();
         QCOMPARE(m_boxes.shown.size(), 1);
@@ -216,7 +200,7 @@ private slots:
         m_boxes.answers = {answer};
         setDesktop({QStringLiteral("a 5 5"), QStringLiteral("b 6 6")});
         if (!before.isEmpty())
-            Store({Res}, before);
+            StoreLayout({Res}, before);
         SaveAction();
         QCOMPARE(StoredLayout({Res}), mainAfter);
         QCOMPARE(Backups(), backups);
@@ -303,8 +287,8 @@ private slots:
         Options().DirectUndo = quint8(directUndo);
         m_boxes.answers = answers;
         setDesktop({QStringLiteral("a 1 1"), QStringLiteral("b 2 2")});
-        Store({Res}, {QStringLiteral("a 10 10"), QStringLiteral("b 20 20")});
-        Store({Res, QStringLiteral("20120101120000S")}, {QStringLiteral("a 7 7"), QStringLiteral("b 8 8")});
+        StoreLayout({Res}, {QStringLiteral("a 10 10"), QStringLiteral("b 20 20")});
+        StoreLayout({Res, QStringLiteral("20120101120000S")}, {QStringLiteral("a 7 7"), QStringLiteral("b 8 8")});
         State().SelectedBackup = selected;
         RestoreAction();
         QCOMPARE(desktop(), desktopAfter);
@@ -320,8 +304,8 @@ private slots:
     {
         Options().Language = 0;
         setDesktop({QStringLiteral("a 1 1")});
-        Store({Res}, {QStringLiteral("a 10 10")});
-        Store({Res, QStringLiteral("20120101120000S")}, {QStringLiteral("a 7 7")});
+        StoreLayout({Res}, {QStringLiteral("a 10 10")});
+        StoreLayout({Res, QStringLiteral("20120101120000S")}, {QStringLiteral("a 7 7")});
         State().SelectedBackup = QStringLiteral("20120101120000S");
         m_boxes.answers = {IdYes, IdYes, IdNo};
         RestoreAction();
@@ -340,8 +324,8 @@ private slots:
         State().ShowDialogs = false;
         SetBoxAnswerer([](const BoxRecord &) { return int(IdNo); });
         setDesktop({QStringLiteral("a 1 1")});
-        Store({Res}, {QStringLiteral("a 10 10")});
-        Store({Res, QStringLiteral("20120101120000S")}, {QStringLiteral("a 7 7")});
+        StoreLayout({Res}, {QStringLiteral("a 10 10")});
+        StoreLayout({Res, QStringLiteral("20120101120000S")}, {QStringLiteral("a 7 7")});
         State().SelectedBackup = QStringLiteral("20120101120000S");
         RestoreAction();  // every question counts as Yes: kept and made main
         QCOMPARE(desktop(), QStringList{QStringLiteral("a 7 7")});
@@ -366,7 +350,7 @@ private slots:
         m_desktop.alignToGrid = gridBefore;
         m_boxes.answers = answers;
         setDesktop({QStringLiteral("a 1 1")});
-        Store({Res}, {QStringLiteral("a 10 10")});
+        StoreLayout({Res}, {QStringLiteral("a 10 10")});
         RestoreAction();
         QCOMPARE(desktop(), QStringList{QStringLiteral("a 1 1")});
         QCOMPARE(m_desktop.alignToGrid, gridBefore);

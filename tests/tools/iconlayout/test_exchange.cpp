@@ -11,17 +11,6 @@ using namespace layvault_test;
 
 namespace {
 
-void Store(const RegKey &key, const QStringList &rows)
-{
-    RegStore store;
-    store.createKey(key);
-    for (const QString &row : rows) {
-        const qsizetype a = row.lastIndexOf(QLatin1Char(' '));
-        const qsizetype b = row.lastIndexOf(QLatin1Char(' '), a - 1);
-        store.setBinary(key, row.left(b), PositionBytes(PackPosition(row.mid(b + 1, a - b - 1).toInt(), row.mid(a + 1).toInt())));
-    }
-    QVERIFY(store.sync());
-}
 
 QByteArray ReadAll(const QString &path)
 {
@@ -130,8 +119,8 @@ private slots:
         ExportOptions() = withOptions;
         Options().QueryGrid = 1;
         Options().ExportLocation = QStringLiteral("/home/jörg");
-        Store({QStringLiteral("1024x768")}, {QStringLiteral("Recycle Bin 10 20"), QStringLiteral("Jörg's Dokumente -1 -32768")});
-        Store({QStringLiteral("1024x768"), QStringLiteral("20121224183000S")}, {QStringLiteral("old 1 1")});
+        StoreLayout({QStringLiteral("1024x768")}, {QStringLiteral("Recycle Bin 10 20"), QStringLiteral("Jörg's Dokumente -1 -32768")});
+        StoreLayout({QStringLiteral("1024x768"), QStringLiteral("20121224183000S")}, {QStringLiteral("old 1 1")});
         QCOMPARE(ExportLayoutsToFile(file()), 0);
         const QByteArray bytes = ReadAll(file());
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
@@ -165,8 +154,8 @@ private slots:
                                QStringLiteral("a=b\\c/d;e 7 8"), QStringLiteral(" 9 10"),
                                QStringLiteral("Zwei  Blanks  -1 -2"), QString(231, QLatin1Char('W')) + QStringLiteral(" 3 4"),
                                QStringLiteral("trash:/// 32767 -32768")};
-        Store({QStringLiteral("1920x1080")}, rows);
-        Store({QStringLiteral("800x600")}, {QStringLiteral("x 1 1")});
+        StoreLayout({QStringLiteral("1920x1080")}, rows);
+        StoreLayout({QStringLiteral("800x600")}, {QStringLiteral("x 1 1")});
         Options().Language = 0;
         Options().DirectUndo = 0;
         Options().ExportLocation = QStringLiteral("/srv/Lay outs");
@@ -187,8 +176,8 @@ private slots:
 
     void importAddsToTheStore()
     {
-        Store({QStringLiteral("1024x768")}, {QStringLiteral("keep 1 1"), QStringLiteral("replace 2 2")});
-        Store({QStringLiteral("640x480")}, {QStringLiteral("other 3 3")});
+        StoreLayout({QStringLiteral("1024x768")}, {QStringLiteral("keep 1 1"), QStringLiteral("replace 2 2")});
+        StoreLayout({QStringLiteral("640x480")}, {QStringLiteral("other 3 3")});
         QVERIFY(Write(file(), "Layvault\r\n[1024x768]327685 replace\r\n[1024x768]$50005 new\r\n"));
         QCOMPARE(ImportLayoutsFromFile(file()), 0);
         QCOMPARE(StoredLayout({QStringLiteral("1024x768")}),
@@ -241,7 +230,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, result);
         QFETCH(QStringList, stored);
-        Store({QStringLiteral("1024x768")}, {QStringLiteral("keep 1 1")});
+        StoreLayout({QStringLiteral("1024x768")}, {QStringLiteral("keep 1 1")});
         SaveOptions();
         const QByteArray storeBefore = ReadAll(RegStore::FilePath());
         Options().QueryGrid = 0;
@@ -274,7 +263,7 @@ private slots:
 
     void layoutKeys()
     {
-        Store({QStringLiteral("1024x768"), QStringLiteral("20121224183000S")}, {});
+        StoreLayout({QStringLiteral("1024x768"), QStringLiteral("20121224183000S")}, {});
         QVERIFY(LayoutKeyExists(QStringLiteral("1024x768")));
         QVERIFY(LayoutKeyExists(QStringLiteral("1024x768\\20121224183000S")));
         QVERIFY(!LayoutKeyExists(QStringLiteral("1024x768\\20121224183000R")));

@@ -20,16 +20,6 @@ namespace {
 
 const QString Res = QStringLiteral("1280x1024");
 
-void Store(const RegKey &key, const QStringList &rows)
-{
-    RegStore store;
-    store.createKey(key);
-    for (const QString &row : rows) {
-        const QStringList w = row.split(QLatin1Char(' '));
-        store.setBinary(key, w[0], PositionBytes(PackPosition(w[1].toInt(), w[2].toInt())));
-    }
-    QVERIFY(store.sync());
-}
 
 // What the file dialog showed, and what the test did in it.
 struct DialogSeen {
@@ -132,7 +122,7 @@ private slots:
         QFETCH(QStringList, mainAfter);
         QFETCH(int, sBackups);
         Options().Language = quint8(language);
-        Store({Res}, desktopAsStored ? QStringList{QStringLiteral("a 1 1"), QStringLiteral("b 2 2")} : QStringList{QStringLiteral("a 9 9")});
+        StoreLayout({Res}, desktopAsStored ? QStringList{QStringLiteral("a 1 1"), QStringLiteral("b 2 2")} : QStringList{QStringLiteral("a 9 9")});
         m_boxes.answers = answers;
         DialogSeen seen;
         DriveFileDialog(seen, file(), tick);
@@ -158,7 +148,7 @@ private slots:
     {
         DialogSeen seen;
         DriveFileDialog(seen, QString(), false);
-        Store({Res}, {QStringLiteral("a 1 1"), QStringLiteral("b 2 2")});
+        StoreLayout({Res}, {QStringLiteral("a 1 1"), QStringLiteral("b 2 2")});
         ExportAction();
         QVERIFY(seen.shown);
         QVERIFY(m_boxes.shown.isEmpty());
@@ -167,7 +157,7 @@ private slots:
 
     void exportErrorIsTold()
     {
-        Store({Res}, {QStringLiteral("a 1 1"), QStringLiteral("b 2 2")});
+        StoreLayout({Res}, {QStringLiteral("a 1 1"), QStringLiteral("b 2 2")});
         // No file can be made in /proc, whoever runs the test.
         DialogSeen seen;
         DriveFileDialog(seen, QStringLiteral("/proc/layouts.lyv"), false);
@@ -205,8 +195,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, desktopAfter);
         QFETCH(int, undoCopies);
-        Store({Res}, {QStringLiteral("a 1 1")});
-        Store({QStringLiteral("800x600")}, {QStringLiteral("z 1 1")});
+        StoreLayout({Res}, {QStringLiteral("a 1 1")});
+        StoreLayout({QStringLiteral("800x600")}, {QStringLiteral("z 1 1")});
         QFile in(file());
         QVERIFY(in.open(QIODevice::WriteOnly));
         in.write(content);
@@ -221,10 +211,7 @@ private slots:
         QCOMPARE(m_boxes.shown.size(), 1);
         QCOMPARE(m_boxes.shown[0].caption, QStringLiteral("Layvault - Import"));
         QCOMPARE(m_boxes.shown[0].text, text);
-        QStringList desktop;
-        for (const FakeIcon &icon : m_desktop.icons)
-            desktop << QStringLiteral("%1 %2 %3").arg(icon.name).arg(icon.x).arg(icon.y);
-        QCOMPARE(desktop, desktopAfter);
+        QCOMPARE(DesktopRows(m_desktop), desktopAfter);
         // Every layout got an import backup with one stamp, before the import.
         QCOMPARE(StoredLayout({Res, QStringLiteral("20240305090000I")}), QStringList{QStringLiteral("a 1 1")});
         QCOMPARE(StoredLayout({QStringLiteral("800x600"), QStringLiteral("20240305090000I")}), QStringList{QStringLiteral("z 1 1")});
@@ -247,7 +234,7 @@ private slots:
     void importInSwitchMode()
     {
         State().SwitchMode = true;
-        Store({Res}, {QStringLiteral("a 1 1")});
+        StoreLayout({Res}, {QStringLiteral("a 1 1")});
         QFile in(file());
         QVERIFY(in.open(QIODevice::WriteOnly));
         in.write("Layvault\r\n[1280x1024]65537 a\r\n[1280x1024]196611 b\r\n");

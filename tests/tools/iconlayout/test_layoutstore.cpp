@@ -23,24 +23,7 @@ QList<FakeIcon> Icons(const QStringList &rows)
     return icons;
 }
 
-void Store(const RegKey &key, const QStringList &rows)
-{
-    RegStore store;
-    store.createKey(key);
-    for (const QString &row : rows) {
-        const QStringList w = row.split(QLatin1Char(' '));
-        store.setBinary(key, w[0], PositionBytes(PackPosition(w[1].toInt(), w[2].toInt())));
-    }
-    QVERIFY(store.sync());
-}
 
-QStringList Positions(const FakeDesktopState &desktop)
-{
-    QStringList rows;
-    for (const FakeIcon &icon : desktop.icons)
-        rows << QStringLiteral("%1 %2 %3").arg(icon.name).arg(icon.x).arg(icon.y);
-    return rows;
-}
 
 } // namespace
 
@@ -104,7 +87,7 @@ private slots:
         host->toggleAlignToGrid();
         FakeDesktopState reread;
         QVERIFY(LoadFakeDesktop(file, reread));
-        QCOMPARE(Positions(reread), (QStringList{QStringLiteral("a 1 1"), QStringLiteral("b -7 9")}));
+        QCOMPARE(DesktopRows(reread), (QStringList{QStringLiteral("a 1 1"), QStringLiteral("b -7 9")}));
         QVERIFY(reread.alignToGrid);
     }
 
@@ -191,8 +174,8 @@ private slots:
         m_desktop.openFails = openFails;
         const RegKey backup{Res, QStringLiteral("20121224183000S")};
         if (!before.isEmpty()) {
-            Store({Res}, before);
-            Store(backup, before);
+            StoreLayout({Res}, before);
+            StoreLayout(backup, before);
         }
         State().ExitCode = 7;
         QString undoKey;
@@ -323,20 +306,20 @@ private slots:
         if (key == QLatin1String("-")) {
             key.clear();
         } else if (key.startsWith(QLatin1Char('!'))) {
-            Store({Res}, layout);  // only the main layout exists
+            StoreLayout({Res}, layout);  // only the main layout exists
             key = key.mid(1);
         } else {
             if (key.isEmpty()) {
-                Store({Res}, layout);
+                StoreLayout({Res}, layout);
             } else {
-                Store({Res}, QStringList{QStringLiteral("decoy 0 0")});
-                Store({Res, key}, layout);
+                StoreLayout({Res}, QStringList{QStringLiteral("decoy 0 0")});
+                StoreLayout({Res, key}, layout);
             }
         }
         State().ExitCode = 7;
         RestoreLayout(key);
         QCOMPARE(State().ExitCode, exitCode);
-        QCOMPARE(Positions(m_desktop), after);
+        QCOMPARE(DesktopRows(m_desktop), after);
         QCOMPARE(m_desktop.log, log);
         QCOMPARE(m_boxes.captions(), boxes);
         if (exitCode != 0) {
@@ -364,7 +347,7 @@ private slots:
         Options().QueryGrid = 1;
         m_desktop.alignToGrid = true;
         m_desktop.icons = Icons({QStringLiteral("a 1 1")});
-        Store({Res}, {QStringLiteral("a 2 2")});
+        StoreLayout({Res}, {QStringLiteral("a 2 2")});
         RestoreLayout(QString());
         QCOMPARE(m_boxes.shown.size(), 1);
         QCOMPARE(m_boxes.shown[0].caption, caption);
@@ -375,7 +358,7 @@ private slots:
     void restoreWithoutDesktop()
     {
         m_desktop.present = false;
-        Store({Res}, {QStringLiteral("a 2 2")});
+        StoreLayout({Res}, {QStringLiteral("a 2 2")});
         RestoreLayout(QString());
         QCOMPARE(State().ExitCode, 2);
         QCOMPARE(m_boxes.captions(), QStringList{QStringLiteral("Layvault - Error")});
@@ -389,7 +372,7 @@ private slots:
         store.setBinary({Res}, QStringLiteral("b"), PositionBytes(PackPosition(9, 9)));
         QVERIFY(store.sync());
         RestoreLayout(QString());
-        QCOMPARE(Positions(m_desktop), (QStringList{QStringLiteral("a 1 1"), QStringLiteral("b 9 9")}));
+        QCOMPARE(DesktopRows(m_desktop), (QStringList{QStringLiteral("a 1 1"), QStringLiteral("b 9 9")}));
     }
 
     void compare_data()
@@ -419,7 +402,7 @@ private slots:
         QFETCH(bool, differsFromMain);
         m_desktop.icons = Icons(icons);
         if (!layout.isEmpty())
-            Store({Res}, layout);
+            StoreLayout({Res}, layout);
         State().ExitCode = 5;
         QCOMPARE(LayoutDiffersFromKey(QString()), differsFromKey);
         QCOMPARE(DesktopDiffersFromMainLayout(), differsFromMain);

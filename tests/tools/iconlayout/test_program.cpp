@@ -16,16 +16,6 @@ namespace {
 
 const QString Res = QStringLiteral("1280x1024");
 
-void Store(const RegKey &key, const QStringList &rows)
-{
-    RegStore store;
-    store.createKey(key);
-    for (const QString &row : rows) {
-        const QStringList w = row.split(QLatin1Char(' '));
-        store.setBinary(key, w[0], PositionBytes(PackPosition(w[1].toInt(), w[2].toInt())));
-    }
-    QVERIFY(store.sync());
-}
 
 } // namespace
 
@@ -137,8 +127,8 @@ private slots:
         QFETCH(QStringList, actions);
         QFETCH(int, exitCode);
         if (setup == QLatin1String("layout")) {
-            Store({Res}, {QStringLiteral("trash:/// 1 1")});
-            Store({Res, QStringLiteral("20121224183000S")}, {QStringLiteral("trash:/// 2 2")});
+            StoreLayout({Res}, {QStringLiteral("trash:/// 1 1")});
+            StoreLayout({Res, QStringLiteral("20121224183000S")}, {QStringLiteral("trash:/// 2 2")});
         } else if (setup == QLatin1String("no desktop")) {
             FakeDesktopState gone;
             gone.present = false;
@@ -178,7 +168,7 @@ private slots:
     void dialogsAnswered()
     {
         // With /D the user's No to the save question keeps the layout.
-        Store({Res}, {QStringLiteral("trash:/// 1 1")});
+        StoreLayout({Res}, {QStringLiteral("trash:/// 1 1")});
         QCOMPARE(run({"/D", "/s"}, QStringLiteral("7")), 0);
         QCOMPARE(trace(), (QStringList{"save", "box Layvault - Save Layout"}));
         QCOMPARE(StoredLayout({Res}), QStringList{QStringLiteral("trash:/// 1 1")});
