@@ -14,6 +14,8 @@ PACKAGES=(
   qt6-multimedia-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick x11-utils openbox
+  # Layvault checks the window that /H names.
+  libxcb1-dev
   # Screenshots of the translucent lock: a compositor, and the click on the lock button.
   xcompmgr xdotool
   xdg-utils
