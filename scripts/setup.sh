@@ -15,6 +15,10 @@ PACKAGES=(
   # Screenshots of the translucent lock: a compositor, and the click on the lock button.
   xcompmgr xdotool
   xdg-utils
+  # Layvault's Xfce desktop: the X work area (xcb), and for its integration test
+  # the desktop itself with its settings daemon, a session bus and a window manager.
+  libxcb1-dev
+  xfdesktop4 xfconf dbus openbox
 )
 
 missing=()
