@@ -1,0 +1,233 @@
+#include "tools/iconlayout/common.h"
+
+#include "tools/iconlayout/namedlock.h"
+#include "tools/iconlayout/options.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+
+#include <array>
+
+namespace layvault {
+
+namespace {
+
+ProcessState g_state;
+BoxAnswerer g_answerer;
+Clock g_clock;
+// Set by the entry when /H named a window this platform can own boxes by.
+QWindow *g_foreignOwner = nullptr;
+
+struct LangItem {
+    int id;
+    const char *german;
+    const char *english;
+};
+
+// The tool's own texts, in the order it has always kept them.
+const std::array<LangItem, 31> &TextTable()
+{
+    static const std::array<LangItem, 31> table = {{
+        {1000, "&Programmstart", "S&tart"},
+        {1017, "Rüc&kkehr aus Standby", "Resume from standb&y"},
+        {1001, "&Auflösungswechsel", "Resolution c&hange"},
+        {1005, "&Sichern", "&Saving"},
+        {1004, "&Restaurieren", "&Restoring"},
+        {1006, "&Wiedereinschalten des Rasters", "Turning on 'Ali&gn to Grid'"},
+        {1002, "A&utostart", "Start with &Windows"},
+        {1008, "&Meldung nach erfolgtem Sichern", "Notification &after saving"},
+        {1007, "Shell-&Erweiterung %sschalten", "Turn %s Shell &Extension"},
+        {500, "ein", "on"},
+        {501, "aus", "off"},
+        {1003, "Re&gistry bereinigen", "&Clean Registry"},
+        {1009, "Automatisch restaurieren nach", "Auto restore after"},
+        {1010, "Sicherheitsabfrage vor", "Confirmation before"},
+        {1011, "Zusätzlich", "Additional"},
+        {1012, "Sprache", "Language"},
+        {1016, "Zielort für Exportdatei", "Location of export file"},
+        {1013, "&Info", "A&bout"},
+        {1015, "Im System-&Tray starten", "Start in System &Tray"},
+        {2, "Abbrechen", "Cancel"},
+        {1014, "Rückgängig &nach Restaurieren", "&Undo after restore"},
+        {2016, "Optionen nicht exportieren, nur Layouts", "Do not export options settings, layouts only"},
+        {3000, "Layout &sichern", "&Save Layout"},
+        {3001, "Layout &restaurieren", "&Restore Layout"},
+        {3005, "E&xportieren...", "E&xport..."},
+        {3006, "Im&portieren...", "Im&port..."},
+        {3002, "&Optionen", "&Options"},
+        {3003, "&Info", "&About"},
+        {3007, "&Backup restaurieren", "Restore &Backup"},
+        {3008, "Alle Backups &löschen", "&Delete all Backups"},
+        {3004, "Layvault b&eenden", "E&xit Layvault"},
+    }};
+    return table;
+}
+
+} // namespace
+
+ProcessState &State()
+{
+    return g_state;
+}
+
+void ResetState()
+{
+    g_state = ProcessState();
+}
+
+int Lang()
+{
+    return Options().Language == 0 ? 0 : 1;
+}
+
+QString PickLangText(const QString &german, const QString &english)
+{
+    return Lang() == 0 ? german : english;
+}
+
+QString LangTextById(int id)
+{
+    for (const LangItem &item : TextTable()) {
+        if (item.id == id)
+            return QString::fromUtf8(Lang() == 0 ? item.german : item.english);
+    }
+    return QString();
+}
+
+QString ReplacePlaceholder(const QString &text, const QString &value)
+{
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at < 0)
+        return text;
+    QString result = text;
+    return result.replace(at, 2, value);
+}
+
+QString StripMenuText(const QString &text)
+{
+    QString result = text;
+    result.remove(QLatin1Char('&'));
+    result.remove(QLatin1Char('.'));
+    return result;
+}
+
+QString CommandCaption(int id)
+{
+    return QStringLiteral("Layvault - ") + StripMenuText(LangTextById(id));
+}
+
+BoxAnswerer SetBoxAnswerer(BoxAnswerer answerer)
+{
+    BoxAnswerer previous = std::move(g_answerer);
+    g_answerer = std::move(answerer);
+    return previous;
+}
+
+void SetForeignOwner(QWindow *owner)
+{
+    g_foreignOwner = owner;
+}
+
+int LangMessageBox(quintptr owner, const QString &text, const QString &caption, int flags)
+{
+    if (g_state.SwitchMode && !g_state.ShowDialogs)
+        return IdYes;
+    ++g_state.BusyCount;
+    struct Leave {
+        ~Leave() { --g_state.BusyCount; }
+    } leave;
+    if (g_answerer)
+        return g_answerer(BoxRecord{caption, text, flags, owner});
+
+    QMessageBox box;
+    box.setWindowTitle(caption);
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    switch (flags & 0xF0) {
+    case BoxIconStop: box.setIcon(QMessageBox::Critical); break;
+    case BoxIconQuestion: box.setIcon(QMessageBox::Question); break;
+    case BoxIconExclamation: box.setIcon(QMessageBox::Warning); break;
+    case BoxIconInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    // No translator is loaded: the buttons carry the tool's own language.
+    struct Button {
+        int result;
+        QString text;
+        QMessageBox::ButtonRole role;
+    };
+    QList<Button> buttons;
+    switch (flags & 0x0F) {
+    case BoxYesNo:
+        buttons = {{IdYes, PickLangText(QStringLiteral("&Ja"), QStringLiteral("&Yes")), QMessageBox::YesRole},
+                   {IdNo, PickLangText(QStringLiteral("&Nein"), QStringLiteral("&No")), QMessageBox::NoRole}};
+        break;
+    case BoxYesNoCancel:
+        buttons = {{IdYes, PickLangText(QStringLiteral("&Ja"), QStringLiteral("&Yes")), QMessageBox::YesRole},
+                   {IdNo, PickLangText(QStringLiteral("&Nein"), QStringLiteral("&No")), QMessageBox::NoRole},
+                   {IdCancel, LangTextById(2), QMessageBox::RejectRole}};
+        break;
+    default:
+        buttons = {{IdOK, QStringLiteral("OK"), QMessageBox::AcceptRole}};
+        break;
+    }
+    QList<QPair<QAbstractButton *, int>> made;
+    for (const Button &b : buttons)
+        made.append({box.addButton(b.text, b.role), b.result});
+    box.setDefaultButton(qobject_cast<QPushButton *>(made.first().first));
+    if (made.size() == 1)
+        box.setEscapeButton(made.first().first);
+    if (g_foreignOwner && owner != 0) {
+        box.winId();
+        if (box.windowHandle())
+            box.windowHandle()->setTransientParent(g_foreignOwner);
+    }
+    box.exec();
+    for (const auto &pair : made) {
+        if (box.clickedButton() == pair.first)
+            return pair.second;
+    }
+    // Closed without a button: Cancel where there is one, else the only button.
+    return (flags & 0x0F) == BoxYesNoCancel ? IdCancel : (made.size() == 1 ? IdOK : IdNo);
+}
+
+Clock SetClock(Clock clock)
+{
+    Clock previous = std::move(g_clock);
+    g_clock = std::move(clock);
+    return previous;
+}
+
+QDateTime Now()
+{
+    return g_clock ? g_clock() : QDateTime::currentDateTime();
+}
+
+QString MakeTimeStamp()
+{
+    return Now().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString ActionLockName()
+{
+    return QStringLiteral("LayvaultAction{68D3542A-2CC9-46A2-8536-9B34FDAEB8A7}");
+}
+
+QString TrayLockName()
+{
+    return QStringLiteral("Layvault{68D3542A-2CC9-46A2-8536-9B34FDAEB8A7}");
+}
+
+void RunExclusiveAction(const std::function<void()> &action)
+{
+    NamedLock lock(ActionLockName());
+    if (!lock.acquire(2000))
+        return;
+    action();
+}
+
+} // namespace layvault
