@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTextStream>
 #include <QThread>
 
 #include <cerrno>
@@ -215,10 +216,12 @@ bool XfceDesktopHost::allPendingIn(const xfce::IconFile &file) const
     return true;
 }
 
-bool XfceDesktopHost::commit()
+bool XfceDesktopHost::reload()
 {
-    if (!m_open)
+    if (!m_open) {
+        m_lastError = QStringLiteral("the icon file is not open");
         return false;
+    }
     if (m_pending.isEmpty())
         return true;
 
@@ -274,6 +277,15 @@ bool XfceDesktopHost::commit()
         QThread::msleep(kPollMs);
     }
     m_lastError = QStringLiteral("the desktop did not keep the restored icon positions");
+    return false;
+}
+
+bool XfceDesktopHost::commit()
+{
+    if (reload())
+        return true;
+    // The caller reports the failed restore by its exit code; this is the why.
+    QTextStream(stderr) << "Layvault: Xfce desktop: " << m_lastError << Qt::endl;
     return false;
 }
 

@@ -35,6 +35,8 @@ public:
     bool autoArrange() const override { return false; }
     void toggleAlignToGrid() override {}
     void toggleAutoArrange() override {}
+    // Writes the moves and has the desktop read them; false (with one line
+    // on standard error) when the desktop did not keep them.
     bool commit() override;
     QString displayName() const override { return QStringLiteral("Xfce"); }
 
@@ -45,6 +47,7 @@ private:
     bool fail(int step, int errorNumber);
     bool readFile(xfce::IconFile &file);
     bool writeFile(const xfce::IconFile &file);
+    bool reload();
     bool allPendingIn(const xfce::IconFile &file) const;
 
     QString m_errorCode;

@@ -65,8 +65,10 @@ int main(int argc, char **argv)
         if (host->readItem(i, item) && layout.contains(item.name))
             host->setItemPosition(i, quint32(layout.value(item.name).toInteger()));
     }
-    if (!host->commit())
-        return Fail(*host, QStringLiteral("the desktop did not take the layout"));
+    if (!host->commit()) {
+        host->close();  // the desktop host told why on standard error
+        return 2;
+    }
     host->close();
     return 0;
 }

@@ -132,4 +132,16 @@ grep -qxF '[xfdesktop-version-4.10.3+-rcfile_format]' "$RC" || fail "the version
 # The screen shows the icons where they were before the drag.
 diff_restored=$(compare -metric AE -fuzz 5% "$ARTIFACTS/xfdesktop-before.png" "$ARTIFACTS/xfdesktop-restored.png" null: 2>&1)
 [ "${diff_restored%% *}" -lt 500 ] 2>/dev/null || fail "the restored screen differs from the first ($diff_restored pixels)"
+
+# A cell the desktop can't show: it puts the icon elsewhere, and the restore
+# must say so instead of reporting success.
+if [ -n "${XFCE_DRIVER:-}" ]; then
+  printf '{"%s": 500}\n' "$DESK/plan.txt" > "$WORK/offgrid.json"
+  "$XFCE_DRIVER" restore "$WORK/offgrid.json" 2>"$WORK/offgrid.err"
+  code=$?
+  cat "$WORK/offgrid.err"
+  [ $code = 2 ] || fail "a restore the desktop did not keep ended with exit code $code, not 2"
+  [ "$(wc -l <"$WORK/offgrid.err")" = 1 ] || fail "expected one line on standard error"
+  [ "$(cell "$DESK/plan.txt")" != "0 500" ] || fail "the desktop kept an impossible cell"
+fi
 echo "PASS: icons dragged away and restored (screen differences: moved $diff_moved, restored $diff_restored)"
