@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QThread>
@@ -244,8 +245,26 @@ bool XfceDesktopHost::reload()
     xfce::IconFile fresh;
     bool ok = readFile(fresh);
     if (ok) {
+        // An icon that stands in a cell a moved icon goes to gives way: the
+        // desktop puts it in a free cell (it would otherwise keep one of the
+        // two where it is and push the other aside).
+        QSet<QPair<int, int>> targets;
         for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
-            fresh.setPosition(it.key(), it.value().first, it.value().second);
+            targets.insert(it.value());
+        QStringList inTheWay;
+        for (const xfce::IconEntry &entry : fresh.icons()) {
+            if (entry.readable && !m_pending.contains(entry.name) && targets.contains({entry.row, entry.col}))
+                inTheWay.append(entry.name);
+        }
+        for (const QString &name : inTheWay)
+            fresh.forgetPosition(name);
+        // An icon gone from the desktop meanwhile has nothing to restore.
+        for (auto it = m_pending.begin(); it != m_pending.end();) {
+            if (fresh.setPosition(it.key(), it.value().first, it.value().second))
+                ++it;
+            else
+                it = m_pending.erase(it);
+        }
         ok = writeFile(fresh);
     }
 

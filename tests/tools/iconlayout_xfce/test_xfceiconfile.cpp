@@ -158,6 +158,24 @@ private slots:
         QCOMPARE(entry->col, 9);
     }
 
+    // An icon in the way loses its cell and nothing else; the desktop then
+    // places it in a free one.
+    void forgetPosition()
+    {
+        IconFile file = IconFile::parse(kSample);
+        QVERIFY(file.forgetPosition(QStringLiteral("Trash")));
+        QByteArray expected = kSample;
+        expected.replace("[Trash]\nrow=0\ncol=9\n", "[Trash]\n");
+        QCOMPARE(file.serialize(), expected);
+        const IconEntry *trash = Find(file, QStringLiteral("Trash"));
+        QVERIFY(trash && !trash->readable);
+
+        QVERIFY(!file.forgetPosition(QStringLiteral("/home/u/Desktop/x[1")));
+        QVERIFY(!file.forgetPosition(QLatin1String(kVersionGroup)));
+        QVERIFY(!file.forgetPosition(QStringLiteral("/home/u/Desktop/gone")));
+        QCOMPARE(file.serialize(), expected);
+    }
+
     // Without the version group the desktop matches icons by label, so a
     // written file always has it.
     void versionGroupAddedWhenMissing()

@@ -75,6 +75,12 @@ cell() {
     inside && /^col=/ { c = substr($0, 5) }
     END { if (r != "" && c != "") print r, c }' "$RC"
 }
+# drag <row> <x>: the icon in column 0 of that row (a cell is 110 pixels high) to x
+drag() {
+  local y=$((47 + 110 * $1))
+  xdotool mousemove 70 $y mousedown 1 sleep 0.3 mousemove 200 $((y + 10)) sleep 0.3 \
+    mousemove "$2" $((y + 20)) sleep 0.3 mouseup 1
+}
 shot() { xdotool mousemove 1275 795; sleep 0.7; import -window root "$ARTIFACTS/$1.png"; }
 
 for _ in $(seq 200); do
@@ -99,9 +105,7 @@ target_x=600
 for icon in "${MOVED[@]}"; do
   read -r row col <<<"${BEFORE[$icon]}"
   [ "$col" = 0 ] || fail "$icon is not in the first column before the drag"
-  y=$((47 + 110 * row))
-  xdotool mousemove 70 $y mousedown 1 sleep 0.3 mousemove 200 $((y + 10)) sleep 0.3 \
-    mousemove $target_x $((y + 20)) sleep 0.3 mouseup 1
+  drag "$row" $target_x
   target_x=$((target_x + 220))
   sleep 0.5
 done
@@ -132,6 +136,23 @@ grep -qxF '[xfdesktop-version-4.10.3+-rcfile_format]' "$RC" || fail "the version
 # The screen shows the icons where they were before the drag.
 diff_restored=$(compare -metric AE -fuzz 5% "$ARTIFACTS/xfdesktop-before.png" "$ARTIFACTS/xfdesktop-restored.png" null: 2>&1)
 [ "${diff_restored%% *}" -lt 500 ] 2>/dev/null || fail "the restored screen differs from the first ($diff_restored pixels)"
+
+# An icon added after the save that took a freed cell gives way to the icon
+# restored there.
+read -r row col <<<"${BEFORE[${MOVED[0]}]}"
+drag "$row" 700
+for _ in $(seq 50); do [ "$(cell "${MOVED[0]}")" != "${BEFORE[${MOVED[0]}]}" ] && break; sleep 0.1; done
+NEW="$DESK/neu.txt"
+echo x > "$NEW"
+for _ in $(seq 100); do [ -n "$(cell "$NEW")" ] && break; sleep 0.1; done
+sleep 1.5
+[ "$(cell "$NEW")" = "${BEFORE[${MOVED[0]}]}" ] || fail "the new icon took $(cell "$NEW"), not the freed cell ${BEFORE[${MOVED[0]}]}"
+"${RESTORE[@]}" || fail "restore with an icon in the way ended with exit code $?"
+sleep 1
+shot xfdesktop-restored-new-icon
+[ "$(cell "${MOVED[0]}")" = "${BEFORE[${MOVED[0]}]}" ] || fail "${MOVED[0]} is at $(cell "${MOVED[0]}") after the restore"
+[ -n "$(cell "$NEW")" ] && [ "$(cell "$NEW")" != "${BEFORE[${MOVED[0]}]}" ] || fail "the new icon was not given a free cell: $(cell "$NEW")"
+echo "new icon moved aside to $(cell "$NEW")"
 
 # A cell the desktop can't show: it puts the icon elsewhere, and the restore
 # must say so instead of reporting success.

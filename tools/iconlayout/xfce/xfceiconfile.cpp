@@ -146,18 +146,53 @@ bool IconFile::isWritableName(const QString &name)
     return QString::fromUtf8(name.toUtf8()) == name;
 }
 
+int IconFile::writableGroup(const QString &name) const
+{
+    if (!isWritableName(name))
+        return -1;
+    for (int i = 0; i < m_groups.size(); ++i) {
+        if (m_groups.at(i).name == name)
+            return m_groups.at(i).truncated ? -1 : i;
+    }
+    return -1;
+}
+
+bool IconFile::forgetPosition(const QString &name)
+{
+    const int g = writableGroup(name);
+    if (g < 0)
+        return false;
+    // Every row and col line of the group goes (a repeated group may hold more).
+    QList<QByteArray> lines;
+    int current = -1;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QByteArray line = TrimBlanks(m_lines.at(i));
+        if (line.startsWith('[') && line.indexOf(']') > 0) {
+            current = -1;
+            for (int k = 0; k < m_groups.size(); ++k) {
+                if (m_groups.at(k).name == QString::fromUtf8(line.mid(1, line.indexOf(']') - 1))) {
+                    current = k;
+                    break;
+                }
+            }
+        } else if (current == g) {
+            QByteArray key;
+            QByteArray value;
+            if (keyValue(line, key, value) && (key == "row" || key == "col"))
+                continue;
+        }
+        lines.append(m_lines.at(i));
+    }
+    *this = parse(lines.join('\n') + '\n');
+    return true;
+}
+
 bool IconFile::setPosition(const QString &name, int row, int col)
 {
     if (row < 0 || col < 0 || row > kMaxCell || col > kMaxCell)
         return false;
-    int g = -1;
-    for (int i = 0; i < m_groups.size(); ++i) {
-        if (m_groups.at(i).name == name && name != QLatin1String(kVersionGroup)) {
-            g = i;
-            break;
-        }
-    }
-    if (g < 0 || m_groups.at(g).truncated || !isWritableName(name))
+    const int g = writableGroup(name);
+    if (g < 0)
         return false;
 
     Group &group = m_groups[g];

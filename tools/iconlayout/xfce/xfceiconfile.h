@@ -42,6 +42,10 @@ public:
     // when there is no such icon, it is unreadable, or row/col is negative.
     bool setPosition(const QString &name, int row, int col);
 
+    // Drops the row and col lines of the icon named name, so the desktop
+    // places it in a free cell. False when there is no such writable icon.
+    bool forgetPosition(const QString &name);
+
     // The file's bytes, with the version group first when it was missing.
     QByteArray serialize() const;
 
@@ -64,6 +68,7 @@ private:
     bool m_hasVersionGroup = false;
 
     void rebuildIcons();
+    int writableGroup(const QString &name) const;
     static bool parseInt(const QByteArray &value, int &out);
     static bool keyValue(const QByteArray &line, QByteArray &key, QByteArray &value);
 };
