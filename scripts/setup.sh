@@ -11,14 +11,14 @@ PACKAGES=(
   libxrandr-dev libx11-dev
   libsodium-dev libgmime-3.0-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth imagemagick x11-utils
+  xvfb xauth imagemagick x11-utils openbox
+  # Layvault checks the window that /H names.
+  libxcb1-dev
   # Screenshots of the translucent lock: a compositor, and the click on the lock button.
   xcompmgr xdotool
   xdg-utils
-  # Layvault's Xfce desktop: the X work area (xcb), and for its integration test
-  # the desktop itself with its settings daemon, a session bus and a window manager.
-  libxcb1-dev
-  xfdesktop4 xfconf dbus openbox
+  # Layvault's Xfce desktop test: the desktop with its settings daemon and a session bus.
+  xfdesktop4 xfconf dbus
 )
 
 missing=()

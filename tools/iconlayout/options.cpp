@@ -70,6 +70,8 @@ void LoadOptions()
         if (store.readValue({}, QString::fromLatin1(option.name), value) && !value.data.isEmpty())
             g_options.*option.value = quint8(value.data.at(0));
     }
+    // Two-entry tables are indexed by it: anything but 0 is English.
+    g_options.Language = g_options.Language == 0 ? 0 : 1;
     RegValue location;
     if (store.readValue({}, QStringLiteral("ExportLocation"), location) && !location.data.isEmpty())
         g_options.ExportLocation = location.text();
