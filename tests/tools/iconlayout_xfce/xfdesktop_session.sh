@@ -5,8 +5,10 @@
 #
 #   xfdesktop_session.sh <artifacts dir> save-cmd... -- restore-cmd...
 #
-# The save and restore commands run with the session's environment; the
-# literal word @STORE@ in them is replaced by a file in the private HOME.
+# The save and restore commands run with the session's environment (the
+# private HOME holds what they store); a literal @STORE@ in them becomes a
+# file there. XFCE_DRIVER, when set, names the driver that checks a restore
+# the desktop does not keep.
 # Fails (never skips) when a program it needs is missing.
 set -uo pipefail
 
@@ -99,6 +101,11 @@ for icon in "${MOVED[@]}" "$DESK/plan.txt"; do BEFORE[$icon]=$(cell "$icon"); do
 echo "before: ${BEFORE[*]@K}"
 
 "${SAVE[@]}" || fail "save ended with exit code $?"
+if [ -z "${XFCE_DRIVER:-}" ] || [[ "${SAVE[0]}" != "$XFCE_DRIVER" ]]; then
+  # Layvault keeps the layout in its store, under the 1280x800 resolution.
+  grep -q '1280x800' "$XDG_CONFIG_HOME/KWendrin/Layvault.ini" 2>/dev/null \
+    || fail "the save left no layout for 1280x800 in $XDG_CONFIG_HOME/KWendrin/Layvault.ini"
+fi
 
 # Drag the icons with the mouse: from their cell in column 0 to the right.
 target_x=600
