@@ -23,10 +23,11 @@ private slots:
             << QList<quint32>{0, 0, 1280, 800, 0, 24, 1000, 700} << 1 << screen << QSize(984, 684);
         QTest::newRow("current out of range: the first")
             << QList<quint32>{0, 0, 1024, 768} << 5 << screen << QSize(1008, 752);
-        QTest::newRow("no work area: the screen") << QList<quint32>{} << 0 << screen << QSize(1264, 784);
-        QTest::newRow("short property: the screen") << QList<quint32>{0, 0, 1024} << 0 << screen << QSize(1264, 784);
-        QTest::newRow("empty area: the screen") << QList<quint32>{0, 0, 0, 0} << 0 << screen << QSize(1264, 784);
-        QTest::newRow("nothing usable") << QList<quint32>{} << 0 << QSize(10, 10) << QSize();
+        // xfdesktop 4.18 without a window manager names its file after the whole screen.
+        QTest::newRow("no work area: the screen") << QList<quint32>{} << 0 << screen << QSize(1280, 800);
+        QTest::newRow("short property: the screen") << QList<quint32>{0, 0, 1024} << 0 << screen << QSize(1280, 800);
+        QTest::newRow("empty area: the screen") << QList<quint32>{0, 0, 0, 0} << 0 << screen << QSize(1280, 800);
+        QTest::newRow("nothing usable") << QList<quint32>{} << 0 << QSize() << QSize();
     }
     void size()
     {

@@ -48,16 +48,15 @@ QList<quint32> Cardinals(xcb_connection_t *c, xcb_window_t root, const char *nam
 
 QSize IconViewSize(const QList<quint32> &workArea, int currentDesktop, QSize screen)
 {
-    QSize area;
     const int desktops = int(workArea.size() / 4);
     if (desktops > 0) {
         const int d = (currentDesktop >= 0 && currentDesktop < desktops) ? currentDesktop : 0;
-        area = QSize(int(workArea.at(d * 4 + 2)), int(workArea.at(d * 4 + 3)));
+        const QSize size(int(workArea.at(d * 4 + 2)) - 2 * kMargin, int(workArea.at(d * 4 + 3)) - 2 * kMargin);
+        if (size.width() > 0 && size.height() > 0)
+            return size;
     }
-    if (area.width() <= 0 || area.height() <= 0)
-        area = screen;
-    const QSize size(area.width() - 2 * kMargin, area.height() - 2 * kMargin);
-    return (size.width() > 0 && size.height() > 0) ? size : QSize();
+    // Without a work area the desktop spans the whole screen, margin included.
+    return (screen.width() > 0 && screen.height() > 0) ? screen : QSize();
 }
 
 bool ReadIconViewSize(QSize &size, QString &error)

@@ -1,8 +1,8 @@
 #pragma once
 // The size the Xfce desktop names its icon file after: the work area of the
 // current virtual desktop (_NET_WORKAREA) less the desktop's 8-pixel margin
-// on each side, or the screen size less that margin when the window manager
-// publishes no work area.
+// on each side, or the whole screen when the window manager publishes no work
+// area (the desktop then keeps no margin in the file's name).
 
 #include <QList>
 #include <QSize>
