@@ -18,36 +18,37 @@ constexpr int kTimeoutMs = 5000;
 
 XfconfClient::XfconfClient(const QDBusConnection &bus) : m_bus(bus) {}
 
-bool XfconfClient::reachable()
+bool XfconfClient::call(const QString &method, const QVariantList &arguments, QVariant *result)
 {
     if (!m_bus.isConnected()) {
         m_error = QStringLiteral("no session bus");
         return false;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("ListChannels"));
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, kTimeoutMs);
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = m_bus.call(message, QDBus::Block, kTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        m_error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+        // A property that isn't set is no failure.
+        m_error = reply.errorName() == kPropertyNotFound ? QString()
+                                                         : reply.errorName() + QLatin1Char(' ') + reply.errorMessage();
         return false;
     }
     m_error.clear();
+    if (result)
+        *result = reply.arguments().value(0);
     return true;
+}
+
+bool XfconfClient::reachable()
+{
+    return call(QStringLiteral("ListChannels"), {}, nullptr);
 }
 
 std::optional<QVariant> XfconfClient::property(const QString &channel, const QString &name)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("GetProperty"));
-    call << channel << name;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, kTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        m_error = reply.errorName() == kPropertyNotFound ? QString()
-                                                         : (reply.errorName() + QLatin1Char(' ') + reply.errorMessage());
+    QVariant value;
+    if (!call(QStringLiteral("GetProperty"), {channel, name}, &value))
         return std::nullopt;
-    }
-    m_error.clear();
-    QVariant value = reply.arguments().first();
     if (value.canConvert<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     return value;
@@ -55,30 +56,12 @@ std::optional<QVariant> XfconfClient::property(const QString &channel, const QSt
 
 bool XfconfClient::setProperty(const QString &channel, const QString &name, const QVariant &value)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("SetProperty"));
-    call << channel << name << QVariant::fromValue(QDBusVariant(value));
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, kTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        m_error = reply.errorName() + QLatin1Char(' ') + reply.errorMessage();
-        return false;
-    }
-    m_error.clear();
-    return true;
+    return call(QStringLiteral("SetProperty"), {channel, name, QVariant::fromValue(QDBusVariant(value))}, nullptr);
 }
 
 bool XfconfClient::resetProperty(const QString &channel, const QString &name)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("ResetProperty"));
-    call << channel << name << false;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, kTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        m_error = reply.errorName() + QLatin1Char(' ') + reply.errorMessage();
-        return false;
-    }
-    m_error.clear();
-    return true;
+    return call(QStringLiteral("ResetProperty"), {channel, name, false}, nullptr);
 }
 
 } // namespace layvault::xfce

@@ -28,6 +28,8 @@ public:
     QString error() const { return m_error; }
 
 private:
+    bool call(const QString &method, const QVariantList &arguments, QVariant *result);
+
     QDBusConnection m_bus;
     QString m_error;
 };
