@@ -26,6 +26,7 @@ namespace {
 
 FatalMessageHandler s_fatal;
 ProcessStarter s_starter;
+WaitingProcessStarter s_waitingStarter;
 
 void TellFatal(FatalBox box, const QString &title, const QString &message)
 {
@@ -84,10 +85,36 @@ bool StartTool(const QString &program, const QStringList &arguments)
     return QProcess::startDetached(program, arguments);
 }
 
-void StartIconTool(const QString &option)
+bool StartToolAndWait(const QString &program, const QStringList &arguments, int waitMs)
+{
+    if (s_waitingStarter)
+        return s_waitingStarter(program, arguments, waitMs);
+    auto *process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    if (process->waitForFinished(waitMs)) {
+        delete process;
+        return true;
+    }
+    // Still running: deleting the process object would kill the program, so
+    // the object is let go and goes when the program ends.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
+}
+
+void StartIconTool(const QString &option, bool wait)
 {
     try {
-        StartTool(ProgramPath(QStringLiteral("\\Tools\\Layvault")), {option});
+        const QString tool = ProgramPath(QStringLiteral("\\Tools\\Layvault"));
+        if (wait)
+            StartToolAndWait(tool, {option}, IconToolWaitMs);
+        else
+            StartTool(tool, {option});
     } catch (...) {
         // The tool is a help, never a condition: its start may fail unseen.
     }
@@ -103,6 +130,11 @@ FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler)
 ProcessStarter SetProcessStarter(ProcessStarter starter)
 {
     return std::exchange(s_starter, std::move(starter));
+}
+
+WaitingProcessStarter SetWaitingProcessStarter(WaitingProcessStarter starter)
+{
+    return std::exchange(s_waitingStarter, std::move(starter));
 }
 
 int RunStartSteps()
@@ -162,12 +194,12 @@ bool InitApplication()
 
 void SaveDesktopIcons()
 {
-    StartIconTool(QStringLiteral("/s"));
+    StartIconTool(QStringLiteral("/s"), true);
 }
 
 void RestoreDesktopIcons()
 {
-    StartIconTool(QStringLiteral("/r"));
+    StartIconTool(QStringLiteral("/r"), false);
 }
 
 } // namespace vlt

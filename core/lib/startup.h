@@ -47,14 +47,24 @@ bool InitApplication();
 // Starts the desktop icon layout tool "Tools/Layvault" of the program folder
 // with "/s" (save the icons, before the switch to full screen) or "/r"
 // (restore them, after the switch back): a program and one argument, no
-// shell, not awaited. A missing tool or a failed start is ignored.
+// shell. The save is awaited up to IconToolWaitMs, so the tool reads the
+// desktop before the screen mode changes; after that it runs on unawaited.
+// The restore is not awaited. A missing tool or a failed start is ignored.
 void SaveDesktopIcons();
 void RestoreDesktopIcons();
+constexpr int IconToolWaitMs = 5000;
 
 // Starts a program detached with its arguments; false when it can't start.
 using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
 // Tests record the starts here; returns the previous starter. An empty one
 // restores the real start.
 ProcessStarter SetProcessStarter(ProcessStarter starter);
+
+// Starts a program with its arguments and waits at most waitMs for its end;
+// after the time-out the program goes on running. False when it can't start.
+using WaitingProcessStarter = std::function<bool(const QString &program, const QStringList &arguments, int waitMs)>;
+// Tests record the awaited starts here; returns the previous starter. An
+// empty one restores the real start.
+WaitingProcessStarter SetWaitingProcessStarter(WaitingProcessStarter starter);
 
 } // namespace vlt

@@ -174,6 +174,15 @@ bool DisplayAvailable(QString &message)
 
 int RunLayvault(const QStringList &arguments)
 {
+    // Under a trace every box that would be shown is written to it and
+    // answered from LAYVAULT_ANSWERS (numbers, comma-separated; Yes after them).
+    if (!qgetenv("LAYVAULT_TRACE").isEmpty()) {
+        SetBoxAnswerer([answers = QString::fromLocal8Bit(qgetenv("LAYVAULT_ANSWERS")).split(QLatin1Char(','), Qt::SkipEmptyParts)](
+                           const BoxRecord &box) mutable {
+            Trace(QStringLiteral("box ") + box.caption);
+            return answers.isEmpty() ? int(IdYes) : answers.takeFirst().toInt();
+        });
+    }
     ProcessState &state = State();
     state.ExitCode = ExitOK;
     state.SwitchMode = false;

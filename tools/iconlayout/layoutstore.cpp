@@ -179,9 +179,11 @@ void RestoreLayout(const QString &backupKey)
 
     // The layout is looked up before the desktop's settings are touched, so a
     // restore that can't run leaves them as they were.
+    // A main layout without values is none: the undo copy of a restore
+    // creates the layout key before the restore looks for it.
     RegStore store;
     const RegKey key = LayoutKey(backupKey);
-    if (!store.keyExists(key)) {
+    if (!store.keyExists(key) || (backupKey.isEmpty() && store.valueNames(key).isEmpty())) {
         state.ExitCode = ExitNoLayout;
         return;
     }

@@ -78,6 +78,10 @@ private slots:
             m_started.append(QStringList{program} + arguments);
             return true;
         });
+        SetWaitingProcessStarter([this](const QString &program, const QStringList &arguments, int waitMs) {
+            m_started.append(QStringList{program} + arguments + QStringList{QStringLiteral("wait %1").arg(waitMs)});
+            return true;
+        });
     }
 
     void cleanup()
@@ -86,6 +90,7 @@ private slots:
         ReleaseDatabaseLock();
         SetFatalMessageHandler({});
         SetProcessStarter({});
+        SetWaitingProcessStarter({});
         SetProgramFolder(QString());
     }
 
@@ -208,24 +213,25 @@ private slots:
     void iconTool_data()
     {
         QTest::addColumn<bool>("save");
-        QTest::addColumn<QString>("option");
-        QTest::newRow("save") << true << "/s";
-        QTest::newRow("restore") << false << "/r";
+        QTest::addColumn<QStringList>("arguments");
+        // The save is awaited (the screen mode changes after it), the restore not.
+        QTest::newRow("save") << true << QStringList{"/s", "wait 5000"};
+        QTest::newRow("restore") << false << QStringList{"/r"};
     }
     void iconTool()
     {
         QFETCH(bool, save);
-        QFETCH(QString, option);
+        QFETCH(QStringList, arguments);
         save ? SaveDesktopIcons() : RestoreDesktopIcons();
         QCOMPARE(m_started.size(), 1);
-        QCOMPARE(m_started[0],
-                 (QStringList{QDir(m_dir.path()).filePath(QStringLiteral("Tools/Layvault")), option}));
+        QCOMPARE(m_started[0], QStringList{QDir(m_dir.path()).filePath(QStringLiteral("Tools/Layvault"))} + arguments);
     }
 
     // Without the tool the real start fails quietly.
     void iconToolMissing()
     {
         SetProcessStarter({});
+        SetWaitingProcessStarter({});
         fixture::Reports reports;
         SaveDesktopIcons();
         RestoreDesktopIcons();

@@ -22,9 +22,13 @@
 #include "vlt_version.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <functional>
 
 using namespace vlt;
 
@@ -157,6 +161,7 @@ class TestMainWindow : public QObject
     QList<int> m_ends;
     QStringList m_display;
     int m_readsLeft = -1;                 // display reads that succeed; -1 all
+    std::function<void()> m_onApply;      // runs at each change of the screen mode
     display::DisplayMode m_mode;
 
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
@@ -190,6 +195,12 @@ private slots:
             m_display << QStringLiteral("start %1 %2").arg(QFileInfo(program).fileName(), arguments.join(' '));
             return true;
         });
+        SetWaitingProcessStarter([this](const QString &program, const QStringList &arguments, int waitMs) {
+            m_display << QStringLiteral("start %1 %2 and wait %3 ms")
+                             .arg(QFileInfo(program).fileName(), arguments.join(' '))
+                             .arg(waitMs);
+            return true;
+        });
         SetDisplayBackend({[this](display::DisplayMode &mode) {
                                if (m_readsLeft == 0)
                                    return false;
@@ -201,6 +212,8 @@ private slots:
                            [this](const display::DisplayMode &mode) {
                                m_display << QStringLiteral("apply %1x%2 rate %3").arg(mode.width).arg(mode.height)
                                                 .arg(mode.rate);
+                               if (m_onApply)
+                                   m_onApply();
                                m_mode.width = mode.width;
                                m_mode.height = mode.height;
                                return true;
@@ -555,14 +568,14 @@ private slots:
         QTest::addColumn<QStringList>("atLoad");
         QTest::addColumn<QStringList>("atShutdown");
         QTest::newRow("off") << false << -1 << 1280 << QStringList{} << QStringList{};
-        QTest::newRow("on") << true << -1 << 1280 << QStringList{"start Layvault /s", "apply 1024x768 rate 60"}
+        QTest::newRow("on") << true << -1 << 1280 << QStringList{"start Layvault /s and wait 5000 ms", "apply 1024x768 rate 60"}
                             << QStringList{"apply 1280x1024 rate 60", "start Layvault /r"};
         QTest::newRow("already 1024 wide") << true << -1 << 1024
-                                           << QStringList{"start Layvault /s", "apply 1024x768 rate 60"}
+                                           << QStringList{"start Layvault /s and wait 5000 ms", "apply 1024x768 rate 60"}
                                            << QStringList{"apply 1024x768 rate 60", "start Layvault /r"};
-        QTest::newRow("no display modes") << true << 0 << 1280 << QStringList{"start Layvault /s"} << QStringList{};
+        QTest::newRow("no display modes") << true << 0 << 1280 << QStringList{"start Layvault /s and wait 5000 ms"} << QStringList{};
         QTest::newRow("mode unreadable at shutdown") << true << 2 << 1280
-                                                     << QStringList{"start Layvault /s", "apply 1024x768 rate 60"}
+                                                     << QStringList{"start Layvault /s and wait 5000 ms", "apply 1024x768 rate 60"}
                                                      << QStringList{"start Layvault /r"};
     }
     void fullScreen()
@@ -586,6 +599,62 @@ private slots:
         m_display.clear();
         main.CloseVLT();
         QCOMPARE(m_display, atShutdown);
+    }
+
+    // The real start of the icon tool before the switch: the screen mode
+    // changes only after the tool ended, or after the wait ran out while the
+    // tool goes on running.
+    void fullScreenAwaitsTheIconTool_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("endsFirst");
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
+        QTest::newRow("tool that takes a second") << QStringLiteral("sleep 1\necho ended > \"$0.ended\"\n") << true << 900 << 4500;
+        QTest::newRow("tool that never ends") << QStringLiteral("echo $$ > \"$0.pid\"\nexec sleep 600\n") << false << 4900 << 9000;
+    }
+    void fullScreenAwaitsTheIconTool()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, endsFirst);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        const QString tool = m_dir.filePath(QStringLiteral("Tools/Layvault"));
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Tools"))));
+        QFile file(tool);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\n").toUtf8() + script.toUtf8());
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        const WaitingProcessStarter recording = SetWaitingProcessStarter({});
+        G().UseFullscreen = true;
+        QElapsedTimer timer;
+        qint64 appliedAt = -1;
+        bool endedAtApply = false;
+        m_onApply = [&] {
+            if (appliedAt < 0) {
+                appliedAt = timer.elapsed();
+                endedAtApply = QFile::exists(tool + QStringLiteral(".ended"));
+            }
+        };
+        timer.start();
+        Main();
+        m_onApply = {};
+        SetWaitingProcessStarter(recording);
+
+        QVERIFY2(appliedAt >= minMs && appliedAt <= maxMs, qPrintable(QString::number(appliedAt)));
+        QCOMPARE(endedAtApply, endsFirst);
+        if (!endsFirst) {
+            QFile pidFile(tool + QStringLiteral(".pid"));
+            QVERIFY(pidFile.open(QIODevice::ReadOnly));
+            const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+            QVERIFY(pid > 0);
+            QCOMPARE(::kill(pid, 0), 0);  // the wait ran out; the tool still runs
+            ::kill(pid, SIGTERM);
+        }
+        for (const QString &suffix : {QString(), QStringLiteral(".ended"), QStringLiteral(".pid")})
+            QFile::remove(tool + suffix);
     }
 
     void userManagementButtons_data()

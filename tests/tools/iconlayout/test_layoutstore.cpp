@@ -295,6 +295,8 @@ private slots:
             << QStringList{QStringLiteral("Layvault - Layout restored")};
         QTest::newRow("never saved: nothing touched")
             << two << true << true << 0 << 6 << QStringLiteral("-") << QStringList() << 2 << two << QStringList() << QStringList();
+        QTest::newRow("main layout without values: nothing touched")
+            << two << true << false << 0 << 6 << QString() << QStringList() << 2 << two << QStringList() << QStringList();
         QTest::newRow("missing backup: nothing touched")
             << two << true << false << 1 << 6 << QStringLiteral("!20000101000000S") << QStringList() << 2 << two << QStringList()
             << QStringList();
@@ -324,11 +326,12 @@ private slots:
             Store({Res}, layout);  // only the main layout exists
             key = key.mid(1);
         } else {
-            Store({Res}, QStringList{QStringLiteral("decoy 0 0")});
-            if (key.isEmpty())
+            if (key.isEmpty()) {
                 Store({Res}, layout);
-            else
+            } else {
+                Store({Res}, QStringList{QStringLiteral("decoy 0 0")});
                 Store({Res, key}, layout);
+            }
         }
         State().ExitCode = 7;
         RestoreLayout(key);

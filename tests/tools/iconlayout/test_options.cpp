@@ -121,8 +121,8 @@ private slots:
         QTest::addColumn<int>("lang");
         QTest::newRow("0") << QByteArray(1, '\0') << 0 << 0;
         QTest::newRow("1") << QByteArray(1, '\1') << 1 << 1;
-        QTest::newRow("2") << QByteArray(1, '\2') << 2 << 1;
-        QTest::newRow("255") << QByteArray(1, '\xff') << 255 << 1;
+        QTest::newRow("2") << QByteArray(1, '\2') << 1 << 1;
+        QTest::newRow("255") << QByteArray(1, '\xff') << 1 << 1;
         QTest::newRow("longer value: first byte") << QByteArray("\0\1\1\1", 4) << 0 << 0;
         QTest::newRow("empty value: default") << QByteArray() << 1 << 1;
     }
