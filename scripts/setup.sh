@@ -19,6 +19,8 @@ PACKAGES=(
   # Screenshots of the translucent lock: a compositor, and the click on the lock button.
   xcompmgr xdotool
   xdg-utils
+  # Layvault's Xfce desktop test: the desktop with its settings daemon and a session bus.
+  xfdesktop4 xfconf dbus
 )
 
 missing=()

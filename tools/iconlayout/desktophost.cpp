@@ -1,6 +1,7 @@
 #include "tools/iconlayout/desktophost.h"
 
 #include "tools/iconlayout/fakedesktop.h"
+#include "tools/iconlayout/xfcedesktophost.h"
 
 #include <QByteArray>
 
@@ -55,6 +56,7 @@ const std::vector<Backend> &RealBackends()
 {
     // One line per real desktop, in the order "auto" tries them.
     static const std::vector<Backend> backends = {
+        {"xfce", &XfceDesktopRuns, &MakeXfceDesktopHost},
     };
     return backends;
 }

@@ -1,0 +1,86 @@
+// Which desktop LAYVAULT_DESKTOP and the session pick, and how the Xfce
+// desktop reports that it isn't running.
+#include <QtTest>
+
+#include "tools/iconlayout/desktophost.h"
+#include "tools/iconlayout/xfcedesktophost.h"
+
+using namespace layvault;
+
+class TestXfceDesktopHost : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // No session bus: the tests never reach a desktop of the machine.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    }
+
+    void session_data()
+    {
+        QTest::addColumn<QByteArray>("current");
+        QTest::addColumn<bool>("xfce");
+        QTest::newRow("XFCE") << QByteArray("XFCE") << true;
+        QTest::newRow("lower case") << QByteArray("xfce") << true;
+        QTest::newRow("in a list") << QByteArray("Debian:XFCE") << true;
+        QTest::newRow("GNOME") << QByteArray("GNOME") << false;
+        QTest::newRow("prefix only") << QByteArray("XFCE4") << false;
+        QTest::newRow("unset") << QByteArray() << false;
+    }
+    void session()
+    {
+        QFETCH(QByteArray, current);
+        QFETCH(bool, xfce);
+        qputenv("XDG_CURRENT_DESKTOP", current);
+        QCOMPARE(XfceDesktopRuns(), xfce);
+    }
+
+    void choice_data()
+    {
+        QTest::addColumn<QByteArray>("choice");
+        QTest::addColumn<QByteArray>("current");
+        QTest::addColumn<QString>("displayName");
+        QTest::newRow("auto under Xfce") << QByteArray("auto") << QByteArray("XFCE") << "Xfce";
+        QTest::newRow("unset under Xfce") << QByteArray() << QByteArray("XFCE") << "Xfce";
+        QTest::newRow("named") << QByteArray("xfce") << QByteArray("KDE") << "Xfce";
+        QTest::newRow("auto elsewhere: none") << QByteArray("auto") << QByteArray("KDE") << "";
+        QTest::newRow("fake only when asked") << QByteArray("fake") << QByteArray("XFCE") << "fake";
+    }
+    void choice()
+    {
+        QFETCH(QByteArray, choice);
+        QFETCH(QByteArray, current);
+        QFETCH(QString, displayName);
+        QTemporaryDir dir;
+        qputenv("LAYVAULT_FAKE_DESKTOP_FILE", dir.filePath(QStringLiteral("desktop.json")).toUtf8());
+        qputenv("LAYVAULT_DESKTOP", choice);
+        qputenv("XDG_CURRENT_DESKTOP", current);
+        const std::unique_ptr<DesktopHost> host = CreateDesktopHost();
+        QVERIFY(host);
+        QCOMPARE(host->displayName(), displayName);
+        if (displayName.isEmpty()) {
+            QVERIFY(!host->attach());
+            QCOMPARE(host->errorCode(), QStringLiteral("0 2"));
+        }
+    }
+
+    // Under Xfce without a running xfdesktop the search stops at its first step.
+    void notRunning()
+    {
+        XfceDesktopHost host;
+        QVERIFY(!host.attach());
+        QCOMPARE(host.errorCode(), QStringLiteral("0 2"));
+        QVERIFY(!host.open());
+        QCOMPARE(host.count(), 0);
+        DesktopItem item;
+        QVERIFY(!host.readItem(0, item));
+        QVERIFY(!host.setItemPosition(0, PackPosition(1, 1)));
+        QVERIFY(!host.commit());
+        QVERIFY(!host.alignToGrid());
+        QVERIFY(!host.autoArrange());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXfceDesktopHost)
+#include "test_xfcedesktophost.moc"
