@@ -81,7 +81,7 @@ bool FakeDesktopHost::commit()
 {
     m_state.log << QStringLiteral("commit");
     changed();
-    return true;
+    return !m_state.commitFails;
 }
 
 QString FakeDesktopHost::displayName() const

@@ -23,6 +23,7 @@ struct FakeDesktopState {
     bool present = true;      // attach succeeds
     QString errorCode = QStringLiteral("0 2");  // told when not present
     bool openFails = false;
+    bool commitFails = false;  // the desktop does not keep what was placed
     bool alignToGrid = false;
     bool autoArrange = false;
     QList<FakeIcon> icons;

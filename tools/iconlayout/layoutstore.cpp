@@ -209,7 +209,10 @@ void RestoreLayout(const QString &backupKey)
         if (it != layout.constEnd())
             host->setItemPosition(i, it.value());
     }
-    host->commit();
+    // A desktop that did not keep the layout (its read-back differs) is a
+    // failed restore, never a success.
+    if (!host->commit())
+        state.ExitCode = ExitNoLayout;
 
     if (grid) {
         bool turnOn = true;

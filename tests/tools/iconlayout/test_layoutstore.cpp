@@ -284,6 +284,18 @@ private slots:
             << two << true << false << 1 << 6 << QStringLiteral("!20000101000000S") << QStringList() << 2 << two << QStringList()
             << QStringList();
     }
+    // A desktop that doesn't keep what was placed fails the restore.
+    void restoreTheDesktopDoesNotKeep()
+    {
+        m_desktop.icons = Icons({QStringLiteral("a 1 1")});
+        m_desktop.commitFails = true;
+        StoreLayout({Res}, QStringList{QStringLiteral("a 10 20")});
+        State().ExitCode = 0;
+        RestoreLayout(QString());
+        QCOMPARE(State().ExitCode, int(ExitNoLayout));
+        QCOMPARE(m_desktop.log.last(), QStringLiteral("commit"));
+    }
+
     void restore()
     {
         QFETCH(QStringList, icons);
