@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace vlt {
 
 // One period of a reservation: begin and end as OLE serials.
@@ -23,6 +25,13 @@ struct Period
 // a step beyond the year 9999.
 // The series writer uses it too, so it writes exactly the periods tested.
 bool StepPeriod(int recurrency, Period &period);
+
+// The one query of IsPeriodFree: the active reservations on the objects
+// (objectIDs, a checked key list) that begin near one of the periods, the
+// reservation itself and its occurrences left out, by BeginDate. longest is
+// LongestReservation(); rows near no period are never read.
+QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<Period> &periods,
+                       double longest);
 
 enum class PeriodState { Free, Taken, Failed };
 

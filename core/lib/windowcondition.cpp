@@ -1,11 +1,19 @@
 #include "core/lib/windowcondition.h"
 
+#include "core/lib/database.h"
 #include "platform/base/oledate.h"
+#include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 
 #include <algorithm>
 
 namespace vlt {
+
+namespace {
+// A little over a second: the bounds are written to the second and the
+// length is a difference of two serials, so neither rounding loses a row.
+constexpr double kBoundSlack = 0.0001;
+} // namespace
 
 TimeWindow WindowBounds(double selectedDate, double timeFrom, double timeTo, bool toIs24)
 {
@@ -38,17 +46,61 @@ QString WindowCondition(const TimeWindow &window)
     return QStringLiteral(" Active<>0 AND") + OverlapAlternatives(window);
 }
 
-// Every alternative holds only when BeginDate >= fromLow or EndDate >= toLow
-// (or > fromLow) is true, so one of the two terms holds for each row found.
-QString OverlapIndexBound(double lowest)
+QString LongestReservationSql()
 {
-    const QString bound = db::SqlDate(lowest);
-    return QStringLiteral(" (EndDate >= %1 OR BeginDate >= %1) ").arg(bound);
+    // Served by ix_Reservations_Length from the index's last entry, so it
+    // costs one lookup whatever the table holds; 0 while no row has both dates.
+    return QStringLiteral("Coalesce((SELECT Max(Abs(EndDate-BeginDate)) FROM tbl_Reservations),0)");
+}
+
+void EnsureLengthIndex()
+{
+    RequireConnection()->Execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS ix_Reservations_Length ON tbl_Reservations (Abs(EndDate-BeginDate))"));
+}
+
+// An alternative that holds ties BeginDate to a bound within the longest
+// length (either way round) or needs no BeginDate at all; see the header.
+QString OverlapIndexBound(double lowest, double highest)
+{
+    const QString longest = QStringLiteral("(%1+%2)").arg(LongestReservationSql(), QString::number(kBoundSlack, 'f', 4));
+    return QStringLiteral(" (BeginDate >= %1-%3 AND BeginDate <= %2+%3 OR BeginDate Is Null) ")
+        .arg(db::SqlDate(lowest), db::SqlDate(highest), longest);
 }
 
 QString WindowIndexBound(const TimeWindow &window)
 {
-    return OverlapIndexBound(std::min(window.from, window.to));
+    return OverlapIndexBound(std::min(window.from, window.to), std::max(window.from, window.to));
+}
+
+double LongestReservation()
+{
+    auto rs = RequireConnection()->OpenRecordset(QStringLiteral("SELECT ") + LongestReservationSql()
+                                                 + QStringLiteral(" AS Longest"));
+    return rs->EOF_() ? 0.0 : rs->Field(0).toDouble();
+}
+
+QString WindowsIndexBound(const std::vector<TimeWindow> &windows, double longest)
+{
+    const double reach = std::max(longest, 0.0) + kBoundSlack;
+    std::vector<TimeWindow> ranges;
+    ranges.reserve(windows.size());
+    for (const TimeWindow &w : windows)
+        ranges.push_back({std::min(w.from, w.to) - reach, std::max(w.from, w.to) + reach});
+    std::sort(ranges.begin(), ranges.end(), [](const TimeWindow &a, const TimeWindow &b) { return a.from < b.from; });
+    // Ranges that meet become one, so a daily series reads its days once.
+    std::vector<TimeWindow> merged;
+    for (const TimeWindow &r : ranges) {
+        if (!merged.empty() && r.from <= merged.back().to)
+            merged.back().to = std::max(merged.back().to, r.to);
+        else
+            merged.push_back(r);
+    }
+    QString text = QStringLiteral(" (");
+    for (const TimeWindow &r : merged)
+        text += QStringLiteral("BeginDate >= %1 AND BeginDate <= %2 OR ")
+                    .arg(QString::number(r.from, 'f', 6), QString::number(r.to, 'f', 6));
+    return text + QStringLiteral("BeginDate Is Null) ");
 }
 
 } // namespace vlt

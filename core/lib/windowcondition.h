@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace vlt {
 
 // A window's bounds as OLE serials.
@@ -39,12 +41,33 @@ QString OverlapAlternatives(const TimeWindow &window);
 // so cancelled reservations never count.
 QString WindowCondition(const TimeWindow &window);
 
-// " (EndDate >= <lowest> OR BeginDate >= <lowest>) ": met by every row that
-// meets the alternatives whose bounds are all at or above lowest, whatever
-// its dates hold (Null, an end before the begin). ANDed to them it changes no
-// result, but lets the database find the rows through its date indexes
-// instead of reading every reservation.
-QString OverlapIndexBound(double lowest);
+// The longest time between a reservation's begin and its end, either way
+// round, as an SQL expression of one index lookup.
+QString LongestReservationSql();
+
+// Adds the index that serves LongestReservationSql to a file made without it
+// (one pass over the reservations, once). Without it every answer is the
+// same, only slower. Throws the database's error.
+void EnsureLengthIndex();
+
+// " (BeginDate >= <lowest>-L AND BeginDate <= <highest>+L OR BeginDate Is
+// Null) " with L the longest length (and a second's slack): met by every row
+// that meets the alternatives whose bounds all lie in [lowest, highest],
+// whatever its dates hold (Null, an end before the begin), since such a row
+// begins or ends inside the bounds or encloses them. ANDed to them it changes
+// no result, but the database reads only the reservations that begin near
+// the bounds, through the BeginDate index, however long the table.
+QString OverlapIndexBound(double lowest, double highest);
 QString WindowIndexBound(const TimeWindow &window);
+
+// The longest length as it stands now (the value of LongestReservationSql).
+// Throws the database's error.
+double LongestReservation();
+
+// The bound of several windows at once (a series' periods) with the longest
+// length given: one BeginDate range per window, ranges that meet merged,
+// plus the rows without a BeginDate. A row that collides with any of the
+// windows meets it; rows near none of them are never read.
+QString WindowsIndexBound(const std::vector<TimeWindow> &windows, double longest);
 
 } // namespace vlt
