@@ -133,6 +133,26 @@ bool CopyFileWhole(const QString &from, const QString &to)
     return true;
 }
 
+// Worth rewriting the file when at least a quarter of its pages are free;
+// below that the rewrite would cost the shutdown its time for little room.
+// A file whose counts can't be read is compacted, as it always was.
+bool CompactionDue(const QString &path)
+{
+    try {
+        auto conn = db::Connection::Open(path);
+        const auto count = [&](const char *pragma) {
+            auto rs = conn->OpenRecordset(QString::fromLatin1(pragma));
+            return rs->EOF_() ? 0.0 : rs->Field(0).toDouble();
+        };
+        const double pages = count("PRAGMA page_count");
+        const double free = count("PRAGMA freelist_count");
+        conn->Close();
+        return free * 4 >= pages;
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
 bool TempCopyIsSound(const QString &tmp)
 {
     auto conn = db::Connection::Open(tmp);
@@ -356,6 +376,14 @@ bool CompactDatabase(const QString &path)
             || QFileInfo::exists(target + QStringLiteral("-wal")))
             throw db::DbError(0, QStringLiteral("The database has an unfinished write."));
 
+        if (!CompactionDue(target)) {
+            // Nothing worth returning: only the copy of the file as it was
+            // before this shutdown is made; the file itself stays as it is.
+            if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, bak))
+                throw db::DbError(0, QStringLiteral("The backup copy can't be written."));
+            ReleaseDatabaseLock();
+            return true;
+        }
         if (QFileInfo::exists(tmp) && !QFile::remove(tmp))
             throw db::DbError(0, QStringLiteral("The old temporary copy can't be removed."));
         if (!StepAllowed(CompactStep::Vacuum))

@@ -91,7 +91,8 @@ void AutoDeleteReservations();
 // Compacts the database file the connection had open into "<name>_tmp.mdb",
 // checks the copy, keeps the old file as "<name>_bak.mdb" and puts the copy in
 // its place by one rename. True when the file was replaced by the checked
-// copy. False, with the file unchanged, when path is not the file that was
+// copy, or when fewer than a quarter of its pages were free: then only the
+// copy "<name>_bak.mdb" is made and the file stays as it is. False, with the file unchanged, when path is not the file that was
 // opened, the connection is still open, another program holds the lock, a
 // "-journal" file lies beside the database, or any step fails.
 bool CompactDatabase(const QString &path);
