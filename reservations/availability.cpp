@@ -284,9 +284,8 @@ QString TakenObjectsSql(const TimeWindow &window, int objectID)
 
 QString TakingReservationSql(int objectID, const TimeWindow &window)
 {
-    return QStringLiteral("SELECT ReservationID FROM qry_Availability WHERE VenueObjectFX=")
-           + QString::number(objectID) + QStringLiteral(" AND") + WindowCondition(window) + QStringLiteral("AND")
-           + WindowIndexBound(window) + QStringLiteral("ORDER BY BeginDate, ReservationID");
+    // Through the window's reservations, not through the object's history.
+    return TakenObjectsSql(window, objectID) + QStringLiteral(" ORDER BY BeginDate, ReservationID");
 }
 
 std::optional<QHash<int, int>> frm_Availability::TakenObjects(const TimeWindow &window, int objectID) const

@@ -329,6 +329,20 @@ void ExecuteSQL(const QString &sql)
     }
 }
 
+QStringList AutoDeleteStatements(double cutoff)
+{
+    const QString date = db::SqlDate(cutoff);
+    // Only reservations outside any series: no occurrence (RepParentID 0) and
+    // no series head (which has a repeating interval). The unary plus keeps
+    // the key out of the choice of index: by the date index the database
+    // reads the reservations before the cut-off, not every single one.
+    const QString single = QStringLiteral(" AND +RepParentID=0 AND (Recurrency=1 OR Recurrency Is Null)");
+    return {QStringLiteral("DELETE FROM tbl_Reservations WHERE BeginDate<") + date
+                + QStringLiteral(" AND EndDate Is Null") + single,
+            QStringLiteral("DELETE FROM tbl_Reservations WHERE EndDate<") + date
+                + QStringLiteral(" AND NOT EndDate Is Null") + single};
+}
+
 void AutoDeleteReservations()
 {
     const auto &conn = G().DbConnection;
@@ -337,16 +351,10 @@ void AutoDeleteReservations()
     const int days = GetAutoDeleteDays(G().ResvAutoDeleteFX);
     if (days <= 0)
         return;
-    const QString cutoff = db::SqlDate(Now() - days);
-    // Only reservations outside any series: no occurrence (RepParentID 0) and
-    // no series head (which has a repeating interval).
-    const QString single = QStringLiteral(" AND RepParentID=0 AND (Recurrency=1 OR Recurrency Is Null)");
     try {
         db::TransactionScope scope(*conn);
-        ExecuteSQL(QStringLiteral("DELETE FROM tbl_Reservations WHERE BeginDate<") + cutoff
-                   + QStringLiteral(" AND EndDate Is Null") + single);
-        ExecuteSQL(QStringLiteral("DELETE FROM tbl_Reservations WHERE EndDate<") + cutoff
-                   + QStringLiteral(" AND NOT EndDate Is Null") + single);
+        for (const QString &statement : AutoDeleteStatements(Now() - days))
+            ExecuteSQL(statement);
     } catch (const db::DbError &e) {
         ReportError(GetText(30), e.description());
     }

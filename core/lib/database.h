@@ -10,6 +10,7 @@
 #include "platform/db/recordset.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -87,6 +88,9 @@ void ExecuteSQL(const QString &sql);
 // auto-delete period ago (by their begin when they have no end). Series heads
 // and occurrences are never deleted; a period of 0 days deletes nothing.
 void AutoDeleteReservations();
+// Its two statements for a cut-off (an OLE serial): single reservations
+// without an end that begin before it, and those that end before it.
+QStringList AutoDeleteStatements(double cutoff);
 
 // Compacts the database file the connection had open into "<name>_tmp.mdb",
 // checks the copy, keeps the old file as "<name>_bak.mdb" and puts the copy in

@@ -99,7 +99,7 @@ QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::v
     QString sql = QStringLiteral(
                       "SELECT tbl_Reservations.ReservationID, tbl_Reservations.Active, "
                       "tbl_Reservations.BeginDate, tbl_Reservations.EndDate, tbl_ResvObjects.VenueObjectFX "
-                      "FROM tbl_Reservations INNER JOIN tbl_ResvObjects "
+                      "FROM tbl_Reservations CROSS JOIN tbl_ResvObjects "
                       "ON tbl_Reservations.ReservationID = tbl_ResvObjects.ReservationFX "
                       "WHERE tbl_ResvObjects.VenueObjectFX IN (")
                   + objectIDs + QStringLiteral(") ");
@@ -111,8 +111,12 @@ QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::v
     windows.reserve(periods.size());
     for (const Period &p : periods)
         windows.push_back({p.begin, p.end});
+    // CROSS JOIN (an inner join whose order the database keeps) and the unary
+    // plus leave the choice of index to the dates: the reservations near the
+    // periods are found first and their objects looked up, so an object's
+    // history is never read, and the few rows found are sorted.
     return sql + QStringLiteral(" AND Not tbl_Reservations.Active=0 AND") + WindowsIndexBound(windows, longest)
-           + QStringLiteral("ORDER BY tbl_Reservations.BeginDate");
+           + QStringLiteral("ORDER BY +tbl_Reservations.BeginDate");
 }
 
 bool StepPeriod(int recurrency, Period &period)

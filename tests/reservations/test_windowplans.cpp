@@ -3,6 +3,7 @@
 // reads the reservations through a date index bounded on both sides, never
 // by a scan of the reservations or of their objects.
 
+#include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/rules.h"
 #include "core/lib/schemafixture.h"
@@ -130,6 +131,19 @@ private slots:
         if (sql.contains(QLatin1String("Max(Abs(")))
             QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("ix_Reservations_Length")),
                      qPrintable(plan.join(QLatin1Char('\n'))));
+    }
+
+    // The auto-delete at shutdown reads the reservations before its cut-off
+    // by a date index, never every single reservation by its series key.
+    void autoDeletePlans()
+    {
+        for (const QString &statement : AutoDeleteStatements(Day)) {
+            const QStringList plan = Plan(statement);
+            QCOMPARE(plan.size(), 1);
+            QVERIFY2(plan.first().contains(QRegularExpression(QStringLiteral(
+                         "^SEARCH tbl_Reservations USING INDEX ix_Reservations_(BeginDate|EndDate) "))),
+                     qPrintable(plan.first()));
+        }
     }
 
     // The check itself: the plans it must refuse.

@@ -196,6 +196,8 @@ private slots:
         AddReservation({50, "14", "2023-03-01 01:00", "2023-03-01 01:30"});
         // Two objects of one reservation; the list names only the second.
         AddReservation({60, "15,16", "2024-03-04 10:00", "2024-03-04 11:00"});
+        // Two months long: a period far from its begin still meets it.
+        AddReservation({70, "17", "2024-02-20 08:00", "2024-04-20 08:00"});
 
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("objects");
@@ -275,6 +277,11 @@ private slots:
                                                   << Failed << "";
         QTest::newRow("unknown interval, one period") << 0 << "1" << "2024-03-04 10:00" << "2024-03-04 11:00" << 9
                                                       << 0 << Free << "";
+        QTest::newRow("weekly inside a reservation of two months") << 0 << "17" << "2024-01-29 10:00"
+                                                                  << "2024-01-29 11:00" << 4 << 8 << Taken
+                                                                  << "2024-02-20 08:00";
+        QTest::newRow("weekly after a reservation of two months") << 0 << "17" << "2024-04-20 08:00"
+                                                                 << "2024-04-20 09:00" << 4 << 8 << Free << "";
         QTest::newRow("failing query") << -1 << "1" << "2024-03-04 10:00" << "2024-03-04 11:00" << 1 << 0 << Failed
                                        << "";
     }
