@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     benchdb::Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw,
                    "open");
     sqlite3_stmt *longestSt = nullptr;
-    benchdb::Check(sqlite3_prepare_v2(raw, "SELECT max(abs(EndDate-BeginDate)) FROM tbl_Reservations", -1, &longestSt,
+    benchdb::Check(sqlite3_prepare_v2(raw, "SELECT max(EndDate-BeginDate) FROM tbl_Reservations", -1, &longestSt,
                                       nullptr),
                    raw, "prepare");
     sqlite3_stmt *objectsSt = nullptr;
@@ -156,8 +156,26 @@ int main(int argc, char **argv)
             if (i >= 3)
                 rawMs.push_back(Ms(t0));
         }
+        // The listing's database work alone through the program's layer:
+        // the objects and the probe, every row read.
+        std::vector<double> probeMs;
+        for (int i = 0; i < runs + 3; ++i) {
+            t0 = Clock::now();
+            auto objectsRs = vlt::OpenRecordset(
+                QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueFX=1 ORDER BY Sort, VenueObjectID"));
+            auto takenRs = vlt::OpenRecordset(vlt::TakenObjectsSql(window, 0));
+            for (; !takenRs->EOF_(); takenRs->MoveNext())
+                takenRs->Field(0);
+            if (i >= 3)
+                probeMs.push_back(Ms(t0));
+        }
+        const benchdb::Spread p = benchdb::SpreadOf(probeMs);
         const benchdb::Spread s = benchdb::SpreadOf(ms);
         const benchdb::Spread r = benchdb::SpreadOf(rawMs);
+        if (c.showOK) {
+            const QByteArray queries = QByteArray("availability queries alone (program's layer), ") + c.name;
+            benchdb::Result(queries.constData(), reservations, p.median, r.median, "within 5x raw, flat");
+        }
         std::printf("    %-34s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (%d cards)   raw median %6.3f ms  "
                     "ratio %.1f\n",
                     c.name, s.median, s.p95, s.max, shown, r.median, r.median > 0 ? s.median / r.median : 0.0);
@@ -172,6 +190,43 @@ int main(int argc, char **argv)
     sqlite3_finalize(longestSt);
     sqlite3_finalize(objectsSt);
     sqlite3_finalize(takenSt);
+    sqlite3_close(raw);
+
+    // The other way to bound a window: an R*Tree over (begin, end), built
+    // here on the same file after the listings, asked the same question.
+    benchdb::Check(sqlite3_open(QFile::encodeName(path).constData(), &raw), raw, "open");
+    t0 = Clock::now();
+    benchdb::Exec(raw, "CREATE VIRTUAL TABLE resv_span USING rtree(id, b, e)");
+    benchdb::Exec(raw, "INSERT INTO resv_span SELECT ReservationID, BeginDate, EndDate FROM tbl_Reservations "
+                       "WHERE BeginDate <= EndDate");
+    const double rtreeBuild = Ms(t0);
+    sqlite3_stmt *spanSt = nullptr;
+    benchdb::Check(sqlite3_prepare_v2(raw,
+                                      "SELECT o.VenueObjectFX, r.ReservationID FROM resv_span AS s "
+                                      "JOIN tbl_Reservations AS r ON r.ReservationID = s.id "
+                                      "JOIN tbl_ResvObjects AS o ON o.ReservationFX = r.ReservationID "
+                                      "WHERE s.b < ?2 AND s.e > ?1 AND r.BeginDate < ?2 AND r.EndDate > ?1 "
+                                      "AND r.Active<>0",
+                                      -1, &spanSt, nullptr),
+                   raw, "prepare");
+    for (const Case &c : cases) {
+        if (!c.showOK)
+            continue;
+        std::vector<double> spanMs;
+        for (int i = 0; i < runs + 3; ++i) {
+            t0 = Clock::now();
+            sqlite3_bind_double(spanSt, 1, benchdb::AtHour(c.day, 10));
+            sqlite3_bind_double(spanSt, 2, benchdb::AtHour(c.day, 12));
+            while (sqlite3_step(spanSt) == SQLITE_ROW) {
+            }
+            sqlite3_reset(spanSt);
+            if (i >= 3)
+                spanMs.push_back(Ms(t0));
+        }
+        std::printf("  raw SQLite through an R*Tree instead, %-27s median %6.3f ms (the tree built in %.0f ms)\n",
+                    c.name, benchdb::SpreadOf(spanMs).median, rtreeBuild);
+    }
+    sqlite3_finalize(spanSt);
     sqlite3_close(raw);
 
     vlt::forms::Unload<vlt::frm_Availability>();

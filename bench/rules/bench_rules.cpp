@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     double longest = 0;
     {
         sqlite3_stmt *st = nullptr;
-        Check(sqlite3_prepare_v2(raw, "SELECT max(abs(EndDate-BeginDate)) FROM tbl_Reservations", -1, &st, nullptr),
+        Check(sqlite3_prepare_v2(raw, "SELECT max(EndDate-BeginDate) FROM tbl_Reservations", -1, &st, nullptr),
               raw, "prepare");
         sqlite3_step(st);
         longest = sqlite3_column_double(st, 0);

@@ -33,7 +33,20 @@ struct Run
 {
     double shown = -1;   // ms from the start to the main window, -1 when it didn't show
     double closed = -1;  // ms from the main window to the end of the process (the shutdown)
+    double peakMB = 0;   // the program's peak memory when its main window showed, 0 when unread
 };
+
+// VmHWM of a running process, in MB; 0 when it can't be read.
+double PeakOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
 
 Run TimeOneStart(const QString &folder)
 {
@@ -52,8 +65,10 @@ Run TimeOneStart(const QString &folder)
     Run run;
     while (run.shown < 0 && program.waitForReadyRead(30000)) {
         err += program.readAllStandardError();
-        if (err.contains("main window shown=1"))
+        if (err.contains("main window shown=1")) {
             run.shown = double(clock.nsecsElapsed()) / 1e6;
+            run.peakMB = PeakOf(program.processId());
+        }
     }
     program.waitForFinished(60000);
     run.closed = double(clock.nsecsElapsed()) / 1e6 - run.shown;
@@ -97,6 +112,7 @@ int main(int argc, char *argv[])
     std::vector<double> first;
     std::vector<double> later;
     std::vector<double> closing;
+    std::vector<double> peaks;
     for (int i = 0; i < runs; ++i) {
         // Every run on the database as delivered.
         QFile::remove(db);
@@ -113,6 +129,7 @@ int main(int argc, char *argv[])
         later.push_back(again.shown);
         closing.push_back(one.closed);
         closing.push_back(again.closed);
+        peaks.push_back(again.peakMB);
     }
     const auto report = [](const char *what, std::vector<double> &times, const char *target) {
         std::sort(times.begin(), times.end());
@@ -127,7 +144,13 @@ int main(int argc, char *argv[])
     const double medianLater = report("later start to main window shown", later, "< 1000 ms");
     const double medianClose = report("main window shown to the end of the process (shutdown, no compaction due)",
                                       closing, "< 1500 ms");
+    std::sort(peaks.begin(), peaks.end());
+    const double peak = peaks[peaks.size() / 2];
+    std::printf("the program's peak memory at its main window (later start): median %.0f MB (target < 150 MB)\n",
+                peak);
     benchdb::Result("start to the main window (later start)", reservations, medianLater, -1, "< 1000 ms");
+    benchdb::Result("program's peak memory with the day of 200 objects shown, MB", reservations, peak, -1,
+                    "< 150 MB");
     benchdb::Result("shutdown, no compaction due (copy of the file included)", reservations, medianClose, -1,
                     "< 1500 ms");
     return medianFirst < 1000 && medianLater < 1000 && medianClose < 1500 ? 0 : 2;

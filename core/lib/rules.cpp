@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -93,7 +94,7 @@ std::optional<QString> FirstDayName(const QString &sql, bool &failed)
 } // namespace
 
 QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<Period> &periods,
-                       double longest)
+                       const ReservationReach &reach)
 {
     const QString key = QString::number(reservationID);
     QString sql = QStringLiteral(
@@ -101,7 +102,7 @@ QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::v
                       "tbl_Reservations.BeginDate, tbl_Reservations.EndDate, tbl_ResvObjects.VenueObjectFX "
                       "FROM tbl_Reservations CROSS JOIN tbl_ResvObjects "
                       "ON tbl_Reservations.ReservationID = tbl_ResvObjects.ReservationFX "
-                      "WHERE tbl_ResvObjects.VenueObjectFX IN (")
+                      "WHERE +tbl_ResvObjects.VenueObjectFX IN (")
                   + objectIDs + QStringLiteral(") ");
     if (reservationID != 0)
         sql += QStringLiteral("AND NOT (tbl_Reservations.ReservationID=") + key
@@ -112,10 +113,10 @@ QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::v
     for (const Period &p : periods)
         windows.push_back({p.begin, p.end});
     // CROSS JOIN (an inner join whose order the database keeps) and the unary
-    // plus leave the choice of index to the dates: the reservations near the
-    // periods are found first and their objects looked up, so an object's
-    // history is never read, and the few rows found are sorted.
-    return sql + QStringLiteral(" AND Not tbl_Reservations.Active=0 AND") + WindowsIndexBound(windows, longest)
+    // pluses leave the choice of index to the dates: the reservations near
+    // the periods are found first, then each one's objects by its key, so an
+    // object's history is never read; the few rows found are sorted.
+    return sql + QStringLiteral(" AND Not tbl_Reservations.Active=0 AND") + WindowsIndexBound(windows, reach)
            + QStringLiteral("ORDER BY +tbl_Reservations.BeginDate");
 }
 
@@ -197,17 +198,34 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
         periods.push_back(next);
     }
 
-    // One query for all periods that reads only the reservations near one of
-    // them; each period is then tested in order by the overlap rule, so the
-    // answer is the one a query per period would give.
-    std::vector<Booking> bookings;
+    // The periods in rounds of 1, 2, 4, 8 ... periods, one query a round that
+    // reads only the reservations near its periods: a series that collides
+    // early stops after a query or two, a free one takes a handful. Each
+    // period is tested in order by the overlap rule, so the answer is the one
+    // a query per period would give.
     try {
-        auto rs = OpenRecordset(PeriodProbeSql(reservationID, *ids, periods, LongestReservation()));
-        const int beginField = rs->FieldIndex(QStringLiteral("BeginDate"));
-        const int endField = rs->FieldIndex(QStringLiteral("EndDate"));
-        bookings.reserve(size_t(rs->RecordCount()));
-        for (; !rs->EOF_(); rs->MoveNext())
-            bookings.push_back({DateOf(rs->Field(beginField)), DateOf(rs->Field(endField))});
+        const ReservationReach reach = ReadReservationReach();
+        std::vector<Booking> bookings;
+        for (std::size_t first = 0, round = 1; first < periods.size(); first += round, round *= 2) {
+            const std::size_t last = std::min(periods.size(), first + round);
+            const std::vector<Period> part(periods.begin() + std::ptrdiff_t(first),
+                                           periods.begin() + std::ptrdiff_t(last));
+            bookings.clear();
+            auto rs = OpenRecordset(PeriodProbeSql(reservationID, *ids, part, reach));
+            const int beginField = rs->FieldIndex(QStringLiteral("BeginDate"));
+            const int endField = rs->FieldIndex(QStringLiteral("EndDate"));
+            for (; !rs->EOF_(); rs->MoveNext())
+                bookings.push_back({DateOf(rs->Field(beginField)), DateOf(rs->Field(endField))});
+            for (const Period &p : part) {
+                for (const Booking &r : bookings) {
+                    if (Collides(r, p.begin, p.end)) {
+                        result.state = PeriodState::Taken;
+                        result.collidingBegin = r.begin.value_or(0.0);
+                        return result;
+                    }
+                }
+            }
+        }
     } catch (const db::DbError &e) {
         result.state = PeriodState::Failed;
         result.error = e.description();
@@ -216,16 +234,6 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
         result.state = PeriodState::Failed;
         result.error = QString::fromUtf8(e.what());
         return result;
-    }
-
-    for (const Period &p : periods) {
-        for (const Booking &r : bookings) {
-            if (Collides(r, p.begin, p.end)) {
-                result.state = PeriodState::Taken;
-                result.collidingBegin = r.begin.value_or(0.0);
-                return result;
-            }
-        }
     }
     return result;
 }

@@ -2,6 +2,8 @@
 // The rules that decide whether a reservation may be stored, and the tests the
 // views and pickers draw with. They read the database and never write to it.
 
+#include "core/lib/windowcondition.h"
+
 #include <QString>
 
 #include <vector>
@@ -26,12 +28,12 @@ struct Period
 // The series writer uses it too, so it writes exactly the periods tested.
 bool StepPeriod(int recurrency, Period &period);
 
-// The one query of IsPeriodFree: the active reservations on the objects
+// IsPeriodFree's query for some periods: the active reservations on the objects
 // (objectIDs, a checked key list) that begin near one of the periods, the
-// reservation itself and its occurrences left out, by BeginDate. longest is
-// LongestReservation(); rows near no period are never read.
+// reservation itself and its occurrences left out, by BeginDate. reach is
+// ReadReservationReach(); rows near no period are never read.
 QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<Period> &periods,
-                       double longest);
+                       const ReservationReach &reach);
 
 enum class PeriodState { Free, Taken, Failed };
 

@@ -46,26 +46,29 @@ QString WindowCondition(const TimeWindow &window)
     return QStringLiteral(" Active<>0 AND") + OverlapAlternatives(window);
 }
 
-QString LongestReservationSql()
+QString ForwardReachSql()
 {
-    // Served by ix_Reservations_Length from the index's last entry, so it
-    // costs one lookup whatever the table holds; 0 while no row has both dates.
-    return QStringLiteral("Coalesce((SELECT Max(Abs(EndDate-BeginDate)) FROM tbl_Reservations),0)");
+    // The subquery alone, so the database answers it from the index's end;
+    // 0 while no row has both dates.
+    return QStringLiteral("Max(Coalesce((SELECT Max(EndDate-BeginDate) FROM tbl_Reservations),0),0)");
+}
+
+QString BackwardReachSql()
+{
+    return QStringLiteral("Max(0-Coalesce((SELECT Min(EndDate-BeginDate) FROM tbl_Reservations),0),0)");
 }
 
 void EnsureLengthIndex()
 {
     RequireConnection()->Execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS ix_Reservations_Length ON tbl_Reservations (Abs(EndDate-BeginDate))"));
+        "CREATE INDEX IF NOT EXISTS ix_Reservations_Length ON tbl_Reservations (EndDate-BeginDate)"));
 }
 
-// An alternative that holds ties BeginDate to a bound within the longest
-// length (either way round) or needs no BeginDate at all; see the header.
 QString OverlapIndexBound(double lowest, double highest)
 {
-    const QString longest = QStringLiteral("(%1+%2)").arg(LongestReservationSql(), QString::number(kBoundSlack, 'f', 4));
-    return QStringLiteral(" (BeginDate >= %1-%3 AND BeginDate <= %2+%3 OR BeginDate Is Null) ")
-        .arg(db::SqlDate(lowest), db::SqlDate(highest), longest);
+    const QString slack = QString::number(kBoundSlack, 'f', 4);
+    return QStringLiteral(" (BeginDate >= %1-(%3+%5) AND BeginDate <= %2+(%4+%5) OR BeginDate Is Null) ")
+        .arg(db::SqlDate(lowest), db::SqlDate(highest), ForwardReachSql(), BackwardReachSql(), slack);
 }
 
 QString WindowIndexBound(const TimeWindow &window)
@@ -73,20 +76,24 @@ QString WindowIndexBound(const TimeWindow &window)
     return OverlapIndexBound(std::min(window.from, window.to), std::max(window.from, window.to));
 }
 
-double LongestReservation()
+ReservationReach ReadReservationReach()
 {
-    auto rs = RequireConnection()->OpenRecordset(QStringLiteral("SELECT ") + LongestReservationSql()
-                                                 + QStringLiteral(" AS Longest"));
-    return rs->EOF_() ? 0.0 : rs->Field(0).toDouble();
+    auto rs = RequireConnection()->OpenRecordset(QStringLiteral("SELECT ") + ForwardReachSql()
+                                                 + QStringLiteral(" AS Forward, ") + BackwardReachSql()
+                                                 + QStringLiteral(" AS Backward"));
+    if (rs->EOF_())
+        return {};
+    return {rs->Field(0).toDouble(), rs->Field(1).toDouble()};
 }
 
-QString WindowsIndexBound(const std::vector<TimeWindow> &windows, double longest)
+QString WindowsIndexBound(const std::vector<TimeWindow> &windows, const ReservationReach &reach)
 {
-    const double reach = std::max(longest, 0.0) + kBoundSlack;
+    const double before = std::max(reach.forward, 0.0) + kBoundSlack;
+    const double after = std::max(reach.backward, 0.0) + kBoundSlack;
     std::vector<TimeWindow> ranges;
     ranges.reserve(windows.size());
     for (const TimeWindow &w : windows)
-        ranges.push_back({std::min(w.from, w.to) - reach, std::max(w.from, w.to) + reach});
+        ranges.push_back({std::min(w.from, w.to) - before, std::max(w.from, w.to) + after});
     std::sort(ranges.begin(), ranges.end(), [](const TimeWindow &a, const TimeWindow &b) { return a.from < b.from; });
     // Ranges that meet become one, so a daily series reads its days once.
     std::vector<TimeWindow> merged;

@@ -41,33 +41,43 @@ QString OverlapAlternatives(const TimeWindow &window);
 // so cancelled reservations never count.
 QString WindowCondition(const TimeWindow &window);
 
-// The longest time between a reservation's begin and its end, either way
-// round, as an SQL expression of one index lookup.
-QString LongestReservationSql();
+// How far a reservation's begin may lie from its end: forward, the longest
+// reservation (end after begin); backward, the furthest an end lies before
+// its begin (0 for well-formed data). Both at least 0.
+struct ReservationReach
+{
+    double forward = 0.0;
+    double backward = 0.0;
+};
 
-// Adds the index that serves LongestReservationSql to a file made without it
-// (one pass over the reservations, once). Without it every answer is the
-// same, only slower. Throws the database's error.
+// Both reaches as SQL expressions, each one lookup at an end of the index
+// ix_Reservations_Length on EndDate-BeginDate.
+QString ForwardReachSql();
+QString BackwardReachSql();
+
+// Adds ix_Reservations_Length to a file made without it (one pass over the
+// reservations, once). Without it every answer is the same, only slower.
+// Throws the database's error.
 void EnsureLengthIndex();
 
-// " (BeginDate >= <lowest>-L AND BeginDate <= <highest>+L OR BeginDate Is
-// Null) " with L the longest length (and a second's slack): met by every row
-// that meets the alternatives whose bounds all lie in [lowest, highest],
-// whatever its dates hold (Null, an end before the begin), since such a row
-// begins or ends inside the bounds or encloses them. ANDed to them it changes
-// no result, but the database reads only the reservations that begin near
-// the bounds, through the BeginDate index, however long the table.
+// " (BeginDate >= <lowest>-F AND BeginDate <= <highest>+B OR BeginDate Is
+// Null) " with F and B the reaches as they stand when it runs (with a
+// second's slack): met by every row that meets the alternatives whose bounds
+// all lie in [lowest, highest], whatever its dates hold (Null, an end before
+// the begin), since such a row begins or ends inside the bounds or encloses
+// them. ANDed to them it changes no result, but the database reads only the
+// reservations that begin near the bounds, through the BeginDate index,
+// however long the table.
 QString OverlapIndexBound(double lowest, double highest);
 QString WindowIndexBound(const TimeWindow &window);
 
-// The longest length as it stands now (the value of LongestReservationSql).
-// Throws the database's error.
-double LongestReservation();
+// The reaches as they stand now. Throws the database's error.
+ReservationReach ReadReservationReach();
 
-// The bound of several windows at once (a series' periods) with the longest
-// length given: one BeginDate range per window, ranges that meet merged,
-// plus the rows without a BeginDate. A row that collides with any of the
-// windows meets it; rows near none of them are never read.
-QString WindowsIndexBound(const std::vector<TimeWindow> &windows, double longest);
+// The bound of several windows at once (a series' periods) with the reaches
+// given: one BeginDate range per window, ranges that meet merged, plus the
+// rows without a BeginDate. A row that collides with any of the windows
+// meets it; rows near none of them are never read.
+QString WindowsIndexBound(const std::vector<TimeWindow> &windows, const ReservationReach &reach);
 
 } // namespace vlt

@@ -91,7 +91,7 @@ private slots:
             "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) "
             "SELECT ReservationID % 50 + 1, ReservationID FROM tbl_Reservations;"
             "COMMIT;"));
-        QVERIFY(LongestReservation() > 3.0);
+        QVERIFY(ReadReservationReach().forward > 3.0);
     }
 
     void plans_data()
@@ -112,9 +112,9 @@ private slots:
         for (int w = 0; w < 53; ++w)
             weeks.push_back({Day + 7 * w + 10 / 24.0, Day + 7 * w + 12 / 24.0});
         QTest::newRow("free-period test, a year of weeks on 5 objects")
-            << PeriodProbeSql(0, QStringLiteral("3,4,5,6,7"), weeks, LongestReservation());
+            << PeriodProbeSql(0, QStringLiteral("3,4,5,6,7"), weeks, ReadReservationReach());
         QTest::newRow("free-period test, an edited reservation")
-            << PeriodProbeSql(120, QStringLiteral("7"), {weeks.front()}, LongestReservation());
+            << PeriodProbeSql(120, QStringLiteral("7"), {weeks.front()}, ReadReservationReach());
     }
 
     void plans()
@@ -128,7 +128,7 @@ private slots:
         QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("ix_Reservations_BeginDate (BeginDate>? AND BeginDate<?)")),
                  qPrintable(plan.join(QLatin1Char('\n'))));
         // The longest length is one lookup in its index, not a pass.
-        if (sql.contains(QLatin1String("Max(Abs(")))
+        if (sql.contains(QLatin1String("Max(EndDate-BeginDate)")))
             QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("ix_Reservations_Length")),
                      qPrintable(plan.join(QLatin1Char('\n'))));
     }

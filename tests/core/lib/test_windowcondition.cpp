@@ -93,17 +93,19 @@ private slots:
                                      + QStringLiteral(" AND EndDate   <") + t + QStringLiteral(") ) ");
         QCOMPARE(OverlapAlternatives(w), alternatives);
         QCOMPARE(WindowCondition(w), QStringLiteral(" Active<>0 AND") + alternatives);
-        const QString longest =
-            QStringLiteral("(Coalesce((SELECT Max(Abs(EndDate-BeginDate)) FROM tbl_Reservations),0)+0.0001)");
-        QCOMPARE(WindowIndexBound(w), QStringLiteral(" (BeginDate >= ") + f + QLatin1Char('-') + longest
-                                          + QStringLiteral(" AND BeginDate <= ") + t + QLatin1Char('+') + longest
+        const QString forward = QStringLiteral(
+            "(Max(Coalesce((SELECT Max(EndDate-BeginDate) FROM tbl_Reservations),0),0)+0.0001)");
+        const QString backward = QStringLiteral(
+            "(Max(0-Coalesce((SELECT Min(EndDate-BeginDate) FROM tbl_Reservations),0),0)+0.0001)");
+        QCOMPARE(WindowIndexBound(w), QStringLiteral(" (BeginDate >= ") + f + QLatin1Char('-') + forward
+                                          + QStringLiteral(" AND BeginDate <= ") + t + QLatin1Char('+') + backward
                                           + QStringLiteral(" OR BeginDate Is Null) "));
         // A window given end first is bounded the same way.
         QCOMPARE(WindowIndexBound(TimeWindow{w.to, w.from}), WindowIndexBound(w));
         // Several windows: one range each, those that meet merged.
-        QCOMPARE(WindowsIndexBound({{10.0, 11.0}, {30.0, 31.0}, {11.5, 12.0}}, 0.5),
-                 QStringLiteral(" (BeginDate >= 9.499900 AND BeginDate <= 12.500100 OR "
-                                "BeginDate >= 29.499900 AND BeginDate <= 31.500100 OR BeginDate Is Null) "));
+        QCOMPARE(WindowsIndexBound({{10.0, 11.0}, {30.0, 31.0}, {11.5, 12.0}}, {0.5, 0.25}),
+                 QStringLiteral(" (BeginDate >= 9.499900 AND BeginDate <= 12.250100 OR "
+                                "BeginDate >= 29.499900 AND BeginDate <= 31.250100 OR BeginDate Is Null) "));
         // Loose bounds: each alternative takes its own.
         QVERIFY(OverlapAlternatives(1.0, 2.0, 3.0, 4.0).contains(
             db::SqlDate(2.0) + QStringLiteral(">=BeginDate   AND ") + db::SqlDate(3.0) + QStringLiteral("<=EndDate")));
@@ -174,7 +176,7 @@ private slots:
         const QString both = QStringLiteral(" (") + WindowCondition(w) + QStringLiteral(") OR (")
                              + WindowCondition(later) + QStringLiteral(") ");
         QCOMPARE(Selected(QStringLiteral(" (") + both + QStringLiteral(") AND")
-                          + WindowsIndexBound({w, later}, LongestReservation())),
+                          + WindowsIndexBound({w, later}, ReadReservationReach())),
                  Selected(both));
 
         // Well-formed active reservations: exactly the half-open overlap
