@@ -5,6 +5,9 @@
 #
 #   scripts/bench.sh [sizes...]          (default: 10000 100000 1000000)
 #
+# BENCH_NO_BUILD=1 runs the benchmarks as they are built (for a build folder
+# another build is using at the time); BENCH_SIZED_ONLY=1 leaves out the
+# benchmarks that run at their own sizes only.
 # Each benchmark prints its figures and "RESULT|..." lines; those lines make
 # the table, the rest goes below it as it was printed.
 set -euo pipefail
@@ -21,8 +24,10 @@ case "$build_type" in
   Release|RelWithDebInfo) ;;
   *) echo "build/ is a $build_type build; the benchmarks need an optimised one" >&2; exit 1 ;;
 esac
-cmake --build build -j "$(nproc)" --target bench_availability bench_rules bench_backup bench_startup \
-  bench_overlap bench_list bench_save bench_db >/dev/null
+if [ -z "${BENCH_NO_BUILD:-}" ]; then
+  cmake --build build -j "$(nproc)" --target bench_availability bench_rules bench_backup bench_startup \
+    bench_overlap bench_list bench_save bench_db >/dev/null
+fi
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 out=$(mktemp -d)
@@ -33,7 +38,11 @@ run() {
   local title=$1
   shift
   echo "== $title" | tee -a "$log"
-  "$@" 2>&1 | tee -a "$log"
+  if [ ! -x "$1" ]; then
+    echo "(not built)" | tee -a "$log"
+  elif ! "$@" 2>&1 | grep -v '^QStandardPaths:' | tee -a "$log"; then
+    echo "(ended with an error)" | tee -a "$log"
+  fi
   echo >>"$log"
 }
 
@@ -41,13 +50,15 @@ for n in "${sizes[@]}"; do
   run "bench_availability $n 200" build/bench/reservations/bench_availability "$n" 200
   run "bench_rules $n 200" build/bench/rules/bench_rules "$n" 200
   run "bench_backup $n" build/bench/output/bench_backup "$n"
-  run "bench_startup 3 (program folder) $n" build/bench/startup/bench_startup 3 "" "$n" || true
+  run "bench_startup 3 (program folder) $n" build/bench/startup/bench_startup 3 "" "$n"
 done
 # The others at their own sizes, for the record.
-run "bench_overlap" build/bench/core/bench_overlap
-run "bench_list" build/bench/list/bench_list
-run "bench_save" build/bench/reservations/bench_save
-run "bench_db" build/bench/db/bench_db
+if [ -z "${BENCH_SIZED_ONLY:-}" ]; then
+  run "bench_overlap" build/bench/core/bench_overlap
+  run "bench_list" build/bench/list/bench_list
+  run "bench_save" build/bench/reservations/bench_save
+  run "bench_db" build/bench/db/bench_db
+fi
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 mem=$(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo)
@@ -61,7 +72,8 @@ compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/CMakeCache.txt)
   echo
   echo "Machine: $(nproc) cores ($cpu), $mem memory, $os; SQLite $sqlite;"
   echo "$($compiler --version | head -1), $build_type build; platform $QT_QPA_PLATFORM."
-  echo "The machine was shared with other work while the figures were taken."
+  echo "The machine was shared with other work while the figures were taken"
+  echo "(load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))."
   echo
   echo "Times are medians in milliseconds. \"Raw SQLite\" is the same work done by"
   echo "hand-written SQLite calls on the same file in the same run; the ratio is"

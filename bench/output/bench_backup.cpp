@@ -243,5 +243,8 @@ int main(int argc, char **argv)
                 restoreSeconds, restoreCpu, readSeconds, rawCopy);
     benchdb::Result("backup", reservations, backupSeconds * 1000, rawRead * 1000, "< 2000 ms");
     benchdb::Result("restore", reservations, restoreSeconds * 1000, rawCopy * 1000, "< 3000 ms");
+    // On a shared machine the wall clock counts other programs' turns too.
+    benchdb::Result("backup, processor time", reservations, backupCpu * 1000, -1, "< 2000 ms");
+    benchdb::Result("restore, processor time", reservations, restoreCpu * 1000, -1, "< 3000 ms");
     return 0;
 }
