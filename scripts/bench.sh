@@ -41,9 +41,43 @@ run() {
   if [ ! -x "$1" ]; then
     echo "(not built)" | tee -a "$log"
   elif ! "$@" 2>&1 | grep -v '^QStandardPaths:' | tee -a "$log"; then
-    echo "(ended with an error)" | tee -a "$log"
+    echo "(ended with a status other than 0: a target missed, or a failure)" | tee -a "$log"
   fi
   echo >>"$log"
+}
+
+# The table and the outputs so far; written after each size, so a run cut
+# short still leaves the figures it took.
+write_results() {
+  cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+  mem=$(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo)
+  os=$(. /etc/os-release && echo "$PRETTY_NAME")
+  sqlite=$(pkg-config --modversion sqlite3 2>/dev/null || echo "?")
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/CMakeCache.txt)
+  {
+    echo "# Benchmark results"
+    echo
+    echo "Written by \`scripts/bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC')."
+    echo
+    echo "Machine: $(nproc) cores ($cpu), $mem memory, $os; SQLite $sqlite;"
+    echo "$($compiler --version | head -1), $build_type build; platform $QT_QPA_PLATFORM."
+    echo "The machine was shared with other work while the figures were taken"
+    echo "(load average when written: $(cut -d' ' -f1-3 /proc/loadavg))."
+    echo
+    echo "Times are medians in milliseconds. \"Raw SQLite\" is the same work done by"
+    echo "hand-written SQLite calls on the same file in the same run; the ratio is"
+    echo "program / raw."
+    echo
+    echo "| Measure | Reservations | Program | Raw SQLite | Ratio | Target |"
+    echo "|---|---:|---:|---:|---:|---|"
+    grep '^RESULT|' "$log" | awk -F'|' '{ printf "| %s | %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, $6, $7 }'
+    echo
+    echo "## Output of each run"
+    echo
+    echo '```'
+    grep -v '^RESULT|' "$log"
+    echo '```'
+  } >bench/RESULTS.md
 }
 
 for n in "${sizes[@]}"; do
@@ -51,6 +85,7 @@ for n in "${sizes[@]}"; do
   run "bench_rules $n 200" build/bench/rules/bench_rules "$n" 200
   run "bench_backup $n" build/bench/output/bench_backup "$n"
   run "bench_startup 3 (program folder) $n" build/bench/startup/bench_startup 3 "" "$n"
+  write_results
 done
 # The others at their own sizes, for the record.
 if [ -z "${BENCH_SIZED_ONLY:-}" ]; then
@@ -60,33 +95,5 @@ if [ -z "${BENCH_SIZED_ONLY:-}" ]; then
   run "bench_db" build/bench/db/bench_db
 fi
 
-cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
-mem=$(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo)
-os=$(. /etc/os-release && echo "$PRETTY_NAME")
-sqlite=$(pkg-config --modversion sqlite3 2>/dev/null || echo "?")
-compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/CMakeCache.txt)
-{
-  echo "# Benchmark results"
-  echo
-  echo "Written by \`scripts/bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC')."
-  echo
-  echo "Machine: $(nproc) cores ($cpu), $mem memory, $os; SQLite $sqlite;"
-  echo "$($compiler --version | head -1), $build_type build; platform $QT_QPA_PLATFORM."
-  echo "The machine was shared with other work while the figures were taken"
-  echo "(load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))."
-  echo
-  echo "Times are medians in milliseconds. \"Raw SQLite\" is the same work done by"
-  echo "hand-written SQLite calls on the same file in the same run; the ratio is"
-  echo "program / raw."
-  echo
-  echo "| Measure | Reservations | Program | Raw SQLite | Ratio | Target |"
-  echo "|---|---:|---:|---:|---:|---|"
-  grep '^RESULT|' "$log" | awk -F'|' '{ printf "| %s | %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, $6, $7 }'
-  echo
-  echo "## Output of each run"
-  echo
-  echo '```'
-  grep -v '^RESULT|' "$log"
-  echo '```'
-} >bench/RESULTS.md
+write_results
 echo "wrote bench/RESULTS.md"

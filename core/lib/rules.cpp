@@ -115,9 +115,8 @@ QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::v
     // CROSS JOIN (an inner join whose order the database keeps) and the unary
     // pluses leave the choice of index to the dates: the reservations near
     // the periods are found first, then each one's objects by its key, so an
-    // object's history is never read; the few rows found are sorted.
-    return sql + QStringLiteral(" AND Not tbl_Reservations.Active=0 AND") + WindowsIndexBound(windows, reach)
-           + QStringLiteral("ORDER BY +tbl_Reservations.BeginDate");
+    // object's history is never read. The caller orders the few rows found.
+    return sql + QStringLiteral(" AND Not tbl_Reservations.Active=0 AND") + WindowsIndexBound(windows, reach);
 }
 
 bool StepPeriod(int recurrency, Period &period)
@@ -216,6 +215,10 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
             const int endField = rs->FieldIndex(QStringLiteral("EndDate"));
             for (; !rs->EOF_(); rs->MoveNext())
                 bookings.push_back({DateOf(rs->Field(beginField)), DateOf(rs->Field(endField))});
+            // By begin, those without one first, as the database orders them.
+            std::stable_sort(bookings.begin(), bookings.end(), [](const Booking &a, const Booking &b) {
+                return a.begin.value_or(-1e300) < b.begin.value_or(-1e300);
+            });
             for (const Period &p : part) {
                 for (const Booking &r : bookings) {
                     if (Collides(r, p.begin, p.end)) {

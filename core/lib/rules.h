@@ -30,7 +30,7 @@ bool StepPeriod(int recurrency, Period &period);
 
 // IsPeriodFree's query for some periods: the active reservations on the objects
 // (objectIDs, a checked key list) that begin near one of the periods, the
-// reservation itself and its occurrences left out, by BeginDate. reach is
+// reservation itself and its occurrences left out, unordered. reach is
 // ReadReservationReach(); rows near no period are never read.
 QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<Period> &periods,
                        const ReservationReach &reach);
