@@ -68,6 +68,14 @@ write_results() {
     echo "hand-written SQLite calls on the same file in the same run; the ratio is"
     echo "program / raw."
     echo
+    echo "Date windows read the reservations that begin within the longest"
+    echo "reservation of the window (an index on EndDate-BeginDate gives that length"
+    echo "in one lookup and stays right on every save, restore and delete)."
+    echo "bench_availability also asks an R*Tree over (begin, end) on the same file:"
+    echo "as fast, but it is a second structure to keep in step and takes seconds to"
+    echo "build on a large file. A listing's cards, not its queries, make most of its"
+    echo "time; \"queries alone\" is the program's database work of a listing."
+    echo
     echo "| Measure | Reservations | Program | Raw SQLite | Ratio | Target |"
     echo "|---|---:|---:|---:|---:|---|"
     grep '^RESULT|' "$log" | awk -F'|' '{ printf "| %s | %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, $6, $7 }'
