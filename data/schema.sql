@@ -235,6 +235,11 @@ CREATE INDEX ix_Reservations_BeginDate ON tbl_Reservations (BeginDate);
 CREATE INDEX ix_Reservations_EndDate ON tbl_Reservations (EndDate);
 CREATE INDEX ix_Reservations_ClientFX ON tbl_Reservations (ClientFX);
 CREATE INDEX ix_Reservations_RepParentID ON tbl_Reservations (RepParentID);
+-- The longest reservation is this index's last entry (an end before its
+-- begin, its first): the date-window queries read only the reservations that
+-- begin within that reach of the window. The program adds it to files made
+-- without it.
+CREATE INDEX ix_Reservations_Length ON tbl_Reservations (EndDate-BeginDate);
 
 CREATE TABLE tbl_ResvObjects (
   ResvObjectID  INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -271,7 +271,7 @@ void frm_Availability::SetFilter(const QString &vSearchString, bool vClearSelect
     ShowObjectsList(CurrentWindow(), search, vClearSelected);
 }
 
-std::optional<QHash<int, int>> frm_Availability::TakenObjects(const TimeWindow &window, int objectID) const
+QString TakenObjectsSql(const TimeWindow &window, int objectID)
 {
     // The reservations are found through the date indexes first; the window
     // condition then decides, so the answer is the condition's own.
@@ -280,8 +280,19 @@ std::optional<QHash<int, int>> frm_Availability::TakenObjects(const TimeWindow &
                   + WindowCondition(window) + QStringLiteral("AND") + WindowIndexBound(window) + QStringLiteral(")");
     if (objectID != 0)
         sql += QStringLiteral(" AND VenueObjectFX=") + QString::number(objectID);
+    return sql;
+}
+
+QString TakingReservationSql(int objectID, const TimeWindow &window)
+{
+    // Through the window's reservations, not through the object's history.
+    return TakenObjectsSql(window, objectID) + QStringLiteral(" ORDER BY BeginDate, ReservationID");
+}
+
+std::optional<QHash<int, int>> frm_Availability::TakenObjects(const TimeWindow &window, int objectID) const
+{
     try {
-        auto rs = OpenRecordset(sql);
+        auto rs = OpenRecordset(TakenObjectsSql(window, objectID));
         const int objectField = rs->FieldIndex(QStringLiteral("VenueObjectFX"));
         const int reservationField = rs->FieldIndex(QStringLiteral("ReservationID"));
         QHash<int, int> taken;
@@ -661,9 +672,7 @@ void frm_Availability::btn_Edit_Click()
     // object's past or cancelled reservations are not the one the user sees.
     int reservationID = 0;
     try {
-        auto rs = OpenRecordset(QStringLiteral("SELECT ReservationID FROM qry_Availability WHERE VenueObjectFX=")
-                                + QString::number(object) + QStringLiteral(" AND") + WindowCondition(m_SQLWhere)
-                                + QStringLiteral("ORDER BY BeginDate, ReservationID"));
+        auto rs = OpenRecordset(TakingReservationSql(object, m_SQLWhere));
         if (!rs->EOF_())
             reservationID = int(ToLong(rs->Field(QStringLiteral("ReservationID"))));
     } catch (const std::exception &) {

@@ -29,6 +29,12 @@ namespace vlt {
 
 class TimeBar;
 
+// The keys of the objects that active reservations take in the window, each
+// with one such reservation; one object's alone when objectID is not 0.
+QString TakenObjectsSql(const TimeWindow &window, int objectID);
+// The reservations that take the object in the window, the earliest first.
+QString TakingReservationSql(int objectID, const TimeWindow &window);
+
 namespace forms {
 class Label;
 class PushButton;

@@ -280,8 +280,14 @@ void frm_Reservations::Form_Load()
     ApplyFormStyle(this);
     kv_List &list = *kvl_Reservations;
     list.SetAutoRedraw(false);
+    // The list opens on the window's rows, never on the whole table.
+    double from = page::HoursOf(FitStartToDay(TimeOnly(Now())));
+    double to = 0.0;
+    ShowTimeBar(from, to);
+    const ReservationListQuery query = WindowListQuery();
     list.SetInitSQLOrder(QStringLiteral("BeginDate"));
-    list.SetSQLSelect(QStringLiteral("SELECT * FROM qry_Reservations"));
+    list.SetInitSQLWhere(query.condition);
+    list.SetSQLSelect(query.select);
     list.SetIDField(QStringLiteral("ReservationID"));
     list.SetKeybSearchField(QStringLiteral("LastName"));
     // Cancelled occurrences are drawn in the disabled colour.
@@ -291,10 +297,6 @@ void frm_Reservations::Form_Load()
     SetListColumns(false);
     list.SetAutoRedraw(true);
     list.Refresh();
-
-    double from = page::HoursOf(FitStartToDay(TimeOnly(Now())));
-    double to = 0.0;
-    ShowTimeBar(from, to);
     SetTimeFilter();
 }
 
@@ -323,28 +325,40 @@ void frm_Reservations::SetVenue(int venueID, const QString &venueText)
     SetTimeFilter();
 }
 
+ReservationListQuery ReservationListWindow(const TimeWindow &window, int venueID)
+{
+    // Cancelled occurrences are listed too. The index bound changes no result;
+    // it lets the database find the rows by date.
+    ReservationListQuery query;
+    query.condition = OverlapAlternatives(window) + QStringLiteral("AND") + WindowIndexBound(window);
+    query.select = QStringLiteral("SELECT * FROM qry_ReservationsAll ");
+    if (venueID != 0) {
+        query.condition = QStringLiteral(" VenueFX=") + QString::number(venueID) + QStringLiteral(" AND")
+                          + query.condition;
+        query.select = QStringLiteral("SELECT * FROM qry_Reservations ");
+    }
+    return query;
+}
+
+ReservationListQuery frm_Reservations::WindowListQuery() const
+{
+    const GlobalState &g = G();
+    return ReservationListWindow(WindowBounds(g.SelectedDate, GDATEFROM, GDATETO, BDATETOIS24), g.CurrentVenueID);
+}
+
 void frm_Reservations::SetTimeFilter()
 {
     const GlobalState &g = G();
     lbl_Venue->SetCaption(g.CurrentVenueText);
-    const TimeWindow window = WindowBounds(g.SelectedDate, GDATEFROM, GDATETO, BDATETOIS24);
-    // Cancelled occurrences are listed too. The index bound changes no result;
-    // it lets the database find the rows by date.
-    QString condition = OverlapAlternatives(window) + QStringLiteral("AND") + WindowIndexBound(window);
-    QString query = QStringLiteral("qry_ReservationsAll ");
-    if (g.CurrentVenueID != 0) {
-        condition = QStringLiteral(" VenueFX=") + QString::number(g.CurrentVenueID) + QStringLiteral(" AND")
-                    + condition;
-        query = QStringLiteral("qry_Reservations ");
-    }
+    const ReservationListQuery query = WindowListQuery();
     pic_Search->hide();
 
     kv_List &list = *kvl_Reservations;
     list.SetAutoRedraw(false);
     SetListColumns(false);
-    list.SetInitSQLWhere(condition);
+    list.SetInitSQLWhere(query.condition);
     list.SetUseDefaultSQLWhere(true);
-    list.SetSQLSelect(QStringLiteral("SELECT * FROM ") + query);
+    list.SetSQLSelect(query.select);
     list.ChangeRecordset();
     list.SetAutoRedraw(true);
     list.Requery();

@@ -5,6 +5,7 @@
 // reservation in the editor, deletes one or cancels an occurrence of a
 // series, prints its sheet or a list printout and prepares its e-mail.
 
+#include "core/lib/windowcondition.h"
 #include "core/ui/mainwindow.h"
 #include "platform/forms/form.h"
 #include "reservations/timeselect.h"
@@ -19,6 +20,17 @@ namespace vlt {
 
 class TimeBar;
 class kv_List;
+
+// The reservation list's select and condition (InitSQLWhere) for a window:
+// the reservations of the venue (all venues for 0) that overlap it,
+// cancelled ones included.
+struct ReservationListQuery
+{
+    QString select;
+    QString condition;
+};
+ReservationListQuery ReservationListWindow(const TimeWindow &window, int venueID);
+
 class frm_Reservations;
 
 namespace forms {
@@ -128,6 +140,9 @@ protected:
     void Form_Load() override;
 
 private:
+    // The list's query for the window on the working date.
+    ReservationListQuery WindowListQuery() const;
+
     // The key of the reservation the cursor-row commands act on: the cursor
     // row's, when the list shows that row and at least one row is selected.
     // Otherwise 0, after telling the user (66/158).

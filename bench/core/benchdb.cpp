@@ -133,4 +133,25 @@ Spread SpreadOf(std::vector<double> samples)
     return s;
 }
 
+void Result(const char *measure, int reservations, double programMs, double rawMs, const char *target)
+{
+    if (rawMs >= 0)
+        std::printf("RESULT|%s|%d|%.3f|%.3f|%.1f|%s\n", measure, reservations, programMs, rawMs,
+                    rawMs > 0 ? programMs / rawMs : 0.0, target);
+    else
+        std::printf("RESULT|%s|%d|%.3f|-|-|%s\n", measure, reservations, programMs, target);
+    std::fflush(stdout);
+}
+
+double PeakMemoryMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 } // namespace benchdb

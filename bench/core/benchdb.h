@@ -46,4 +46,12 @@ struct Spread
 // The spread of the samples, in their unit; all 0 for none.
 Spread SpreadOf(std::vector<double> samples);
 
+// One line of the results table that scripts/bench.sh gathers into
+// bench/RESULTS.md: "RESULT|measure|reservations|program ms|raw ms|target".
+// A raw time below 0 means no raw SQLite side; the ratio is worked out here.
+void Result(const char *measure, int reservations, double programMs, double rawMs, const char *target);
+
+// The process's peak resident memory so far (VmHWM), in MB.
+double PeakMemoryMB();
+
 } // namespace benchdb

@@ -1,6 +1,8 @@
 // Backup and restore of a large database: the backup file written from
 // database A, then read, checked and applied to database B in one
-// transaction. Prints the time of each and the file's size.
+// transaction. Prints the time of each and the file's size, beside raw
+// SQLite reading every value of the file (the backup's reading) and copying
+// every row into an empty database (the restore's writing).
 //
 //   bench_backup [reservations] [customers]     (defaults 100000 and 20000)
 
@@ -10,6 +12,7 @@
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
 
 #include <QCoreApplication>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -123,6 +127,62 @@ void Populate(const QString &path, int reservations, int customers)
     sqlite3_close(db);
 }
 
+// The tables of a database file, by name.
+std::vector<QByteArray> Tables(sqlite3 *db)
+{
+    std::vector<QByteArray> names;
+    sqlite3_stmt *st = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'", -1,
+                             &st, nullptr),
+          db, "tables");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return names;
+}
+
+// Raw SQLite's share of a backup: every value of every table read as text.
+double RawReadAll(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+    const auto start = Clock::now();
+    long bytes = 0;
+    for (const QByteArray &table : Tables(db)) {
+        sqlite3_stmt *st = nullptr;
+        Check(sqlite3_prepare_v2(db, ("SELECT * FROM " + table).constData(), -1, &st, nullptr), db, "select");
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                sqlite3_column_text(st, c);
+                bytes += sqlite3_column_bytes(st, c);
+            }
+        sqlite3_finalize(st);
+    }
+    const double seconds = Seconds(start);
+    sqlite3_close(db);
+    return bytes > 0 ? seconds : 0.0;
+}
+
+// Raw SQLite's share of a restore: every row of every table copied into an
+// empty database of the same schema in one transaction.
+double RawCopyAll(const QString &from, const QString &to)
+{
+    sqlite3 *db = NewDatabase(to);
+    Exec(db, "PRAGMA synchronous=FULL");
+    const auto start = Clock::now();
+    const QByteArray attach = "ATTACH " + vlt::db::SqlText(from).toUtf8() + " AS src";
+    Exec(db, attach.constData());
+    Exec(db, "BEGIN");
+    for (const QByteArray &table : Tables(db)) {
+        Exec(db, ("DELETE FROM main." + table).constData());
+        Exec(db, ("INSERT INTO main." + table + " SELECT * FROM src." + table).constData());
+    }
+    Exec(db, "COMMIT");
+    const double seconds = Seconds(start);
+    sqlite3_close(db);
+    return seconds;
+}
+
 int CountRows(vlt::db::Connection &conn, const char *table)
 {
     const auto rs = conn.OpenRecordset(QStringLiteral("SELECT Count(*) AS n FROM ") + QLatin1String(table));
@@ -171,10 +231,20 @@ int main(int argc, char **argv)
     const double restoreSeconds = Seconds(start);
     const double restoreCpu = CpuSeconds() - cpu;
 
+    const double rawRead = RawReadAll(pathA);
+    const double rawCopy = RawCopyAll(pathA, dir.filePath(QStringLiteral("c.mdb")));
+
     std::printf("reservations %d, customers %d, file %.1f MB\n", CountRows(*b, "tbl_Reservations"),
                 CountRows(*b, "tbl_Clients"), double(QFileInfo(backup).size()) / 1e6);
-    std::printf("backup   %.2f s (processor %.2f s)\n", backupSeconds, backupCpu);
-    std::printf("restore  %.2f s (processor %.2f s; reading and checking %.2f s)\n", restoreSeconds, restoreCpu,
-                readSeconds);
+    std::printf("backup   %.2f s (processor %.2f s)   raw SQLite reading every value %.2f s\n", backupSeconds,
+                backupCpu, rawRead);
+    std::printf("restore  %.2f s (processor %.2f s; reading and checking %.2f s)   raw SQLite copying every row "
+                "%.2f s\n",
+                restoreSeconds, restoreCpu, readSeconds, rawCopy);
+    benchdb::Result("backup", reservations, backupSeconds * 1000, rawRead * 1000, "< 2000 ms");
+    benchdb::Result("restore", reservations, restoreSeconds * 1000, rawCopy * 1000, "< 3000 ms");
+    // On a shared machine the wall clock counts other programs' turns too.
+    benchdb::Result("backup, processor time", reservations, backupCpu * 1000, -1, "< 2000 ms");
+    benchdb::Result("restore, processor time", reservations, restoreCpu * 1000, -1, "< 3000 ms");
     return 0;
 }

@@ -2,8 +2,9 @@
 // reservations over ten years, all on that venue's objects: the time of one
 // listing through the view (object query, overlap probe, cards), for a window
 // near the end of the data (the working day, with about two months booked
-// ahead) and for one in the middle of it; beside the one query per object
-// that the probe replaces.
+// ahead), one in the middle of it and one in its first year; beside raw
+// SQLite giving the same answer on the same file by a query bounded on both
+// sides; then the process's peak memory.
 //
 //   bench_availability [reservations] [objects]     (defaults 1000000 and 200)
 //
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -78,14 +81,57 @@ int main(int argc, char **argv)
     g.SelectedDate = benchdb::FirstDay;
     vlt::frm_Availability &view = vlt::forms::Get<vlt::frm_Availability>();
 
+    // Raw SQLite on the same file: the objects of the venue and the taken
+    // objects by a query bounded on both sides, every row stepped through.
+    sqlite3 *raw = nullptr;
+    benchdb::Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw,
+                   "open");
+    sqlite3_stmt *longestSt = nullptr;
+    benchdb::Check(sqlite3_prepare_v2(raw, "SELECT max(EndDate-BeginDate) FROM tbl_Reservations", -1, &longestSt,
+                                      nullptr),
+                   raw, "prepare");
+    sqlite3_stmt *objectsSt = nullptr;
+    benchdb::Check(sqlite3_prepare_v2(raw,
+                                      "SELECT VenueObjectID, ObjectText, Persons FROM tbl_VenueObjects "
+                                      "WHERE VenueFX=1 ORDER BY Sort",
+                                      -1, &objectsSt, nullptr),
+                   raw, "prepare");
+    sqlite3_stmt *takenSt = nullptr;
+    benchdb::Check(sqlite3_prepare_v2(raw,
+                                      "SELECT o.VenueObjectFX, r.ReservationID FROM tbl_Reservations AS r "
+                                      "JOIN tbl_ResvObjects AS o ON o.ReservationFX = r.ReservationID "
+                                      "WHERE r.BeginDate >= ?1 - ?3 AND r.BeginDate < ?2 AND r.EndDate > ?1 "
+                                      "AND r.Active<>0",
+                                      -1, &takenSt, nullptr),
+                   raw, "prepare");
+    const auto rawListing = [&](const vlt::TimeWindow &w) {
+        long rows = 0;
+        sqlite3_step(longestSt);
+        const double longest = sqlite3_column_double(longestSt, 0);
+        sqlite3_reset(longestSt);
+        while (sqlite3_step(objectsSt) == SQLITE_ROW)
+            ++rows;
+        sqlite3_reset(objectsSt);
+        sqlite3_bind_double(takenSt, 1, w.from);
+        sqlite3_bind_double(takenSt, 2, w.to);
+        sqlite3_bind_double(takenSt, 3, longest);
+        while (sqlite3_step(takenSt) == SQLITE_ROW)
+            ++rows;
+        sqlite3_reset(takenSt);
+        return rows;
+    };
+
     // The last reservations lie two months after the working day.
     const double lastDay = benchdb::FirstDay + benchdb::Days - 1;
     const Case cases[] = {{"working day, free objects", lastDay - 60, true},
                           {"working day, taken objects", lastDay - 60, false},
-                          {"middle of the data, free objects", benchdb::FirstDay + benchdb::Days / 2, true}};
+                          {"middle of the data, free objects", benchdb::FirstDay + benchdb::Days / 2, true},
+                          {"first year, free objects", benchdb::FirstDay + 200, true}};
     const int runs = 30;
     bool met = true;
-    std::printf("  one listing (SetTimeFilter), window 10:00-12:00, %d runs after 3 warm-up runs:\n", runs);
+    std::printf("  one listing (SetTimeFilter), window 10:00-12:00, %d runs after 3 warm-up runs, beside raw SQLite "
+                "(objects and a bounded overlap query):\n",
+                runs);
     for (const Case &c : cases) {
         g.SelectedDate = c.day;
         double from = 10.0, to = 12.0;
@@ -102,29 +148,86 @@ int main(int argc, char **argv)
         int shown = 0;
         for (std::size_t i = 1; i < view.pic_Object.size(); ++i)
             shown += view.pic_Object[i]->isHidden() ? 0 : 1;
+        const vlt::TimeWindow window{benchdb::AtHour(c.day, 10), benchdb::AtHour(c.day, 12)};
+        std::vector<double> rawMs;
+        for (int i = 0; i < runs + 3; ++i) {
+            t0 = Clock::now();
+            rawListing(window);
+            if (i >= 3)
+                rawMs.push_back(Ms(t0));
+        }
+        // The listing's database work alone through the program's layer:
+        // the objects and the probe, every row read.
+        std::vector<double> probeMs;
+        for (int i = 0; i < runs + 3; ++i) {
+            t0 = Clock::now();
+            auto objectsRs = vlt::OpenRecordset(
+                QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueFX=1 ORDER BY Sort, VenueObjectID"));
+            auto takenRs = vlt::OpenRecordset(vlt::TakenObjectsSql(window, 0));
+            for (; !takenRs->EOF_(); takenRs->MoveNext())
+                takenRs->Field(0);
+            if (i >= 3)
+                probeMs.push_back(Ms(t0));
+        }
+        const benchdb::Spread p = benchdb::SpreadOf(probeMs);
         const benchdb::Spread s = benchdb::SpreadOf(ms);
-        std::printf("    %-34s median %7.1f ms   mean %7.1f ms   p95 %7.1f ms   max %7.1f ms   (%d cards)\n", c.name,
-                    s.median, s.mean, s.p95, s.max, shown);
-        if (c.day == lastDay - 60)
-            met = met && s.median < 50.0;
+        const benchdb::Spread r = benchdb::SpreadOf(rawMs);
+        if (c.showOK) {
+            const QByteArray queries = QByteArray("availability queries alone (program's layer), ") + c.name;
+            benchdb::Result(queries.constData(), reservations, p.median, r.median, "within 5x raw, flat");
+        }
+        std::printf("    %-34s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (%d cards)   raw median %6.3f ms  "
+                    "ratio %.1f\n",
+                    c.name, s.median, s.p95, s.max, shown, r.median, r.median > 0 ? s.median / r.median : 0.0);
+        const QByteArray measure = QByteArray("availability listing, ") + c.name;
+        benchdb::Result(measure.constData(), reservations, s.median, r.median, "< 3 ms, within 5x raw");
+        met = met && s.median < 3.0 && s.median <= 5.0 * r.median;
     }
-    std::printf("  target: a listing on the working day under 50 ms (median): %s\n", met ? "met" : "missed");
+    std::printf("  target: every listing under 3 ms and within 5x raw SQLite (median): %s\n", met ? "met" : "missed");
+    const double peak = benchdb::PeakMemoryMB();
+    std::printf("  peak memory of the process after the listings: %.0f MB (target < 150 MB)\n", peak);
+    std::printf("RESULT|peak memory after listing %d objects, MB|%d|%.0f|-|-|< 150 MB\n", objects, reservations, peak);
+    sqlite3_finalize(longestSt);
+    sqlite3_finalize(objectsSt);
+    sqlite3_finalize(takenSt);
+    sqlite3_close(raw);
 
-    // What the probe replaces: one availability query per object.
-    const vlt::TimeWindow window{benchdb::AtHour(lastDay - 60, 10), benchdb::AtHour(lastDay - 60, 12)};
-    const QString where = QStringLiteral("SELECT * FROM qry_Availability  WHERE ") + vlt::WindowCondition(window)
-                          + QStringLiteral(" AND Active<>0 AND VenueObjectFX=");
-    std::vector<double> perObject;
-    long rows = 0;
-    for (int r = 0; r < 3; ++r) {
-        t0 = Clock::now();
-        for (int id = 1; id <= objects; ++id)
-            rows += vlt::OpenRecordset(where + QString::number(id))->RecordCount();
-        perObject.push_back(Ms(t0));
+    // The other way to bound a window: an R*Tree over (begin, end), built
+    // here on the same file after the listings, asked the same question.
+    benchdb::Check(sqlite3_open(QFile::encodeName(path).constData(), &raw), raw, "open");
+    t0 = Clock::now();
+    benchdb::Exec(raw, "CREATE VIRTUAL TABLE resv_span USING rtree(id, b, e)");
+    benchdb::Exec(raw, "INSERT INTO resv_span SELECT ReservationID, BeginDate, EndDate FROM tbl_Reservations "
+                       "WHERE BeginDate <= EndDate");
+    const double rtreeBuild = Ms(t0);
+    sqlite3_stmt *spanSt = nullptr;
+    benchdb::Check(sqlite3_prepare_v2(raw,
+                                      "SELECT o.VenueObjectFX, r.ReservationID FROM resv_span AS s "
+                                      "JOIN tbl_Reservations AS r ON r.ReservationID = s.id "
+                                      "JOIN tbl_ResvObjects AS o ON o.ReservationFX = r.ReservationID "
+                                      "WHERE s.b < ?2 AND s.e > ?1 AND r.BeginDate < ?2 AND r.EndDate > ?1 "
+                                      "AND r.Active<>0",
+                                      -1, &spanSt, nullptr),
+                   raw, "prepare");
+    for (const Case &c : cases) {
+        if (!c.showOK)
+            continue;
+        std::vector<double> spanMs;
+        for (int i = 0; i < runs + 3; ++i) {
+            t0 = Clock::now();
+            sqlite3_bind_double(spanSt, 1, benchdb::AtHour(c.day, 10));
+            sqlite3_bind_double(spanSt, 2, benchdb::AtHour(c.day, 12));
+            while (sqlite3_step(spanSt) == SQLITE_ROW) {
+            }
+            sqlite3_reset(spanSt);
+            if (i >= 3)
+                spanMs.push_back(Ms(t0));
+        }
+        std::printf("  raw SQLite through an R*Tree instead, %-27s median %6.3f ms (the tree built in %.0f ms)\n",
+                    c.name, benchdb::SpreadOf(spanMs).median, rtreeBuild);
     }
-    const benchdb::Spread s = benchdb::SpreadOf(perObject);
-    std::printf("  for comparison, one availability query per object (%d queries): median %.1f ms (%ld rows)\n",
-                objects, s.median, rows / 3);
+    sqlite3_finalize(spanSt);
+    sqlite3_close(raw);
 
     vlt::forms::Unload<vlt::frm_Availability>();
     g.DbConnection->Close();

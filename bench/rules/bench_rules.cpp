@@ -1,12 +1,11 @@
 // IsPeriodFree for a weekly series of 52 periods on 5 objects, among
 // 1,000,000 reservations, through the program and as raw SQLite on the same
-// file: once as one query per period, once as the single query the program
-// sends.
+// file probing each period by a query bounded on both sides.
 //
 //   bench_rules [reservations] [objects] [cache KiB]
 //
-// Defaults 1000000, 1000 and SQLite's own page cache (2 MiB); a cache size
-// applies to both connections, to show what a larger page cache gives.
+// Defaults 1000000, 200 and the program's page cache; a cache size applies
+// to both connections, to show what another page cache gives.
 
 #include "bench/core/benchdb.h"
 #include "core/lib/globals.h"
@@ -45,16 +44,15 @@ struct Series
     double end;
 };
 
-// The period condition for one period, with the dates as parameters.
-QByteArray PeriodSql(const QString &objects, const char *b, const char *e, const char *lowE, const char *highB)
+// One period's probe bounded on both sides: the reservations on the objects
+// that begin within the longest length before the period and before its end.
+QByteArray BoundedPeriodSql(const QString &objects)
 {
-    return QStringLiteral("SELECT tbl_Reservations.BeginDate, tbl_Reservations.EndDate "
-                          "FROM tbl_Reservations INNER JOIN tbl_ResvObjects "
-                          "ON tbl_Reservations.ReservationID = tbl_ResvObjects.ReservationFX "
-                          "WHERE tbl_ResvObjects.VenueObjectFX IN (%1)  AND Not Active=0 AND "
-                          "( (BeginDate >= %2 AND BeginDate <%3) OR  (BeginDate >= %2 AND EndDate   <%3) OR  "
-                          "(%5>=BeginDate   AND %4<=EndDate )  OR  (EndDate   > %2 AND EndDate   <%3) ) ")
-        .arg(objects, QLatin1String(b), QLatin1String(e), QLatin1String(lowE), QLatin1String(highB))
+    return QStringLiteral("SELECT r.BeginDate FROM tbl_Reservations AS r "
+                          "JOIN tbl_ResvObjects AS o ON o.ReservationFX = r.ReservationID "
+                          "WHERE +o.VenueObjectFX IN (%1) AND r.Active<>0 AND r.BeginDate >= ?1 - ?3 "
+                          "AND r.BeginDate < ?2 AND r.EndDate > ?1 LIMIT 1")
+        .arg(objects)
         .toUtf8();
 }
 
@@ -84,19 +82,13 @@ void Print(const char *name, const Figures &f, size_t count)
                 f.ms.p95, f.ms.max, f.taken, count);
 }
 
-void PrintTimes(const char *name, const Figures &f)
-{
-    std::printf("    %-40s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (rows read only)\n", name, f.ms.median,
-                f.ms.p95, f.ms.max);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int reservations = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
-    const int objects = argc > 2 ? std::max(5, std::atoi(argv[2])) : 1000;
+    const int objects = argc > 2 ? std::max(5, std::atoi(argv[2])) : 200;
     const int cacheKiB = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
 
     QTemporaryDir dir;
@@ -106,7 +98,7 @@ int main(int argc, char **argv)
     std::printf("IsPeriodFree, weekly series of %d periods on 5 objects: %d reservations, %d objects "
                 "(about %d per object), page cache %s, built in %.1f s\n",
                 Periods, reservations, objects, reservations * 11 / 10 / objects,
-                cacheKiB > 0 ? qPrintable(QStringLiteral("%1 KiB").arg(cacheKiB)) : "2 MiB (SQLite's)",
+                cacheKiB > 0 ? qPrintable(QStringLiteral("%1 KiB").arg(cacheKiB)) : "the program's",
                 std::chrono::duration<double>(Clock::now() - t0).count());
 
     // Series on random days and objects: at 06:00 every period is free, so
@@ -144,52 +136,48 @@ int main(int argc, char **argv)
         Check(sqlite3_exec(raw, QByteArray("PRAGMA cache_size=-" + QByteArray::number(cacheKiB)).constData(), nullptr,
                            nullptr, nullptr),
               raw, "cache");
-    // Raw, one query per period, stopping at the first row.
+    double longest = 0;
+    {
+        sqlite3_stmt *st = nullptr;
+        Check(sqlite3_prepare_v2(raw, "SELECT max(EndDate-BeginDate) FROM tbl_Reservations", -1, &st, nullptr),
+              raw, "prepare");
+        sqlite3_step(st);
+        longest = sqlite3_column_double(st, 0);
+        sqlite3_finalize(st);
+    }
+    // Raw, one bounded probe per period, stopping at the first row.
     const auto rawPerPeriod = [&](const Series &s) {
         sqlite3_stmt *st = nullptr;
-        const QByteArray sql = PeriodSql(s.objects, "?1", "?2", "?2", "?1") + " LIMIT 1";
+        const QByteArray sql = BoundedPeriodSql(s.objects);
         Check(sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr), raw, "prepare");
         bool taken = false;
         for (int k = 0; k < Periods && !taken; ++k) {
             sqlite3_bind_double(st, 1, s.begin + 7.0 * k);
             sqlite3_bind_double(st, 2, s.end + 7.0 * k);
+            sqlite3_bind_double(st, 3, longest);
             taken = sqlite3_step(st) == SQLITE_ROW;
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
         return taken;
     };
-    // Raw, the single query over the whole series, rows only read.
-    const auto rawSingle = [&](const Series &s) {
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = PeriodSql(s.objects, "?1", "?2", "?3", "?4");
-        Check(sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr), raw, "prepare");
-        const double last = 7.0 * (Periods - 1);
-        sqlite3_bind_double(st, 1, s.begin);
-        sqlite3_bind_double(st, 2, s.end + last);
-        sqlite3_bind_double(st, 3, s.end);
-        sqlite3_bind_double(st, 4, s.begin + last);
-        long rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            ++rows;
-        sqlite3_finalize(st);
-        return rows > 0;
-    };
 
     const std::vector<Series> warmup(freeCases.begin(), freeCases.begin() + 20);
     Measure(warmup, program);
-    Measure(warmup, rawSingle);
+    Measure(warmup, rawPerPeriod);
     for (const auto &[title, cases] : {std::pair{"all 52 periods free (06:00-07:00)", &freeCases},
                                        std::pair{"busy hour (12:00-13:00)", &busyCases}}) {
         std::printf("  %s:\n", title);
         const Figures viaProgram = Measure(*cases, program);
+        const Figures viaRaw = Measure(*cases, rawPerPeriod);
         Print("program (IsPeriodFree)", viaProgram, cases->size());
-        // The old way is slow: its first 20 series are enough.
-        const std::vector<Series> some(cases->begin(), cases->begin() + 20);
-        Print("raw SQLite, one query per period", Measure(some, rawPerPeriod), some.size());
-        PrintTimes("raw SQLite, the program's single query", Measure(*cases, rawSingle));
-        std::printf("    target: under 20 ms through the program (p95): %s\n",
-                    viaProgram.ms.p95 < 20.0 ? "met" : "missed");
+        Print("raw SQLite, one bounded probe per period", viaRaw, cases->size());
+        if (viaProgram.taken != viaRaw.taken)
+            std::printf("    the answers differ!\n");
+        std::printf("    target: under 5 ms through the program (median): %s\n",
+                    viaProgram.ms.median < 5.0 ? "met" : "missed");
+        const QByteArray measure = QByteArray("period test, 52 weeks on 5 objects, ") + title;
+        benchdb::Result(measure.constData(), reservations, viaProgram.ms.median, viaRaw.ms.median, "< 5 ms");
     }
 
     sqlite3_close(raw);

@@ -133,6 +133,26 @@ bool CopyFileWhole(const QString &from, const QString &to)
     return true;
 }
 
+// Worth rewriting the file when at least a quarter of its pages are free;
+// below that the rewrite would cost the shutdown its time for little room.
+// A file whose counts can't be read is compacted, as it always was.
+bool CompactionDue(const QString &path)
+{
+    try {
+        auto conn = db::Connection::Open(path);
+        const auto count = [&](const char *pragma) {
+            auto rs = conn->OpenRecordset(QString::fromLatin1(pragma));
+            return rs->EOF_() ? 0.0 : rs->Field(0).toDouble();
+        };
+        const double pages = count("PRAGMA page_count");
+        const double free = count("PRAGMA freelist_count");
+        conn->Close();
+        return free * 4 >= pages;
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
 bool TempCopyIsSound(const QString &tmp)
 {
     auto conn = db::Connection::Open(tmp);
@@ -309,6 +329,20 @@ void ExecuteSQL(const QString &sql)
     }
 }
 
+QStringList AutoDeleteStatements(double cutoff)
+{
+    const QString date = db::SqlDate(cutoff);
+    // Only reservations outside any series: no occurrence (RepParentID 0) and
+    // no series head (which has a repeating interval). The unary plus keeps
+    // the key out of the choice of index: by the date index the database
+    // reads the reservations before the cut-off, not every single one.
+    const QString single = QStringLiteral(" AND +RepParentID=0 AND (Recurrency=1 OR Recurrency Is Null)");
+    return {QStringLiteral("DELETE FROM tbl_Reservations WHERE BeginDate<") + date
+                + QStringLiteral(" AND EndDate Is Null") + single,
+            QStringLiteral("DELETE FROM tbl_Reservations WHERE EndDate<") + date
+                + QStringLiteral(" AND NOT EndDate Is Null") + single};
+}
+
 void AutoDeleteReservations()
 {
     const auto &conn = G().DbConnection;
@@ -317,16 +351,10 @@ void AutoDeleteReservations()
     const int days = GetAutoDeleteDays(G().ResvAutoDeleteFX);
     if (days <= 0)
         return;
-    const QString cutoff = db::SqlDate(Now() - days);
-    // Only reservations outside any series: no occurrence (RepParentID 0) and
-    // no series head (which has a repeating interval).
-    const QString single = QStringLiteral(" AND RepParentID=0 AND (Recurrency=1 OR Recurrency Is Null)");
     try {
         db::TransactionScope scope(*conn);
-        ExecuteSQL(QStringLiteral("DELETE FROM tbl_Reservations WHERE BeginDate<") + cutoff
-                   + QStringLiteral(" AND EndDate Is Null") + single);
-        ExecuteSQL(QStringLiteral("DELETE FROM tbl_Reservations WHERE EndDate<") + cutoff
-                   + QStringLiteral(" AND NOT EndDate Is Null") + single);
+        for (const QString &statement : AutoDeleteStatements(Now() - days))
+            ExecuteSQL(statement);
     } catch (const db::DbError &e) {
         ReportError(GetText(30), e.description());
     }
@@ -356,6 +384,14 @@ bool CompactDatabase(const QString &path)
             || QFileInfo::exists(target + QStringLiteral("-wal")))
             throw db::DbError(0, QStringLiteral("The database has an unfinished write."));
 
+        if (!CompactionDue(target)) {
+            // Nothing worth returning: only the copy of the file as it was
+            // before this shutdown is made; the file itself stays as it is.
+            if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, bak))
+                throw db::DbError(0, QStringLiteral("The backup copy can't be written."));
+            ReleaseDatabaseLock();
+            return true;
+        }
         if (QFileInfo::exists(tmp) && !QFile::remove(tmp))
             throw db::DbError(0, QStringLiteral("The old temporary copy can't be removed."));
         if (!StepAllowed(CompactStep::Vacuum))

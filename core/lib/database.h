@@ -10,6 +10,7 @@
 #include "platform/db/recordset.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -87,11 +88,15 @@ void ExecuteSQL(const QString &sql);
 // auto-delete period ago (by their begin when they have no end). Series heads
 // and occurrences are never deleted; a period of 0 days deletes nothing.
 void AutoDeleteReservations();
+// Its two statements for a cut-off (an OLE serial): single reservations
+// without an end that begin before it, and those that end before it.
+QStringList AutoDeleteStatements(double cutoff);
 
 // Compacts the database file the connection had open into "<name>_tmp.mdb",
 // checks the copy, keeps the old file as "<name>_bak.mdb" and puts the copy in
 // its place by one rename. True when the file was replaced by the checked
-// copy. False, with the file unchanged, when path is not the file that was
+// copy, or when fewer than a quarter of its pages were free: then only the
+// copy "<name>_bak.mdb" is made and the file stays as it is. False, with the file unchanged, when path is not the file that was
 // opened, the connection is still open, another program holds the lock, a
 // "-journal" file lies beside the database, or any step fails.
 bool CompactDatabase(const QString &path);

@@ -4,6 +4,7 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
+#include "core/lib/windowcondition.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/dberror.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -58,7 +60,7 @@ struct Booking
 };
 
 // The overlap test of one reservation with [b, e) as the four alternatives of
-// the query below; a missing value meets no comparison. For reservations that
+// the window condition (OverlapAlternatives); a missing value meets no comparison. For reservations that
 // begin before they end it is exactly the half-open overlap.
 bool Collides(const Booking &r, double b, double e)
 {
@@ -68,19 +70,6 @@ bool Collides(const Booking &r, double b, double e)
            || (hasBegin && hasEnd && *r.begin >= b && *r.end < e)
            || (hasBegin && hasEnd && b >= *r.begin && e <= *r.end)
            || (hasEnd && *r.end > b && *r.end < e);
-}
-
-// The period part of the query for every period whose begins lie in
-// [lowB, highB] and ends in [lowE, highE]: each alternative with its bounds
-// taken at their loosest, so one query finds every reservation that any of
-// the periods could collide with. For one period it is the plain condition.
-QString PeriodCondition(double lowB, double highB, double lowE, double highE)
-{
-    return QStringLiteral(" AND Not Active=0 AND ( (BeginDate >= %1 AND BeginDate <%4) "
-                          "OR  (BeginDate >= %1 AND EndDate   <%4) "
-                          "OR  (%2>=BeginDate   AND %3<=EndDate )  "
-                          "OR  (EndDate   > %1 AND EndDate   <%4) ) ")
-        .arg(db::SqlDate(lowB), db::SqlDate(highB), db::SqlDate(lowE), db::SqlDate(highE));
 }
 
 QString ClosedDayKey(double day)
@@ -103,6 +92,32 @@ std::optional<QString> FirstDayName(const QString &sql, bool &failed)
 }
 
 } // namespace
+
+QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<Period> &periods,
+                       const ReservationReach &reach)
+{
+    const QString key = QString::number(reservationID);
+    QString sql = QStringLiteral(
+                      "SELECT tbl_Reservations.ReservationID, tbl_Reservations.Active, "
+                      "tbl_Reservations.BeginDate, tbl_Reservations.EndDate, tbl_ResvObjects.VenueObjectFX "
+                      "FROM tbl_Reservations CROSS JOIN tbl_ResvObjects "
+                      "ON tbl_Reservations.ReservationID = tbl_ResvObjects.ReservationFX "
+                      "WHERE +tbl_ResvObjects.VenueObjectFX IN (")
+                  + objectIDs + QStringLiteral(") ");
+    if (reservationID != 0)
+        sql += QStringLiteral("AND NOT (tbl_Reservations.ReservationID=") + key
+               + QStringLiteral(" OR (tbl_Reservations.RepParentID=") + key
+               + QStringLiteral(" AND NOT tbl_Reservations.RepParentID=0)) ");
+    std::vector<TimeWindow> windows;
+    windows.reserve(periods.size());
+    for (const Period &p : periods)
+        windows.push_back({p.begin, p.end});
+    // CROSS JOIN (an inner join whose order the database keeps) and the unary
+    // pluses leave the choice of index to the dates: the reservations near
+    // the periods are found first, then each one's objects by its key, so an
+    // object's history is never read. The caller orders the few rows found.
+    return sql + QStringLiteral(" AND Not tbl_Reservations.Active=0 AND") + WindowsIndexBound(windows, reach);
+}
 
 bool StepPeriod(int recurrency, Period &period)
 {
@@ -182,40 +197,38 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
         periods.push_back(next);
     }
 
-    double lowB = periods.front().begin, highB = lowB;
-    double lowE = periods.front().end, highE = lowE;
-    for (const Period &p : periods) {
-        lowB = std::min(lowB, p.begin);
-        highB = std::max(highB, p.begin);
-        lowE = std::min(lowE, p.end);
-        highE = std::max(highE, p.end);
-    }
-
-    const QString key = QString::number(reservationID);
-    QString sql = QStringLiteral(
-                      "SELECT tbl_Reservations.ReservationID, tbl_Reservations.Active, "
-                      "tbl_Reservations.BeginDate, tbl_Reservations.EndDate, tbl_ResvObjects.VenueObjectFX "
-                      "FROM tbl_Reservations INNER JOIN tbl_ResvObjects "
-                      "ON tbl_Reservations.ReservationID = tbl_ResvObjects.ReservationFX "
-                      "WHERE tbl_ResvObjects.VenueObjectFX IN (")
-                  + *ids + QStringLiteral(") ");
-    if (reservationID != 0)
-        sql += QStringLiteral("AND NOT (tbl_Reservations.ReservationID=") + key
-               + QStringLiteral(" OR (tbl_Reservations.RepParentID=") + key
-               + QStringLiteral(" AND NOT tbl_Reservations.RepParentID=0)) ");
-    sql += PeriodCondition(lowB, highB, lowE, highE)
-           + QStringLiteral(" ORDER BY tbl_Reservations.BeginDate");
-
-    // One query for all periods; each period is then tested in order, so
-    // the answer is the one a query per period would give.
-    std::vector<Booking> bookings;
+    // The periods in rounds of 1, 2, 4, 8 ... periods, one query a round that
+    // reads only the reservations near its periods: a series that collides
+    // early stops after a query or two, a free one takes a handful. Each
+    // period is tested in order by the overlap rule, so the answer is the one
+    // a query per period would give.
     try {
-        auto rs = OpenRecordset(sql);
-        const int beginField = rs->FieldIndex(QStringLiteral("BeginDate"));
-        const int endField = rs->FieldIndex(QStringLiteral("EndDate"));
-        bookings.reserve(size_t(rs->RecordCount()));
-        for (; !rs->EOF_(); rs->MoveNext())
-            bookings.push_back({DateOf(rs->Field(beginField)), DateOf(rs->Field(endField))});
+        const ReservationReach reach = ReadReservationReach();
+        std::vector<Booking> bookings;
+        for (std::size_t first = 0, round = 1; first < periods.size(); first += round, round *= 2) {
+            const std::size_t last = std::min(periods.size(), first + round);
+            const std::vector<Period> part(periods.begin() + std::ptrdiff_t(first),
+                                           periods.begin() + std::ptrdiff_t(last));
+            bookings.clear();
+            auto rs = OpenRecordset(PeriodProbeSql(reservationID, *ids, part, reach));
+            const int beginField = rs->FieldIndex(QStringLiteral("BeginDate"));
+            const int endField = rs->FieldIndex(QStringLiteral("EndDate"));
+            for (; !rs->EOF_(); rs->MoveNext())
+                bookings.push_back({DateOf(rs->Field(beginField)), DateOf(rs->Field(endField))});
+            // By begin, those without one first, as the database orders them.
+            std::stable_sort(bookings.begin(), bookings.end(), [](const Booking &a, const Booking &b) {
+                return a.begin.value_or(-1e300) < b.begin.value_or(-1e300);
+            });
+            for (const Period &p : part) {
+                for (const Booking &r : bookings) {
+                    if (Collides(r, p.begin, p.end)) {
+                        result.state = PeriodState::Taken;
+                        result.collidingBegin = r.begin.value_or(0.0);
+                        return result;
+                    }
+                }
+            }
+        }
     } catch (const db::DbError &e) {
         result.state = PeriodState::Failed;
         result.error = e.description();
@@ -224,16 +237,6 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
         result.state = PeriodState::Failed;
         result.error = QString::fromUtf8(e.what());
         return result;
-    }
-
-    for (const Period &p : periods) {
-        for (const Booking &r : bookings) {
-            if (Collides(r, p.begin, p.end)) {
-                result.state = PeriodState::Taken;
-                result.collidingBegin = r.begin.value_or(0.0);
-                return result;
-            }
-        }
     }
     return result;
 }

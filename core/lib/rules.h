@@ -2,7 +2,11 @@
 // The rules that decide whether a reservation may be stored, and the tests the
 // views and pickers draw with. They read the database and never write to it.
 
+#include "core/lib/windowcondition.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace vlt {
 
@@ -23,6 +27,13 @@ struct Period
 // a step beyond the year 9999.
 // The series writer uses it too, so it writes exactly the periods tested.
 bool StepPeriod(int recurrency, Period &period);
+
+// IsPeriodFree's query for some periods: the active reservations on the objects
+// (objectIDs, a checked key list) that begin near one of the periods, the
+// reservation itself and its occurrences left out, unordered. reach is
+// ReadReservationReach(); rows near no period are never read.
+QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<Period> &periods,
+                       const ReservationReach &reach);
 
 enum class PeriodState { Free, Taken, Failed };
 

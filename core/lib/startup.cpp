@@ -10,6 +10,7 @@
 #include "core/lib/rules.h"
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
+#include "core/lib/windowcondition.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
 #include "platform/db/connection.h"
@@ -189,6 +190,7 @@ bool InitApplication()
     }
     Step("current venue", [] { SetCurrentVenue(); });
     Step("lookup rows", [] { WriteLookupRows(); });
+    Step("length index", [] { EnsureLengthIndex(); });
     return true;
 }
 

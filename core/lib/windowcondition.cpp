@@ -1,11 +1,19 @@
 #include "core/lib/windowcondition.h"
 
+#include "core/lib/database.h"
 #include "platform/base/oledate.h"
+#include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 
 #include <algorithm>
 
 namespace vlt {
+
+namespace {
+// A little over a second: the bounds are written to the second and the
+// length is a difference of two serials, so neither rounding loses a row.
+constexpr double kBoundSlack = 0.0001;
+} // namespace
 
 TimeWindow WindowBounds(double selectedDate, double timeFrom, double timeTo, bool toIs24)
 {
@@ -38,17 +46,68 @@ QString WindowCondition(const TimeWindow &window)
     return QStringLiteral(" Active<>0 AND") + OverlapAlternatives(window);
 }
 
-// Every alternative holds only when BeginDate >= fromLow or EndDate >= toLow
-// (or > fromLow) is true, so one of the two terms holds for each row found.
-QString OverlapIndexBound(double lowest)
+QString ForwardReachSql()
 {
-    const QString bound = db::SqlDate(lowest);
-    return QStringLiteral(" (EndDate >= %1 OR BeginDate >= %1) ").arg(bound);
+    // The subquery alone, so the database answers it from the index's end;
+    // 0 while no row has both dates.
+    return QStringLiteral("Max(Coalesce((SELECT Max(EndDate-BeginDate) FROM tbl_Reservations),0),0)");
+}
+
+QString BackwardReachSql()
+{
+    return QStringLiteral("Max(0-Coalesce((SELECT Min(EndDate-BeginDate) FROM tbl_Reservations),0),0)");
+}
+
+void EnsureLengthIndex()
+{
+    RequireConnection()->Execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS ix_Reservations_Length ON tbl_Reservations (EndDate-BeginDate)"));
+}
+
+QString OverlapIndexBound(double lowest, double highest)
+{
+    const QString slack = QString::number(kBoundSlack, 'f', 4);
+    return QStringLiteral(" (BeginDate >= %1-(%3+%5) AND BeginDate <= %2+(%4+%5) OR BeginDate Is Null) ")
+        .arg(db::SqlDate(lowest), db::SqlDate(highest), ForwardReachSql(), BackwardReachSql(), slack);
 }
 
 QString WindowIndexBound(const TimeWindow &window)
 {
-    return OverlapIndexBound(std::min(window.from, window.to));
+    return OverlapIndexBound(std::min(window.from, window.to), std::max(window.from, window.to));
+}
+
+ReservationReach ReadReservationReach()
+{
+    auto rs = RequireConnection()->OpenRecordset(QStringLiteral("SELECT ") + ForwardReachSql()
+                                                 + QStringLiteral(" AS Forward, ") + BackwardReachSql()
+                                                 + QStringLiteral(" AS Backward"));
+    if (rs->EOF_())
+        return {};
+    return {rs->Field(0).toDouble(), rs->Field(1).toDouble()};
+}
+
+QString WindowsIndexBound(const std::vector<TimeWindow> &windows, const ReservationReach &reach)
+{
+    const double before = std::max(reach.forward, 0.0) + kBoundSlack;
+    const double after = std::max(reach.backward, 0.0) + kBoundSlack;
+    std::vector<TimeWindow> ranges;
+    ranges.reserve(windows.size());
+    for (const TimeWindow &w : windows)
+        ranges.push_back({std::min(w.from, w.to) - before, std::max(w.from, w.to) + after});
+    std::sort(ranges.begin(), ranges.end(), [](const TimeWindow &a, const TimeWindow &b) { return a.from < b.from; });
+    // Ranges that meet become one, so a daily series reads its days once.
+    std::vector<TimeWindow> merged;
+    for (const TimeWindow &r : ranges) {
+        if (!merged.empty() && r.from <= merged.back().to)
+            merged.back().to = std::max(merged.back().to, r.to);
+        else
+            merged.push_back(r);
+    }
+    QString text = QStringLiteral(" (");
+    for (const TimeWindow &r : merged)
+        text += QStringLiteral("BeginDate >= %1 AND BeginDate <= %2 OR ")
+                    .arg(QString::number(r.from, 'f', 6), QString::number(r.to, 'f', 6));
+    return text + QStringLiteral("BeginDate Is Null) ");
 }
 
 } // namespace vlt

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace vlt {
 
 // A window's bounds as OLE serials.
@@ -39,12 +41,43 @@ QString OverlapAlternatives(const TimeWindow &window);
 // so cancelled reservations never count.
 QString WindowCondition(const TimeWindow &window);
 
-// " (EndDate >= <lowest> OR BeginDate >= <lowest>) ": met by every row that
-// meets the alternatives whose bounds are all at or above lowest, whatever
-// its dates hold (Null, an end before the begin). ANDed to them it changes no
-// result, but lets the database find the rows through its date indexes
-// instead of reading every reservation.
-QString OverlapIndexBound(double lowest);
+// How far a reservation's begin may lie from its end: forward, the longest
+// reservation (end after begin); backward, the furthest an end lies before
+// its begin (0 for well-formed data). Both at least 0.
+struct ReservationReach
+{
+    double forward = 0.0;
+    double backward = 0.0;
+};
+
+// Both reaches as SQL expressions, each one lookup at an end of the index
+// ix_Reservations_Length on EndDate-BeginDate.
+QString ForwardReachSql();
+QString BackwardReachSql();
+
+// Adds ix_Reservations_Length to a file made without it (one pass over the
+// reservations, once). Without it every answer is the same, only slower.
+// Throws the database's error.
+void EnsureLengthIndex();
+
+// " (BeginDate >= <lowest>-F AND BeginDate <= <highest>+B OR BeginDate Is
+// Null) " with F and B the reaches as they stand when it runs (with a
+// second's slack): met by every row that meets the alternatives whose bounds
+// all lie in [lowest, highest], whatever its dates hold (Null, an end before
+// the begin), since such a row begins or ends inside the bounds or encloses
+// them. ANDed to them it changes no result, but the database reads only the
+// reservations that begin near the bounds, through the BeginDate index,
+// however long the table.
+QString OverlapIndexBound(double lowest, double highest);
 QString WindowIndexBound(const TimeWindow &window);
+
+// The reaches as they stand now. Throws the database's error.
+ReservationReach ReadReservationReach();
+
+// The bound of several windows at once (a series' periods) with the reaches
+// given: one BeginDate range per window, ranges that meet merged, plus the
+// rows without a BeginDate. A row that collides with any of the windows
+// meets it; rows near none of them are never read.
+QString WindowsIndexBound(const std::vector<TimeWindow> &windows, const ReservationReach &reach);
 
 } // namespace vlt

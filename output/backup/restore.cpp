@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vlt {
 
@@ -461,35 +463,21 @@ struct ColumnPlan
     bool isPassword;   // a plain password is stored as its hash
 };
 
-// New rows go in by a few hundred per statement: one statement per row would
-// spend most of a large restore preparing statements.
-constexpr int kRowsPerInsert = 250;
-constexpr qsizetype kInsertLength = 1 << 20;
-
-// A value the recordset has already turned into its field's type, as SQL.
-QString Literal(const Variant &value)
+// A value the recordset has already turned into its field's type, as the
+// database takes it: a date to the second, as the program writes dates, and
+// a number that is no number as Null.
+Variant Stored(const Variant &value)
 {
     switch (value.type()) {
-    case Variant::Type::Empty:
-    case Variant::Type::Null:
-        return QStringLiteral("NULL");
-    case Variant::Type::Integer:
-        return QString::number(value.rawInteger());
-    case Variant::Type::Boolean:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case Variant::Type::Double:
-        return qIsFinite(value.rawDouble()) ? QString::number(value.rawDouble(), 'g', 17) : QStringLiteral("NULL");
-    case Variant::Type::Date:
-        return db::SqlDate(value.rawDouble());
-    case Variant::Type::Text:
-        return db::SqlText(value.rawText());
+        return qIsFinite(value.rawDouble()) ? value : Variant::null();
+    case Variant::Type::Date: {
+        const DateParts p = SplitSerial(value.rawDouble());
+        return Variant::fromDate(MakeSerial(p.year, p.month, p.day, p.hour, p.minute, p.second));
     }
-    return QStringLiteral("NULL");
-}
-
-bool IsConstraintError(const db::DbError &e)
-{
-    return (e.code() & 0xFF) == 19;   // SQLITE_CONSTRAINT: only the statement is undone
+    default:
+        return value;
+    }
 }
 
 class BlockWriter
@@ -527,14 +515,21 @@ public:
             // the row itself is never saved through the recordset.
             m_shape->AddNew();
             QStringList names;
+            QStringList marks;
             for (const ColumnPlan &column : m_plan) {
                 names << m_shape->FieldInfo(column.field).Name();
-                m_defaults << Literal(m_shape->Field(column.field));
+                marks << QStringLiteral("?");
+                m_defaults.push_back(Stored(m_shape->Field(column.field)));
             }
-            m_insert = QStringLiteral("INSERT INTO ") + m_table
-                       + (names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                          : QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                                                + QStringLiteral(") VALUES "));
+            // Prepared once, every row's values bound to it: no value is ever
+            // written as SQL text and parsed again.
+            m_insert = m_connection.PrepareStatement(
+                QStringLiteral("INSERT INTO ") + m_table
+                + (names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                   : QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                                         + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
+                                         + QLatin1Char(')')));
+            m_values.resize(m_plan.size());
         }
     }
 
@@ -552,9 +547,6 @@ public:
                 rs.SetField(column.field, *value);
         rs.Update();
     }
-
-    // Stores the rows not yet written.
-    void Finish() { Flush(); }
 
 private:
     // The value to assign; none for an empty flag, which keeps the row's own.
@@ -578,47 +570,18 @@ private:
 
     void AddRow(int record)
     {
-        QString row;
         for (size_t k = 0; k < m_plan.size(); ++k) {
-            row += k == 0 ? QLatin1Char('(') : QLatin1Char(',');
             if (const std::optional<Variant> value = ValueOf(record, m_plan[k])) {
                 m_shape->SetField(m_plan[k].field, *value);
-                row += Literal(m_shape->Field(m_plan[k].field));
+                m_values[k] = Stored(m_shape->Field(m_plan[k].field));
             } else {
-                row += m_defaults[qsizetype(k)];
+                m_values[k] = m_defaults[k];
             }
         }
-        if (!m_plan.empty())
-            row += QLatin1Char(')');
-        if (m_rows.isEmpty())
-            m_firstRecord = record;
-        m_length += row.size();
-        m_rows << row;
-        if (m_plan.empty() || m_rows.size() >= kRowsPerInsert || m_length >= kInsertLength)
-            Flush();
-    }
-
-    void Flush()
-    {
-        if (m_rows.isEmpty())
-            return;
-        const QStringList rows = std::exchange(m_rows, {});
-        m_length = 0;
         try {
-            m_connection.Execute(m_insert + rows.join(QStringLiteral(", ")));
-            return;
+            m_insert->Execute(m_values);
         } catch (const db::DbError &e) {
-            if (!IsConstraintError(e) || rows.size() == 1)
-                throw Refused(m_firstRecord, e);
-        }
-        // A key taken twice or a required value missing undoes the statement
-        // alone: row by row, the record at fault is found and named.
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            try {
-                m_connection.Execute(m_insert + rows[i]);
-            } catch (const db::DbError &e) {
-                throw Refused(m_firstRecord + int(i), e);
-            }
+            throw Refused(record, e);
         }
     }
 
@@ -675,11 +638,9 @@ private:
     std::shared_ptr<db::Recordset> m_found;
     std::vector<ColumnPlan> m_plan;
 
-    QString m_insert;
-    QStringList m_defaults;
-    QStringList m_rows;
-    qsizetype m_length = 0;
-    int m_firstRecord = 0;
+    std::unique_ptr<db::PreparedStatement> m_insert;
+    std::vector<Variant> m_defaults;
+    std::vector<Variant> m_values;
 };
 
 } // namespace
@@ -710,8 +671,10 @@ void ApplyBackup(db::Connection &connection, const BackupContent &content, const
                 if ((r + 1) % kRecordsPerPending == 0 && pending)
                     pending();
             }
-            writer.Finish();
         }
+        // The whole file is checked once it holds every restored row: a
+        // damage found now undoes the restore instead of spreading.
+        connection.QuickCheck();
         scope.Commit();
     } catch (const BackupError &) {
         throw;

@@ -17,7 +17,8 @@ QString PeriodKeysSql(double from, double to, int venueID)
     const QString source = venueID != 0 ? QStringLiteral("qry_Reservations ") : QStringLiteral("qry_ReservationsAll ");
     QString condition = venueID != 0 ? QStringLiteral(" VenueFX=%1 AND").arg(venueID) : QString();
     // The index bound changes no result; it spares reading every reservation.
-    condition += OverlapAlternatives(TimeWindow{from, to}) + QStringLiteral("AND") + OverlapIndexBound(std::min(from, to));
+    const TimeWindow window{from, to};
+    condition += OverlapAlternatives(window) + QStringLiteral("AND") + WindowIndexBound(window);
     return QStringLiteral("SELECT ReservationID FROM ") + source + QStringLiteral(" WHERE ") + condition
            + QStringLiteral(" ORDER BY BeginDate");
 }

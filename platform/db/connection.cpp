@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 
+#include "platform/base/variant.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/dialect.h"
 #include "platform/db/internal.h"
@@ -138,20 +139,21 @@ void Connection::Probe()
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             Fail();
     }
-    // A damaged file is found now, not in the middle of a save.
-    {
-        Statement st = Prepare("PRAGMA quick_check");
-        int rc = sqlite3_step(st);
-        if (rc != SQLITE_ROW)
-            Fail();
-        const QString first = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        if (first != QLatin1String("ok"))
-            throw DbError(SQLITE_CORRUPT, QStringLiteral("the file is damaged: %1").arg(first));
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE)
-            Fail();
+}
+
+void Connection::QuickCheck()
+{
+    Statement st = Prepare("PRAGMA quick_check");
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW)
+        Fail();
+    const QString first = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    if (first != QLatin1String("ok"))
+        throw DbError(SQLITE_CORRUPT, QStringLiteral("the file is damaged: %1").arg(first));
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
+    if (rc != SQLITE_DONE)
+        Fail();
 }
 
 void Connection::Close()
@@ -225,6 +227,48 @@ std::shared_ptr<Recordset> Connection::OpenRecordset(const QString &sql)
     std::shared_ptr<Recordset> rs(new Recordset(shared_from_this(), sql));
     rs->Load();
     return rs;
+}
+
+std::unique_ptr<PreparedStatement> Connection::PrepareStatement(const QString &sql)
+{
+    const TranslatedSql tr = TranslateSql(sql);
+    auto st = std::make_unique<Statement>(Prepare(tr.sql));
+    return std::unique_ptr<PreparedStatement>(new PreparedStatement(shared_from_this(), std::move(st)));
+}
+
+PreparedStatement::PreparedStatement(std::shared_ptr<Connection> connection, std::unique_ptr<Statement> statement)
+    : m_connection(std::move(connection)), m_statement(std::move(statement))
+{
+}
+
+PreparedStatement::~PreparedStatement() = default;
+
+int PreparedStatement::Execute(const std::vector<Variant> &values)
+{
+    sqlite3 *db = m_connection->Handle();
+    sqlite3_stmt *st = *m_statement;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    const int marks = sqlite3_bind_parameter_count(st);
+    if (int(values.size()) != marks)
+        throw DbError(SQLITE_RANGE,
+                      QStringLiteral("The statement takes %1 values, not %2.").arg(marks).arg(values.size()));
+    for (int i = 0; i < marks; ++i)
+        BindVariant(st, i + 1, values[size_t(i)]);
+    const sqlite3_int64 before = sqlite3_total_changes64(db);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const DbError error(sqlite3_extended_errcode(db), MessageOf(db));
+        sqlite3_reset(st);
+        throw error;
+    }
+    // Reset at once: a finished statement holds no lock, but a reset one
+    // can't be mistaken for a running one either.
+    sqlite3_reset(st);
+    m_connection->CheckTransactionAlive();
+    return sqlite3_total_changes64(db) == before ? 0 : sqlite3_changes(db);
 }
 
 std::shared_ptr<const TableInfo> Connection::Table(const QString &name)

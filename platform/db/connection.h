@@ -25,6 +25,11 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <vector>
+
+namespace vlt {
+class Variant;
+}
 
 struct sqlite3;
 
@@ -33,6 +38,7 @@ namespace vlt::db {
 class Recordset;
 class TextComparer;
 class Statement;
+class PreparedStatement;
 struct TableInfo;
 
 class Connection : public std::enable_shared_from_this<Connection>
@@ -42,8 +48,8 @@ public:
 
     // Opens the database file for reading and writing. A missing file is never
     // created. The file is probed at once, so a file that is missing, read-only,
-    // locked beyond the busy time-out, damaged or no SQLite database is reported
-    // here, with the database's description. Rollback-journal mode is set (no
+    // locked beyond the busy time-out or no SQLite database is reported here,
+    // with the database's description (damage inside it only by QuickCheck). Rollback-journal mode is set (no
     // write-ahead log) and the layer's functions and text comparison are
     // installed (CDate, Month, Day, NOCASE, like). busyTimeout (milliseconds)
     // is how long this and every later statement waits for another program's
@@ -70,6 +76,17 @@ public:
     // INSERT) is carried out and gives a closed recordset.
     std::shared_ptr<Recordset> OpenRecordset(const QString &sql);
 
+    // Reads the whole file and throws DbError (SQLITE_CORRUPT, with SQLite's
+    // first finding) when it is damaged. Its time grows with the file: for
+    // where a damage must not spread (a restore, a file about to replace the
+    // database), never at every open.
+    void QuickCheck();
+
+    // Prepares one statement with ? marks to be run many times with values
+    // bound to them, for many rows of one shape: the values never become SQL
+    // text. Throws DbError when the statement can't be prepared.
+    std::unique_ptr<PreparedStatement> PrepareStatement(const QString &sql);
+
     // True while a TransactionScope is open on this connection. The program's
     // ExecuteSQL raises instead of reporting then, so the scope rolls back.
     bool InTransaction() const { return m_depth > 0; }
@@ -87,6 +104,7 @@ private:
     friend class Recordset;
     friend class TransactionScope;
     friend class ReadScope;
+    friend class PreparedStatement;
 
     Connection() = default;
 
@@ -117,6 +135,27 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     bool m_reading = false;
+};
+
+// A statement of Connection::PrepareStatement. Keeps no transaction open between runs.
+class PreparedStatement
+{
+public:
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+
+    // Binds values to the marks in order (Null and Empty as NULL, flags as 1
+    // and 0, dates as serials) and runs the statement; returns the number of
+    // rows it changed. Throws DbError when it fails.
+    int Execute(const std::vector<Variant> &values);
+
+private:
+    friend class Connection;
+    PreparedStatement(std::shared_ptr<Connection> connection, std::unique_ptr<Statement> statement);
+
+    std::shared_ptr<Connection> m_connection;
+    std::unique_ptr<Statement> m_statement;
 };
 
 // All statements between its construction and its end form one transaction.

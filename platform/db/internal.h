@@ -10,6 +10,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace vlt {
+class Variant;
+}
+
 namespace vlt::db {
 
 class TextComparer;
@@ -65,6 +69,10 @@ struct TableInfo
     QByteArray utf8Name;
     QHash<QByteArray, int> columnByUtf8Name;
 };
+
+// Binds a value to a statement's mark param (from 1): Null and Empty as NULL,
+// flags as 1 and 0, dates and numbers as they are, texts as UTF-8.
+void BindVariant(sqlite3_stmt *st, int param, const Variant &v);
 
 // The double-quoted form of a name for SQL text.
 QByteArray QuotedName(const QString &name);

@@ -46,6 +46,8 @@ QString Describe(const Field &field)
     }
 }
 
+} // namespace
+
 void BindVariant(sqlite3_stmt *st, int param, const Variant &v)
 {
     switch (v.type()) {
@@ -71,6 +73,8 @@ void BindVariant(sqlite3_stmt *st, int param, const Variant &v)
     }
     }
 }
+
+namespace {
 
 // The type of a column's declaration, worked out once per thread: recordsets
 // open the same few declarations over and over.

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/lib/database.h"
@@ -428,14 +429,19 @@ private slots:
 
     // --- CompactDatabase --------------------------------------------------------
 
-    void compactSucceeds()
+    // Free pages to give back: many rows written, then deleted.
+    static void LeaveFreePages()
     {
-        // Free pages to give back: many rows written, then deleted.
         vlt::ExecuteSQL(QStringLiteral(
             "INSERT INTO tbl_Clients (ClientID, LastName, Comments) "
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
             "SELECT i, 'Name ' || i, printf('%.500c', 'x') FROM n"));
         vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID > 10"));
+    }
+
+    void compactSucceeds()
+    {
+        LeaveFreePages();
         fixture::CloseDatabase();
         const QByteArray before = FileHash(m_db);
         const qint64 sizeBefore = QFileInfo(m_db).size();
@@ -450,6 +456,38 @@ private slots:
         QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Clients")), 10);
         QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Durations")), 13);
         QCOMPARE(Count(QStringLiteral("SELECT Count(*) FROM qry_VenueObjects")), 0);
+    }
+
+    // Few free pages: the file is not rewritten, but the copy of it as it
+    // was before the shutdown is still made.
+    void compactOnlyCopiesWithFewFreePages()
+    {
+        vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Prefs WHERE PrefID > 4"));
+        fixture::CloseDatabase();
+        const QString folder = m_dir.filePath(QStringLiteral("Data/"));
+        const QString bak = folder + QStringLiteral("data_bak.mdb");
+        QFile::remove(bak);
+        const QByteArray before = FileHash(m_db);
+        const auto inode = [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(m_db).constData(), &st) == 0 ? st.st_ino : 0;
+        };
+        const auto inodeBefore = inode();
+        QList<vlt::CompactStep> asked;
+        vlt::SetCompactFaultHook([&](vlt::CompactStep s) {
+            asked << s;
+            return true;
+        });
+
+        QVERIFY(vlt::CompactDatabase(m_db));
+
+        QCOMPARE(asked, QList<vlt::CompactStep>({vlt::CompactStep::Lock, vlt::CompactStep::Backup}));
+        QCOMPARE(inode(), inodeBefore);
+        QCOMPARE(FileHash(m_db), before);
+        QCOMPARE(FileHash(bak), before);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("data_tmp.mdb")));
+        QVERIFY(vlt::OpenDatabase());
+        QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Prefs")), 4);
     }
 
     void compactKeepsDatabaseOnFailure_data()
@@ -472,6 +510,8 @@ private slots:
         QFETCH(QString, cause);
         vlt::ExecuteSQL(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (1, 'Stammtisch')"));
         vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Prefs WHERE PrefID > 4"));
+        // Enough free pages that the compaction is due and every step runs.
+        LeaveFreePages();
         if (cause != QLatin1String("open"))
             fixture::CloseDatabase();
         const QString folder = m_dir.filePath(QStringLiteral("Data/"));

@@ -204,6 +204,8 @@ private slots:
         // hands both to the test of every period, which alone decides.
         AddReservation({70, "17", "2024-03-11 11:00", "2024-03-11 12:00"});
         AddReservation({71, "18", "2024-03-11 10:59:59", "2024-03-11 12:00"});
+        // Two months long: a period far from its begin still meets it.
+        AddReservation({72, "19", "2024-02-20 08:00", "2024-04-20 08:00"});
 
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("objects");
@@ -288,6 +290,11 @@ private slots:
                                                   << Failed << "";
         QTest::newRow("unknown interval, one period") << 0 << "1" << "2024-03-04 10:00" << "2024-03-04 11:00" << 9
                                                       << 0 << Free << "";
+        QTest::newRow("weekly inside a reservation of two months") << 0 << "19" << "2024-01-29 10:00"
+                                                                  << "2024-01-29 11:00" << 4 << 8 << Taken
+                                                                  << "2024-02-20 08:00";
+        QTest::newRow("weekly after a reservation of two months") << 0 << "19" << "2024-04-20 08:00"
+                                                                 << "2024-04-20 09:00" << 4 << 8 << Free << "";
         QTest::newRow("failing query") << -1 << "1" << "2024-03-04 10:00" << "2024-03-04 11:00" << 1 << 0 << Failed
                                        << "";
     }

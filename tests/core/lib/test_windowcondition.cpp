@@ -93,8 +93,19 @@ private slots:
                                      + QStringLiteral(" AND EndDate   <") + t + QStringLiteral(") ) ");
         QCOMPARE(OverlapAlternatives(w), alternatives);
         QCOMPARE(WindowCondition(w), QStringLiteral(" Active<>0 AND") + alternatives);
-        QCOMPARE(WindowIndexBound(w),
-                 QStringLiteral(" (EndDate >= ") + f + QStringLiteral(" OR BeginDate >= ") + f + QStringLiteral(") "));
+        const QString forward = QStringLiteral(
+            "(Max(Coalesce((SELECT Max(EndDate-BeginDate) FROM tbl_Reservations),0),0)+0.0001)");
+        const QString backward = QStringLiteral(
+            "(Max(0-Coalesce((SELECT Min(EndDate-BeginDate) FROM tbl_Reservations),0),0)+0.0001)");
+        QCOMPARE(WindowIndexBound(w), QStringLiteral(" (BeginDate >= ") + f + QLatin1Char('-') + forward
+                                          + QStringLiteral(" AND BeginDate <= ") + t + QLatin1Char('+') + backward
+                                          + QStringLiteral(" OR BeginDate Is Null) "));
+        // A window given end first is bounded the same way.
+        QCOMPARE(WindowIndexBound(TimeWindow{w.to, w.from}), WindowIndexBound(w));
+        // Several windows: one range each, those that meet merged.
+        QCOMPARE(WindowsIndexBound({{10.0, 11.0}, {30.0, 31.0}, {11.5, 12.0}}, {0.5, 0.25}),
+                 QStringLiteral(" (BeginDate >= 9.499900 AND BeginDate <= 12.250100 OR "
+                                "BeginDate >= 29.499900 AND BeginDate <= 31.250100 OR BeginDate Is Null) "));
         // Loose bounds: each alternative takes its own.
         QVERIFY(OverlapAlternatives(1.0, 2.0, 3.0, 4.0).contains(
             db::SqlDate(2.0) + QStringLiteral(">=BeginDate   AND ") + db::SqlDate(3.0) + QStringLiteral("<=EndDate")));
@@ -130,8 +141,18 @@ private slots:
             QList<double> points{-1.0};
             for (int m = -16 * 60; m <= 28 * 60; m += 30)
                 points << day + m / 1440.0;
+            // Lengths of days, either way round, reaching into the day.
+            const QList<std::pair<double, double>> longOnes{
+                {day - 3.0, day + 0.45}, {day + 0.45, day + 5.0}, {day + 4.0, day + 0.45},
+                {day + 0.45, day - 6.0}, {day - 9.0, day + 9.0}, {day - 9.0, day - 8.5}};
             int id = 0;
             db::TransactionScope scope(*G().DbConnection);
+            for (const auto &[b, e] : longOnes)
+                G().DbConnection->Execute(
+                    QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, Active) "
+                                   "VALUES (%1, %2, %3, 1)")
+                        .arg(100000 + ++id)
+                        .arg(db::SqlDate(b), db::SqlDate(e)));
             for (double b : points)
                 for (double e : points) {
                     ++id;
@@ -150,6 +171,13 @@ private slots:
         const QList<int> plain = Selected(WindowCondition(w));
         QVERIFY(!plain.isEmpty());
         QCOMPARE(Selected(WindowCondition(w) + QStringLiteral("AND") + WindowIndexBound(w)), plain);
+        // The bound of several windows keeps every row of each.
+        const TimeWindow later{w.from + 7, w.to + 7};
+        const QString both = QStringLiteral(" (") + WindowCondition(w) + QStringLiteral(") OR (")
+                             + WindowCondition(later) + QStringLiteral(") ");
+        QCOMPARE(Selected(QStringLiteral(" (") + both + QStringLiteral(") AND")
+                          + WindowsIndexBound({w, later}, ReadReservationReach())),
+                 Selected(both));
 
         // Well-formed active reservations: exactly the half-open overlap
         // (for a window of no length, those that enclose its moment).

@@ -29,6 +29,7 @@ private slots:
     void init();
     void openRefuses_data();
     void openRefuses();
+    void quickCheckFindsDamage();
     void openSetsRollbackJournal();
     void cdateRoundTrip_data();
     void cdateRoundTrip();
@@ -101,7 +102,6 @@ void TestConnection::openRefuses_data()
     QTest::newRow("a folder") << "folder";
     QTest::newRow("a text file") << "text";
     QTest::newRow("a Jet file") << "jet";
-    QTest::newRow("a damaged file") << "damaged";
     QTest::newRow("a read-only file") << "readonly";
     QTest::newRow("a file another program keeps locked") << "locked";
 }
@@ -127,22 +127,6 @@ void TestConnection::openRefuses()
         QByteArray jet(4096, '\0');
         jet.replace(4, 15, "Standard Jet DB");
         writeFile(jet);
-    } else if (kind == QLatin1String("damaged")) {
-        // A good file with a page in the middle overwritten.
-        QVERIFY(QFile::copy(m_template, path));
-        {
-            auto conn = Connection::Open(path);
-            TransactionScope scope(*conn);
-            for (int i = 0; i < 200; ++i)
-                conn->Execute(QStringLiteral("INSERT INTO t_Plain (Word, Num) VALUES ('%1', %2)")
-                                  .arg(QString(200, QLatin1Char('w')))
-                                  .arg(i));
-        }
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.size() > 6 * 4096);
-        f.seek(5 * 4096);
-        f.write(QByteArray(4096, '\x5a'));
     } else if (kind == QLatin1String("readonly")) {
         if (geteuid() == 0)
             QSKIP("the superuser writes read-only files");
@@ -168,6 +152,40 @@ void TestConnection::openRefuses()
     }
     // Opening never makes a file.
     QCOMPARE(QFileInfo::exists(path), existed);
+}
+
+// Damage inside a database file is found by the whole-file check, which the
+// open leaves out because its time grows with the file.
+void TestConnection::quickCheckFindsDamage()
+{
+    const QString path = m_dir.filePath(QStringLiteral("damaged.db"));
+    QFile::remove(path);
+    // A good file with a page in the middle overwritten.
+    QVERIFY(QFile::copy(m_template, path));
+    {
+        auto conn = Connection::Open(path);
+        TransactionScope scope(*conn);
+        for (int i = 0; i < 200; ++i)
+            conn->Execute(QStringLiteral("INSERT INTO t_Plain (Word, Num) VALUES ('%1', %2)")
+                              .arg(QString(200, QLatin1Char('w')))
+                              .arg(i));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.size() > 6 * 4096);
+    f.seek(5 * 4096);
+    f.write(QByteArray(4096, '\x5a'));
+    f.close();
+    auto conn = Connection::Open(path, 0);
+    try {
+        conn->QuickCheck();
+        QFAIL("the damage was not found");
+    } catch (const DbError &e) {
+        QCOMPARE(e.code() & 0xFF, SQLITE_CORRUPT);
+    }
+    // A sound file passes.
+    auto sound = Connection::Open(m_path, 0);
+    sound->QuickCheck();
 }
 
 void TestConnection::openSetsRollbackJournal()
