@@ -288,14 +288,29 @@ void frm_EditorSettings::ShowDetails(int id)
     }
 }
 
+namespace {
+const char *const kSwitches[] = {"UseUserManagement", "UseFullscreen", "ToolTips", "Sounds"};
+}
+
+QStringList frm_EditorSettings::ShownColumns(const QString &table) const
+{
+    QStringList columns = EditorForm::ShownColumns(table);
+    if (table == QLatin1String("tbl_Settings")) {
+        for (const char *name : kSwitches)
+            columns << QString::fromLatin1(name);
+        columns << QStringLiteral("LanguageFile");
+    }
+    return columns;
+}
+
 bool frm_EditorSettings::SaveRecord()
 {
-    static const char *const switches[] = {"UseUserManagement", "UseFullscreen", "ToolTips", "Sounds"};
+    const auto &switches = kSwitches;
     // Under user management only an administrator changes the settings.
     if (!MayChangeSettings())
         return false;
     const bool saved = RunSave([&] {
-        const RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=1"));
+        const RecordsetPtr rs = OpenShownRow(QStringLiteral("tbl_Settings"), QStringLiteral("SettingsID"), 1);
         const bool added = rs->EOF_();
         if (added) {
             // The rest of the program reads the row with key 1.

@@ -1,5 +1,6 @@
 // The program's entry: the start (database, initialisation, language), the
 // main window with its pages, and the message loop until the shutdown ends it.
+#include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/startup.h"
 #include "core/login/lockback.h"
@@ -10,6 +11,7 @@
 #include "editors/editorvenues.h"
 #include "editors/settingselect.h"
 #include "platform/display/displaymode.h"
+#include "platform/forms/busycursor.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pushbutton.h"
@@ -119,6 +121,8 @@ int Main()
     SetFatalMessageHandler(ShowFatal);
     WireParts();
     SetDisplayBackend(display::XRandRBackend());
+    // A statement waiting for another workstation shows the hourglass.
+    SetDatabaseWaitObserver(forms::BusyCursor::ShowUntilIdle);
 
     const int start = RunStartSteps();
     if (start != StartupOK)
