@@ -102,7 +102,7 @@ EditorCase Case(const QString &name)
                 [] { return forms::Get<frm_EditorSettings>().tbx_Company; },
                 [] { forms::Get<frm_EditorSettings>().SaveRecord(); }};
     if (name == QLatin1String("opening hours"))
-        return {"tbl_OpenHours", "OpenHourID", 1, "Time4", "22:00", "DayClosed=1",
+        return {"tbl_OpenHours", "OpenHourID", 1, "Time4", "22:00", "Time1='08:00'",
                 [] { forms::Get<frm_EditorOpenHours>().ShowModeless(); },
                 [] { return forms::Get<frm_EditorOpenHours>().tbx_Time4[0]; },
                 [] { forms::Get<frm_EditorOpenHours>().OKClick(); }};
@@ -184,11 +184,9 @@ private slots:
 
         // Meanwhile, at the other workstation.
         const bool deleted = other == QLatin1String("delete");
-        const QByteArray sql = (deleted ? QStringLiteral("DELETE FROM %1 WHERE %2=%3")
-                                        : QStringLiteral("UPDATE %1 SET %4 WHERE %2=%3"))
-                                   .arg(c.table, c.keyField)
-                                   .arg(c.id)
-                                   .arg(c.otherChange)
+        const QString where = QStringLiteral(" WHERE %1=%2").arg(c.keyField).arg(c.id);
+        const QByteArray sql = (deleted ? QStringLiteral("DELETE FROM ") + c.table + where
+                                        : QStringLiteral("UPDATE ") + c.table + QStringLiteral(" SET ") + c.otherChange + where)
                                    .toUtf8();
         QVERIFY(m_s->db.Run(sql));
         const QString otherColumn = c.otherChange.section(QLatin1Char('='), 0, 0);
@@ -206,7 +204,8 @@ private slots:
         }
         QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
         const DialogRequest &question = m_s->dialogs.Asked().last();
-        QCOMPARE(question.title, GetText(1200));
+        // The dialog shows its title in capitals.
+        QCOMPARE(question.title, GetText(1200).toUpper());
         QCOMPARE(question.message, GetText(deleted ? 1202 : 1201).replace(QStringLiteral("/n"), QStringLiteral("\n")));
 
         if (!reload) {
