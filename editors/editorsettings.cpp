@@ -2,6 +2,7 @@
 
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
+#include "core/lib/accounts.h"
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
@@ -389,6 +390,9 @@ void frm_EditorSettings::OKClick()
     } catch (const std::exception &e) {
         ShowErrorDialog(GetText(30), DescribeError(e));
     }
+    // With user management on, the well-known first password opens everything.
+    if (G().UseUserManagement && AdministratorHasFirstPassword())
+        ShowInfoDialog(GetText(1214), GetText(1215), forms::MainWindow());
     if (frm_Main *main = forms::Loaded<frm_Main>()) {
         ApplyUserManagementButtons();
         main->LoadGFXs();

@@ -439,7 +439,7 @@ private:
     void OpenComposed();
     void ClearRowCache();
     // Opens the list's recordset on source, noting a failure (ReadFailed).
-    void OpenSource(const QString &source);
+    void OpenSource(QString source);   // by value: it may be m_failedSource
     void ClearColumnActivation();
     void ClearColumnWhereActivation();
     void ClearColumnOrderActivation();

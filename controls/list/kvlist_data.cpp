@@ -43,7 +43,7 @@ void kv_List::OpenComposed()
     OpenSource(m_sqlSelect + where.text + order.text);
 }
 
-void kv_List::OpenSource(const QString &source)
+void kv_List::OpenSource(QString source)
 {
     m_failedSource.clear();
     try {

@@ -10,6 +10,7 @@
 #include "editors/customers.h"
 #include "editors/editorvenues.h"
 #include "editors/settingselect.h"
+#include "platform/db/connection.h"
 #include "platform/display/displaymode.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/fonts.h"
@@ -29,6 +30,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -114,6 +116,26 @@ void RouteEndSignals(frm_Main &main)
         ::sigaction(sig, &action, nullptr);
 }
 
+// Set while the event loop runs. Qt's X11 connection ends the program by
+// exit() when the display goes away; the static objects' destructors would
+// then delete windows on a display that no longer exists.
+bool s_inEventLoop = false;
+
+void EndWithoutDisplay()
+{
+    if (!s_inEventLoop)
+        return;
+    s_inEventLoop = false;
+    // The database is closed (an open write rolled back), the lock released;
+    // no window is touched again.
+    if (G().DbConnection)
+        G().DbConnection->Close();
+    ReleaseDatabaseLock();
+    std::fprintf(stderr, "vorlanta: the display went away; the database was closed.\n");
+    std::fflush(stderr);
+    std::_Exit(ExitDisplayLost);
+}
+
 int Main()
 {
     forms::InstallFontSubstitutes();
@@ -134,7 +156,15 @@ int Main()
     // However the event loop is told to end, the shutdown runs first (once).
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &main, [&main] { main.CloseVLT(); });
     ArmQuitHook(main);
-    return QApplication::exec();
+    // Registered last, so it runs before any static object is destroyed.
+    std::atexit(EndWithoutDisplay);
+    s_inEventLoop = true;
+    const int code = QApplication::exec();
+    s_inEventLoop = false;
+    // No window outlives the application object.
+    forms::UnloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
 }
 
 } // namespace

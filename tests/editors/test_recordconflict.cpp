@@ -6,6 +6,8 @@
 
 #include "editorfixture.h"
 
+#include "controls/list/kvlist.h"
+#include "core/lib/database.h"
 #include "core/lib/texts.h"
 #include "editors/customers.h"
 #include "editors/editorcustomer.h"
@@ -16,6 +18,8 @@
 #include "editors/editorvenues.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/textbox.h"
+
+#include <QElapsedTimer>
 
 #include <functional>
 
@@ -223,6 +227,53 @@ private slots:
         QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
         QCOMPARE(Column(c, c.typedColumn), c.typed);
         QCOMPARE(Column(c, otherColumn), theirs);
+    }
+
+    void anotherWorkstationHoldsTheDatabase()
+    {
+        // The program's connection as the start opens it.
+        const QString path = m_s->db.FilePath(QStringLiteral("data.mdb"));
+        {
+            QFile ini(G().SettingsFilePath);
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Database]\r\nAccessDatabase=" + QFile::encodeName(path) + "\r\n");
+        }
+        QVERIFY(OpenDatabase());
+        const EditorCase c = Case(QStringLiteral("groups"));
+        c.show();
+        auto &f = forms::Get<frm_EditorGroups>();
+        QCOMPARE(f.List->RecordCount(), 1);
+        c.box()->SetText(c.typed);
+
+        // The other workstation writes, and keeps the file locked.
+        auto other = db::Connection::Open(path);
+        other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        QElapsedTimer clock;
+        clock.start();
+        const qsizetype asked = m_s->dialogs.Asked().size();
+        c.save();
+        QVERIFY(clock.elapsed() < DatabaseWaitMs + 2000);
+        QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
+        QCOMPARE(m_s->dialogs.Asked().last().title, GetText(1203).toUpper());
+        QVERIFY(m_s->dialogs.Asked().last().message.startsWith(
+            GetText(1204).replace(QStringLiteral("/n"), QStringLiteral("\n")).section(QStringLiteral("("), 0, 0)));
+        // The input stays to be saved again.
+        QCOMPARE(c.box()->Text(), c.typed);
+
+        // A list that can't read says so rather than showing no rows.
+        clock.restart();
+        f.List->Requery();
+        QVERIFY(clock.elapsed() < DatabaseWaitMs + 2000);
+        QVERIFY(f.List->ReadFailed());
+        QCOMPARE(f.List->RecordCount(), 0);
+
+        other->Execute(QStringLiteral("ROLLBACK"));
+        f.List->Requery();
+        QVERIFY(!f.List->ReadFailed());
+        QCOMPARE(f.List->RecordCount(), 1);
+        c.save();
+        QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
+        QCOMPARE(Column(c, c.typedColumn), c.typed);
     }
 
     void saveWithoutInterferenceGoesThrough_data()
