@@ -243,6 +243,7 @@ void frm_EditorOpenHours::Form_Load()
 void frm_EditorOpenHours::LoadWeek()
 {
     const QLocale locale(VLocale::Name());
+    ForgetShown(QStringLiteral("tbl_OpenHours"));
     for (int d = 0; d < 7; ++d) {
         lbl_Day[size_t(d)]->SetCaption(locale.dayName(d + 1, QLocale::ShortFormat));
         QString t[4] = {QStringLiteral("00:00"), QString(), QString(), QStringLiteral("20:00")};
@@ -251,6 +252,7 @@ void frm_EditorOpenHours::LoadWeek()
             RecordsetPtr rs =
                 OpenRecordset(QStringLiteral("SELECT * FROM tbl_OpenHours WHERE OpenHourID=%1").arg(d + 1));
             if (rs && !rs->EOF_()) {
+                RememberShown(QStringLiteral("tbl_OpenHours"), QStringLiteral("OpenHourID"), d + 1, *rs);
                 for (int c = 0; c < 4; ++c)
                     t[c] = rs->Field(QStringLiteral("Time%1").arg(c + 1)).toText();
                 open = rs->Field(QStringLiteral("DayClosed")).toDouble() == 0.0;
@@ -360,7 +362,7 @@ bool frm_EditorOpenHours::SaveWeek()
     return RunSave([&] {
         for (int d = 0; d < 7; ++d) {
             const OpenDay &day = week[size_t(d)];
-            RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_OpenHours WHERE OpenHourID=%1").arg(d + 1));
+            RecordsetPtr rs = OpenShownRow(QStringLiteral("tbl_OpenHours"), QStringLiteral("OpenHourID"), d + 1);
             if (rs->EOF_())
                 rs->AddNew();
             rs->SetField(QStringLiteral("OpenHourID"), Variant(d + 1));
@@ -417,10 +419,12 @@ void frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
     m_currentID = vClosedDayID;
     QString name, date, mutDate, mutUser;
     bool yearly = false;
+    ForgetShown(QStringLiteral("tbl_ClosedDays"));
     try {
         RecordsetPtr rs =
             OpenRecordset(QStringLiteral("SELECT * FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(vClosedDayID));
         if (rs && !rs->EOF_()) {
+            RememberShown(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), vClosedDayID, *rs);
             name = rs->Field(QStringLiteral("DayName")).toText();
             bool ok = false;
             const double day = rs->Field(QStringLiteral("ClosedDate")).toDate(&ok);
@@ -443,6 +447,27 @@ void frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
     btn_AddDay->show();
     btn_DeleteDay->setVisible(vClosedDayID != 0);
     btn_SaveDay->hide();
+}
+
+QStringList frm_EditorOpenHours::ShownColumns(const QString &table) const
+{
+    if (table == QLatin1String("tbl_OpenHours"))
+        return {QStringLiteral("Time1"), QStringLiteral("Time2"), QStringLiteral("Time3"), QStringLiteral("Time4"),
+                QStringLiteral("DayClosed")};
+    if (table == QLatin1String("tbl_ClosedDays"))
+        return {QStringLiteral("DayName"), QStringLiteral("ClosedDate"), QStringLiteral("Yearly")};
+    return {};
+}
+
+void frm_EditorOpenHours::ReloadRecord(const RecordConflict &conflict)
+{
+    if (conflict.table() == QLatin1String("tbl_OpenHours")) {
+        LoadWeek();
+        CheckOpenHours();
+        return;
+    }
+    kvl_ClosedDays->Requery();
+    ShowClosedDayID(conflict.deleted() ? 0 : conflict.id());
 }
 
 void frm_EditorOpenHours::ClosedDayChanged()
@@ -470,8 +495,7 @@ bool frm_EditorOpenHours::SaveDayClick()
     int id = 0;
     // Nothing is written on a failure; the input stays to be mended.
     const bool saved = RunSave([&] {
-        RecordsetPtr rs =
-            OpenRecordset(QStringLiteral("SELECT * FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(m_currentID));
+        RecordsetPtr rs = OpenShownRow(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), m_currentID);
         const bool newRow = rs->EOF_();
         if (newRow)
             rs->AddNew();

@@ -76,6 +76,8 @@ protected:
     void Form_Load() override;
     void Form_KeyDown(int &keyCode, int shift) override;
     void EditorUnload() override;
+    QStringList ShownColumns(const QString &table) const override;
+    void ReloadRecord(const RecordConflict &conflict) override;
 
 private:
     OpenWeek ReadWeek() const;

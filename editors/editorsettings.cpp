@@ -3,6 +3,7 @@
 
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
+#include "core/lib/accounts.h"
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
@@ -290,14 +291,29 @@ void frm_EditorSettings::ShowDetails(int id)
     }
 }
 
+namespace {
+const char *const kSwitches[] = {"UseUserManagement", "UseFullscreen", "ToolTips", "Sounds"};
+}
+
+QStringList frm_EditorSettings::ShownColumns(const QString &table) const
+{
+    QStringList columns = EditorForm::ShownColumns(table);
+    if (table == QLatin1String("tbl_Settings")) {
+        for (const char *name : kSwitches)
+            columns << QString::fromLatin1(name);
+        columns << QStringLiteral("LanguageFile");
+    }
+    return columns;
+}
+
 bool frm_EditorSettings::SaveRecord()
 {
-    static const char *const switches[] = {"UseUserManagement", "UseFullscreen", "ToolTips", "Sounds"};
+    const auto &switches = kSwitches;
     // Under user management only an administrator changes the settings.
     if (!MayChangeSettings())
         return false;
     const bool saved = RunSave([&] {
-        const RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=1"));
+        const RecordsetPtr rs = OpenShownRow(QStringLiteral("tbl_Settings"), QStringLiteral("SettingsID"), 1);
         const bool added = rs->EOF_();
         if (added) {
             // The rest of the program reads the row with key 1.
@@ -376,6 +392,9 @@ void frm_EditorSettings::OKClick()
     } catch (const std::exception &e) {
         ShowErrorDialog(GetText(30), DescribeError(e));
     }
+    // With user management on, the well-known first password opens everything.
+    if (G().UseUserManagement && AdministratorHasFirstPassword())
+        ShowInfoDialog(GetText(1214), GetText(1215), forms::MainWindow());
     if (frm_Main *main = forms::Loaded<frm_Main>()) {
         ApplyUserManagementButtons();
         main->LoadGFXs();

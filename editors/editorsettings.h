@@ -82,6 +82,9 @@ protected:
     void Form_KeyDown(int &keyCode, int shift) override;
     void ShowDetails(int id) override;
     int SaveErrorTitle() const override { return 88; }
+    QStringList ShownColumns(const QString &table) const override;
+    // The settings row has the fixed key 1, deleted or not.
+    void ReloadRecord(const RecordConflict &) override { ShowID(1); }
     void EditorUnload() override;
 
 private slots:

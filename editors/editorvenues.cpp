@@ -361,11 +361,13 @@ void frm_EditorVenues::ShowVenueObjectID(int vVenueObjectID)
 {
     m_editObjectID = vVenueObjectID;
     bool found = false;
+    ForgetShown(QStringLiteral("tbl_VenueObjects"));
     try {
         const RecordsetPtr rs = OpenRecordset(
             QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueObjectID=%1").arg(vVenueObjectID));
         found = !rs->EOF_();
         if (found) {
+            RememberShown(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), vVenueObjectID, *rs);
             tbx_ObjectText->SetText(rs->Field(QStringLiteral("ObjectText")).toText());
             tbx_Persons->SetText(QString::number(qint64(ToLong(rs->Field(QStringLiteral("Persons"))))));
             drp_Type->SetID(Variant(int(ToLong(rs->Field(QStringLiteral("ObjectTypeFX"))))));
@@ -381,6 +383,27 @@ void frm_EditorVenues::ShowVenueObjectID(int vVenueObjectID)
     btn_DeleteObject->setVisible(found);
     btn_AddObject->show();
     btn_SaveObject->hide();
+}
+
+QStringList frm_EditorVenues::ShownColumns(const QString &table) const
+{
+    if (table == QLatin1String("tbl_Venues"))
+        return {QStringLiteral("VenueText"), QStringLiteral("Active")};
+    if (table == QLatin1String("tbl_VenueObjects"))
+        return {QStringLiteral("ObjectText"), QStringLiteral("Persons"), QStringLiteral("ObjectTypeFX"),
+                QStringLiteral("VenueFX")};
+    return {};
+}
+
+void frm_EditorVenues::ReloadRecord(const RecordConflict &conflict)
+{
+    if (conflict.table() == QLatin1String("tbl_VenueObjects")) {
+        kvl_Objects->Requery();
+        ShowVenueObjectID(conflict.deleted() ? 0 : conflict.id());
+        return;
+    }
+    kvl_Venues->Requery();
+    EditorForm::ReloadRecord(conflict);
 }
 
 // ---- input checks ----
@@ -426,7 +449,8 @@ void frm_EditorVenues::SaveVenue()
     if (!RunSave([&] {
             const bool added = EditVenueID() <= 0;
             id = SaveBoundRow(QStringLiteral("tbl_Venues"), QStringLiteral("VenueID"), EditVenueID(),
-                              {{QStringLiteral("VenueText"), Variant(name)}, {QStringLiteral("Active"), Variant(active)}});
+                              {{QStringLiteral("VenueText"), Variant(name)}, {QStringLiteral("Active"), Variant(active)}},
+                              Shown(QStringLiteral("tbl_Venues"), EditVenueID()));
             if (added)
                 PlaceLast(QStringLiteral("tbl_Venues"), QStringLiteral("VenueID"), id, QStringLiteral("1=1"));
             RenumberVenueSort();
@@ -452,7 +476,8 @@ void frm_EditorVenues::SaveObject()
                               {{QStringLiteral("ObjectText"), Variant(tbx_ObjectText->Text())},
                                {QStringLiteral("Persons"), Variant(int(ToLong(Variant(tbx_Persons->Text()))))},
                                {QStringLiteral("ObjectTypeFX"), Variant(int(ToLong(drp_Type->ID())))},
-                               {QStringLiteral("VenueFX"), Variant(venueID)}});
+                               {QStringLiteral("VenueFX"), Variant(venueID)}},
+                              Shown(QStringLiteral("tbl_VenueObjects"), m_editObjectID));
             if (added)
                 PlaceLast(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), id,
                           QStringLiteral("VenueFX=%1").arg(venueID));

@@ -98,6 +98,8 @@ protected:
     void Form_KeyDown(int &keyCode, int shift) override;
     void ShowDetails(int id) override;
     void EditorUnload() override;
+    QStringList ShownColumns(const QString &table) const override;
+    void ReloadRecord(const RecordConflict &conflict) override;
 
 private:
     // Which list a drag started in.

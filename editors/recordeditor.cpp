@@ -52,6 +52,8 @@ QString BookkeepingDate(const Variant &value)
 
 QString DescribeError(const std::exception &e)
 {
+    if (const QString busy = BusyMessage(e); !busy.isEmpty())
+        return busy;
     if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
         return dbError->description();
     return QString::fromUtf8(e.what());
@@ -135,7 +137,9 @@ void EditorForm::ShowID(int vID)
     }
     QString mutDate;
     QString mutUser;
+    ForgetShown(m_table);
     if (m_rowShown) {
+        RememberShown(m_table, m_keyField, vID, *rs);
         FillBoundControls(this, *rs);
         try {
             mutDate = GetText(86) + QLatin1Char(' ') + BookkeepingDate(rs->Field(QStringLiteral("MutDate")));
@@ -160,19 +164,64 @@ bool EditorForm::RunSave(const std::function<void()> &writes)
         db::TransactionScope scope(RequireConnection());
         writes();
         scope.Commit();
+    } catch (const RecordConflict &conflict) {
+        if (AskDialog(GetText(1200), GetText(conflict.deleted() ? 1202 : 1201), this) == 6)
+            ReloadRecord(conflict);
+        return false;
     } catch (const std::exception &e) {
-        // Nothing of the save stays; the input does, so the user can mend it.
-        ShowErrorDialog(GetText(SaveErrorTitle()), DescribeError(e), this);
+        // Nothing of the save stays; the input does, so the user can mend it
+        // or, when another workstation was busy, try again.
+        ShowErrorDialog(GetText(IsBusyError(e) ? 1203 : SaveErrorTitle()), DescribeError(e), this);
         return false;
     }
     return true;
+}
+
+void EditorForm::ReloadRecord(const RecordConflict &conflict)
+{
+    if (conflict.table() == m_table)
+        ShowID(conflict.deleted() ? 0 : conflict.id());
+}
+
+QStringList EditorForm::ShownColumns(const QString &table) const
+{
+    QStringList columns;
+    if (table == m_table)
+        for (const auto &bound : CollectBoundValues(this))
+            columns << bound.first;
+    return columns;
+}
+
+void EditorForm::RememberShown(const QString &table, const QString &keyField, int id, const db::Recordset &rs)
+{
+    const QStringList columns = ShownColumns(table);
+    // An editor that names no column compares nothing rather than all.
+    if (!columns.isEmpty())
+        m_shown[{table, id}] = RememberRow(table, keyField, id, rs, columns);
+}
+
+void EditorForm::ForgetShown(const QString &table)
+{
+    for (auto it = m_shown.begin(); it != m_shown.end();)
+        it = it->first.first == table ? m_shown.erase(it) : std::next(it);
+}
+
+const ShownRow *EditorForm::Shown(const QString &table, int id) const
+{
+    const auto it = m_shown.find({table, id});
+    return it == m_shown.end() ? nullptr : &it->second;
+}
+
+RecordsetPtr EditorForm::OpenShownRow(const QString &table, const QString &keyField, int id) const
+{
+    return OpenRowForSave(table, keyField, id, Shown(table, id));
 }
 
 bool EditorForm::SaveRecord()
 {
     int id = 0;
     if (!RunSave([&] {
-            id = SaveBoundRow(m_table, m_keyField, m_currentID, CollectBoundValues(this));
+            id = SaveBoundRow(m_table, m_keyField, m_currentID, CollectBoundValues(this), Shown(m_table, m_currentID));
             SaveDetails(id);
         }))
         return false;
@@ -309,6 +358,12 @@ void RecordEditor::ShowDetails(int)
 void RecordEditor::Saved()
 {
     ShowID(0);
+}
+
+void RecordEditor::ReloadRecord(const RecordConflict &conflict)
+{
+    List->Requery();
+    EditorForm::ReloadRecord(conflict);
 }
 
 void RecordEditor::AddClick()

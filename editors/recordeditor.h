@@ -35,12 +35,14 @@
 //
 // With HideWizard true, or without a link, the unload does nothing more.
 
+#include "core/lib/recordbinding.h"
 #include "core/ui/buttonmenu.h"
 
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <map>
 
 namespace vlt {
 
@@ -123,7 +125,24 @@ protected:
     virtual int SaveErrorTitle() const { return 30; }
     // Runs writes in one transaction. A failure rolls all of them back and is
     // reported with SaveErrorTitle() and the database's description: false.
+    // A row another workstation changed or deleted since it was shown
+    // (RecordConflict) writes nothing either: the user is told so and asked
+    // whether to reload it (ReloadRecord); the input stays until they choose.
     bool RunSave(const std::function<void()> &writes);
+    // Shows the row of the conflict again as it now is (an empty record when
+    // it was deleted). The base reloads its own table's row.
+    virtual void ReloadRecord(const RecordConflict &conflict);
+
+    // The rows on show, as they were read: a save checks its row against
+    // them (OpenShownRow, SaveBoundRow with Shown).
+    void RememberShown(const QString &table, const QString &keyField, int id, const db::Recordset &rs);
+    // The columns of table that this editor shows and writes: the bound
+    // controls' for its own table, unless it writes more.
+    virtual QStringList ShownColumns(const QString &table) const;
+    void ForgetShown(const QString &table);
+    const ShownRow *Shown(const QString &table, int id) const;
+    // Inside RunSave: the row to write, checked against the row shown.
+    RecordsetPtr OpenShownRow(const QString &table, const QString &keyField, int id) const;
     // The editor's own duties as it unloads; the first-run link follows them.
     virtual void EditorUnload() {}
 
@@ -143,6 +162,7 @@ private:
     QString m_table;
     QString m_keyField;
     bool m_rowShown = false;
+    std::map<std::pair<QString, int>, ShownRow> m_shown;
 };
 
 class RecordEditor : public EditorForm
@@ -196,6 +216,8 @@ protected:
     void ShowDetails(int id) override;
     // The list editors go on to an empty record.
     void Saved() override;
+    // The list shows the rows as they now are, too.
+    void ReloadRecord(const RecordConflict &conflict) override;
 
     void Form_Load() override;
     void Form_KeyDown(int &keyCode, int shift) override;

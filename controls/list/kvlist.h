@@ -204,6 +204,10 @@ public:
     // The list's recordset, or none. Handing one over makes its source the
     // SQLSelect; handing over none drops the list's and throws ControlError 91.
     std::shared_ptr<db::Recordset> RecordSet() const { return m_rs; }
+    // True while the list's query failed (a locked or damaged database): the
+    // list then says it could not read its rows instead of showing none.
+    // Requery tries that query again.
+    bool ReadFailed() const { return !m_failedSource.isEmpty(); }
     void SetRecordSet(std::shared_ptr<db::Recordset> rs);
 
     // The name the container placed the list under; the window handle as text.
@@ -439,6 +443,8 @@ private:
     // The query side.
     void OpenComposed();
     void ClearRowCache();
+    // Opens the list's recordset on source, noting a failure (ReadFailed).
+    void OpenSource(QString source);   // by value: it may be m_failedSource
     void ClearColumnActivation();
     void ClearColumnWhereActivation();
     void ClearColumnOrderActivation();
@@ -516,6 +522,7 @@ private:
     bool m_useSelectAll = true;
 
     std::shared_ptr<db::Recordset> m_rs;
+    QString m_failedSource;   // the query that failed, while it failed
 
     // The cursor: key, 1-based position, alternative key.
     Variant m_cursorID;

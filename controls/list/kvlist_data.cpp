@@ -40,25 +40,36 @@ void kv_List::OpenComposed()
     const SqlPart order = BuildSQLOrder(Columns, m_initSQLOrder);
     m_useDefaultSQLOrder = order.usesDefault;
     m_rs.reset();
+    OpenSource(m_sqlSelect + where.text + order.text);
+}
+
+void kv_List::OpenSource(QString source)
+{
+    m_failedSource.clear();
     try {
-        m_rs = OpenRecordsetAndOr(m_sqlSelect + where.text + order.text, QString());
+        m_rs = OpenRecordsetAndOr(source, QString());
     } catch (...) {
-        m_rs.reset();   // a query that fails leaves the list without rows
+        m_rs.reset();
     }
+    // A query that fails leaves the list without rows, saying so; an empty
+    // query is no read at all.
+    if (!m_rs && !Trim(source).isEmpty())
+        m_failedSource = source;
 }
 
 void kv_List::Requery()
 {
-    if (m_rs) {
-        const QString source = m_rs->Source();
-        m_rs = OpenRecordsetAndOr(source, QString());
-    }
+    if (m_rs)
+        OpenSource(m_rs->Source());
+    else if (!m_failedSource.isEmpty())
+        OpenSource(m_failedSource);
     RefreshIfUserMode();
 }
 
 void kv_List::SetRecordSet(std::shared_ptr<db::Recordset> rs)
 {
     m_rs = std::move(rs);
+    m_failedSource.clear();
     if (!m_rs)
         throw ControlError(ControlError::ObjectNotSet, QStringLiteral("No recordset was handed over"));
     m_sqlSelect = m_rs->Source();

@@ -13,6 +13,7 @@
 #include "platform/codes/palette.h"
 #include "controls/list/listcanvas.h"
 #include "controls/list/listpictures.h"
+#include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vbtext.h"
 #include "platform/base/vlocale.h"
@@ -164,7 +165,14 @@ void kv_List::PaintPass()
     if (!m_rs || !m_rs->IsOpen()) {
         m_cScroll->SetVisible(hBar, false);
         m_cScroll->SetVisible(vBar, false);
-        OnSurface([this](ListCanvas &c) { c.Fill({0, 0, m_buffer.width(), m_buffer.height()}, Rgb(m_backColor)); });
+        const bool failed = ReadFailed() && UserMode();
+        OnSurface([this, failed](ListCanvas &c) {
+            c.Fill({0, 0, m_buffer.width(), m_buffer.height()}, Rgb(m_backColor));
+            // A list that could not read its rows must not look empty.
+            if (failed)
+                c.Text(GetText(1205), {6, 6, m_buffer.width() - 6, m_buffer.height() - 6},
+                       draw::DT_WORDBREAK | draw::DT_CENTER | draw::DT_NOPREFIX, font(), Rgb(m_foreColor));
+        });
         return;
     }
     if (!UserMode()) {

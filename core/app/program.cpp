@@ -1,6 +1,7 @@
 // The program's run: the start (database, initialisation, language), the
 // main window with its pages, and the message loop until the shutdown ends it.
 #include "core/app/program.h"
+#include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/startup.h"
 #include "core/login/lockback.h"
@@ -12,6 +13,7 @@
 #include "editors/settingselect.h"
 #include "platform/audio/soundplayer.h"
 #include "platform/base/progpath.h"
+#include "platform/db/connection.h"
 #include "platform/display/displaymode.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/fonts.h"
@@ -30,6 +32,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <cstdio>
 
@@ -73,6 +76,8 @@ void WireProgram()
     SetMainWindowParts(std::move(parts));
     SetVenueHandOver(frm_VenueSelect::HandOver);
     SetDisplayBackend(display::XRandRBackend());
+    // A statement waiting for another workstation shows the hourglass.
+    SetDatabaseWaitObserver(forms::BusyCursor::ShowUntilIdle);
 }
 
 namespace {
@@ -127,6 +132,26 @@ void RouteEndSignals(frm_Main &main)
         ::sigaction(sig, &action, nullptr);
 }
 
+// Set while the event loop runs. Qt's X11 connection ends the program by
+// exit() when the display goes away; the static objects' destructors would
+// then delete windows on a display that no longer exists.
+bool s_inEventLoop = false;
+
+void EndWithoutDisplay()
+{
+    if (!s_inEventLoop)
+        return;
+    s_inEventLoop = false;
+    // The database is closed (an open write rolled back), the lock released;
+    // no window is touched again.
+    if (G().DbConnection)
+        G().DbConnection->Close();
+    ReleaseDatabaseLock();
+    std::fprintf(stderr, "vorlanta: the display went away; the database was closed.\n");
+    std::fflush(stderr);
+    std::_Exit(ExitDisplayLost);
+}
+
 } // namespace
 
 int Main()
@@ -148,7 +173,15 @@ int Main()
     // However the event loop is told to end, the shutdown runs first (once).
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &main, [&main] { main.CloseVLT(); });
     ArmQuitHook(main);
-    return QApplication::exec();
+    // Registered last, so it runs before any static object is destroyed.
+    std::atexit(EndWithoutDisplay);
+    s_inEventLoop = true;
+    const int code = QApplication::exec();
+    s_inEventLoop = false;
+    // No window outlives the application object.
+    forms::UnloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
 }
 
 } // namespace vlt

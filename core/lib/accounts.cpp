@@ -13,6 +13,8 @@
 #include <atomic>
 #include <stdexcept>
 
+#include <QHash>
+
 namespace vlt {
 
 namespace {
@@ -135,6 +137,83 @@ LoginResult CheckLogin(int userID, const QString &password, LoginUser *user)
     } catch (const std::exception &) {
         return LoginResult::NoSuchUser;
     }
+}
+
+namespace {
+
+struct Failures
+{
+    int count = 0;
+    quint32 at = 0;   // tick of the last failure
+};
+
+QHash<int, Failures> &FailedLogins()
+{
+    static QHash<int, Failures> failures;
+    return failures;
+}
+
+} // namespace
+
+quint32 LoginThrottle::DelayAfter(int failures)
+{
+    constexpr quint32 cap = 30000;
+    if (failures <= 0)
+        return 0;
+    if (failures > 6)
+        return cap;
+    return qMin(cap, quint32(1000) << (failures - 1));
+}
+
+quint32 LoginThrottle::WaitLeft(int userID, quint32 now)
+{
+    const auto it = FailedLogins().constFind(userID);
+    if (it == FailedLogins().constEnd())
+        return 0;
+    const quint32 delay = DelayAfter(it->count);
+    const quint32 passed = now - it->at;   // the tick count wraps
+    return passed >= delay ? 0 : delay - passed;
+}
+
+void LoginThrottle::Failed(int userID, quint32 now)
+{
+    Failures &f = FailedLogins()[userID];
+    ++f.count;
+    f.at = now;
+}
+
+void LoginThrottle::Succeeded(int userID)
+{
+    FailedLogins().remove(userID);
+}
+
+void LoginThrottle::Reset()
+{
+    FailedLogins().clear();
+}
+
+bool HasFirstPassword(int userID)
+{
+    try {
+        auto rs = OpenRecordset(QStringLiteral("SELECT Password FROM tbl_Users WHERE UserID=") + QString::number(userID));
+        return !rs->EOF_()
+               && VerifyPassword(rs->Field(QStringLiteral("Password")), Setting(DefaultPasswordKey, DefaultPasswordValue));
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool AdministratorHasFirstPassword()
+{
+    try {
+        const QString first = Setting(DefaultPasswordKey, DefaultPasswordValue);
+        for (auto rs = OpenRecordset(QStringLiteral("SELECT Password FROM tbl_Users WHERE UserTypeFX=1")); !rs->EOF_();
+             rs->MoveNext())
+            if (VerifyPassword(rs->Field(QStringLiteral("Password")), first))
+                return true;
+    } catch (const std::exception &) {
+    }
+    return false;
 }
 
 bool IsAdministrator(int userType)

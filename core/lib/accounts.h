@@ -49,6 +49,28 @@ struct LoginUser
 // account on Accepted.
 LoginResult CheckLogin(int userID, const QString &password, LoginUser *user = nullptr);
 
+// Failed logins, per user and in memory only: after the n-th failure in a
+// row the user's next try must wait 2^(n-1) seconds (1 s, 2 s, 4 s ...), at
+// most 30 s; a successful login forgets them. Times are tick counts in ms
+// (forms::Clock's), so tests move a clock of their own.
+class LoginThrottle
+{
+public:
+    // The wait after that many failures in a row; 0 for none.
+    static quint32 DelayAfter(int failures);
+    // How many ms the user must still wait at now; 0 when a try may go ahead.
+    static quint32 WaitLeft(int userID, quint32 now);
+    static void Failed(int userID, quint32 now);
+    static void Succeeded(int userID);
+    static void Reset();
+};
+
+// Whether the user's stored password is still the first one the default
+// administrator account was given (the settings file's, or the built-in one).
+bool HasFirstPassword(int userID);
+// Whether any administrator still has it.
+bool AdministratorHasFirstPassword();
+
 // Only an administrator (type 1) is offered the settings; a user without a
 // type is none.
 bool IsAdministrator(int userType);

@@ -4,6 +4,7 @@
 #include "core/lib/errorseam.h"
 #include "core/lib/filehelpers.h"
 #include "core/lib/globals.h"
+#include "core/lib/language.h"
 #include "core/lib/lookups.h"
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
@@ -13,8 +14,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 
+#include "vlt_schema.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QSet>
 
 #include <cerrno>
 #include <chrono>
@@ -31,6 +36,9 @@ namespace vlt {
 namespace {
 
 const QString AndMarker = QStringLiteral("@@AND@@");
+// SQLite's primary result codes of a lock another connection holds.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
 
 // The lock every running program holds on "<database>.lock": shared while it
 // runs, exclusive while it compacts.
@@ -43,6 +51,78 @@ DatabaseLock s_lock;
 // Canonical path of the file OpenDatabase opened; the only file CompactDatabase touches.
 QString s_openedPath;
 std::function<bool(CompactStep)> s_faultHook;
+std::function<void()> s_waitObserver;
+
+struct SchemaTable
+{
+    QString name;
+    QStringList columns;   // empty for a saved query
+};
+
+// The tables with their columns and the saved queries of the delivered schema.
+const std::vector<SchemaTable> &DeliveredSchema()
+{
+    static const std::vector<SchemaTable> schema = [] {
+        std::vector<SchemaTable> tables;
+        static const QStringList notColumns = {QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"),
+                                               QStringLiteral("FOREIGN"), QStringLiteral("CHECK"),
+                                               QStringLiteral("CONSTRAINT")};
+        bool inTable = false;
+        for (const QString &raw : QString::fromUtf8(kDeliveredSchemaSql).split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() >= 3 && words[0] == QLatin1String("CREATE")
+                && (words[1] == QLatin1String("TABLE") || words[1] == QLatin1String("VIEW"))) {
+                tables.push_back({words[2], {}});
+                inTable = words[1] == QLatin1String("TABLE");
+            } else if (inTable && line.startsWith(QLatin1Char(')'))) {
+                inTable = false;
+            } else if (inTable && !words.isEmpty() && !line.startsWith(QLatin1String("--"))
+                       && !notColumns.contains(words[0], Qt::CaseInsensitive)) {
+                tables.back().columns << words[0];
+            }
+        }
+        return tables;
+    }();
+    return schema;
+}
+
+// The texts of the open's messages come before the settings choose the
+// language: the system's language when its file is there, else German, else
+// English. Without any language file the fixed German texts stand.
+void LoadStartLanguage()
+{
+    if (!GetText(1206).isEmpty())
+        return;
+    QStringList names;
+    if (QLocale::system().language() != QLocale::German)
+        names << QStringLiteral("English");
+    names << QStringLiteral("Deutsch") << QStringLiteral("English");
+    for (const QString &name : names) {
+        if (!IsInstalledLanguage(name))
+            continue;
+        try {
+            LoadLanguageLines(LanguageFileOf(name));
+            BuildTextTable();
+            return;
+        } catch (const std::exception &) {
+            // The next one, then.
+        }
+    }
+}
+
+// Reports a database the open refuses: the start-up language's text n with
+// path and reason, or the fixed German message when no language is there.
+void ReportOpenFailure(int title, int message, const QString &path, const QString &reason)
+{
+    LoadStartLanguage();
+    if (GetText(title).isEmpty()) {
+        ReportError(QStringLiteral("Datenbankfehler"),
+                    QStringLiteral("Fehler beim \u00d6ffnen der Datenbank!\n\n") + reason);
+        return;
+    }
+    ReportError(GetText(title), GetText(message, QDir::toNativeSeparators(path), reason));
+}
 
 QString LockPathOf(const QString &dbPath)
 {
@@ -59,14 +139,14 @@ int OpenLockFile(const QString &dbPath)
 }
 
 // Takes the shared lock, waiting while another program compacts (never
-// longer than the command time-out). False when it can't be had.
+// longer than a statement waits). False when it can't be had.
 bool AcquireSharedLock(const QString &dbPath)
 {
     const int fd = OpenLockFile(dbPath);
     if (fd < 0)
         return false;
     const auto deadline = std::chrono::steady_clock::now()
-                          + std::chrono::milliseconds(db::Connection::DefaultBusyTimeout);
+                          + std::chrono::milliseconds(DatabaseWaitMs);
     for (;;) {
         if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
             break;
@@ -121,12 +201,24 @@ bool RenameFile(const QString &from, const QString &to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// Gives the file at path the owner, group and permissions of original.
+bool KeepsOwnership(const QString &path, const QString &original)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool kept = KeepOwnership(fd, original);
+    ::close(fd);
+    return kept;
+}
+
 // A copy that is either complete under its name or not there at all.
 bool CopyFileWhole(const QString &from, const QString &to)
 {
     const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
-    if (!QFile::copy(from, part) || !SyncPath(part, false) || !RenameFile(part, to)) {
+    if (!QFile::copy(from, part) || !KeepsOwnership(part, from)
+        || !SyncPath(part, false) || !RenameFile(part, to)) {
         QFile::remove(part);
         return false;
     }
@@ -179,28 +271,94 @@ bool OpenDatabase()
                                    "Bitte Installieren Sie vorlanta erneut."));
         return false;
     }
+    if (g.DbConnection && g.DbConnection->IsOpen())
+        g.DbConnection->Close();
+    g.DbConnection.reset();
+    s_openedPath.clear();
+    ReleaseDatabaseLock();
+    // SQLite takes an empty file for an empty database; it is none of ours.
+    if (QFileInfo(g.DbPath).isFile() && QFileInfo(g.DbPath).size() == 0) {
+        LoadStartLanguage();
+        ReportOpenFailure(1206, 1207, g.DbPath, GetText(1208));
+        return false;
+    }
     try {
-        if (g.DbConnection && g.DbConnection->IsOpen())
-            g.DbConnection->Close();
-        g.DbConnection.reset();
-        s_openedPath.clear();
-        ReleaseDatabaseLock();
         const QString canonical = QFileInfo(g.DbPath).canonicalFilePath();
         // Without the lock a compaction elsewhere could replace the file under us.
         if (!AcquireSharedLock(canonical))
-            throw db::DbError(0, QStringLiteral("The database lock can't be taken."));
-        auto conn = db::Connection::Open(g.DbPath);
-        conn->SetBusyTimeout(db::Connection::DefaultBusyTimeout);
+            throw db::DbError(kSqliteBusy, QStringLiteral("The database lock can't be taken."));
+        auto conn = db::Connection::Open(g.DbPath, DatabaseWaitMs);
+        if (s_waitObserver)
+            conn->SetWaitObserver(s_waitObserver);
+        const QString missing = MissingFromSchema(*conn);
+        if (!missing.isEmpty()) {
+            conn->Close();
+            ReleaseDatabaseLock();
+            ReportOpenFailure(1206, 1207, g.DbPath, missing);
+            return false;
+        }
         g.DbConnection = conn;
         s_openedPath = canonical;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         ReleaseDatabaseLock();
-        ReportError(QStringLiteral("Datenbankfehler"),
-                    QStringLiteral("Fehler beim Öffnen der Datenbank!\n\n"
-                                   "Bitte Installieren Sie vorlanta erneut."));
+        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+        const QString reason = dbError ? dbError->description() : QString::fromUtf8(e.what());
+        if (IsBusyError(e))
+            ReportOpenFailure(1203, 1212, g.DbPath, reason);
+        else
+            ReportOpenFailure(1206, 1211, g.DbPath, reason);
         return false;
     }
     return true;
+}
+
+bool IsBusyError(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    if (!dbError)
+        return false;
+    const int primary = dbError->code() & 0xff;
+    // The layer's own codes are ADO's numbers, none of them ends in 5 or 6.
+    return dbError->code() < 3000 && (primary == kSqliteBusy || primary == kSqliteLocked);
+}
+
+QString BusyMessage(const std::exception &e)
+{
+    if (!IsBusyError(e))
+        return QString();
+    return GetText(1204, static_cast<const db::DbError &>(e).description());
+}
+
+void SetDatabaseWaitObserver(std::function<void()> observer)
+{
+    s_waitObserver = std::move(observer);
+}
+
+QString MissingFromSchema(db::Connection &conn)
+{
+    QSet<QString> present;
+    auto names = conn.OpenRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
+    for (; !names->EOF_(); names->MoveNext())
+        present.insert(names->Field(0).toText().toLower());
+    const auto told = [](int number, const QString &a, const QString &b = QString()) {
+        LoadStartLanguage();
+        const QString text = GetText(number, a, b);
+        return text.isEmpty() ? (b.isEmpty() ? a : b + QLatin1Char('.') + a) : text;
+    };
+    for (const SchemaTable &table : DeliveredSchema()) {
+        if (!present.contains(table.name.toLower()))
+            return told(1209, table.name);
+        if (table.columns.isEmpty())
+            continue;
+        QSet<QString> columns;
+        auto info = conn.OpenRecordset(QStringLiteral("PRAGMA table_info(") + table.name + QLatin1Char(')'));
+        for (; !info->EOF_(); info->MoveNext())
+            columns.insert(info->Field(QStringLiteral("name")).toText().toLower());
+        for (const QString &column : table.columns)
+            if (!columns.contains(column.toLower()))
+                return told(1210, column, table.name);
+    }
+    return QString();
 }
 
 void ReleaseDatabaseLock()
@@ -325,7 +483,10 @@ void ExecuteSQL(const QString &sql)
     } catch (const db::DbError &e) {
         if (conn && conn->InTransaction())
             throw;
-        ReportError(GetText(30), e.description());
+        if (IsBusyError(e))
+            ReportError(GetText(1203), BusyMessage(e));
+        else
+            ReportError(GetText(30), e.description());
     }
 }
 
@@ -405,12 +566,15 @@ bool CompactDatabase(const QString &path)
             throw db::DbError(0, QStringLiteral("The compacted copy is damaged."));
         if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, bak))
             throw db::DbError(0, QStringLiteral("The backup copy can't be written."));
-        // The new file keeps the old one's permissions.
-        struct stat st {};
-        if (!StepAllowed(CompactStep::Replace)
-            || ::stat(QFile::encodeName(target).constData(), &st) != 0
-            || ::chmod(QFile::encodeName(tmp).constData(), st.st_mode & 07777) != 0
-            || !SyncPath(tmp, false) || !RenameFile(tmp, target))
+        // The new file keeps the old one's owner, group and permissions, or
+        // the database stays as it is: in a folder shared by a group, a file
+        // of this user's own group would lock the others out.
+        if (!KeepsOwnership(tmp, target)) {
+            qWarning("The database %s is not compacted: its owner, group and permissions can't be kept.",
+                     qUtf8Printable(QDir::toNativeSeparators(target)));
+            throw db::DbError(0, QStringLiteral("The ownership can't be kept."));
+        }
+        if (!StepAllowed(CompactStep::Replace) || !SyncPath(tmp, false) || !RenameFile(tmp, target))
             throw db::DbError(0, QStringLiteral("The database can't be replaced."));
         SyncPath(info.absolutePath(), true);
         replaced = true;

@@ -26,7 +26,34 @@ using RecordsetPtr = std::shared_ptr<db::Recordset>;
 // G().DbConnection and G().DbPath. A missing database or a failed open is
 // reported through ReportError with the fixed start-up texts and gives false:
 // the caller then ends the program.
+//
+// The open also checks that the file is a database of this program: not
+// empty, and holding every table, column and saved query of the delivered
+// schema. A file that isn't, or that another workstation holds locked beyond
+// the wait, is reported in the language of the system (the settings aren't
+// read yet) and left unchanged; false then too.
 bool OpenDatabase();
+
+// How long each statement waits for another workstation's lock before it
+// fails as busy: a few seconds, so the program never freezes longer.
+constexpr int DatabaseWaitMs = 5000;
+
+// True for a failure because another workstation held the database locked
+// beyond the wait.
+bool IsBusyError(const std::exception &e);
+// For such a failure the message the user reads (another workstation is
+// busy, nothing was changed, with the database's description); else "".
+QString BusyMessage(const std::exception &e);
+
+// Called on the waiting thread each time a statement of the program's
+// connection waits for another workstation (the program shows the busy
+// pointer). Applies to the connections OpenDatabase opens from then on.
+void SetDatabaseWaitObserver(std::function<void()> observer);
+
+// What makes the database of conn no database of this program, as the user
+// reads it ("the table tbl_Users is missing"); empty when every table, column
+// and saved query of the delivered schema is there.
+QString MissingFromSchema(db::Connection &conn);
 
 // Releases this program's lock on the database (at the end of the shutdown;
 // CompactDatabase releases it too).

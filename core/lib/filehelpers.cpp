@@ -13,6 +13,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vlt {
 
@@ -213,6 +217,20 @@ QString ReadTextFile(const QString &path)
     }
     ReportError(GetText(30), path.isEmpty() ? reason : path + QStringLiteral(": ") + reason);
     return QString();
+}
+
+bool KeepOwnership(int fd, const QString &original)
+{
+    struct stat was {};
+    if (::stat(QFile::encodeName(original).constData(), &was) != 0)
+        return errno == ENOENT;
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if ((now.st_uid != was.st_uid || now.st_gid != was.st_gid) && ::fchown(fd, was.st_uid, was.st_gid) != 0)
+        return false;
+    // After the owner: a change of owner may clear the set-id bits.
+    return ::fchmod(fd, was.st_mode & 07777) == 0;
 }
 
 } // namespace vlt

@@ -50,4 +50,11 @@ QString GetParentFolder(const QString &path);
 // gives ""; a missing file is not created.
 QString ReadTextFile(const QString &path);
 
+// Gives the open file fd, a replacement about to take the place of the file
+// at original, that file's owner, group and permission bits, so a database
+// or settings file in a folder shared by a group stays usable by every member
+// of it. True when there is no original or all three now match; false when
+// this user can't give them (another owner, a group it isn't in).
+bool KeepOwnership(int fd, const QString &original);
+
 } // namespace vlt

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QList>
 
+#include "core/lib/filehelpers.h"
 #include "platform/base/cp1252.h"
 
 namespace vlt {
@@ -172,6 +173,13 @@ bool WriteProfileString(const QString &path, const QString &section, const QStri
     QSaveFile save(path);
     if (!save.open(QIODevice::WriteOnly))
         return false;
+    // The settings file in a shared folder stays the group's.
+    if (!KeepOwnership(save.handle(), path)) {
+        save.cancelWriting();
+        qWarning("The settings file %s is not written: its owner, group and permissions can't be kept.",
+                 qUtf8Printable(path));
+        return false;
+    }
     if (save.write(out) != out.size())
         return false;
     return save.commit();

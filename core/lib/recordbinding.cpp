@@ -9,6 +9,19 @@
 
 namespace vlt {
 
+namespace {
+
+// Equal as stored: unlike Variant's comparison, texts differing only in
+// letter case are different values.
+bool SameValue(const Variant &a, const Variant &b)
+{
+    if (a.type() == Variant::Type::Text && b.type() == Variant::Type::Text)
+        return a.toText() == b.toText();
+    return a == b;
+}
+
+} // namespace
+
 void WriteBoundValues(db::Recordset &rs, const BoundValues &values)
 {
     for (const auto &[name, value] : values) {
@@ -39,14 +52,54 @@ void StampBookkeeping(db::Recordset &rs, bool newRow)
     StampBookkeeping(rs, newRow, G().CurrentUserName, Today());
 }
 
-int SaveBoundRow(const QString &table, const QString &keyField, int id, const BoundValues &values)
+ShownRow RememberRow(const QString &table, const QString &keyField, int id, const db::Recordset &rs,
+                     const QStringList &columns)
+{
+    ShownRow shown{table, keyField, id, {}};
+    const int count = rs.FieldCount();
+    for (int i = 0; i < count; ++i) {
+        const QString &name = rs.FieldInfo(i).Name();
+        if (columns.isEmpty() || columns.contains(name, Qt::CaseInsensitive))
+            shown.values.emplace_back(name, rs.Field(i));
+    }
+    return shown;
+}
+
+RecordConflict::RecordConflict(const QString &table, int id, bool deleted)
+    : db::DbError(db::ErrRowChanged,
+                  deleted ? QStringLiteral("Row %1 of %2 was deleted by another workstation.").arg(id).arg(table)
+                          : QStringLiteral("Row %1 of %2 was changed by another workstation.").arg(id).arg(table)),
+      m_table(table), m_id(id), m_deleted(deleted)
+{
+}
+
+RecordsetPtr OpenRowForSave(const QString &table, const QString &keyField, int id, const ShownRow *shown)
 {
     if (!IsIdentifier(table) || !IsIdentifier(keyField))
         throw db::DbError(db::ErrBadArgument,
                           QStringLiteral("\"%1\" and \"%2\" are not a table and a key field.").arg(table, keyField));
     auto rs = OpenRecordset(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + keyField
                             + QStringLiteral("=") + QString::number(id));
-    const bool added = rs->EOF_();   // raises the error of a failed query
+    const bool missing = rs->EOF_();   // raises the error of a failed query
+    if (!shown || id == 0)
+        return rs;
+    if (missing)
+        throw RecordConflict(table, id, true);
+    for (const auto &[name, value] : shown->values) {
+        const int index = rs->FieldIndex(name);
+        if (index < 0 || !SameValue(rs->Field(index), value))
+            throw RecordConflict(table, id, false);
+    }
+    return rs;
+}
+
+int SaveBoundRow(const QString &table, const QString &keyField, int id, const BoundValues &values,
+                 const ShownRow *shown)
+{
+    auto rs = OpenRowForSave(table, keyField, id, shown);
+    const bool added = rs->EOF_();
+    if (added && id != 0)
+        throw RecordConflict(table, id, true);
     if (added)
         rs->AddNew();
     try {

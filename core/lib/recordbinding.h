@@ -16,9 +16,12 @@
 
 #include "platform/base/oledate.h"
 #include "platform/base/variant.h"
+#include "platform/db/dberror.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,6 +30,7 @@ namespace vlt {
 namespace db {
 class Recordset;
 }
+using RecordsetPtr = std::shared_ptr<db::Recordset>;
 
 // One bound input of a form: the column its tag names and the value shown
 // (a text box's text, a kv_Combo's ID). Labels are never collected.
@@ -46,12 +50,56 @@ void StampBookkeeping(db::Recordset &rs, bool newRow, const QString &userName, d
 // The same with G().CurrentUserName and today's date.
 void StampBookkeeping(db::Recordset &rs, bool newRow);
 
-// The save of a record editor: opens the row of table whose keyField is id,
-// adds it when there is none (id 0 or a key that no row has), writes the
-// values and the bookkeeping, gives a key of 0 NextID, updates the row and
-// returns its key. table and keyField must be plain names. Failures raise
-// DbError with nothing stored of the row: run it inside a TransactionScope
-// when other writes belong with it.
-int SaveBoundRow(const QString &table, const QString &keyField, int id, const BoundValues &values);
+// A row as an editor showed it: the values of the columns it shows (and
+// writes back) as they were read. Several workstations share the database; a
+// save compares the row with this inside its transaction, so it never
+// overwrites or brings back what another workstation changed or deleted in
+// the meantime. Columns the editor doesn't write are not compared: a change
+// of them elsewhere is kept by the save anyway.
+struct ShownRow
+{
+    QString table;
+    QString keyField;
+    int id = 0;
+    BoundValues values;
+};
+
+// The current row of rs as shown (rs must stand on a row): the named columns
+// it has, or every column when none is named.
+ShownRow RememberRow(const QString &table, const QString &keyField, int id, const db::Recordset &rs,
+                     const QStringList &columns = QStringList());
+
+// Raised by a save whose row another workstation changed or deleted since it
+// was shown; nothing of the save is written. Its code is ErrRowChanged.
+class RecordConflict : public db::DbError
+{
+public:
+    RecordConflict(const QString &table, int id, bool deleted);
+    const QString &table() const { return m_table; }
+    int id() const { return m_id; }
+    bool deleted() const { return m_deleted; }
+
+private:
+    QString m_table;
+    int m_id;
+    bool m_deleted;
+};
+
+// Opens the row of table whose keyField is id for a save: at EOF when there
+// is none (id 0, or a fixed key whose row was never there). With shown (the
+// row as the editor showed it) the row must still hold the values shown:
+// RecordConflict when it differs or is gone. Run it inside the save's
+// transaction, so nobody changes the row between the check and the write.
+RecordsetPtr OpenRowForSave(const QString &table, const QString &keyField, int id, const ShownRow *shown);
+
+// The save of a record editor: opens the row of table whose keyField is id
+// (checked against shown as OpenRowForSave does), adds it when id is 0,
+// writes the values and the bookkeeping, gives a key of 0 NextID, updates the
+// row and returns its key. A key other than 0 whose row is gone raises
+// RecordConflict: a record deleted elsewhere is never brought back. table and
+// keyField must be plain names. Failures raise DbError with nothing stored of
+// the row: run it inside a TransactionScope when other writes belong with it.
+int SaveBoundRow(const QString &table, const QString &keyField, int id, const BoundValues &values,
+                 const ShownRow *shown = nullptr);
 
 } // namespace vlt

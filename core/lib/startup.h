@@ -16,6 +16,7 @@ enum StartupExit : int {
     ExitDatabaseMissing = 2,   // no database file, not even the delivered one
     ExitDatabaseError = 3,     // the file can't be opened as the database
     ExitLanguageMissing = 4,   // neither the chosen language nor Deutsch has a file
+    ExitDisplayLost = 5,       // the display went away while the program ran
 };
 
 // How a start that can't go on tells the user before the program ends: the

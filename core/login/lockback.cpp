@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -36,6 +37,14 @@ public:
         return true;
     }
 };
+
+void RaiseLogin()
+{
+    if (frm_Login *login = forms::Loaded<frm_Login>(); login && login->isVisible()) {
+        login->raise();
+        login->activateWindow();
+    }
+}
 
 // The window the backdrop covers and locks.
 QWidget *LockedWindow()
@@ -98,6 +107,7 @@ frm_LockBack::frm_LockBack() : Form(Border::None)
 {
     setObjectName(QStringLiteral("frm_LockBack"));
     SetCenterOnShow(false);
+    PinLockWindow(this);
 
     auto *controls = new ControlContainer(this, DesignData(), this);
     ucShadow1 = new ucShadow(this);
@@ -142,15 +152,73 @@ void frm_LockBack::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    if (frm_Login *login = forms::Loaded<frm_Login>()) {
-        login->raise();
-        login->activateWindow();
-    }
+    RaiseLogin();
+}
+
+void PinLockWindow(QWidget *window)
+{
+    window->setWindowFlags((window->windowFlags() | Qt::CustomizeWindowHint)
+                           & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                               | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
+}
+
+bool RestoreIfMinimised(QWidget *window, QEvent *event)
+{
+    if (event->type() != QEvent::WindowStateChange || !(window->windowState() & Qt::WindowMinimized)
+        || G().AppClosing)
+        return false;
+    // After the window manager's own handling of the change.
+    QTimer::singleShot(0, window, [window] {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        if (auto *back = forms::Loaded<frm_LockBack>())
+            back->raise();
+        RaiseLogin();
+    });
+    return true;
+}
+
+void frm_LockBack::CoverLockedWindow()
+{
+    QWidget *locked = LockedWindow();
+    if (!locked || G().AppClosing || !isVisible())
+        return;
+    QPointer<frm_LockBack> self(this);
+    // Once the window manager's move or resize is done.
+    QTimer::singleShot(0, this, [self, locked] {
+        if (!self || !self->isVisible())
+            return;
+        const QRect frame = locked->frameGeometry();
+        if (self->frameGeometry() == frame)
+            return;
+        self->move(frame.topLeft());
+        self->resize(frame.size());
+    });
+}
+
+void frm_LockBack::moveEvent(QMoveEvent *event)
+{
+    Form::moveEvent(event);
+    CoverLockedWindow();
+}
+
+void frm_LockBack::resizeEvent(QResizeEvent *event)
+{
+    Form::resizeEvent(event);
+    CoverLockedWindow();
+}
+
+void frm_LockBack::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    RaiseLogin();
 }
 
 void frm_LockBack::changeEvent(QEvent *event)
 {
     Form::changeEvent(event);
+    if (RestoreIfMinimised(this, event))
+        return;
     // The backdrop has nothing to type into: the keys belong to the login.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         if (frm_Login *login = forms::Loaded<frm_Login>(); login && login->isVisible())

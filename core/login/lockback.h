@@ -36,7 +36,21 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The window manager may not move, resize or minimise the backdrop off
+    // the main window; a click on it brings the login to the front.
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void CoverLockedWindow();
 };
+
+// The lock's windows give the window manager no minimise, maximise or close
+// function; a window it minimised all the same comes back at once (true
+// then), with the login in front.
+void PinLockWindow(QWidget *window);
+bool RestoreIfMinimised(QWidget *window, QEvent *event);
 
 // The main window's lock button: the login in its OK-only mode over the
 // backdrop, both modeless, the backdrop owned by owner (the main window).

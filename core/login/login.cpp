@@ -12,6 +12,7 @@
 #include "core/ui/mainwindow.h"
 #include "core/ui/shadow.h"
 #include "platform/codes/inputcodes.h"
+#include "platform/forms/clock.h"
 #include "platform/forms/controlbase.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/label.h"
@@ -105,6 +106,7 @@ frm_Login::frm_Login()
             OK();
     });
 
+    PinLockWindow(this);
     setTabOrder(drp_User, tbx_Password);
     setTabOrder(tbx_Password, btn_OK);
     setTabOrder(btn_OK, btn_Cancel);
@@ -153,21 +155,39 @@ void frm_Login::closeEvent(QCloseEvent *event)
         Cancel();
 }
 
+void frm_Login::changeEvent(QEvent *event)
+{
+    PopupForm::changeEvent(event);
+    RestoreIfMinimised(this, event);
+}
+
 void frm_Login::OK()
 {
     LoginUser user;
-    switch (CheckLogin(ChosenUserID(), tbx_Password->Text(), &user)) {
+    const int userID = ChosenUserID();
+    // Each failed try makes the next one of that user wait longer.
+    if (const quint32 wait = LoginThrottle::WaitLeft(userID, forms::Clock::TickCount())) {
+        ShowInfoDialog(GetText(142), GetText(1213, QString::number((wait + 999) / 1000)), this);
+        tbx_Password->setFocus();
+        return;
+    }
+    switch (CheckLogin(userID, tbx_Password->Text(), &user)) {
     case LoginResult::NoSuchUser:
         drp_User->setFocus();
         return;
     case LoginResult::WrongPassword:
+        LoginThrottle::Failed(userID, forms::Clock::TickCount());
         ShowInfoDialog(GetText(142), GetText(143), this);
         tbx_Password->setFocus();
         return;
     case LoginResult::Accepted:
         break;
     }
+    LoginThrottle::Succeeded(userID);
     SetCurrentUser(user);
+    // An administrator who still has the first password is told to choose one.
+    if (IsAdministrator(user.userType) && HasFirstPassword(user.userID))
+        ShowInfoDialog(GetText(1214), GetText(1215), this);
     if (frm_Main *main = forms::Loaded<frm_Main>())
         main->btn_Settings->setVisible(IsAdministrator(user.userType));
     Result = 6;

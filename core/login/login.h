@@ -52,6 +52,8 @@ protected:
     void Form_Load() override;
     void Form_KeyDown(int &keyCode, int shift) override;
     void closeEvent(QCloseEvent *event) override;
+    // The login can't be minimised: it would leave the backdrop alone.
+    void changeEvent(QEvent *event) override;
 
 private:
     void OK();

@@ -2,12 +2,15 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
 
 namespace vlt::forms {
 
 namespace {
 int g_depth = 0;
 int g_generation = 0;
+bool g_untilIdle = false;
 } // namespace
 
 BusyCursor::BusyCursor() : m_generation(g_generation)
@@ -35,6 +38,21 @@ void BusyCursor::ResetScreenPointer()
         QGuiApplication::restoreOverrideCursor();
     g_depth = 0;
     ++g_generation;
+}
+
+void BusyCursor::ShowUntilIdle()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (g_untilIdle || !app || QThread::currentThread() != app->thread())
+        return;
+    g_untilIdle = true;
+    auto *guard = new BusyCursor;
+    // The window system shows it now, though no event runs before the wait ends.
+    QGuiApplication::sync();
+    QTimer::singleShot(0, app, [guard] {
+        delete guard;
+        g_untilIdle = false;
+    });
 }
 
 } // namespace vlt::forms

@@ -201,17 +201,19 @@ private slots:
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups")), 3);
     }
 
-    void savingRowDeletedMeanwhileAddsNewOne()
+    void savingRowDeletedMeanwhileAddsNothing()
     {
+        // Deleted at another workstation: the save brings nothing back and says so.
         frm_EditorGroups &f = Open();
         f.ShowID(7);
         fixture::Exec(QStringLiteral("DELETE FROM tbl_Groups WHERE GroupID=7"));
         f.tbx_GroupName->SetText(QStringLiteral("Vereine neu"));
+        m_s->dialogs.Queue(DialogAnswer::Cancel);
         f.btn_Save->PerformClick();
-        QCOMPARE(editors::Value(QStringLiteral("SELECT GroupID FROM tbl_Groups WHERE GroupName='Vereine neu'"),
-                                QStringLiteral("GroupID"))
-                     .toInteger(),
-                 6);
+        QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups WHERE GroupName='Vereine neu'")), 0);
+        QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups")), 2);
+        QCOMPARE(m_s->dialogs.Asked().last().title, GetText(1200).toUpper());
+        QCOMPARE(f.tbx_GroupName->Text(), QStringLiteral("Vereine neu"));
     }
 
     void blankNameIsRefused_data()

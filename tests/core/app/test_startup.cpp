@@ -125,7 +125,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no database") << "missing" << 2 << "Datenbank nicht gefunden"
                                      << "Die Datenbank 'data.mdb' konnte nicht gefunden werden!";
-        QTest::newRow("not a database") << "garbage" << 3 << "Datenbankfehler" << "Fehler beim Öffnen der Datenbank!";
+        // A damaged file is named, with the reason, in the system's language.
+        QTest::newRow("not a database") << "garbage" << 3 << "Datenbankfehler" << "Die Datenbank ";
+        QTest::newRow("0 bytes") << "empty" << 3 << "Datenbankfehler" << "Die Datei ";
         QTest::newRow("no language file") << "languages" << 4 << "Fehler" << "Keine Sprachdatei gefunden!";
     }
     void refusedStart()
@@ -140,6 +142,9 @@ private slots:
             QFile file(DbFile());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(QByteArray(4096, 'x'));
+        } else if (damage == QLatin1String("empty")) {
+            QFile file(DbFile());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         } else {
             QVERIFY(Execute(QStringLiteral("UPDATE tbl_Settings SET LanguageFile='English'")));
             QDirIterator files(QDir(Folder()).filePath(QStringLiteral("language")), {QStringLiteral("*.language")},
@@ -152,8 +157,11 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         const QStringList lines = run.err.split(QLatin1Char('\n'));
         const qsizetype at = lines.indexOf(title);
-        QVERIFY2(at >= 0 && at + 1 < lines.size() && lines[at + 1] == message, qPrintable(run.err));
-        QVERIFY2(run.err.contains(QStringLiteral("Bitte Installieren Sie vorlanta erneut.")), qPrintable(run.err));
+        QVERIFY2(at >= 0 && at + 1 < lines.size() && lines[at + 1].startsWith(message), qPrintable(run.err));
+        QVERIFY2(run.err.contains(damage == QLatin1String("garbage") || damage == QLatin1String("empty")
+                                      ? QStringLiteral("Es wurde nichts geändert. Das Programm wird beendet.")
+                                      : QStringLiteral("Bitte Installieren Sie vorlanta erneut.")),
+                 qPrintable(run.err));
         QVERIFY(!run.err.contains(QStringLiteral("main window shown")));
     }
 

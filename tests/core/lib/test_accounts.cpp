@@ -291,6 +291,39 @@ private slots:
         QVERIFY(!vlt::EnsureDefaultAccount());
         QCOMPARE(vlt::CheckLogin(1, QStringLiteral("Brisk")), LoginResult::NoSuchUser);
     }
+
+    void loginDelays_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<uint>("delay");
+        QTest::newRow("none") << 0 << 0u;
+        QTest::newRow("first") << 1 << 1000u;
+        QTest::newRow("second") << 2 << 2000u;
+        QTest::newRow("third") << 3 << 4000u;
+        QTest::newRow("fifth") << 5 << 16000u;
+        QTest::newRow("sixth: capped") << 6 << 30000u;
+        QTest::newRow("many") << 1000 << 30000u;
+    }
+    void loginDelays()
+    {
+        QFETCH(int, failures);
+        QFETCH(uint, delay);
+        QCOMPARE(vlt::LoginThrottle::DelayAfter(failures), quint32(delay));
+        // The same through the failures themselves, the clock at its wrap.
+        vlt::LoginThrottle::Reset();
+        const quint32 start = 0xFFFFFF00u;
+        for (int i = 0; i < qMin(failures, 20); ++i)
+            vlt::LoginThrottle::Failed(7, start);
+        const quint32 expected = vlt::LoginThrottle::DelayAfter(qMin(failures, 20));
+        QCOMPARE(vlt::LoginThrottle::WaitLeft(7, start), expected);
+        QCOMPARE(vlt::LoginThrottle::WaitLeft(7, start + expected), 0u);
+        if (expected > 0)
+            QCOMPARE(vlt::LoginThrottle::WaitLeft(7, start + expected - 1), 1u);
+        QCOMPARE(vlt::LoginThrottle::WaitLeft(8, start), 0u);
+        vlt::LoginThrottle::Succeeded(7);
+        QCOMPARE(vlt::LoginThrottle::WaitLeft(7, start), 0u);
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestAccounts)

@@ -2,6 +2,7 @@
 // statements, the deletion of old reservations and the compaction.
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,6 +77,10 @@ private slots:
         vlt::SetProgramFolder(m_dir.path());
         G().SettingsFilePath = m_dir.filePath(QStringLiteral("Data/vorlanta.ini"));
         m_db = m_dir.filePath(QStringLiteral("Data/data.mdb"));
+        // The texts of a database the open refuses come from the installed language.
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("language")));
+        QVERIFY(QFile::copy(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"),
+                            m_dir.filePath(QStringLiteral("language/Deutsch.language"))));
         vlt::SetText(30, QStringLiteral("Fehler"));
     }
 
@@ -143,32 +148,94 @@ private slots:
 
     void openDatabaseFailures_data()
     {
-        QTest::addColumn<QByteArray>("content");   // empty: no file at all
+        // What lies at the database's path; the title and a part of the
+        // message the user reads (the German language file is installed).
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("title");
-        QTest::newRow("no database") << QByteArray() << QStringLiteral("Datenbank nicht gefunden");
-        QTest::newRow("not a database") << QByteArray(4096, 'x') << QStringLiteral("Datenbankfehler");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no database") << "none" << "Datenbank nicht gefunden"
+                                     << "Bitte Installieren Sie vorlanta erneut.";
+        QTest::newRow("0 bytes") << "empty" << "Datenbankfehler" << "die Datei ist leer (0 Bytes)";
+        QTest::newRow("header only") << "header" << "Datenbankfehler" << "kann nicht geöffnet werden";
+        QTest::newRow("random bytes") << "random" << "Datenbankfehler" << "kann nicht geöffnet werden";
+        QTest::newRow("a table missing") << "no-users" << "Datenbankfehler" << "es fehlt die Tabelle tbl_Users";
+        QTest::newRow("a saved query missing") << "no-query" << "Datenbankfehler"
+                                               << "es fehlt die Tabelle qry_VenueObjects";
+        QTest::newRow("a column missing") << "no-column" << "Datenbankfehler"
+                                          << "es fehlt die Spalte Login der Tabelle tbl_Users";
+        QTest::newRow("a folder") << "folder" << "Datenbank nicht gefunden" << "Bitte Installieren Sie vorlanta erneut.";
     }
     void openDatabaseFailures()
     {
-        QFETCH(QByteArray, content);
+        QFETCH(QString, kind);
         QFETCH(QString, title);
+        QFETCH(QString, says);
         fixture::CloseDatabase();
         vlt::ReleaseDatabaseLock();
         QFile::remove(m_db);
-        if (!content.isEmpty()) {
+        QFile::remove(m_db + QStringLiteral("-journal"));
+        const auto write = [this](const QByteArray &bytes) {
             QFile f(m_db);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
+            f.write(bytes);
+        };
+        if (kind == QLatin1String("empty")) {
+            write(QByteArray());
+        } else if (kind == QLatin1String("header")) {
+            // SQLite's first page cut short after its 100-byte header.
+            QVERIFY(fixture::MakeDatabase(m_db));
+            QFile f(m_db);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(100));
+        } else if (kind == QLatin1String("random")) {
+            QByteArray bytes(8192, Qt::Uninitialized);
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((i * 7919 + 13) % 251);
+            write(bytes);
+        } else if (kind.startsWith(QLatin1String("no-"))) {
+            QVERIFY(fixture::MakeDatabase(m_db));
+            const char *sql = kind == QLatin1String("no-users")   ? "DROP TABLE tbl_Users"
+                              : kind == QLatin1String("no-query") ? "DROP VIEW qry_VenueObjects"
+                                                                  : "ALTER TABLE tbl_Users DROP COLUMN Login";
+            QVERIFY(fixture::RunSql(m_db, sql));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(m_db));
         }
+        const QByteArray before = FileHash(m_db);
+        const qint64 sizeBefore = QFileInfo(m_db).size();
+
         fixture::Reports reports;
         QVERIFY(!vlt::OpenDatabase());
         QCOMPARE(reports.entries.size(), 1);
         QVERIFY(reports.entries.at(0).isError);
         QCOMPARE(reports.entries.at(0).title, title);
-        QVERIFY(reports.entries.at(0).message.endsWith(QStringLiteral("Bitte Installieren Sie vorlanta erneut.")));
+        QVERIFY2(reports.entries.at(0).message.contains(says), qPrintable(reports.entries.at(0).message));
         QVERIFY(!G().DbConnection);
-        // A file that is not there is not created.
-        QCOMPARE(QFileInfo::exists(m_db), !content.isEmpty());
+        // Nothing was changed, and a file that is not there is not created.
+        QCOMPARE(QFileInfo::exists(m_db), kind != QLatin1String("none"));
+        QCOMPARE(FileHash(m_db), before);
+        QCOMPARE(QFileInfo(m_db).size(), sizeBefore);
+        QVERIFY(!QFileInfo::exists(m_db + QStringLiteral("-journal")));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir(m_db).removeRecursively());
+    }
+
+    void openDatabaseWhileAnotherHoldsTheLock()
+    {
+        fixture::CloseDatabase();
+        vlt::ReleaseDatabaseLock();
+        // Another workstation in the middle of a long write.
+        auto other = vlt::db::Connection::Open(m_db);
+        other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        fixture::Reports reports;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!vlt::OpenDatabase());
+        QVERIFY(clock.elapsed() < vlt::DatabaseWaitMs + 2000);
+        other->Execute(QStringLiteral("ROLLBACK"));
+        QCOMPARE(reports.entries.size(), 1);
+        QCOMPARE(reports.entries.at(0).title, QStringLiteral("Datenbank belegt"));
+        QVERIFY(reports.entries.at(0).message.contains(QStringLiteral("anderen Arbeitsplatz")));
     }
 
     void openDatabaseHoldsSharedLock()
@@ -488,6 +555,36 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("data_tmp.mdb")));
         QVERIFY(vlt::OpenDatabase());
         QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Prefs")), 4);
+    }
+
+    void compactKeepsOwnerGroupAndMode()
+    {
+        // A database in a folder its group shares, owned by another member.
+        if (::geteuid() != 0)
+            QSKIP("Giving a file another owner needs the superuser.");
+        vlt::ExecuteSQL(QStringLiteral(
+            "INSERT INTO tbl_Clients (ClientID, LastName, Comments) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "SELECT i, 'Name ' || i, printf('%.500c', 'x') FROM n"));
+        vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID > 10"));
+        fixture::CloseDatabase();
+        const QByteArray path = QFile::encodeName(m_db);
+        const uid_t owner = 4711;
+        const gid_t group = 4712;
+        QCOMPARE(::chown(path.constData(), owner, group), 0);
+        QCOMPARE(::chmod(path.constData(), 0660), 0);
+        const qint64 sizeBefore = QFileInfo(m_db).size();
+
+        QVERIFY(vlt::CompactDatabase(m_db));
+
+        QVERIFY(QFileInfo(m_db).size() < sizeBefore);
+        for (const QString &file : {m_db, m_dir.filePath(QStringLiteral("Data/data_bak.mdb"))}) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+            QCOMPARE(st.st_uid, owner);
+            QCOMPARE(st.st_gid, group);
+            QCOMPARE(st.st_mode & 07777, mode_t(0660));
+        }
     }
 
     void compactKeepsDatabaseOnFailure_data()

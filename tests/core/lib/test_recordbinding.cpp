@@ -8,6 +8,7 @@
 #include "core/lib/recordbinding.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "schemafixture.h"
 
@@ -108,6 +109,70 @@ private slots:
         QCOMPARE(rs->Field("GroupFX").toInteger(), 5);
         QCOMPARE(rs->Field("LastName").toText(), QStringLiteral("O'Brien"));
         QCOMPARE(rs->Field("ZIP").toText(), QStringLiteral("01234"));
+    }
+
+    // A row shown by one workstation while another one changes or deletes it.
+    void saveMeetsAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("other");   // the other workstation's statement
+        QTest::addColumn<bool>("conflict");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("nameAfter");   // "" for no row
+        QTest::addColumn<QString>("commentsAfter");
+        QTest::newRow("nobody else") << QString() << false << false << "Neu" << "alt";
+        QTest::newRow("the shown name changed")
+            << "UPDATE tbl_Groups SET GroupName='Fremd' WHERE GroupID=3" << true << false << "Fremd" << "alt";
+        QTest::newRow("only its letter case changed")
+            << "UPDATE tbl_Groups SET GroupName='ALT' WHERE GroupID=3" << true << false << "ALT" << "alt";
+        QTest::newRow("a column not shown changed")
+            << "UPDATE tbl_Groups SET Comments='fremd' WHERE GroupID=3" << false << false << "Neu" << "fremd";
+        QTest::newRow("the row deleted") << "DELETE FROM tbl_Groups WHERE GroupID=3" << true << true << "" << "";
+    }
+
+    void saveMeetsAnotherWorkstation()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, conflict);
+        QFETCH(bool, deleted);
+        QFETCH(QString, nameAfter);
+        QFETCH(QString, commentsAfter);
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName, Comments) VALUES (3, 'Alt', 'alt')"));
+        const vlt::ShownRow shown =
+            vlt::RememberRow(QStringLiteral("tbl_Groups"), QStringLiteral("GroupID"), 3,
+                             *vlt::OpenRecordset(QStringLiteral("SELECT * FROM tbl_Groups WHERE GroupID=3")),
+                             {QStringLiteral("GroupName")});
+        if (!other.isEmpty())
+            vlt::db::Connection::Open(m_dir.filePath(QStringLiteral("binding.mdb")))->Execute(other);
+
+        bool raised = false;
+        try {
+            vlt::db::TransactionScope scope(G().DbConnection);
+            vlt::SaveBoundRow(QStringLiteral("tbl_Groups"), QStringLiteral("GroupID"), 3,
+                              {{QStringLiteral("GroupName"), Variant(QStringLiteral("Neu"))}}, &shown);
+            scope.Commit();
+        } catch (const vlt::RecordConflict &e) {
+            raised = true;
+            QCOMPARE(e.deleted(), deleted);
+            QCOMPARE(e.id(), 3);
+            QCOMPARE(e.code(), int(vlt::db::ErrRowChanged));
+        }
+        QCOMPARE(raised, conflict);
+        auto rs = vlt::OpenRecordset(QStringLiteral("SELECT * FROM tbl_Groups WHERE GroupID=3"));
+        QCOMPARE(rs->EOF_(), nameAfter.isEmpty());
+        if (!rs->EOF_()) {
+            QCOMPARE(rs->Field("GroupName").toText(), nameAfter);
+            QCOMPARE(rs->Field("Comments").toText(), commentsAfter);
+        }
+        QCOMPARE(Count(QStringLiteral("SELECT Count(*) FROM tbl_Groups")), nameAfter.isEmpty() ? 0 : 1);
+    }
+
+    void aDeletedRowIsNeverAddedAgain()
+    {
+        // Even without the row as shown: a key whose row is gone is no new record.
+        QVERIFY_THROWS_EXCEPTION(vlt::RecordConflict,
+                                 vlt::SaveBoundRow(QStringLiteral("tbl_Groups"), QStringLiteral("GroupID"), 9,
+                                                   {{QStringLiteral("GroupName"), Variant(QStringLiteral("x"))}}));
+        QCOMPARE(Count(QStringLiteral("SELECT Count(*) FROM tbl_Groups")), 0);
     }
 
     void failuresStoreNothing_data()

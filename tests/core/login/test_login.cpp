@@ -116,6 +116,9 @@ private slots:
         SetText(6, QStringLiteral("Administrator"));
         SetText(142, QStringLiteral("Login failed"));
         SetText(143, QStringLiteral("The password is incorrect."));
+        SetText(1213, QStringLiteral("wait @1 s"));
+        SetText(1214, QStringLiteral("First password"));
+        SetText(1215, QStringLiteral("Choose a password of your own."));
         for (int n : {144, 145, 146, 147, 148, 149})
             SetText(n, QStringLiteral("text %1").arg(n));
     }
@@ -141,6 +144,7 @@ private slots:
         g.CurrentUserID = 0;
         frm_Login::OKOnly = false;
         m_ends.clear();
+        LoginThrottle::Reset();
         forms::Clock::UseManual(1000);
         Main().show();
     }
@@ -294,6 +298,87 @@ private slots:
         QVERIFY(Locked());
         QVERIFY(m_ends.isEmpty());
         QCOMPARE(frm_Login::Result, 2);
+    }
+
+    void failedLoginsMakeTheNextTryWait()
+    {
+        DialogSeam answers(DialogAnswer::OK);
+        frm_Login &login = Lock();
+        const auto attempt = [&](int userID, const char *password) {
+            ChooseUser(login, userID);
+            Type(login.tbx_Password, QString::fromLatin1(password));
+            const qsizetype before = answers.Asked().size();
+            QTest::mouseClick(login.btn_OK, Qt::LeftButton);
+            Settle();
+            return answers.Asked().size() > before ? answers.Asked().last().message : QString();
+        };
+        QCOMPARE(attempt(1, "falsch"), QStringLiteral("The password is incorrect."));
+        // Even the right password waits its turn, and says how long.
+        QCOMPARE(attempt(1, "Geheim"), QStringLiteral("wait 1 s"));
+        forms::Clock::Advance(999);
+        QCOMPARE(attempt(1, "Geheim"), QStringLiteral("wait 1 s"));
+        // Another user's tries are their own.
+        QCOMPARE(attempt(2, "falsch"), QStringLiteral("The password is incorrect."));
+        forms::Clock::Advance(1);
+        QCOMPARE(attempt(1, "falsch"), QStringLiteral("The password is incorrect."));
+        // The second failure in a row: two seconds.
+        forms::Clock::Advance(1000);
+        QCOMPARE(attempt(1, "Geheim"), QStringLiteral("wait 1 s"));
+        forms::Clock::Advance(1000);
+        QVERIFY(Locked());
+        QCOMPARE(attempt(1, "Geheim"), QString());
+        QVERIFY(!Locked());
+        QCOMPARE(G().CurrentUserID, 1);
+        // A login forgets the failures.
+        QCOMPARE(LoginThrottle::WaitLeft(1, forms::Clock::TickCount()), 0u);
+    }
+
+    void firstPasswordIsTold()
+    {
+        fixture::Exec(QStringLiteral("UPDATE tbl_Users SET Password='%1' WHERE UserID=1")
+                          .arg(HashPassword(QString::fromLatin1(DefaultPasswordValue))));
+        DialogSeam answers(DialogAnswer::OK);
+        frm_Login &login = Lock();
+        ChooseUser(login, 1);
+        Type(login.tbx_Password, QString::fromLatin1(DefaultPasswordValue));
+        QTest::mouseClick(login.btn_OK, Qt::LeftButton);
+        Settle();
+        QVERIFY(!Locked());
+        QCOMPARE(answers.Asked().size(), 1);
+        QCOMPARE(answers.Asked().at(0).title, QStringLiteral("FIRST PASSWORD"));
+        QVERIFY(AdministratorHasFirstPassword());
+        QVERIFY(!HasFirstPassword(2));
+    }
+
+    void theLockStaysOverTheMainWindow()
+    {
+        frm_Login &login = Lock();
+        frm_LockBack *back = forms::Loaded<frm_LockBack>();
+        // No window manager function that would uncover the main window.
+        for (QWidget *w : {static_cast<QWidget *>(back), static_cast<QWidget *>(&login)}) {
+            const Qt::WindowFlags flags = w->windowFlags();
+            QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+            QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+            QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+            QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+            QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+        }
+        // Minimised, moved or resized all the same: back over the main window.
+        back->setWindowState(Qt::WindowMinimized);
+        login.setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        QVERIFY(!back->isMinimized());
+        QVERIFY(!login.isMinimized());
+        QVERIFY(login.isVisible());
+        back->move(back->pos() + QPoint(40, 30));
+        back->resize(back->size() / 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(back->frameGeometry(), Main().frameGeometry());
+        // A click on the backdrop brings the login to the front.
+        login.lower();
+        QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(QApplication::activeWindow(), &login);
+        QVERIFY(Locked());
     }
 
     void loginCases_data()

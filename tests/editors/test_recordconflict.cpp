@@ -1,0 +1,303 @@
+// Two workstations on one database: every record editor's save meets a row
+// that the other workstation changed or deleted since the editor showed it.
+// The save writes nothing, the user is told and asked whether to reload; a
+// reload shows the row as it now is, "no" keeps the typed input, and a save
+// after the reload goes through.
+
+#include "editorfixture.h"
+
+#include "controls/list/kvlist.h"
+#include "core/lib/database.h"
+#include "core/lib/texts.h"
+#include "editors/customers.h"
+#include "editors/editorcustomer.h"
+#include "editors/editorgroups.h"
+#include "editors/editoropenhours.h"
+#include "editors/editorsettings.h"
+#include "editors/editorusers.h"
+#include "editors/editorvenues.h"
+#include "platform/forms/checkbox.h"
+#include "platform/forms/textbox.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+
+using namespace vlt;
+
+namespace {
+
+const char *const kSetUp[] = {
+    "INSERT INTO tbl_Groups (GroupID, GroupName, Comments) VALUES (2, 'Stammgäste', 'freitags')",
+    "INSERT INTO tbl_Users (UserID, SalutationFX, LastName, FirstName, Login, Password, City, UserTypeFX) VALUES "
+    "(3, 1, 'Keller', 'Marco', 'marco', '@MARCO@', 'Basel', 2)",
+    "INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Phone, City) VALUES "
+    "(6, 2, 'Berg', 'Anna', '041 222', 'Basel')",
+    "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (4, 'Saal', 1, 10)",
+    "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) VALUES "
+    "(9, 4, 'Tisch 1', 1, 4, 10)",
+    "INSERT INTO tbl_ClosedDays (ClosedDayID, DayName, ClosedDate, Yearly) VALUES (8, 'Neujahr', 46023, 1)",
+};
+
+// One editor's save path: how to show its row, the box the user types into,
+// how to save, and the other workstation's change of another shown column.
+struct EditorCase
+{
+    QString table;
+    QString keyField;
+    int id = 0;
+    QString typedColumn;
+    QString typed;          // what the user types into the box
+    QString otherChange;    // the other workstation's SET clause
+    std::function<void()> show;
+    std::function<forms::TextBox *()> box;
+    std::function<void()> save;
+};
+
+EditorCase Case(const QString &name)
+{
+    if (name == QLatin1String("groups"))
+        return {"tbl_Groups", "GroupID", 2, "GroupName", "Gäste", "Comments='samstags'",
+                [] {
+                    auto &f = forms::Get<frm_EditorGroups>();
+                    f.ShowModeless();
+                    f.ShowID(2);
+                },
+                [] { return forms::Get<frm_EditorGroups>().tbx_GroupName; },
+                [] { forms::Get<frm_EditorGroups>().SaveClick(); }};
+    if (name == QLatin1String("users"))
+        return {"tbl_Users", "UserID", 3, "LastName", "Kellner", "City='Bern'",
+                [] {
+                    auto &f = forms::Get<frm_EditorUser>();
+                    f.ShowModeless();
+                    int id = 3;
+                    f.ShowUserID(id);
+                },
+                [] { return forms::Get<frm_EditorUser>().tbx_LastName; },
+                [] { forms::Get<frm_EditorUser>().SaveClick(); }};
+    if (name == QLatin1String("customer"))
+        // The report: one changes the phone, the other the city.
+        return {"tbl_Clients", "ClientID", 6, "Phone", "041 333", "City='Luzern'",
+                [] { forms::Get<frm_Customers>().ShowCustomerID(6); },
+                [] { return forms::Get<frm_EditorCustomer>().tbx_Phone; },
+                [] { forms::Get<frm_EditorCustomer>().OKClick(); }};
+    if (name == QLatin1String("venue"))
+        return {"tbl_Venues", "VenueID", 4, "VenueText", "Festsaal", "Active=0",
+                [] {
+                    auto &f = forms::Get<frm_EditorVenues>();
+                    f.ShowModeless();
+                    f.ShowVenueID(4);
+                },
+                [] { return forms::Get<frm_EditorVenues>().tbx_VenueText; },
+                [] { forms::Get<frm_EditorVenues>().SaveVenue(); }};
+    if (name == QLatin1String("object"))
+        return {"tbl_VenueObjects", "VenueObjectID", 9, "ObjectText", "Tisch 2", "Persons=6",
+                [] {
+                    auto &f = forms::Get<frm_EditorVenues>();
+                    f.ShowModeless();
+                    f.ShowVenueID(4);
+                    f.ShowVenueObjectID(9);
+                },
+                [] { return forms::Get<frm_EditorVenues>().tbx_ObjectText; },
+                [] { forms::Get<frm_EditorVenues>().SaveObject(); }};
+    if (name == QLatin1String("settings"))
+        return {"tbl_Settings", "SettingsID", 1, "Company", "Seehaus AG", "City='Zug'",
+                [] { forms::Get<frm_EditorSettings>().ShowModeless(); },
+                [] { return forms::Get<frm_EditorSettings>().tbx_Company; },
+                [] { forms::Get<frm_EditorSettings>().SaveRecord(); }};
+    if (name == QLatin1String("opening hours"))
+        return {"tbl_OpenHours", "OpenHourID", 1, "Time4", "22:00", "Time1='08:00'",
+                [] { forms::Get<frm_EditorOpenHours>().ShowModeless(); },
+                [] { return forms::Get<frm_EditorOpenHours>().tbx_Time4[0]; },
+                [] { forms::Get<frm_EditorOpenHours>().OKClick(); }};
+    // closed day
+    return {"tbl_ClosedDays", "ClosedDayID", 8, "DayName", "Berchtoldstag", "Yearly=0",
+            [] {
+                auto &f = forms::Get<frm_EditorOpenHours>();
+                f.ShowModeless();
+                f.ShowClosedDayID(8);
+            },
+            [] { return forms::Get<frm_EditorOpenHours>().tbx_DayName; },
+            [] { forms::Get<frm_EditorOpenHours>().SaveDayClick(); }};
+}
+
+const char *const kEditors[] = {"groups", "users",    "customer",      "venue",
+                                "object", "settings", "opening hours", "closed day"};
+
+} // namespace
+
+class TestRecordConflict : public QObject
+{
+    Q_OBJECT
+
+    using Session = editors::Session<frm_EditorGroups, frm_EditorUser, frm_EditorCustomer, frm_Customers,
+                                     frm_EditorVenues, frm_EditorSettings, frm_EditorOpenHours>;
+    std::unique_ptr<Session> m_s;
+
+    QString Column(const EditorCase &c, const QString &column)
+    {
+        return editors::Value(QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4")
+                                  .arg(column, c.table, c.keyField)
+                                  .arg(c.id),
+                              column)
+            .toText();
+    }
+
+    int Rows(const EditorCase &c)
+    {
+        return editors::Count(
+            QStringLiteral("SELECT Count(*) AS n FROM %1 WHERE %2=%3").arg(c.table, c.keyField).arg(c.id));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(editors::SetUpProgram()); }
+
+    void init()
+    {
+        m_s = std::make_unique<Session>();
+        QVERIFY(m_s->db.IsOpen());
+        for (const char *sql : kSetUp)
+            fixture::Exec(QString::fromUtf8(sql));
+        G().UseUserManagement = false;
+    }
+
+    void cleanup() { m_s.reset(); }
+
+    void saveMeetsAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("other");    // "change" or "delete"
+        QTest::addColumn<bool>("reload");      // the answer to the question
+        for (const char *editor : kEditors)
+            for (const char *other : {"change", "delete"})
+                for (bool reload : {true, false})
+                    QTest::addRow("%s: %s, %s", editor, other, reload ? "reload" : "keep the input")
+                        << QString::fromUtf8(editor) << QString::fromLatin1(other) << reload;
+    }
+
+    void saveMeetsAnotherWorkstation()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, other);
+        QFETCH(bool, reload);
+        const EditorCase c = Case(editor);
+        c.show();
+        const QString shown = c.box()->Text();
+        QCOMPARE(shown, Column(c, c.typedColumn));
+        c.box()->SetText(c.typed);
+
+        // Meanwhile, at the other workstation.
+        const bool deleted = other == QLatin1String("delete");
+        const QString where = QStringLiteral(" WHERE %1=%2").arg(c.keyField).arg(c.id);
+        const QByteArray sql = (deleted ? QStringLiteral("DELETE FROM ") + c.table + where
+                                        : QStringLiteral("UPDATE ") + c.table + QStringLiteral(" SET ") + c.otherChange + where)
+                                   .toUtf8();
+        QVERIFY(m_s->db.Run(sql));
+        const QString otherColumn = c.otherChange.section(QLatin1Char('='), 0, 0);
+        const QString theirs = deleted ? QString() : Column(c, otherColumn);
+
+        m_s->dialogs.Queue(reload ? DialogAnswer::OK : DialogAnswer::Cancel);
+        const qsizetype asked = m_s->dialogs.Asked().size();
+        c.save();
+
+        // Nothing written, nothing brought back, the other's change kept.
+        QCOMPARE(Rows(c), deleted ? 0 : 1);
+        if (!deleted) {
+            QCOMPARE(Column(c, c.typedColumn), shown);
+            QCOMPARE(Column(c, otherColumn), theirs);
+        }
+        QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
+        const DialogRequest &question = m_s->dialogs.Asked().last();
+        // The dialog shows its title in capitals.
+        QCOMPARE(question.title, GetText(1200).toUpper());
+        QCOMPARE(question.message, GetText(deleted ? 1202 : 1201).replace(QStringLiteral("/n"), QStringLiteral("\n")));
+
+        if (!reload) {
+            // The typed input stays until the user chooses.
+            QCOMPARE(c.box()->Text(), c.typed);
+            return;
+        }
+        QVERIFY(c.box()->Text() != c.typed);
+        if (deleted)
+            return;
+        // The reloaded row, as it now is, saves.
+        QCOMPARE(c.box()->Text(), shown);
+        c.box()->SetText(c.typed);
+        c.save();
+        QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
+        QCOMPARE(Column(c, c.typedColumn), c.typed);
+        QCOMPARE(Column(c, otherColumn), theirs);
+    }
+
+    void anotherWorkstationHoldsTheDatabase()
+    {
+        // The program's connection as the start opens it.
+        const QString path = m_s->db.FilePath(QStringLiteral("data.mdb"));
+        {
+            QFile ini(G().SettingsFilePath);
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Database]\r\nAccessDatabase=" + QFile::encodeName(path) + "\r\n");
+        }
+        QVERIFY(OpenDatabase());
+        const EditorCase c = Case(QStringLiteral("groups"));
+        c.show();
+        auto &f = forms::Get<frm_EditorGroups>();
+        QCOMPARE(f.List->RecordCount(), 1);
+        c.box()->SetText(c.typed);
+
+        // The other workstation writes, and keeps the file locked.
+        auto other = db::Connection::Open(path);
+        other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        QElapsedTimer clock;
+        clock.start();
+        const qsizetype asked = m_s->dialogs.Asked().size();
+        c.save();
+        QVERIFY(clock.elapsed() < DatabaseWaitMs + 2000);
+        QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
+        QCOMPARE(m_s->dialogs.Asked().last().title, GetText(1203).toUpper());
+        QVERIFY(m_s->dialogs.Asked().last().message.startsWith(
+            GetText(1204).replace(QStringLiteral("/n"), QStringLiteral("\n")).section(QStringLiteral("("), 0, 0)));
+        // The input stays to be saved again.
+        QCOMPARE(c.box()->Text(), c.typed);
+
+        // A list that can't read says so rather than showing no rows.
+        clock.restart();
+        f.List->Requery();
+        QVERIFY(clock.elapsed() < DatabaseWaitMs + 2000);
+        QVERIFY(f.List->ReadFailed());
+        QCOMPARE(f.List->RecordCount(), 0);
+
+        other->Execute(QStringLiteral("ROLLBACK"));
+        f.List->Requery();
+        QVERIFY(!f.List->ReadFailed());
+        QCOMPARE(f.List->RecordCount(), 1);
+        c.save();
+        QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
+        QCOMPARE(Column(c, c.typedColumn), c.typed);
+    }
+
+    void saveWithoutInterferenceGoesThrough_data()
+    {
+        QTest::addColumn<QString>("editor");
+        for (const char *editor : kEditors)
+            QTest::newRow(editor) << QString::fromUtf8(editor);
+    }
+
+    void saveWithoutInterferenceGoesThrough()
+    {
+        // A change of a column the editor neither shows nor writes is no conflict.
+        QFETCH(QString, editor);
+        const EditorCase c = Case(editor);
+        c.show();
+        c.box()->SetText(c.typed);
+        // (Tables without bookkeeping have no such column: nothing happens there.)
+        m_s->db.Run(QStringLiteral("UPDATE %1 SET MutUser='Ben' WHERE %2=%3").arg(c.table, c.keyField).arg(c.id).toUtf8());
+        const qsizetype asked = m_s->dialogs.Asked().size();
+        c.save();
+        QCOMPARE(m_s->dialogs.Asked().size(), asked);
+        QCOMPARE(Column(c, c.typedColumn), c.typed);
+    }
+};
+
+QTEST_MAIN(TestRecordConflict)
+#include "test_recordconflict.moc"
