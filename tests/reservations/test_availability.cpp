@@ -211,6 +211,7 @@ private slots:
         SetText(110, QStringLiteral("Personen"));
         SetText(114, QStringLiteral("Person"));
         SetText(980, QStringLiteral("Die Objekte konnten nicht gelesen werden: @1"));
+        SetText(1250, QStringLiteral("@1 (@2 - @3 Uhr)"));
 
         m_path = m_dir.filePath(QStringLiteral("data.mdb"));
         QVERIFY(fixture::MakeDatabase(m_path));

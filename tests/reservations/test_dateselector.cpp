@@ -8,6 +8,7 @@
 
 #include "core/ui/tooltip.h"
 #include "platform/base/vlocale.h"
+#include "platform/codes/palette.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
 
@@ -44,8 +45,8 @@ using Act = std::function<void(frm_DateSelector &)>;
 std::uint32_t InkOf(const QString &look)
 {
     if (look == QLatin1String("Hidden"))
-        return 0x0077716B;
-    return look.endsWith(QLatin1String("Selected")) ? 0x00EBEFF7 : 0x00292A33;
+        return vlt::palette::kDayInkHidden;
+    return look.endsWith(QLatin1String("Selected")) ? vlt::palette::kDayInkLight : vlt::palette::kDarkText;
 }
 
 } // namespace

@@ -101,7 +101,8 @@ private slots:
             // The selection look: 14-point captions in every state.
             QCOMPARE(shown[i]->CaptionFont().pixelSize(), 19);
             QCOMPARE(shown[i]->CaptionFontDown().pixelSize(), 19);
-            QCOMPARE(shown[i]->MarginText(), QStringLiteral("6;6;6;11"));
+            // Clear of the accent mark at the face's left.
+            QCOMPARE(shown[i]->MarginText(), QStringLiteral("22;6;22;11"));
         }
         // The running top ends at title + 5 + 4 x 62; the height is
         // 15 x (top + 6) twips plus the title's pixels as twips, in pixels.
