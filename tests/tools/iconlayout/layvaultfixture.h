@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 namespace layvault_test {
@@ -65,6 +67,22 @@ struct BoxScript {
         return list;
     }
 };
+
+// Commands act on the fake desktop and answer their boxes from the script;
+// UseFakes at a test's start, DropFakes at its end.
+inline void UseFakes(layvault::FakeDesktopState &desktop, BoxScript &boxes)
+{
+    desktop = layvault::FakeDesktopState();
+    boxes = BoxScript();
+    boxes.install();
+    layvault::SetDesktopMaker([&desktop] { return std::make_unique<layvault::FakeDesktopHost>(desktop); });
+}
+
+inline void DropFakes()
+{
+    layvault::SetDesktopMaker({});
+    layvault::SetBoxAnswerer({});
+}
 
 // Empty store, start state, English (or German) options with no questions
 // unless a test turns them on.

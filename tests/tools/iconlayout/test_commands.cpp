@@ -42,16 +42,9 @@ private slots:
     void init()
     {
         FreshStart();
-        m_desktop = FakeDesktopState();
-        m_boxes = BoxScript();
-        m_boxes.install();
-        SetDesktopMaker([this] { return std::make_unique<FakeDesktopHost>(m_desktop); });
+        UseFakes(m_desktop, m_boxes);
     }
-    void cleanup()
-    {
-        SetDesktopMaker({});
-        SetBoxAnswerer({});
-    }
+    void cleanup() { DropFakes(); }
 
     void backupKinds()
     {

@@ -74,19 +74,12 @@ private slots:
     {
         FreshStart();
         QFile::remove(file());
-        m_desktop = FakeDesktopState();
+        UseFakes(m_desktop, m_boxes);
         m_desktop.icons = {Icon(QStringLiteral("a"), 1, 1), Icon(QStringLiteral("b"), 2, 2)};
-        m_boxes = BoxScript();
-        m_boxes.install();
-        SetDesktopMaker([this] { return std::make_unique<FakeDesktopHost>(m_desktop); });
         SetClock([] { return QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)); });
         Options().ExportLocation = m_dir.path();
     }
-    void cleanup()
-    {
-        SetDesktopMaker({});
-        SetBoxAnswerer({});
-    }
+    void cleanup() { DropFakes(); }
 
     void exportAction_data()
     {

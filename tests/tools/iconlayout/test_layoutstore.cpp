@@ -37,16 +37,9 @@ private slots:
     void init()
     {
         FreshStart();
-        m_desktop = FakeDesktopState();
-        m_boxes = BoxScript();
-        m_boxes.install();
-        SetDesktopMaker([this] { return std::make_unique<FakeDesktopHost>(m_desktop); });
+        UseFakes(m_desktop, m_boxes);
     }
-    void cleanup()
-    {
-        SetDesktopMaker({});
-        SetBoxAnswerer({});
-    }
+    void cleanup() { DropFakes(); }
 
     // The choice of desktop by LAYVAULT_DESKTOP; the file-backed fake keeps
     // its changes where another process reads them.
