@@ -43,11 +43,19 @@ bool ReadSystemRegional()
     return false;
 }
 
+// The one place that decides which locale is in force.
+QLocale Decided()
+{
+    if (PinnedLocale())
+        return *PinnedLocale();
+    if (FallbackLocale() && !VLocale::SystemHasRegionalSettings())
+        return *FallbackLocale();
+    return QLocale::system();
+}
+
 QLocale Current()
 {
-    QLocale loc = PinnedLocale()                                          ? *PinnedLocale()
-                  : !VLocale::SystemHasRegionalSettings() && FallbackLocale() ? *FallbackLocale()
-                                                                          : QLocale::system();
+    QLocale loc = Decided();
     loc.setNumberOptions(QLocale::DefaultNumberOptions);
     return loc;
 }
@@ -399,9 +407,7 @@ QString VLocale::Fallback()
 bool VLocale::IsRegionalName(const QString &name)
 {
     // "C.UTF-8", "POSIX" and the like: the encoding and modifier say nothing.
-    QString base = name.trimmed();
-    base = base.left(base.indexOf(QLatin1Char('.')) < 0 ? base.size() : base.indexOf(QLatin1Char('.')));
-    base = base.left(base.indexOf(QLatin1Char('@')) < 0 ? base.size() : base.indexOf(QLatin1Char('@')));
+    const QString base = name.trimmed().section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
     return !base.isEmpty() && base != QLatin1String("C") && base != QLatin1String("POSIX");
 }
 

@@ -91,6 +91,18 @@ class TestTypedDates : public QObject
         QCOMPARE(VLocale::Name(), expected);
     }
 
+    // The editor of a new reservation of object 4 in the working window.
+    static frm_EditorReservation &OpenNewReservation()
+    {
+        auto &e = forms::Get<frm_EditorReservation>();
+        e.CloseEditor();
+        e.SetReservationID(0);
+        e.SetObjectIDs(QStringLiteral("4"));
+        e.ShowModeless();
+        QCoreApplication::processEvents();
+        return e;
+    }
+
     // The rows: per setup, what the user types in each of its forms.
     static void AddRows()
     {
@@ -187,12 +199,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         UseSetup(pinned, language);
-        auto &e = forms::Get<frm_EditorReservation>();
-        e.CloseEditor();
-        e.SetReservationID(0);
-        e.SetObjectIDs(QStringLiteral("4"));
-        e.ShowModeless();
-        QCoreApplication::processEvents();
+        auto &e = OpenNewReservation();
         SetComboID(e.drp_Salutation, 2);
         e.tbx_LastName->SetText(QStringLiteral("Zander"));
         e.tbx_Phone->SetText(QStringLiteral("030 1234"));
@@ -269,11 +276,7 @@ private slots:
         QFETCH(QString, pinned);
         QFETCH(QString, language);
         UseSetup(pinned, language);
-        auto &e = forms::Get<frm_EditorReservation>();
-        e.CloseEditor();
-        e.SetReservationID(0);
-        e.SetObjectIDs(QStringLiteral("4"));
-        e.ShowModeless();
+        auto &e = OpenNewReservation();
         auto &f = forms::Get<frm_EditorOpenHours>();
         f.ShowModeless();
         QCoreApplication::processEvents();

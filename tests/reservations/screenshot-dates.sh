@@ -35,15 +35,6 @@ openbox >/dev/null 2>&1 &
 wm_pid=$!
 sleep 1
 
-origin() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
-}
-click() {   # window, x, y inside it
-  local ox oy
-  read -r ox oy < <(origin "$1")
-  xdotool mousemove $((ox + $2)) $((oy + $3)) click 1
-  sleep 0.4
-}
 # The first window whose title matches, other than the main window.
 find_window() {
   local id=""
