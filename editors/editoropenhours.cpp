@@ -43,6 +43,7 @@ constexpr QSize kDesignSize{800, 522};
 constexpr int kRowTop = 72;
 constexpr int kRowStep = 34;
 constexpr int kRowHeight = 26;
+constexpr int kClosedDateLength = 12;   // the least length of the date box
 constexpr int kDayLeft = 16;
 constexpr int kTimeLeft[4] = {74, 150, 240, 316};
 constexpr int kTimeWidth = 70;
@@ -162,7 +163,7 @@ frm_EditorOpenHours::frm_EditorOpenHours()
     AddCaption(8, QStringLiteral("Bezeichnung"), QRect(kPanelLeft, 298, width, 16));
     tbx_DayName = AddTextBox("tbx_DayName", QString(), 50, QRect(kPanelLeft, 316, width, kRowHeight));
     AddCaption(9, QStringLiteral("Datum"), QRect(kPanelLeft, 348, 140, 16));
-    tbx_ClosedDate = AddTextBox("tbx_ClosedDate", QString(), 12, QRect(kPanelLeft, 366, 112, kRowHeight));
+    tbx_ClosedDate = AddTextBox("tbx_ClosedDate", QString(), kClosedDateLength, QRect(kPanelLeft, 366, 112, kRowHeight));
     btn_Calendar = AddButton("btn_Calendar", QStringLiteral("\u2026"), QRect(kPanelLeft + 116, 366, 30, kRowHeight));
     lbl_Yearly = AddCheckBox(this, "lbl_Yearly", QStringLiteral("j\u00e4hrlich"),
                              QRect(kPanelLeft + 162, 366, width - 162, kRowHeight));
@@ -242,7 +243,7 @@ void frm_EditorOpenHours::Form_Load()
 
 void frm_EditorOpenHours::LoadWeek()
 {
-    const QLocale locale(VLocale::Name());
+    const QLocale locale = VLocale::Locale();
     ForgetShown(QStringLiteral("tbl_OpenHours"));
     for (int d = 0; d < 7; ++d) {
         lbl_Day[size_t(d)]->SetCaption(locale.dayName(d + 1, QLocale::ShortFormat));
@@ -439,6 +440,7 @@ void frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
         // A failed query shows the empty closed day.
     }
     tbx_DayName->SetText(name);
+    FitDateBox(tbx_ClosedDate, kClosedDateLength, {btn_Calendar, lbl_Yearly});
     tbx_ClosedDate->SetText(date);
     lbl_Yearly->SetValue(yearly ? 1 : 0);
     lbl_MutDate->SetCaption(mutDate);
@@ -487,7 +489,7 @@ bool frm_EditorOpenHours::SaveDayClick()
     if (!MayChangeSettings())
         return false;
     double date = 0.0;
-    if (!ParseClosedDate(tbx_ClosedDate->Text(), &date)) {
+    if (!ReadTypedDate(tbx_ClosedDate->Text(), &date)) {
         ShowErrorDialog(GetText(98), GetText(99), this);
         tbx_ClosedDate->setFocus();
         return false;
@@ -534,7 +536,7 @@ void frm_EditorOpenHours::DeleteDayClick()
 void frm_EditorOpenHours::CalendarClick()
 {
     double date = 0.0;
-    if (!ParseClosedDate(tbx_ClosedDate->Text(), &date))
+    if (!ReadTypedDate(tbx_ClosedDate->Text(), &date))
         date = DateOnly(PickerNow());
     auto &picker = forms::Get<frm_DateSelector>();
     frm_DateSelector::SelectedDate = date;

@@ -16,10 +16,12 @@
 #include "platform/forms/label.h"
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
+#include "platform/forms/textbox.h"
 
 #include <QCloseEvent>
 #include <QDate>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QLocale>
 
 namespace vlt {
@@ -67,10 +69,6 @@ bool SerialOf(const QDate &date, double &serial)
     return ok;
 }
 
-QLocale PickerLocale()
-{
-    return QLocale(VLocale::Name());
-}
 
 void SetInk(forms::PushButton *button, std::uint32_t ink)
 {
@@ -114,6 +112,40 @@ PickerClock SetPickerClock(PickerClock clock)
 double PickerNow()
 {
     return g_clock ? g_clock() : Now();
+}
+
+bool ReadTypedDate(const QString &text, double *date)
+{
+    return VLocale::ParseTypedDate(text, SplitSerial(PickerNow()).year, date);
+}
+
+void FitDateBox(forms::TextBox *box, int minLength, const QList<QWidget *> &alongside)
+{
+    // The ISO form is typed as well; and a pasted date with blanks around it
+    // still fits whole.
+    QStringList samples = VLocale::ShortDateSamples();
+    samples << QStringLiteral("2888-12-28");
+    const QFontMetrics metrics(box->Editor()->font());
+    int length = minLength;
+    int textWidth = 0;
+    for (const QString &sample : std::as_const(samples)) {
+        length = qMax(length, int(sample.size()) + 2);
+        textWidth = qMax(textWidth, metrics.horizontalAdvance(sample));
+    }
+    box->SetMaxLength(length);
+
+    // The width the form gave it stays the least; frame, padding and cursor
+    // come on top of the text.
+    const char *designWidth = "vltDesignWidth";
+    if (!box->property(designWidth).isValid())
+        box->setProperty(designWidth, box->width());
+    const int width = qMax(box->property(designWidth).toInt(), textWidth + kDateBoxChrome);
+    const int grow = width - box->width();
+    if (grow == 0)
+        return;
+    box->resize(width, box->height());
+    for (QWidget *w : alongside)
+        w->move(w->x() + grow, w->y());
 }
 
 frm_DateSelector::frm_DateSelector()
@@ -247,7 +279,7 @@ const QLabel *frm_DateSelector::PictureOf(const QString &look) const
 
 void frm_DateSelector::GetAgendaPanel()
 {
-    const QLocale locale = PickerLocale();
+    const QLocale locale = VLocale::Locale();
     lbl_MonthName->SetCaption(locale.standaloneMonthName(m_month, QLocale::LongFormat) + QLatin1Char(' ')
                               + QString::number(m_year));
 

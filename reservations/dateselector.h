@@ -12,17 +12,20 @@
 
 #include "core/ui/buttonmenu.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
 #include <functional>
 
 class QLabel;
+class QWidget;
 
 namespace vlt {
 
 namespace forms {
 class Label;
+class TextBox;
 class PushButton;
 } // namespace forms
 
@@ -32,6 +35,19 @@ class PushButton;
 using PickerClock = std::function<double()>;
 PickerClock SetPickerClock(PickerClock clock);
 double PickerNow();
+
+// A date typed into a date box (VLocale::ParseTypedDate): a day and month
+// alone are that day in the year of the pickers' clock.
+bool ReadTypedDate(const QString &text, double *date);
+
+// Border, padding and cursor of a date box beside its text, in pixels.
+constexpr int kDateBoxChrome = 20;
+
+// A date box takes every date of the locale's short form, and the ISO form,
+// whole: its length grows to fit (never below minLength) and it widens
+// beyond the width it was built with where the text needs it, moving the
+// controls on its right along. Runs again when the locale may have changed.
+void FitDateBox(forms::TextBox *box, int minLength, const QList<QWidget *> &alongside = {});
 
 class frm_DateSelector : public PopupForm
 {

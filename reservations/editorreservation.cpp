@@ -48,6 +48,7 @@ constexpr int kRowPitch = 30;
 constexpr int kFieldHeight = 24;
 constexpr int kResvLeft = 650;          // the reservation area's captions
 constexpr int kResvField = 760;         // and its fields
+constexpr int kResvDateLength = 10;     // the least length of the date box
 
 // The time of day to the minute, as the short time format keeps it.
 double ToMinute(double serial)
@@ -178,7 +179,7 @@ void frm_EditorReservation::BuildReservationArea()
     };
 
     caption(16, QStringLiteral("Datum"), 0);
-    tbx_ResvDate = MakeBox(this, "tbx_ResvDate", 10, QRect(kResvField, row(0), 150, kFieldHeight));
+    tbx_ResvDate = MakeBox(this, "tbx_ResvDate", kResvDateLength, QRect(kResvField, row(0), 150, kFieldHeight));
     btn_Calendar = Button(this, "btn_Calendar", QStringLiteral("..."), QRect(kResvField + 156, row(0), 36, kFieldHeight));
 
     caption(17, QStringLiteral("Beginn"), 1);
@@ -392,6 +393,7 @@ void frm_EditorReservation::ShowReservationID(int vID)
     m_DurationMinutes = int(qRound((m_EndDate - m_BeginDate) * 1440.0));
     m_VenueText = GetVenueNamesOfObjects(m_ObjectIDs, QStringLiteral(", "));
 
+    FitDateBox(tbx_ResvDate, kResvDateLength, {btn_Calendar});
     tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
     tbx_TimeFrom->SetText(VLocale::ShortTime(m_StartTime));
     drp_Duration->SetID(Variant(GetDurationIDByMinutes(m_DurationMinutes)));
@@ -440,7 +442,7 @@ void frm_EditorReservation::FollowBegin()
 void frm_EditorReservation::tbx_ResvDate_LostFocus()
 {
     double entered = 0.0;
-    if (!VLocale::ParseDateTime(tbx_ResvDate->Text(), &entered)) {
+    if (!ReadTypedDate(tbx_ResvDate->Text(), &entered)) {
         ShowErrorDialog(GetText(98), GetText(99));
         tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
         return;

@@ -39,3 +39,16 @@ wait_main_window() {
   done
   echo "$window"
 }
+
+# The top left corner of a window on the screen.
+origin() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
+}
+
+# Clicks into a window at a point inside it (window, x, y).
+click() {
+  local ox oy
+  read -r ox oy < <(origin "$1")
+  xdotool mousemove $((ox + $2)) $((oy + $3)) click 1
+  sleep 0.4
+}

@@ -10,6 +10,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/progpath.h"
 #include "platform/base/vbtext.h"
+#include "platform/base/vlocale.h"
 
 namespace vlt {
 
@@ -92,6 +93,12 @@ void BuildTextTable()
         text.replace(QLatin1String("/n"), QLatin1String("\r\n"));
         SetText(n, text);
     }
+    UseLanguageLocale();
+}
+
+void UseLanguageLocale()
+{
+    VLocale::SetFallback(Trim(GetText(kLanguageLocaleText)));
 }
 
 QString ReadLanguageOverride()

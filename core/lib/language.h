@@ -29,8 +29,17 @@ void LoadLanguageLines(const QString &path);
 // Stores every numbered text of LanguageLines with SetText, in file order, so
 // a later line replaces an earlier one. Texts not in the file keep what an
 // earlier language gave them. Throws LanguageError at the first text line
-// whose number is no number; the texts before it are stored.
+// whose number is no number; the texts before it are stored. Then the
+// language's locale takes effect (UseLanguageLocale).
 void BuildTextTable();
+
+// The text that names the locale of a language ("de_DE", "en_US").
+constexpr int kLanguageLocaleText = 1350;
+
+// Dates and numbers follow the system's regional settings; where the system
+// has none (C or POSIX), they follow the locale the active language names.
+// BuildTextTable runs it after every load of a language.
+void UseLanguageLocale();
 
 // The language named by the override file, or "-" when there is none or its
 // first line is empty. The file is deleted once read.

@@ -157,14 +157,4 @@ bool StartsAtMidnight(const OpenDay &day)
     return !t.isEmpty() && IsD(t) && C2T(t) == 0.0;
 }
 
-bool ParseClosedDate(const QString &text, double *date)
-{
-    double serial = 0.0;
-    // A time alone is no day.
-    if (!VLocale::ParseDateTime(text, &serial) || serial < 1.0)
-        return false;
-    *date = DateOnly(serial);
-    return true;
-}
-
 } // namespace vlt

@@ -53,8 +53,4 @@ void CarryClosingTime(OpenWeek &week, int day);
 // its hours are the previous day's carried past midnight.
 bool StartsAtMidnight(const OpenDay &day);
 
-// The date of a closed-day text, without a time of day; false when the text
-// does not read as a date.
-bool ParseClosedDate(const QString &text, double *date);
-
 } // namespace vlt

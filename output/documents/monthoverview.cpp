@@ -14,11 +14,6 @@ namespace {
 
 constexpr int GridDays = 42;
 
-QLocale UserLocale()
-{
-    return QLocale(VLocale::Name());
-}
-
 } // namespace
 
 double OverviewGridStart(double date)
@@ -32,13 +27,13 @@ double OverviewGridStart(double date)
 QString OverviewDayLabel(double day)
 {
     const DateParts d = SplitSerial(day);
-    return QString::number(d.day) + QStringLiteral(". ") + UserLocale().monthName(d.month, QLocale::ShortFormat);
+    return QString::number(d.day) + QStringLiteral(". ") + VLocale::Locale().monthName(d.month, QLocale::ShortFormat);
 }
 
 QString OverviewMonthTitle(double date)
 {
     const DateParts d = SplitSerial(date);
-    return UserLocale().standaloneMonthName(d.month, QLocale::LongFormat) + QLatin1Char(' ') + QString::number(d.year);
+    return VLocale::Locale().standaloneMonthName(d.month, QLocale::LongFormat) + QLatin1Char(' ') + QString::number(d.year);
 }
 
 void PrintReservationOverview(bool show, const ListCaptions &captions)

@@ -20,9 +20,42 @@ std::optional<QLocale> &PinnedLocale()
     return pinned;
 }
 
+std::optional<QLocale> &FallbackLocale()
+{
+    static std::optional<QLocale> fallback;
+    return fallback;
+}
+
+std::optional<bool> &SystemRegional()
+{
+    static std::optional<bool> regional;
+    return regional;
+}
+
+bool ReadSystemRegional()
+{
+    // The time category decides, as the C library ranks it.
+    for (const char *name : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return VLocale::IsRegionalName(value);
+    }
+    return false;
+}
+
+// The one place that decides which locale is in force.
+QLocale Decided()
+{
+    if (PinnedLocale())
+        return *PinnedLocale();
+    if (FallbackLocale() && !VLocale::SystemHasRegionalSettings())
+        return *FallbackLocale();
+    return QLocale::system();
+}
+
 QLocale Current()
 {
-    QLocale loc = PinnedLocale() ? *PinnedLocale() : QLocale::system();
+    QLocale loc = Decided();
     loc.setNumberOptions(QLocale::DefaultNumberOptions);
     return loc;
 }
@@ -45,6 +78,28 @@ QString ShortDatePattern(const QLocale &loc)
         ++end;
     fmt.replace(pos, end - pos, QStringLiteral("yyyy"));
     return fmt;
+}
+
+// The short date pattern without its year: the year field goes, and with it
+// the literal that joins it to the day and month ("dd.MM.yyyy" gives "dd.MM.",
+// "yyyy-MM-dd" gives "MM-dd"); a trailing literal may be typed or left out.
+QString YearlessPattern(const QLocale &loc)
+{
+    QString fmt = ShortDatePattern(loc);
+    const int pos = fmt.indexOf(QLatin1Char('y'));
+    int end = pos;
+    while (end < fmt.size() && fmt.at(end) == QLatin1Char('y'))
+        ++end;
+    auto isField = [](QChar c) { return c == QLatin1Char('d') || c == QLatin1Char('M'); };
+    bool fieldAfter = false;
+    for (int i = end; i < fmt.size(); ++i)
+        fieldAfter = fieldAfter || isField(fmt.at(i));
+    if (fieldAfter) {
+        while (end < fmt.size() && !isField(fmt.at(end)))
+            ++end;
+    }
+    fmt.remove(pos, end - pos);
+    return fmt.trimmed();
 }
 
 QString TimeSeparatorOf(const QLocale &loc)
@@ -208,13 +263,29 @@ bool ParseMonthName(Scanner &s, const QLocale &loc, int *month)
     return true;
 }
 
-// The locale's short date, read along its own pattern: day and month with one
-// or two digits (or the month's name where the pattern names it), the year
-// with four or two digits, the literals as the pattern has them. Literals after
-// the last field may be left out.
-bool ParseShortDate(Scanner &s, const QLocale &loc, int *y, int *m, int *d)
+// A two-digit year: with no current year, 00-29 are 20xx and 30-99 19xx;
+// else the year of that ending from 50 years before the current one to 49
+// after it.
+int FullYear(int twoDigits, int currentYear)
 {
-    const QString fmt = ShortDatePattern(loc);
+    if (currentYear <= 0)
+        return twoDigits + (twoDigits < 30 ? 2000 : 1900);
+    int year = currentYear / 100 * 100 + twoDigits;
+    if (year > currentYear + 49)
+        year -= 100;
+    else if (year < currentYear - 50)
+        year += 100;
+    return year;
+}
+
+// A date read along a pattern of the locale: day and month with one or two
+// digits (or the month's name where the pattern names it), the year with four
+// or two digits, the literals as the pattern has them. Literals after the last
+// field may be left out. A pattern without a year takes *y as it stands.
+bool ParseDatePattern(Scanner &s, const QLocale &loc, const QString &fmt, int currentYear, int *y, int *m, int *d)
+{
+    const bool yearless = !fmt.contains(QLatin1Char('y'));
+    const int fieldCount = yearless ? 2 : 3;
     int fields = 0;
     bool haveYear = false;
     bool haveMonth = false;
@@ -233,7 +304,7 @@ bool ParseShortDate(Scanner &s, const QLocale &loc, int *y, int *m, int *d)
                 const int n = s.digits(4, &value);
                 if ((n != 2 && n != 4) || s.nextIsDigit())
                     return false;
-                *y = n == 2 ? value + (value < 30 ? 2000 : 1900) : value;
+                *y = n == 2 ? FullYear(value, currentYear) : value;
                 haveYear = true;
             } else if (c == QLatin1Char('M') && run >= 3) {
                 if (!ParseMonthName(s, loc, m))
@@ -277,12 +348,17 @@ bool ParseShortDate(Scanner &s, const QLocale &loc, int *y, int *m, int *d)
             continue;
         }
         if (!s.literal(literal, Qt::CaseInsensitive)) {
-            if (fields < 3)
+            if (fields < fieldCount)
                 return false;
             s.reset(start);
         }
     }
-    return haveYear && haveMonth && haveDay && ValidDate(*y, *m, *d);
+    return (haveYear || yearless) && haveMonth && haveDay && ValidDate(*y, *m, *d);
+}
+
+bool ParseShortDate(Scanner &s, const QLocale &loc, int currentYear, int *y, int *m, int *d)
+{
+    return ParseDatePattern(s, loc, ShortDatePattern(loc), currentYear, y, m, d);
 }
 
 // The text with the locale's own digits, where it has others, as ASCII digits.
@@ -307,6 +383,44 @@ void VLocale::Pin(const QString &name)
         PinnedLocale().reset();
     else
         PinnedLocale() = QLocale(name);
+}
+
+QLocale VLocale::Locale()
+{
+    return Current();
+}
+
+void VLocale::SetFallback(const QString &name)
+{
+    const QLocale loc(name);
+    if (name.trimmed().isEmpty() || loc.language() == QLocale::C)
+        FallbackLocale().reset();
+    else
+        FallbackLocale() = loc;
+}
+
+QString VLocale::Fallback()
+{
+    return FallbackLocale() ? FallbackLocale()->name() : QString();
+}
+
+bool VLocale::IsRegionalName(const QString &name)
+{
+    // "C.UTF-8", "POSIX" and the like: the encoding and modifier say nothing.
+    const QString base = name.trimmed().section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    return !base.isEmpty() && base != QLatin1String("C") && base != QLatin1String("POSIX");
+}
+
+bool VLocale::SystemHasRegionalSettings()
+{
+    if (!SystemRegional())
+        SystemRegional() = ReadSystemRegional();
+    return *SystemRegional();
+}
+
+void VLocale::RereadSystem()
+{
+    SystemRegional().reset();
 }
 
 QString VLocale::Name()
@@ -436,13 +550,65 @@ bool VLocale::ParseDateTime(const QString &text, double *serial)
 
     s.reset(0);
     seconds = 0;
-    if (ParseShortDate(s, loc, &y, &m, &d)) {
+    if (ParseShortDate(s, loc, 0, &y, &m, &d)) {
         if (s.atEnd())
             return finish(true);
         if (s.blanks() > 0 && ParseTime(s, timeSep, loc, &seconds) && s.atEnd())
             return finish(true);
     }
     return false;
+}
+
+bool VLocale::ParseTypedDate(const QString &text, int currentYear, double *date)
+{
+    const QLocale loc = Current();
+    const QString t = AsciiDigits(text.trimmed(), loc);
+    if (t.isEmpty())
+        return false;
+    int y = currentYear;
+    int m = 0;
+    int d = 0;
+    int seconds = 0;
+    Scanner s(t);
+    bool read = ParseIsoDate(s, &y, &m, &d) && s.atEnd();
+    if (!read) {
+        // The full date, optionally followed by a time of day, which is dropped.
+        s.reset(0);
+        read = ParseShortDate(s, loc, currentYear, &y, &m, &d)
+               && (s.atEnd() || (s.blanks() > 0 && ParseTime(s, TimeSeparatorOf(loc), loc, &seconds) && s.atEnd()));
+    }
+    if (!read && currentYear > 0) {
+        s.reset(0);
+        y = currentYear;
+        read = ParseDatePattern(s, loc, YearlessPattern(loc), currentYear, &y, &m, &d) && s.atEnd();
+    }
+    if (!read) {
+        // ISO with a time, the other forms of the general reading; a time
+        // alone is no date.
+        double serial = 0.0;
+        if (!ParseDateTime(text, &serial) || serial < 1.0)
+            return false;
+        if (date)
+            *date = DateOnly(serial);
+        return true;
+    }
+    bool ok = true;
+    const double value = MakeSerial(y, m, d, 0, 0, 0, &ok);
+    if (!ok)
+        return false;
+    if (date)
+        *date = value;
+    return true;
+}
+
+QStringList VLocale::ShortDateSamples()
+{
+    // A two-digit day in every month (names differ in length), four-digit year.
+    const QLocale loc = Current();
+    QStringList samples;
+    for (int month = 1; month <= 12; ++month)
+        samples << loc.toString(QDate(2888, month, 28), ShortDatePattern(loc));
+    return samples;
 }
 
 bool VLocale::ParseNumber(const QString &text, double *value)

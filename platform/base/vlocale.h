@@ -1,8 +1,11 @@
 #pragma once
 // The one locale service: date, time and number forms of the user's locale
-// (from LANG), pinnable in tests.
+// (the system's regional settings; where it has none, the chosen language's),
+// pinnable in tests.
 
+#include <QLocale>
 #include <QString>
+#include <QStringList>
 
 namespace vlt {
 
@@ -13,6 +16,21 @@ public:
     // to the user's locale.
     static void Pin(const QString &name);
     static QString Name();
+    // The locale in force: the pinned one, else the system's regional
+    // settings, else, where the system has none (C, POSIX), the fallback.
+    static QLocale Locale();
+
+    // The locale that stands in where the system has no regional settings,
+    // that of the chosen language ("de_DE"); an empty name or "C" clears it.
+    static void SetFallback(const QString &name);
+    static QString Fallback();
+    // Whether the system has regional settings: the first of LC_ALL, LC_TIME
+    // and LANG that is set names a locale other than C or POSIX (C.UTF-8
+    // included). Read from the environment once; RereadSystem reads it again.
+    static bool SystemHasRegionalSettings();
+    static void RereadSystem();
+    // A locale name of the environment other than C or POSIX.
+    static bool IsRegionalName(const QString &name);
 
     static QString ShortDate(double serial);    // four-digit year
     static QString MediumDate(double serial);   // day, abbreviated month name, year
@@ -33,6 +51,16 @@ public:
     // a date (a locale whose separators coincide), it is the time. Returns
     // false, leaving *serial alone, for anything else ("8.5", "24:00").
     static bool ParseDateTime(const QString &text, double *serial);
+    // A date as the user types it into a date box: ISO, the locale's short
+    // date (a time of day after it is dropped) and the day and month alone
+    // (the short date without its year: "23.12." or "23.12", "12/23"), which
+    // is that day in currentYear. A two-digit year is the year of that ending
+    // from 50 years before currentYear to 49 after it. A time alone is no
+    // date. Returns false, leaving *date alone, for anything else.
+    static bool ParseTypedDate(const QString &text, int currentYear, double *date);
+    // The short date of a two-digit day in every month, for sizing the boxes
+    // that show it.
+    static QStringList ShortDateSamples();
     // A number in the locale's form, blanks around allowed.
     static bool ParseNumber(const QString &text, double *value);
 };

@@ -95,8 +95,7 @@ std::shared_ptr<Connection> Connection::Open(const QString &path, int busyTimeou
     c->m_db = db;
     try {
         sqlite3_busy_handler(db, &Connection::OnBusy, c.get());
-        const QString locale = VLocale::Name();
-        c->m_comparer = std::make_shared<TextComparer>(locale.isEmpty() ? QLocale::system() : QLocale(locale));
+        c->m_comparer = std::make_shared<TextComparer>(VLocale::Locale());
         if (RegisterSqlFunctions(db, c->m_comparer.get()) != SQLITE_OK)
             c->Fail();
         c->Probe();

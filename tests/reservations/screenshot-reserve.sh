@@ -58,17 +58,6 @@ window=$(wait_main_window)
 [ -n "$window" ] || { echo "the main window did not show" >&2; cat "$work/program.log" >&2; exit 1; }
 sleep 1.5   # the page cover fades out
 
-# The top left corner of a window on the screen.
-origin() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
-}
-click() {   # window, x, y inside it
-  local ox oy
-  read -r ox oy < <(origin "$1")
-  xdotool mousemove $((ox + $2)) $((oy + $3)) click 1
-  sleep 0.4
-}
-
 # The page lies at (8, 70) of the main window; its cards at (39, 180) on it,
 # 177 by 127 pixels apart. The first two free cards: Tisch 1 and Tisch 2.
 card() { click "$window" $((8 + 39 + $1 * 177 + 88)) $((70 + 180 + 40)); }

@@ -11,6 +11,8 @@
 #include "platform/codes/palette.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
+#include "platform/forms/textbox.h"
+#include "reservations/dateselector.h"
 
 #include <QLabel>
 
@@ -283,6 +285,37 @@ private slots:
         // A date without a time of day.
         QCOMPARE(frm_DateSelector::SelectedDate, DateOnly(frm_DateSelector::SelectedDate));
         QCOMPARE(frm_DateSelector::CalenderMode, calenderMode);
+    }
+
+    // A date box narrower than its locale's longest date widens to it and
+    // takes the controls on its right along, once; a wide one keeps its width.
+    void dateBoxFitsTheLongestDate()
+    {
+        QWidget host;
+        auto *box = new forms::TextBox(&host);
+        box->setGeometry(10, 10, 30, 24);
+        auto *beside = new QWidget(&host);
+        beside->setGeometry(44, 10, 20, 24);
+        auto *below = new QWidget(&host);
+        below->setGeometry(10, 40, 20, 24);
+        FitDateBox(box, 10, {beside});
+        const QFontMetrics metrics(box->Editor()->font());
+        for (const QString &date : {QStringLiteral("28.12.2888"), QStringLiteral("28.02.2888"),
+                                    QStringLiteral("2888-12-28")})
+            QVERIFY2(box->width() >= metrics.horizontalAdvance(date) + kDateBoxChrome, qPrintable(date));
+        QVERIFY(box->width() < metrics.horizontalAdvance(QStringLiteral("28.12.2888")) + kDateBoxChrome + 8);
+        QCOMPARE(beside->x(), 44 + box->width() - 30);
+        QCOMPARE(below->x(), 10);
+        QCOMPARE(box->MaxLength(), 12);
+        const int placed = beside->x();
+        FitDateBox(box, 10, {beside});
+        QCOMPARE(beside->x(), placed);
+
+        auto *wide = new forms::TextBox(&host);
+        wide->setGeometry(10, 70, 200, 24);
+        FitDateBox(wide, 15);
+        QCOMPARE(wide->width(), 200);
+        QCOMPARE(wide->MaxLength(), 15);
     }
 
     void todayCaption()

@@ -8,6 +8,7 @@
 #include "core/lib/texts.h"
 #include "platform/base/filefixture.h"
 #include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
 
 using namespace vlt;
 
@@ -165,12 +166,14 @@ private slots:
     void shippedFiles_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("Deutsch") << "Deutsch";
-        QTest::newRow("English") << "English";
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("Deutsch") << "Deutsch" << "de_DE";
+        QTest::newRow("English") << "English" << "en_US";
     }
     void shippedFiles()
     {
         QFETCH(QString, name);
+        QFETCH(QString, locale);
         SetProgramFolder(QStringLiteral(VLT_SOURCE_DIR));
         const QString path = LanguageFileOf(name);
         SetProgramFolder(m_dir.path());
@@ -178,12 +181,37 @@ private slots:
         BuildTextTable();
         QVERIFY(!GetText(1).isEmpty());
         QVERIFY(!GetText(30).isEmpty());
+        // Its locale stands in where the system has no regional settings.
+        QCOMPARE(VLocale::Fallback(), locale);
         // Read in the file's own encoding: no character came out garbled.
         for (int n = 1; n < 1000; ++n) {
             const QString text = GetText(n);
             QVERIFY2(!text.contains(QChar::ReplacementCharacter) && !text.contains(QStringLiteral("Ã")),
                      qPrintable(text));
         }
+    }
+
+    // A switch to a language that names no locale, or an unknown one,
+    // leaves no stale fallback behind.
+    void localeFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("fallback");
+        QTest::newRow("named") << QByteArray("kvtext.1350=en_US\r\n") << "en_US";
+        QTest::newRow("blanks around") << QByteArray("kvtext.1350= de_DE \r\n") << "de_DE";
+        QTest::newRow("C") << QByteArray("kvtext.1350=C\r\n") << "";
+        QTest::newRow("empty") << QByteArray("kvtext.1350=\r\n") << "";
+        QTest::newRow("unknown") << QByteArray("kvtext.1350=Klingonisch\r\n") << "";
+    }
+    void localeFollowsTheLanguage()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, fallback);
+        VLocale::SetFallback(QStringLiteral("fr_FR"));
+        LoadLanguageLines(Write(QStringLiteral("language/Locale.language"), file));
+        BuildTextTable();
+        QCOMPARE(VLocale::Fallback(), fallback);
+        VLocale::SetFallback(QString());
     }
 
     void languageFolder()

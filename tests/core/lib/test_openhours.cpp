@@ -193,42 +193,6 @@ private slots:
         vlt::VLocale::Pin(QStringLiteral("de_DE"));
         QCOMPARE(vlt::StartsAtMidnight(Day(time1 + QStringLiteral("|01:00||"))), expected);
     }
-
-    void closedDate_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("de date") << "de_DE" << "13.12.2024" << "2024-12-13";
-        QTest::newRow("de two-digit year") << "de_DE" << "13.12.24" << "2024-12-13";
-        QTest::newRow("de time of day dropped") << "de_DE" << "13.12.2024 14:30" << "2024-12-13";
-        QTest::newRow("de no such day") << "de_DE" << "31.02.2024" << "";
-        QTest::newRow("de time alone") << "de_DE" << "08:00" << "";
-        QTest::newRow("de text") << "de_DE" << "Ostern" << "";
-        QTest::newRow("de empty") << "de_DE" << "" << "";
-        QTest::newRow("en date") << "en_US" << "12/13/2024" << "2024-12-13";
-    }
-
-    void closedDate()
-    {
-        QFETCH(QString, locale);
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        vlt::VLocale::Pin(locale);
-        double date = -1.0;
-        const bool ok = vlt::ParseClosedDate(text, &date);
-        QCOMPARE(ok, !expected.isEmpty());
-        if (!ok) {
-            QCOMPARE(date, -1.0);
-            return;
-        }
-        const vlt::DateParts p = vlt::SplitSerial(date);
-        QCOMPARE(QString::asprintf("%04d-%02d-%02d", p.year, p.month, p.day), expected);
-        QCOMPARE(vlt::TimeOnly(date), 0.0);
-        // The list and the box show it back with its own year.
-        if (locale == QLatin1String("de_DE"))
-            QCOMPARE(vlt::VLocale::ShortDate(date), QDate::fromString(expected, Qt::ISODate).toString("dd.MM.yyyy"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestOpenHours)

@@ -223,6 +223,182 @@ private slots:
         QCOMPARE(number, -1234.5);
     }
 
+    // A date typed into a date box, in the year 2026 of the clock.
+    void typedDate_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("expected");   // yyyy-MM-dd; empty: refused
+        struct Row { const char *locale; const char *name; const char *text; int year; const char *expected; };
+        const Row rows[] = {
+            {"de_DE", "full", "23.12.2026", 2026, "2026-12-23"},
+            {"de_DE", "one-digit day and month", "5.1.2027", 2026, "2027-01-05"},
+            {"de_DE", "short year", "23.12.26", 2026, "2026-12-23"},
+            {"de_DE", "short year of the past", "13.12.24", 2026, "2024-12-13"},
+            {"de_DE", "short year 30 is ahead", "1.1.30", 2026, "2030-01-01"},
+            {"de_DE", "short year 75 is ahead", "1.1.75", 2026, "2075-01-01"},
+            {"de_DE", "short year 76 is behind", "1.1.76", 2026, "1976-01-01"},
+            {"de_DE", "day and month with point", "23.12.", 2026, "2026-12-23"},
+            {"de_DE", "day and month", "23.12", 2026, "2026-12-23"},
+            {"de_DE", "day and month in another year", "23.12.", 2031, "2031-12-23"},
+            {"de_DE", "29 February in a leap year", "29.02.", 2028, "2028-02-29"},
+            {"de_DE", "29 February otherwise", "29.02.", 2026, ""},
+            {"de_DE", "ISO", "2026-12-23", 2026, "2026-12-23"},
+            {"de_DE", "ISO with time", "2026-12-23 18:00", 2026, "2026-12-23"},
+            {"de_DE", "time of day dropped", "13.12.2024 14:30", 2026, "2024-12-13"},
+            {"de_DE", "blanks around", "  23.12. ", 2026, "2026-12-23"},
+            {"de_DE", "no such day", "31.02.", 2026, ""},
+            {"de_DE", "no such day with year", "31.02.2024", 2026, ""},
+            {"de_DE", "time alone", "08:00", 2026, ""},
+            {"de_DE", "one-digit year", "23.12.2", 2026, ""},
+            {"de_DE", "day alone", "23", 2026, ""},
+            {"de_DE", "US form", "12/23", 2026, ""},
+            {"de_DE", "text", "Ostern", 2026, ""},
+            {"de_DE", "empty", "", 2026, ""},
+            {"en_US", "full", "12/23/2026", 2026, "2026-12-23"},
+            {"en_US", "short year", "12/23/26", 2026, "2026-12-23"},
+            {"en_US", "month and day", "12/23", 2026, "2026-12-23"},
+            {"en_US", "month and day with slash", "12/23/", 2026, "2026-12-23"},
+            {"en_US", "ISO", "2026-12-23", 2026, "2026-12-23"},
+            {"en_US", "no such day", "2/31", 2026, ""},
+            {"en_US", "day first", "23/12", 2026, ""},
+            {"en_US", "German form", "23.12.", 2026, ""},
+            {"en_US", "time alone", "6:00 pm", 2026, ""},
+            {"en_US", "empty", "", 2026, ""},
+            // Where time and date share the point, a date box still reads a date.
+            {"fi_FI", "day and month", "23.12.", 2026, "2026-12-23"},
+            {"fi_FI", "day and month without point", "23.12", 2026, "2026-12-23"},
+            // The year first: the day and month are what follows it.
+            {"sv_SE", "month and day", "12-23", 2026, "2026-12-23"},
+            {"sv_SE", "full", "2026-12-23", 2026, "2026-12-23"},
+        };
+        for (const Row &r : rows)
+            QTest::addRow("%s %s", r.locale, r.name) << r.locale << r.text << r.year << r.expected;
+    }
+    void typedDate()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(int, year);
+        QFETCH(QString, expected);
+        VLocale::Pin(locale);
+        double date = -1.0;
+        QCOMPARE(VLocale::ParseTypedDate(text, year, &date), !expected.isEmpty());
+        if (expected.isEmpty()) {
+            QCOMPARE(date, -1.0);
+            return;
+        }
+        const DateParts p = SplitSerial(date);
+        QCOMPARE(QString::asprintf("%04d-%02d-%02d", p.year, p.month, p.day), expected);
+        QCOMPARE(TimeOnly(date), 0.0);
+    }
+
+    // The general reading is left as it was: no day and month alone there.
+    void generalReadingNeedsTheYear()
+    {
+        VLocale::Pin(QStringLiteral("de_DE"));
+        double value = -1.0;
+        QVERIFY(!VLocale::ParseDateTime(QStringLiteral("23.12."), &value));
+        QVERIFY(!VLocale::ParseDateTime(QStringLiteral("8.5"), &value));
+    }
+
+    void regionalNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("regional");
+        QTest::newRow("C") << "C" << false;
+        QTest::newRow("C.UTF-8") << "C.UTF-8" << false;
+        QTest::newRow("C.utf8") << "C.utf8" << false;
+        QTest::newRow("POSIX") << "POSIX" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("de_DE.UTF-8") << "de_DE.UTF-8" << true;
+        QTest::newRow("de_DE@euro") << "de_DE@euro" << true;
+        QTest::newRow("en_US") << "en_US" << true;
+    }
+    void regionalNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, regional);
+        QCOMPARE(VLocale::IsRegionalName(name), regional);
+    }
+
+    // Without regional settings of the system the fallback decides; with them
+    // the system does, whatever the fallback; a pinned locale beats both.
+    void fallbackOnlyWithoutRegionalSettings_data()
+    {
+        QTest::addColumn<QByteArray>("lcAll");
+        QTest::addColumn<QByteArray>("lcTime");
+        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<bool>("regional");
+        QTest::newRow("C, German") << QByteArray("C") << QByteArray() << "de_DE" << false;
+        QTest::newRow("C.UTF-8, English") << QByteArray("C.UTF-8") << QByteArray() << "en_US" << false;
+        QTest::newRow("POSIX time, German") << QByteArray() << QByteArray("POSIX") << "de_DE" << false;
+        QTest::newRow("system German, English fallback") << QByteArray() << QByteArray() << "en_US" << true;
+    }
+    void fallbackOnlyWithoutRegionalSettings()
+    {
+        QFETCH(QByteArray, lcAll);
+        QFETCH(QByteArray, lcTime);
+        QFETCH(QString, fallback);
+        QFETCH(bool, regional);
+        const QByteArray savedAll = qgetenv("LC_ALL");
+        const QByteArray savedTime = qgetenv("LC_TIME");
+        const QByteArray savedLang = qgetenv("LANG");
+        auto set = [](const char *name, const QByteArray &value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("LC_ALL", lcAll);
+        set("LC_TIME", lcTime);
+        set("LANG", "de_DE.UTF-8");
+        VLocale::RereadSystem();
+        VLocale::SetFallback(fallback);
+        const bool had = VLocale::SystemHasRegionalSettings();
+        const QString name = VLocale::Name();
+        const QString eve = VLocale::ShortDate(kEve);
+        VLocale::Pin(QStringLiteral("fr_FR"));
+        const QString pinned = VLocale::Name();
+        VLocale::Pin(QString());
+        set("LC_ALL", savedAll);
+        set("LC_TIME", savedTime);
+        set("LANG", savedLang);
+        VLocale::RereadSystem();
+        VLocale::SetFallback(QString());
+
+        QCOMPARE(had, regional);
+        QCOMPARE(name, regional ? QLocale::system().name() : fallback);
+        if (!regional)
+            QCOMPARE(eve, fallback == QLatin1String("de_DE") ? QStringLiteral("24.12.2026") : QStringLiteral("12/24/2026"));
+        QCOMPARE(pinned, QStringLiteral("fr_FR"));
+    }
+
+    void fallbackClearedByCOrEmpty()
+    {
+        VLocale::SetFallback(QStringLiteral("de_DE"));
+        QCOMPARE(VLocale::Fallback(), QStringLiteral("de_DE"));
+        VLocale::SetFallback(QStringLiteral("C"));
+        QCOMPARE(VLocale::Fallback(), QString());
+        VLocale::SetFallback(QStringLiteral("en_US"));
+        VLocale::SetFallback(QString());
+        QCOMPARE(VLocale::Fallback(), QString());
+    }
+
+    // Every sample is a short date of the locale, the longest among them.
+    void shortDateSamples()
+    {
+        VLocale::Pin(QStringLiteral("de_DE"));
+        const QStringList samples = VLocale::ShortDateSamples();
+        QCOMPARE(samples.size(), 12);
+        QVERIFY(samples.contains(QStringLiteral("28.12.2888")));
+        for (const QString &s : samples) {
+            double v = 0;
+            QVERIFY2(VLocale::ParseDateTime(s, &v), qPrintable(s));
+        }
+    }
+
     // What the locale writes, the parser reads back.
     void formsParseBack_data()
     {
