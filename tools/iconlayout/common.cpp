@@ -146,8 +146,10 @@ int ShowLangMessageBox(quintptr owner, const QString &text, const QString &capti
     struct Leave {
         ~Leave() { --g_state.BusyCount; }
     } leave;
-    if (g_answerer)
-        return g_answerer(BoxRecord{caption, text, flags, owner});
+    if (g_answerer) {
+        const BoxAnswerer answerer = g_answerer;
+        return answerer(BoxRecord{caption, text, flags, owner});
+    }
 
     // A box owned by a window of the tool itself stays over it.
     QWidget *parent = owner != 0 ? QWidget::find(WId(owner)) : nullptr;
@@ -221,7 +223,9 @@ int RunDialog(QWidget *dialog)
         return modal->exec();
     modal->setModal(true);
     modal->show();
-    const int result = g_dialogAnswerer(modal);
+    // A copy: the answerer may set another one while it runs.
+    const DialogAnswerer answerer = g_dialogAnswerer;
+    const int result = answerer(modal);
     modal->hide();
     return result;
 }
