@@ -112,8 +112,8 @@ void ExportLocationLabel::paintEvent(QPaintEvent *)
 }
 
 OptionsDialog::OptionsDialog(const QString &templateName, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_full(templateName != QLatin1String("#201"))
 {
     setWindowIcon(LayvaultIcon());
@@ -213,6 +213,11 @@ OptionsDialog::OptionsDialog(const QString &templateName, QWidget *parent)
         grid->addLayout(buttons, 4, 0, 1, 2);
     }
     grid->setSizeConstraint(QLayout::SetFixedSize);
+    // Switches stay at the top of a box that its neighbour makes taller.
+    for (QGroupBox *box : findChildren<QGroupBox *>()) {
+        if (auto *column = qobject_cast<QVBoxLayout *>(box->layout()))
+            column->addStretch(1);
+    }
 
     connect(m_language, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
@@ -249,6 +254,12 @@ void OptionsDialog::setTexts()
         cancel->setText(LangTextById(2));
     setWindowTitle(QStringLiteral("Layvault %1 - ").arg(QStringLiteral(VLT_VERSION_TEXT))
                    + PickLangText(QStringLiteral("Optionen"), QStringLiteral("Options")));
+    // Room for the whole title beside the window buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
+        const int half = (fontMetrics().horizontalAdvance(windowTitle()) + 130) / 2;
+        grid->setColumnMinimumWidth(0, half);
+        grid->setColumnMinimumWidth(1, half);
+    }
     std::unique_ptr<DesktopHost> host = MakeDesktop();
     m_desktop->setText(host->attach()
                            ? ReplacePlaceholder(PickLangText(QStringLiteral("Desktop: %s"), QStringLiteral("Desktop: %s")),
