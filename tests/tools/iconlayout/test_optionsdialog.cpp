@@ -235,6 +235,24 @@ private slots:
         QCOMPARE(Options().ExportLocation, QStringLiteral("/old/place"));
     }
 
+    void languageOutOfRangeIsEnglish()
+    {
+        // An imported or hand-edited store can hold any byte; reading it
+        // gives a language the list can show.
+        {
+            RegStore store;
+            store.setBinary({}, QStringLiteral("Language"), QByteArray(1, char(7)));
+            QVERIFY(store.sync());
+        }
+        InitOptions(QStringLiteral("de_DE"));
+        runOptions(QStringLiteral("#201"), [](OptionsDialog &d) {
+            QCOMPARE(qobject_cast<QComboBox *>(d.control(2013))->currentIndex(), 1);
+        }, QDialog::Accepted);
+        RegValue stored;
+        QVERIFY(RegStore().readValue({}, QStringLiteral("Language"), stored));
+        QCOMPARE(stored.data, QByteArray(1, char(1)));
+    }
+
     void exportLocationShortenedInTheMiddle()
     {
         OptionsDialog dialog(QStringLiteral("#200"));
