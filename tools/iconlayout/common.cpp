@@ -275,4 +275,12 @@ void RunExclusiveAction(const std::function<void()> &action)
     action();
 }
 
+void RunTracedAction(const QString &name, const std::function<void()> &action)
+{
+    RunExclusiveAction([&] {
+        Trace(name);
+        action();
+    });
+}
+
 } // namespace layvault

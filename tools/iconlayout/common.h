@@ -111,5 +111,7 @@ QString TrayLockName();
 // Runs action while holding the action lock; waits for it at most 2000 ms
 // and skips the action without a trace when it can't be had.
 void RunExclusiveAction(const std::function<void()> &action);
+// The same, writing name to the trace when the action runs.
+void RunTracedAction(const QString &name, const std::function<void()> &action);
 
 } // namespace layvault

@@ -26,10 +26,7 @@ namespace {
 
 void Run(const QString &name, const std::function<void()> &action)
 {
-    RunExclusiveAction([&] {
-        Trace(name);
-        action();
-    });
+    RunTracedAction(name, action);
 }
 
 bool IsNameStart(QChar c)

@@ -190,10 +190,7 @@ void TrayProgram::activated(QSystemTrayIcon::ActivationReason reason)
 void TrayProgram::run(const QString &name, const std::function<void()> &action)
 {
     m_running = true;
-    RunExclusiveAction([&] {
-        Trace(name);
-        action();
-    });
+    RunTracedAction(name, action);
     m_running = false;
 }
 
