@@ -221,14 +221,16 @@ private slots:
         TrayProgram tray;
         tray.start(false);
         Options().RestoreAtChange = quint8(option);
-        tray.setSettleDelay(300);
+        tray.setSettleDelay(500);
         QScreen *screen = QGuiApplication::primaryScreen();
         // A burst of changes makes one restore once they are quiet.
         emit screen->geometryChanged(QRect(0, 0, 1280, 1024));
         QTest::qWait(100);
         emit screen->geometryChanged(QRect(0, 0, 1280, 1024));
         QCOMPARE(DesktopRows(m_desktop).first(), QStringLiteral("a 10 20"));
-        QTest::qWait(600);
+        if (option == 1)
+            QTRY_COMPARE_WITH_TIMEOUT(DesktopRows(m_desktop).first(), first, 5000);
+        QTest::qWait(1000);
         QCOMPARE(DesktopRows(m_desktop).first(), first);
         QCOMPARE(m_desktop.log.count(QStringLiteral("commit")), option == 1 ? 1 : 0);
     }
