@@ -47,8 +47,12 @@ QRect DrawLine(QPainter &p, const QString &text, const QFont &font, const QColor
 } // namespace
 
 AboutWindow::AboutWindow(QWidget *owner)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_owner(owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_owner(owner)
 {
+    // The owner takes no input while it shows: a modal dialog's own window
+    // stays usable, where a disabled owner would disable it too.
+    if (owner)
+        setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(AboutWidth, AboutHeight);
     setMouseTracking(true);
@@ -59,7 +63,6 @@ AboutWindow::AboutWindow(QWidget *owner)
 AboutWindow::~AboutWindow()
 {
     if (m_owner) {
-        m_owner->setEnabled(true);
         m_owner->activateWindow();
         m_owner->setFocus();
     }
@@ -88,8 +91,6 @@ void AboutWindow::showEvent(QShowEvent *event)
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
-    if (m_owner)
-        m_owner->setEnabled(false);
     QWidget::showEvent(event);
 }
 

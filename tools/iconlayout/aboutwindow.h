@@ -13,7 +13,7 @@ namespace layvault {
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:
-    // Not yet visible; owner (may be null) is disabled while it shows.
+    // Not yet visible; owner (may be null) takes no input while it shows.
     explicit AboutWindow(QWidget *owner);
     ~AboutWindow() override;
 

@@ -53,7 +53,10 @@ cat >"$work/desktop.json" <<'JSON'
 JSON
 
 for lang in de en; do
-  case $lang in de) locale=de_DE.UTF-8 about_key=i ;; en) locale=en_US.UTF-8 about_key=a ;; esac
+  case $lang in
+    de) locale=de_DE.UTF-8 about_key=i about_button=alt+i ;;
+    en) locale=en_US.UTF-8 about_key=a about_button=alt+b ;;
+  esac
   export LANG=$locale LC_ALL=$locale XDG_CONFIG_HOME="$work/config-$lang" QT_QPA_PLATFORM=xcb
   export LAYVAULT_DESKTOP=fake LAYVAULT_FAKE_DESKTOP_FILE="$work/desktop.json"
   mkdir -p "$XDG_CONFIG_HOME"
@@ -84,6 +87,12 @@ for lang in de en; do
   pid=$!
   sleep 2
   import -window root "$OUT/layvault-options-small-$lang.png"
+  # Its About button: the window over the dialog, closed by a click on it.
+  xdotool key $about_button
+  sleep 1
+  import -window root "$OUT/layvault-options-about-$lang.png"
+  xdotool mousemove 640 590 click 1
+  sleep 0.5
   xdotool key Escape
   wait "$pid" || true
 

@@ -396,11 +396,13 @@ private slots:
             QVERIFY(about);
             QCOMPARE(about->owner(), &d);
             QVERIFY(about->isVisible());
-            QVERIFY(!d.isEnabled());
+            // The dialog takes no input while it shows.
+            QCOMPARE(about->windowModality(), Qt::WindowModal);
+            QCOMPARE(about->parentWidget(), &d);
             about->close();
             QCoreApplication::processEvents();
             QVERIFY(!CurrentAboutWindow());
-            QVERIFY(d.isEnabled());
+            QVERIFY(d.isVisible());
         });
     }
 

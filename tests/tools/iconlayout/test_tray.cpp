@@ -324,7 +324,8 @@ private slots:
         ShowAboutWindow();
         AboutWindow *about = CurrentAboutWindow();
         QVERIFY(about);
-        QVERIFY(!owner.isEnabled());
+        QCOMPARE(about->windowModality(), Qt::WindowModal);
+        QCOMPARE(about->parentWidget(), &owner);
         const QImage image = about->grab().toImage();
         QVERIFY(!about->webLinkRect().isEmpty());
         QVERIFY(about->webLinkRect().bottom() < about->mailLinkRect().top());
@@ -342,14 +343,13 @@ private slots:
         if (opened.isEmpty()) {
             QVERIFY(!CurrentAboutWindow());
             QVERIFY(links.urls.isEmpty());
-            QVERIFY(owner.isEnabled());
         } else {
             QCOMPARE(links.urls.size(), 1);
             QCOMPARE(links.urls[0].toString(QUrl::FullyDecoded), opened);
             QVERIFY(CurrentAboutWindow());
             about->close();
             QCoreApplication::processEvents();
-            QVERIFY(owner.isEnabled());
+            QVERIFY(!CurrentAboutWindow());
         }
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
