@@ -21,6 +21,8 @@ PACKAGES=(
   xdg-utils
   # Layvault's Xfce desktop test: the desktop with its settings daemon and a session bus.
   xfdesktop4 xfconf dbus
+  # Screenshots of Layvault's tray menu: a light panel with a system tray.
+  trayer
 )
 
 missing=()

@@ -77,6 +77,22 @@ QString BackupCaption(const QString &key)
     return date + QLatin1Char(' ') + time + QStringLiteral(" (") + key.mid(14, 1) + QLatin1Char(')');
 }
 
+QList<BackupMenuItem> BuildBackupMenu()
+{
+    LoadBackupList(ResolutionKeyName(), true);
+    const QStringList &list = BackupList();
+    QList<BackupMenuItem> items;
+    if (list.isEmpty()) {
+        items.append({0, PickLangText(QStringLiteral("Kein Backup vorhanden"), QStringLiteral("No backup available")), false});
+        return items;
+    }
+    for (qsizetype i = 0; i < list.size(); ++i)
+        items.append({BackupMenuFirstId + int(i), BackupCaption(list[i]), LayoutDiffersFromKey(list[i])});
+    items.append({-1, QString(), true});
+    items.append({DeleteAllBackupsId, LangTextById(DeleteAllBackupsId), true});
+    return items;
+}
+
 void DeleteBackups(const QString &resKey)
 {
     {

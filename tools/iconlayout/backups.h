@@ -4,6 +4,7 @@
 // copy of a restore), listed newest first and pruned to the newest 10.
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace layvault {
@@ -24,6 +25,18 @@ void BackupAllLayouts();
 void LoadBackupList(const QString &resKey, bool prune);
 // "dd.mm.yyyy hh:nn:ss (K)" in German, "mm/dd/yyyy hh:nn:ss (K)" in English.
 QString BackupCaption(const QString &key);
+// One item of the Restore Backup submenu: id 0 is the disabled no-backup
+// item, -1 a separator.
+struct BackupMenuItem {
+    int id = 0;
+    QString text;
+    bool enabled = true;
+};
+enum BackupMenuIds : int { BackupMenuFirstId = 5000, BackupMenuLastId = 6000, DeleteAllBackupsId = 3008 };
+// The items of the submenu for the current resolution, newest backup first;
+// loads BackupList, pruned to the newest 10. A backup the desktop already
+// shows is disabled.
+QList<BackupMenuItem> BuildBackupMenu();
 // Deletes every backup of layout key resKey.
 void DeleteBackups(const QString &resKey);
 // Asks, then deletes all backups of the current resolution.

@@ -3,6 +3,8 @@
 #include "tools/iconlayout/namedlock.h"
 #include "tools/iconlayout/options.h"
 
+#include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +18,7 @@ namespace {
 
 ProcessState g_state;
 BoxAnswerer g_answerer;
+DialogAnswerer g_dialogAnswerer;
 Clock g_clock;
 // Set by the entry when /H named a window this platform can own boxes by.
 QWindow *g_foreignOwner = nullptr;
@@ -134,14 +137,23 @@ int LangMessageBox(quintptr owner, const QString &text, const QString &caption, 
 {
     if (g_state.SwitchMode && !g_state.ShowDialogs)
         return IdYes;
+    return ShowLangMessageBox(owner, text, caption, flags);
+}
+
+int ShowLangMessageBox(quintptr owner, const QString &text, const QString &caption, int flags)
+{
     ++g_state.BusyCount;
     struct Leave {
         ~Leave() { --g_state.BusyCount; }
     } leave;
-    if (g_answerer)
-        return g_answerer(BoxRecord{caption, text, flags, owner});
+    if (g_answerer) {
+        const BoxAnswerer answerer = g_answerer;
+        return answerer(BoxRecord{caption, text, flags, owner});
+    }
 
-    QMessageBox box;
+    // A box owned by a window of the tool itself stays over it.
+    QWidget *parent = owner != 0 ? QWidget::find(WId(owner)) : nullptr;
+    QMessageBox box(parent);
     box.setWindowTitle(caption);
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -181,7 +193,7 @@ int LangMessageBox(quintptr owner, const QString &text, const QString &caption, 
     box.setDefaultButton(qobject_cast<QPushButton *>(made.first().first));
     if (made.size() == 1)
         box.setEscapeButton(made.first().first);
-    if (g_foreignOwner && owner != 0) {
+    if (!parent && g_foreignOwner && owner != 0) {
         box.winId();
         if (box.windowHandle())
             box.windowHandle()->setTransientParent(g_foreignOwner);
@@ -193,6 +205,39 @@ int LangMessageBox(quintptr owner, const QString &text, const QString &caption, 
     }
     // Closed without a button: Cancel where there is one, else the only button.
     return (flags & 0x0F) == BoxYesNoCancel ? IdCancel : (made.size() == 1 ? IdOK : IdNo);
+}
+
+DialogAnswerer SetDialogAnswerer(DialogAnswerer answerer)
+{
+    DialogAnswerer previous = std::move(g_dialogAnswerer);
+    g_dialogAnswerer = std::move(answerer);
+    return previous;
+}
+
+int RunDialog(QWidget *dialog)
+{
+    auto *modal = qobject_cast<QDialog *>(dialog);
+    if (!modal)
+        return QDialog::Rejected;
+    if (!g_dialogAnswerer)
+        return modal->exec();
+    modal->setModal(true);
+    modal->show();
+    // A copy: the answerer may set another one while it runs.
+    const DialogAnswerer answerer = g_dialogAnswerer;
+    const int result = answerer(modal);
+    modal->hide();
+    return result;
+}
+
+void Trace(const QString &what)
+{
+    const QString path = QString::fromLocal8Bit(qgetenv("LAYVAULT_TRACE"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(what.toUtf8() + '\n');
 }
 
 Clock SetClock(Clock clock)
@@ -228,6 +273,14 @@ void RunExclusiveAction(const std::function<void()> &action)
     if (!lock.acquire(2000))
         return;
     action();
+}
+
+void RunTracedAction(const QString &name, const std::function<void()> &action)
+{
+    RunExclusiveAction([&] {
+        Trace(name);
+        action();
+    });
 }
 
 } // namespace layvault

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QWidget;
 class QWindow;
 
 namespace layvault {
@@ -78,9 +79,22 @@ BoxAnswerer SetBoxAnswerer(BoxAnswerer answerer);
 // Shows a box with the tool's own button texts and returns the button
 // pressed. In switch mode without /D nothing is shown and the result is IdYes.
 int LangMessageBox(quintptr owner, const QString &text, const QString &caption, int flags);
+// The same box shown in every mode (the options dialog's own boxes).
+int ShowLangMessageBox(quintptr owner, const QString &text, const QString &caption, int flags);
 // The foreign window that owns the boxes (the /H window where the platform
 // allows it); null: boxes have no owner.
 void SetForeignOwner(QWindow *owner);
+
+// Shows a modal dialog of the tool and returns its result (QDialog's Accepted
+// or Rejected). A dialog answerer, when set, takes the dialog shown but not
+// yet run and returns the result in place of the user (tests).
+using DialogAnswerer = std::function<int(QWidget *dialog)>;
+DialogAnswerer SetDialogAnswerer(DialogAnswerer answerer);
+int RunDialog(QWidget *dialog);
+
+// Writes one line to the file $LAYVAULT_TRACE names, when it names one:
+// tests follow the actions of a run there.
+void Trace(const QString &what);
 
 // The clock of the time stamps; tests set it. Empty: the real local time.
 using Clock = std::function<QDateTime()>;
@@ -97,5 +111,7 @@ QString TrayLockName();
 // Runs action while holding the action lock; waits for it at most 2000 ms
 // and skips the action without a trace when it can't be had.
 void RunExclusiveAction(const std::function<void()> &action);
+// The same, writing name to the trace when the action runs.
+void RunTracedAction(const QString &name, const std::function<void()> &action);
 
 } // namespace layvault

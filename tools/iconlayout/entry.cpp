@@ -9,7 +9,7 @@
 #include "tools/iconlayout/options.h"
 #include "tools/iconlayout/trayentry.h"
 
-#include <QFile>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -18,28 +18,15 @@
 #include <xcb/xcb.h>
 
 #include <functional>
+#include <memory>
 
 namespace layvault {
 
 namespace {
 
-// Tests follow the actions a run takes through the file LAYVAULT_TRACE names.
-void Trace(const QString &what)
-{
-    const QString path = QString::fromLocal8Bit(qgetenv("LAYVAULT_TRACE"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(what.toUtf8() + '\n');
-}
-
 void Run(const QString &name, const std::function<void()> &action)
 {
-    RunExclusiveAction([&] {
-        Trace(name);
-        action();
-    });
+    RunTracedAction(name, action);
 }
 
 bool IsNameStart(QChar c)
@@ -174,13 +161,24 @@ bool DisplayAvailable(QString &message)
 
 int RunLayvault(const QStringList &arguments)
 {
-    // Under a trace every box that would be shown is written to it and
-    // answered from LAYVAULT_ANSWERS (numbers, comma-separated; Yes after them).
+    // Under a trace every box and dialog that would be shown is written to
+    // it and answered from LAYVAULT_ANSWERS (numbers, comma-separated; after
+    // them Yes, and OK for a dialog, where 1 is OK and any other Cancel).
     if (!qgetenv("LAYVAULT_TRACE").isEmpty()) {
-        SetBoxAnswerer([answers = QString::fromLocal8Bit(qgetenv("LAYVAULT_ANSWERS")).split(QLatin1Char(','), Qt::SkipEmptyParts)](
-                           const BoxRecord &box) mutable {
+        auto answers = std::make_shared<QStringList>(
+            QString::fromLocal8Bit(qgetenv("LAYVAULT_ANSWERS")).split(QLatin1Char(','), Qt::SkipEmptyParts));
+        SetBoxAnswerer([answers](const BoxRecord &box) {
             Trace(QStringLiteral("box ") + box.caption);
-            return answers.isEmpty() ? int(IdYes) : answers.takeFirst().toInt();
+            return answers->isEmpty() ? int(IdYes) : answers->takeFirst().toInt();
+        });
+        SetDialogAnswerer([answers](QWidget *widget) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            Trace(QStringLiteral("dialog ") + dialog->windowTitle());
+            if ((answers->isEmpty() ? 1 : answers->takeFirst().toInt()) == 1)
+                dialog->accept();
+            else
+                dialog->reject();
+            return dialog->result();
         });
     }
     ProcessState &state = State();

@@ -89,7 +89,9 @@ QString RegStore::FilePath()
         + QStringLiteral("/KWendrin/Layvault.ini");
 }
 
-RegStore::RegStore() : m_settings(std::make_unique<QSettings>(FilePath(), QSettings::IniFormat)) {}
+RegStore::RegStore() : RegStore(FilePath()) {}
+
+RegStore::RegStore(const QString &file) : m_file(file), m_settings(std::make_unique<QSettings>(file, QSettings::IniFormat)) {}
 
 RegStore::~RegStore() = default;
 
@@ -210,7 +212,7 @@ void RegStore::deleteAllValues(const RegKey &key)
 
 bool RegStore::sync()
 {
-    QDir().mkpath(QFileInfo(FilePath()).absolutePath());
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }

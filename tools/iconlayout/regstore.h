@@ -29,6 +29,8 @@ class RegStore {
 public:
     // Opens the store file (a missing file is an empty store).
     RegStore();
+    // Opens another store file of the same form.
+    explicit RegStore(const QString &file);
     ~RegStore();
     RegStore(const RegStore &) = delete;
     RegStore &operator=(const RegStore &) = delete;
@@ -66,6 +68,7 @@ public:
 
 private:
     QString path(const RegKey &key) const;
+    QString m_file;
     std::unique_ptr<QSettings> m_settings;
 };
 

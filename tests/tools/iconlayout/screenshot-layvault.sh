@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots of Layvault under Xvfb with openbox, in German and English:
 # the save question and the saved notice of "Layvault /D /s" over a fake
-# desktop, and the export and import file dialogs (shown by layvault_demo).
+# desktop, the export and import file dialogs (shown by layvault_demo), the
+# small options dialog of /O, and the tray program in a panel's tray (trayer):
+# its splash, its menu with the backup submenu open, the full options dialog
+# and the About window.
 # They go to <artifacts>/layvault-<screen>-<de|en>.png.
 #   VLT_BUILD      build folder (default build)
 #   VLT_ARTIFACTS  where the screenshots go (default <build>/artifacts)
@@ -12,14 +15,16 @@ OUT="${VLT_ARTIFACTS:-$BUILD/artifacts}"
 TOOL="$BUILD/dist/Tools/Layvault"
 DEMO="$BUILD/tests/tools/iconlayout/layvault_demo"
 [ -x "$TOOL" ] && [ -x "$DEMO" ] || { echo "build Layvault and layvault_demo first" >&2; exit 1; }
-for tool in openbox xdotool import; do
+for tool in openbox xdotool import trayer; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
 done
 source scripts/xvfb-program.sh
 mkdir -p "$OUT"
 work=$(mktemp -d)
 wm_pid=""
+panel_pid=""
 cleanup() {
+  [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   xvfb_stop
   rm -rf "$work"
@@ -29,6 +34,18 @@ xvfb_start
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 sleep 1
+trayer --edge bottom --align right --widthtype request --height 28 --SetDockType true --transparent false \
+  --tint 0x404040 >/dev/null 2>&1 &
+panel_pid=$!
+sleep 1
+
+# Clicks the tray icon with a button (the first icon of the panel).
+click_tray_icon() {
+  local geometry x y
+  geometry=$(xwininfo -name panel 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+  read -r x y <<<"$geometry"
+  xdotool mousemove $((x + 14)) $((y + 14)) click "$1"
+}
 
 cat >"$work/desktop.json" <<'JSON'
 {"icons":[{"name":"/home/u/Desktop/Übersicht.txt","text":"Übersicht.txt","x":10,"y":20},
@@ -36,7 +53,10 @@ cat >"$work/desktop.json" <<'JSON'
 JSON
 
 for lang in de en; do
-  case $lang in de) locale=de_DE.UTF-8 ;; en) locale=en_US.UTF-8 ;; esac
+  case $lang in
+    de) locale=de_DE.UTF-8 about_key=i about_button=alt+i ;;
+    en) locale=en_US.UTF-8 about_key=a about_button=alt+b ;;
+  esac
   export LANG=$locale LC_ALL=$locale XDG_CONFIG_HOME="$work/config-$lang" QT_QPA_PLATFORM=xcb
   export LAYVAULT_DESKTOP=fake LAYVAULT_FAKE_DESKTOP_FILE="$work/desktop.json"
   mkdir -p "$XDG_CONFIG_HOME"
@@ -61,5 +81,58 @@ for lang in de en; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+
+  # The small options dialog of /O.
+  "$TOOL" /O &
+  pid=$!
+  sleep 2
+  import -window root "$OUT/layvault-options-small-$lang.png"
+  # Its About button: the window over the dialog, closed by a click on it.
+  xdotool key $about_button
+  sleep 1
+  import -window root "$OUT/layvault-options-about-$lang.png"
+  xdotool mousemove 640 590 click 1
+  sleep 0.5
+  xdotool key Escape
+  wait "$pid" || true
+
+  # Two saves with the desktop moved between them give backups to offer.
+  "$TOOL" /s
+  sed -i 's/"x":10,"y":120/"x":110,"y":120/' "$work/desktop.json"
+  sleep 1.1
+  "$TOOL" /s
+  sed -i 's/"x":110,"y":120/"x":210,"y":120/' "$work/desktop.json"
+  sleep 1.1
+  "$TOOL" /s
+
+  # The tray program: its splash, then its menu.
+  "$TOOL" &
+  pid=$!
+  sleep 0.7
+  import -window root "$OUT/layvault-splash-$lang.png"
+  sleep 2
+  click_tray_icon 3
+  sleep 1
+  xdotool key b
+  sleep 1
+  import -window root "$OUT/layvault-tray-menu-$lang.png"
+  xdotool key Escape Escape
+  sleep 0.5
+  click_tray_icon 3
+  sleep 1
+  xdotool key o
+  sleep 1.5
+  import -window root "$OUT/layvault-options-$lang.png"
+  xdotool key Escape
+  sleep 0.5
+  click_tray_icon 1
+  sleep 1
+  xdotool key $about_key
+  sleep 1
+  import -window root "$OUT/layvault-about-$lang.png"
+  xdotool click 1
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  sed -i 's/"x":210,"y":120/"x":10,"y":120/' "$work/desktop.json"
 done
 ls "$OUT"/layvault-*.png

@@ -4,10 +4,17 @@
 #include "layvaultfixture.h"
 
 #include "tools/iconlayout/backups.h"
+#include "tools/iconlayout/namedlock.h"
 
+#include "vlt_version.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+
+#include <csignal>
 
 using namespace layvault;
 using namespace layvault_test;
@@ -15,6 +22,38 @@ using namespace layvault_test;
 namespace {
 
 const QString Res = QStringLiteral("1280x1024");
+
+// Ends every tray instance of these tests: the processes that hold the tray
+// lock get SIGTERM, as at the end of a session.
+void EndTrays()
+{
+    const QString lockName = TrayLockName();
+    for (int round = 0; round < 50; ++round) {
+        QList<qint64> holders;
+        QDirIterator procs(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (procs.hasNext()) {
+            const QString dir = procs.next();
+            bool isPid = false;
+            const qint64 pid = QFileInfo(dir).fileName().toLongLong(&isPid);
+            if (!isPid || pid == QCoreApplication::applicationPid())
+                continue;
+            QDirIterator fds(dir + QStringLiteral("/fd"), QDir::Files | QDir::System);
+            while (fds.hasNext()) {
+                const QString target = QFileInfo(fds.next()).symLinkTarget();
+                if (target.contains(QStringLiteral("Layvault{")) && !target.contains(QStringLiteral("LayvaultAction"))
+                    && target.startsWith(NamedLock::LockFolder())) {
+                    holders << pid;
+                    break;
+                }
+            }
+        }
+        if (holders.isEmpty())
+            return;
+        for (qint64 pid : holders)
+            ::kill(pid_t(pid), SIGTERM);
+        QThread::msleep(100);
+    }
+}
 
 
 } // namespace
@@ -36,11 +75,10 @@ class TestProgram : public QObject {
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // Runs the program; its environment is this test's plus the fake desktop,
-    // the trace and the given answers.
-    int run(const QStringList &arguments, const QString &answers = QString(), QString *errors = nullptr)
+    // Starts the program; its environment is this test's plus the fake
+    // desktop, the trace and the given answers.
+    void start(QProcess &process, const QStringList &arguments, const QString &answers = QString())
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LAYVAULT_DESKTOP"), QStringLiteral("fake"));
         env.insert(QStringLiteral("LAYVAULT_FAKE_DESKTOP_FILE"), desktopFile());
@@ -50,6 +88,13 @@ class TestProgram : public QObject {
         env.remove(QStringLiteral("LV_UNSET"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(LAYVAULT_EXE), arguments);
+    }
+
+    // Runs the program to its end.
+    int run(const QStringList &arguments, const QString &answers = QString(), QString *errors = nullptr)
+    {
+        QProcess process;
+        start(process, arguments, answers);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();
@@ -70,9 +115,15 @@ private slots:
         desktop.icons = {Icon(QStringLiteral("/home/u/Desktop/Jörg's file.txt"), 10, 20, QStringLiteral("Jörg's file.txt")),
                          Icon(QStringLiteral("trash:///"), -40, 300, QStringLiteral("Trash"))};
         QVERIFY(SaveFakeDesktop(desktopFile(), desktop));
+        EndTrays();
         QFile lyv(importFile());
         QVERIFY(lyv.open(QIODevice::WriteOnly));
         lyv.write("Layvault Version 1.0\r\n[1280x1024]1310730 trash:///\r\n");
+    }
+
+    void cleanup()
+    {
+        EndTrays();
     }
 
     void commandLine_data()
@@ -114,9 +165,16 @@ private slots:
                                                         << QStringList{"save", "delete backups", "box Layvault - Delete all Backups"} << 0;
         QTest::newRow("/r then /s") << QStringList{"/r", "/s"} << QString() << QStringList{"restore", "save"} << 0;
         QTest::newRow("/s then /r") << QStringList{"/S", "/R"} << QString() << QStringList{"save", "restore"} << 0;
-        QTest::newRow("/O") << QStringList{"/o"} << QString() << QStringList{"options"} << 0;
+        const QString options = QStringLiteral("dialog Layvault %1 - Options").arg(QStringLiteral(VLT_VERSION_TEXT));
+        QTest::newRow("/O") << QStringList{"/o"} << QString() << QStringList{"options", options} << 0;
+        QTest::newRow("/O twice, /D") << QStringList{"/O", "/D", "-o"} << QString() << QStringList{"options", options, "options", options} << 0;
+        QTest::newRow("/O then /s") << QStringList{"/O", "/s"} << QString() << QStringList{"options", options, "save"} << 0;
         QTest::newRow("/S /T") << QStringList{"/S", "/T"} << QString() << QStringList{"save", "start tray", "tray"} << 0;
         QTest::newRow("no arguments") << QStringList{} << QString() << QStringList{"tray"} << 0;
+        QTest::newRow("no arguments, restore at start") << QStringList{} << QStringLiteral("restore at start")
+                                                        << QStringList{"tray", "restore at start"} << 0;
+        QTest::newRow("no arguments, nothing stored, restore at start") << QStringList{} << QStringLiteral("restore at start, nothing stored")
+                                                                        << QStringList{"tray", "restore at start"} << 0;
         QTest::newRow("no arguments, tray running") << QStringList{} << QStringLiteral("tray held") << none << 1;
         QTest::newRow("/s while another action runs") << QStringList{"/s"} << QStringLiteral("action held") << none << 0;
     }
@@ -134,6 +192,12 @@ private slots:
             gone.present = false;
             QVERIFY(SaveFakeDesktop(desktopFile(), gone));
         }
+        if (setup.startsWith(QLatin1String("restore at start"))) {
+            if (!setup.endsWith(QLatin1String("nothing stored")))
+                StoreLayout({Res}, {QStringLiteral("trash:/// 5 6")});
+            Options().RestoreAtStart = 1;
+            SaveOptions();
+        }
         QProcess holder;
         if (setup.endsWith(QLatin1String("held"))) {
             holder.start(QStringLiteral(LOCKHOLDER), {setup.startsWith(QLatin1String("tray")) ? TrayLockName() : ActionLockName(),
@@ -143,14 +207,74 @@ private slots:
         for (QString &action : actions)
             action.replace(QStringLiteral("@file"), importFile());
 
-        QCOMPARE(run(arguments), exitCode);
+        if (arguments.isEmpty() && exitCode == 0) {
+            // The tray instance runs until the session ends it.
+            QProcess tray;
+            start(tray, arguments);
+            for (int i = 0; i < 200 && trace().size() < actions.size(); ++i)
+                QThread::msleep(50);
+            QThread::msleep(200);
+            EndTrays();
+            QVERIFY(tray.waitForFinished(10000));
+            QCOMPARE(tray.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(tray.exitCode(), exitCode);
+        } else {
+            QCOMPARE(run(arguments), exitCode);
+        }
         if (actions.contains(QStringLiteral("tray")) && !trace().contains(QStringLiteral("tray"))) {
             // The tray instance of /T starts on its own; give it a moment.
             for (int i = 0; i < 100 && !trace().contains(QStringLiteral("tray")); ++i)
                 QThread::msleep(50);
         }
         QCOMPARE(trace(), actions);
+        if (setup == QLatin1String("restore at start")) {
+            FakeDesktopState desktop;
+            QVERIFY(LoadFakeDesktop(desktopFile(), desktop));
+            QCOMPARE(DesktopRows(desktop).last(), QStringLiteral("trash:/// 5 6"));
+        }
         holder.waitForFinished(10000);
+    }
+
+    void trayWithoutHost()
+    {
+        // No tray host on this screen: the tray runs on, says so once, and
+        // ends cleanly when the session ends it.
+        QProcess tray;
+        start(tray, {});
+        QVERIFY(tray.waitForStarted(10000));
+        for (int i = 0; i < 200 && !trace().contains(QStringLiteral("tray")); ++i)
+            QThread::msleep(50);
+        QThread::msleep(500);
+        QCOMPARE(tray.state(), QProcess::Running);
+        ::kill(pid_t(tray.processId()), SIGTERM);
+        QVERIFY(tray.waitForFinished(10000));
+        QCOMPARE(tray.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tray.exitCode(), 0);
+        // The offscreen platform adds notes of its own; the tool says one line.
+        const QStringList lines = QString::fromLocal8Bit(tray.readAllStandardError())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .filter(QRegularExpression(QStringLiteral("^Layvault: ")));
+        QVERIFY2(lines.size() == 1, qPrintable(lines.join(QLatin1Char('|'))));
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Layvault: No system tray found")), qPrintable(lines[0]));
+    }
+
+    void optionsDialogAnswered_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("stored");
+        // A value the dialog can't show stays with Cancel, and becomes 1 with OK.
+        QTest::newRow("OK") << QStringLiteral("1") << 1;
+        QTest::newRow("Cancel") << QStringLiteral("2") << 2;
+    }
+    void optionsDialogAnswered()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, stored);
+        Options().QueryGrid = 2;
+        SaveOptions();
+        QCOMPARE(run({"/O"}, answer), 0);
+        InitOptions(QStringLiteral("en_US"));
+        QCOMPARE(int(Options().QueryGrid), stored);
     }
 
     void switchModeShowsNoBoxes()
