@@ -39,7 +39,7 @@ const std::array<LangItem, 31> &TextTable()
         {1005, "&Sichern", "&Saving"},
         {1004, "&Restaurieren", "&Restoring"},
         {1006, "&Wiedereinschalten des Rasters", "Turning on 'Ali&gn to Grid'"},
-        {1002, "A&utostart", "Start with &Windows"},
+        {1002, "A&utostart", "Start at log&in"},
         {1008, "&Meldung nach erfolgtem Sichern", "Notification &after saving"},
         {1007, "Shell-&Erweiterung %sschalten", "Turn %s Shell &Extension"},
         {500, "ein", "on"},
