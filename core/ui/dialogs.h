@@ -20,7 +20,7 @@ class TextBox;
 
 // A dialog shows at most this many characters of a message, the rest cut
 // with "…"; a run without blanks may wrap after every kDialogWrapChars.
-inline constexpr int kDialogMaxChars = 1500;
+inline constexpr int kDialogMaxChars = 1000;
 inline constexpr int kDialogWrapChars = 40;
 QString DialogMessageText(const QString &message);
 

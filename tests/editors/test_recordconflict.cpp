@@ -321,13 +321,13 @@ private slots:
         const auto rows = [&] {
             return editors::Count(QStringLiteral("SELECT Count(*) AS n FROM ") + c.table + where);
         };
-        const int objects = editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_VenueObjects"));
 
         // Meanwhile, at the other workstation.
         if (other == QLatin1String("change"))
             QVERIFY(m_s->db.Run((QStringLiteral("UPDATE ") + c.table + QStringLiteral(" SET ") + c.otherChange + where).toUtf8()));
         else if (other == QLatin1String("delete"))
             QVERIFY(m_s->db.Run((QStringLiteral("DELETE FROM ") + c.table + where).toUtf8()));
+        const int objects = editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_VenueObjects"));
 
         m_s->dialogs.Queue(DialogAnswer::OK);   // yes, delete it
         const qsizetype asked = m_s->dialogs.Asked().size();

@@ -121,7 +121,7 @@ private slots:
         SetText(143, QStringLiteral("The password is incorrect."));
         SetText(1213, QStringLiteral("wait @1 s"));
         SetText(1214, QStringLiteral("First password"));
-        SetText(1215, QStringLiteral("Choose a password of your own."));
+        SetText(1215, QStringLiteral("@1: choose a password of your own."));
         for (int n : {144, 145, 146, 147, 148, 149})
             SetText(n, QStringLiteral("text %1").arg(n));
     }
