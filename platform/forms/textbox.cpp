@@ -172,9 +172,7 @@ void TextBox::ShowFull()
         m_fullTimer->setSingleShot(true);
         connect(m_fullTimer, &QTimer::timeout, m_fullHint, &QWidget::hide);
     }
-    QFont small = font();
-    small.setPointSizeF(qMax(6.0, small.pointSizeF() - 1.0));
-    m_fullHint->setFont(small);
+    m_fullHint->setFont(font());
     m_fullHint->setText(GetText(1262, QString::number(Weight(Plain())), QString::number(m_maxLength)));
     // At the right edge, over the end of the line (a box of several lines:
     // its bottom right corner), clear of the scroll bar.

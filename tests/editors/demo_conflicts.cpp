@@ -25,6 +25,7 @@
 #include "platform/forms/controlbase.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
+#include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
 
 #include <QApplication>
@@ -137,7 +138,8 @@ int main(int argc, char **argv)
         // The user changes a group another workstation changed meanwhile.
         groups.ShowID(1);
         groups.tbx_GroupName->SetText(QStringLiteral("Stammgäste Freitag"));
-        other->Execute(QStringLiteral("UPDATE tbl_Groups SET Comments='Samstags' WHERE GroupID=1"));
+        other->Execute(QStringLiteral("UPDATE tbl_Groups SET Comments='Samstags, %1' WHERE GroupID=1")
+                           .arg(QLatin1String(language)));
         shot = folder + QStringLiteral("/conflict-question") + suffix;
         groups.SaveClick();
 
