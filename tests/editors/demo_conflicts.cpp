@@ -123,6 +123,7 @@ int main(int argc, char **argv)
         LoadLanguageLines(G().LanguageFilePath);
         BuildTextTable();
 
+        G().UseUserManagement = false;
         frm_EditorGroups &groups = forms::Get<frm_EditorGroups>();
         groups.ShowModeless(&host);
         QTest::qWaitForWindowExposed(&groups);
