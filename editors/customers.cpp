@@ -4,9 +4,11 @@
 #include "core/lib/conversions.h"
 #include "core/lib/customersearch.h"
 #include "core/lib/database.h"
+#include "core/lib/recordbinding.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
+#include "core/ui/runwrites.h"
 #include "editors/editorcustomer.h"
 #include "editors/editorstyle.h"
 #include "platform/codes/inputcodes.h"
@@ -139,6 +141,9 @@ void frm_Customers::Form_Load()
 void frm_Customers::SetFilter(const QString &vSearchString)
 {
     const bool searching = !vSearchString.trimmed().isEmpty();
+    // A search the database can't run says so, and the list stays as it is.
+    if (searching && !AcceptSearchText(vSearchString))
+        return;
     const QString condition = searching ? CustomerSearchCondition(vSearchString) : QString();
     pic_Search->setVisible(searching);
 
@@ -150,7 +155,7 @@ void frm_Customers::SetFilter(const QString &vSearchString)
     list.ChangeRecordset();
     if (searching && list.RecordCount() == 0) {
         pic_Search->hide();
-        ShowInfoDialog(GetText(70), GetText(71, vSearchString), forms::MainWindow());
+        ShowInfoDialog(GetText(70), GetText(71, EchoText(vSearchString)), forms::MainWindow());
         SetFilter(QString());
         return;
     }
@@ -195,14 +200,16 @@ void frm_Customers::DeleteClick()
                           + QLatin1Char(' ')
                           + kvl_Customers->GetFieldValue(Variant(id), QStringLiteral("LastName")).toText())
                              .trimmed();
-    if (AskDialog(GetText(68), GetText(69, name), forms::MainWindow()) != 6)
+    const BoundValues listed = kvl_Customers->ListedRow(Variant(id));
+    if (AskDialog(GetText(68), GetText(69, EchoText(name)), forms::MainWindow()) != 6)
         return;
-    try {
-        // Only the customer row goes: its reservations keep their customer's key.
-        OpenRecordset(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID=%1").arg(id));
-    } catch (const std::exception &) {
-        // A delete the database refuses leaves the row; the list shows it.
-    }
+    RunWrites(
+        [&] {
+            CheckListedRow(QStringLiteral("tbl_Clients"), QStringLiteral("ClientID"), id, listed);
+            // Only the customer row goes: its reservations keep their customer's key.
+            ExecuteSQL(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID=%1").arg(id));
+        },
+        30, forms::MainWindow());
     kvl_Customers->Requery();
 }
 

@@ -57,7 +57,7 @@ QString frm_EditorGroups::DeleteTitle() const
 
 QString frm_EditorGroups::DeleteMessage(int id) const
 {
-    return GetText(201, kvl_Groups->GetFieldValue(Variant(id), QStringLiteral("GroupName")).toText().trimmed());
+    return GetText(201, EchoText(kvl_Groups->GetFieldValue(Variant(id), QStringLiteral("GroupName")).toText()));
 }
 
 } // namespace vlt

@@ -13,6 +13,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
 #include "core/ui/mainwindow.h"
+#include "core/ui/runwrites.h"
 #include "core/ui/translateform.h"
 #include "editors/editorstyle.h"
 #include "platform/base/oledate.h"
@@ -521,14 +522,16 @@ void frm_EditorOpenHours::DeleteDayClick()
     const int id = int(ToLong(kvl_ClosedDays->CursorID()));
     if (!MayChangeSettings() || kvl_ClosedDays->SelectedRows.Count() < 1 || id <= 0)
         return;
-    const QString name = kvl_ClosedDays->GetFieldValue(Variant(id), QStringLiteral("DayName")).toText();
+    const QString name = EchoText(kvl_ClosedDays->GetFieldValue(Variant(id), QStringLiteral("DayName")).toText());
+    const BoundValues listed = kvl_ClosedDays->ListedRow(Variant(id));
     if (AskDialog(GetText(94, name), GetText(95, name), forms::MainWindow()) != 6)
         return;
-    try {
-        OpenRecordset(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(id));
-    } catch (const std::exception &) {
-        // A delete the database refuses leaves the row; the list shows it.
-    }
+    RunWrites(
+        [&] {
+            CheckListedRow(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), id, listed);
+            ExecuteSQL(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(id));
+        },
+        SaveErrorTitle(), this);
     kvl_ClosedDays->Requery();
     ShowClosedDayID(0);
 }

@@ -11,6 +11,7 @@
 #include "core/lib/recordbinding.h"
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
+#include "core/login/newpassword.h"
 #include "core/ui/binder.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/filedialogs.h"
@@ -393,8 +394,7 @@ void frm_EditorSettings::OKClick()
         ShowErrorDialog(GetText(30), DescribeError(e));
     }
     // With user management on, the well-known first password opens everything.
-    if (G().UseUserManagement && AdministratorHasFirstPassword())
-        ShowInfoDialog(GetText(1214), GetText(1215), forms::MainWindow());
+    AskFirstPasswords(forms::MainWindow());
     if (frm_Main *main = forms::Loaded<frm_Main>()) {
         ApplyUserManagementButtons();
         main->LoadGFXs();

@@ -222,7 +222,7 @@ QString frm_EditorUser::DeleteMessage(int id) const
     const QString name = kvl_Users->GetFieldValue(Variant(id), QStringLiteral("FirstName")).toText()
                          + QLatin1Char(' ')
                          + kvl_Users->GetFieldValue(Variant(id), QStringLiteral("LastName")).toText();
-    return GetText(135, name.trimmed());
+    return GetText(135, EchoText(name));
 }
 
 } // namespace vlt

@@ -12,6 +12,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
 #include "core/ui/mainwindow.h"
+#include "core/ui/runwrites.h"
 #include "editors/editorstyle.h"
 #include "platform/base/vlocale.h"
 #include "platform/codes/inputcodes.h"
@@ -329,7 +330,7 @@ void frm_EditorVenues::ShowDetails(int id)
                                                                                  : forms::CheckBox::Unchecked);
                 kv_List *list = kvl_Objects;
                 list->Columns.Item(1)->SetColumnText(
-                    GetText(141, rs->Field(QStringLiteral("VenueText")).toText()));
+                    GetText(141, EchoText(rs->Field(QStringLiteral("VenueText")).toText())));
                 list->SetAutoRedraw(false);
                 list->SetInitSQLWhere(QStringLiteral("VenueFX=%1").arg(id));
                 list->SetUseDefaultSQLWhere(true);
@@ -495,17 +496,23 @@ void frm_EditorVenues::SaveObject()
     ShowVenueObjectID(0);
 }
 
-bool frm_EditorVenues::DeleteCursorRow(kv_List *list, const QString &textField,
-                                       const std::function<void(int id)> &deleteRows)
+bool frm_EditorVenues::DeleteCursorRow(kv_List *list, const QString &textField, const QString &table,
+                                       const QString &keyField, const std::function<void(int id)> &deleteRows)
 {
     const int id = int(ToLong(list->CursorID()));
     if (!MayChangeSettings() || list->SelectedRows.Count() < 1 || id <= 0)
         return false;
-    const QString name = list->GetFieldValue(Variant(id), textField).toText();
+    const QString name = EchoText(list->GetFieldValue(Variant(id), textField).toText());
+    const BoundValues listed = list->ListedRow(Variant(id));
     // The question stands over the main window, never behind this editor.
     if (AskDialog(GetText(94, name), GetText(135, name), forms::MainWindow()) != 6)
         return false;
-    const bool deleted = RunSave([&] { deleteRows(id); });
+    const bool deleted = RunWrites(
+        [&] {
+            CheckListedRow(table, keyField, id, listed);
+            deleteRows(id);
+        },
+        SaveErrorTitle(), this);
     list->Requery();
     return deleted;
 }
@@ -515,7 +522,8 @@ void frm_EditorVenues::DeleteVenue()
     int deletedID = 0;
     // The venue's objects go with it: left behind they would still be
     // booked under all venues, with no venue to edit them under.
-    const bool deleted = DeleteCursorRow(kvl_Venues, QStringLiteral("VenueText"), [&deletedID](int id) {
+    const bool deleted = DeleteCursorRow(kvl_Venues, QStringLiteral("VenueText"), QStringLiteral("tbl_Venues"),
+                                         QStringLiteral("VenueID"), [&deletedID](int id) {
         ExecuteSQL(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueFX=%1").arg(id));
         ExecuteSQL(QStringLiteral("DELETE FROM tbl_Venues WHERE VenueID=%1").arg(id));
         deletedID = id;
@@ -528,7 +536,8 @@ void frm_EditorVenues::DeleteVenue()
 
 void frm_EditorVenues::DeleteObject()
 {
-    if (DeleteCursorRow(kvl_Objects, QStringLiteral("ObjectText"), [](int id) {
+    if (DeleteCursorRow(kvl_Objects, QStringLiteral("ObjectText"), QStringLiteral("tbl_VenueObjects"),
+                        QStringLiteral("VenueObjectID"), [](int id) {
             ExecuteSQL(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueObjectID=%1").arg(id));
         }))
         ShowVenueObjectID(0);

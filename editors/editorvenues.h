@@ -114,8 +114,9 @@ private:
     void WireDrag(kv_List *list, DragSource code);
     void DropOn(kv_List *list, DragSource code);
     // Deletes the cursor row of that list after asking; statements run in one
-    // transaction. False when nothing was deleted.
-    bool DeleteCursorRow(kv_List *list, const QString &textField,
+    // transaction, and only while the row of table (found by keyField) is as
+    // the list shows it. False when nothing was deleted.
+    bool DeleteCursorRow(kv_List *list, const QString &textField, const QString &table, const QString &keyField,
                          const std::function<void(int id)> &deleteRows);
     // The current venue becomes all venues, with text 1 or, when no venue is
     // active, text 2; the picker and the current page are told.

@@ -11,6 +11,7 @@
 #include "core/ui/binder.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
+#include "core/ui/runwrites.h"
 #include "core/ui/translateform.h"
 #include "editors/editorstyle.h"
 #include "platform/base/oledate.h"
@@ -47,17 +48,7 @@ QString BookkeepingDate(const Variant &value)
     return ok ? VLocale::LongDate(DateOnly(serial)) : QString();
 }
 
-// The database's description of a failure, or the exception's text.
 } // namespace
-
-QString DescribeError(const std::exception &e)
-{
-    if (const QString busy = BusyMessage(e); !busy.isEmpty())
-        return busy;
-    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
-        return dbError->description();
-    return QString::fromUtf8(e.what());
-}
 
 FirstRunLink SetFirstRunLink(const QString &formName, FirstRunLink link)
 {
@@ -160,21 +151,11 @@ void EditorForm::ShowID(int vID)
 
 bool EditorForm::RunSave(const std::function<void()> &writes)
 {
-    try {
-        db::TransactionScope scope(RequireConnection());
-        writes();
-        scope.Commit();
-    } catch (const RecordConflict &conflict) {
+    // A failure keeps the input, so the user can mend it or try again.
+    return RunWrites(writes, SaveErrorTitle(), this, [this](const RecordConflict &conflict) {
         if (AskDialog(GetText(1200), GetText(conflict.deleted() ? 1202 : 1201), this) == 6)
             ReloadRecord(conflict);
-        return false;
-    } catch (const std::exception &e) {
-        // Nothing of the save stays; the input does, so the user can mend it
-        // or, when another workstation was busy, try again.
-        ShowErrorDialog(GetText(IsBusyError(e) ? 1203 : SaveErrorTitle()), DescribeError(e), this);
-        return false;
-    }
-    return true;
+    });
 }
 
 void EditorForm::ReloadRecord(const RecordConflict &conflict)
@@ -387,14 +368,18 @@ void RecordEditor::DeleteClick()
     const int id = int(ToLong(List->CursorID()));
     if (!MayChangeSettings() || List->SelectedRows.Count() < 1 || id <= 0)
         return;
+    // The row as the list shows it: another workstation may change or delete
+    // it while the question waits.
+    const BoundValues listed = List->ListedRow(Variant(id));
     // The question stands over the main window, never behind this editor.
     if (AskDialog(DeleteTitle(), DeleteMessage(id), forms::MainWindow()) != 6)
         return;
-    try {
-        OpenRecordset(QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(id));
-    } catch (const std::exception &) {
-        // A delete the database refuses leaves the row; the list shows it.
-    }
+    RunWrites(
+        [&] {
+            CheckListedRow(m_table, m_keyField, id, listed);
+            ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(id));
+        },
+        SaveErrorTitle(), this);
     List->Requery();
     ShowID(0);
 }

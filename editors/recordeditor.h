@@ -46,10 +46,6 @@
 
 namespace vlt {
 
-// The text an error dialog shows for a failed save: the database's own
-// description, or the exception's text.
-QString DescribeError(const std::exception &e);
-
 class kv_List;
 
 namespace forms {

@@ -262,6 +262,9 @@ void frm_Availability::SetFilter(const QString &vSearchString, bool vClearSelect
     // quoted literal.
     QString search;
     double persons = 0.0;
+    // A search the database can't run says so, and the cards stay as they are.
+    if (!AcceptSearchText(vSearchString))
+        return;
     if (vSearchString.trimmed().isEmpty())
         search = QString();
     else if (VLocale::ParseNumber(vSearchString, &persons))

@@ -4,6 +4,7 @@
 #include "controls/list/kvlist.h"
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
+#include "core/lib/recordbinding.h"
 #include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
@@ -13,6 +14,7 @@
 #include "core/lib/windowcondition.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
+#include "core/ui/runwrites.h"
 #include "output/documents/printselect.h"
 #include "output/documents/reservationsheet.h"
 #include "output/mail/reservationmail.h"
@@ -110,31 +112,30 @@ forms::PushButton *MakeCommand(QWidget *parent, const char *name, const QRect &p
     return button;
 }
 
-// Runs the statements in one transaction: all of them or none. A failure is
-// reported once (text 30 and the database's description).
-void ExecuteAll(const QStringList &statements)
-{
-    try {
-        db::TransactionScope scope(RequireConnection());
-        for (const QString &sql : statements)
-            ExecuteSQL(sql);
-        scope.Commit();
-    } catch (const db::DbError &e) {
-        ReportError(GetText(30), e.description());
-    }
-}
-
-// Deletes a reservation and every occurrence whose head it is, with their
-// objects: an object row left behind would attach itself to the next
-// reservation that takes the freed key.
+// The statements deleting a reservation and every occurrence whose head it
+// is, with their objects: an object row left behind would attach itself to
+// the next reservation that takes the freed key.
 void DeleteWithOccurrences(int reservationID)
 {
     const QString id = QString::number(reservationID);
     const QString rows = QStringLiteral("ReservationID=") + id + QStringLiteral(" OR RepParentID=") + id;
-    ExecuteAll({QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN "
-                               "(SELECT ReservationID FROM tbl_Reservations WHERE ")
-                    + rows + QStringLiteral(")"),
-                QStringLiteral("DELETE FROM tbl_Reservations WHERE ") + rows});
+    ExecuteSQL(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN "
+                              "(SELECT ReservationID FROM tbl_Reservations WHERE ")
+               + rows + QStringLiteral(")"));
+    ExecuteSQL(QStringLiteral("DELETE FROM tbl_Reservations WHERE ") + rows);
+}
+
+// Runs change in one transaction, only while the reservation is as the list
+// showed it (listed); otherwise nothing is changed and the user is told.
+void ChangeListed(int reservationID, const BoundValues &listed, const std::function<void()> &change)
+{
+    RunWrites(
+        [&] {
+            CheckListedRow(QStringLiteral("tbl_Reservations"), QStringLiteral("ReservationID"), reservationID,
+                           listed);
+            change();
+        },
+        30, forms::MainWindow());
 }
 
 // The reservation is a cancelled occurrence (Active 0).
@@ -368,6 +369,9 @@ void frm_Reservations::SetFilter(const QString &vSearchString)
 {
     QString condition;
     const bool searching = !vSearchString.trimmed().isEmpty();
+    // A search the database can't run says so, and the list stays as it is.
+    if (searching && !AcceptSearchText(vSearchString))
+        return;
     if (searching) {
         // Each word goes in as a quoted literal with its quotes doubled.
         const QString joiner = QStringLiteral("@@AND@@");
@@ -393,7 +397,7 @@ void frm_Reservations::SetFilter(const QString &vSearchString)
 
     if (searching && list.RecordCount() == 0) {
         pic_Search->hide();
-        ShowInfoDialog(GetText(70), GetText(161, vSearchString), forms::MainWindow());
+        ShowInfoDialog(GetText(70), GetText(161, EchoText(vSearchString)), forms::MainWindow());
         SetTimeFilter();
         return;
     }
@@ -482,29 +486,35 @@ void frm_Reservations::btn_Delete_Click()
     const int id = CommandTarget();
     if (id == 0)
         return;
+    // The row as the list shows it: another workstation may change or delete
+    // it while a question waits.
+    const BoundValues listed = kvl_Reservations->ListedRow(Variant(id));
     int parent = 0;
     if (GetSeriesInfo(id, parent) && parent != 0 && IsCancelled(id)) {
         // Cancelling again changes nothing: only the whole series can go.
         // The occurrence becomes active again when it is saved on its own.
         if (AskDialog(GetText(155), GetText(1101), forms::MainWindow(), false, 7) != 6)
             return;
-        DeleteWithOccurrences(parent);
+        ChangeListed(id, listed, [parent] { DeleteWithOccurrences(parent); });
     } else if (parent != 0) {
         frm_DialogSerie::Title = GetText(155);
         frm_DialogSerie::Message = GetText(157);
         forms::Get<frm_DialogSerie>().ShowModal(forms::MainWindow());
         if (frm_DialogSerie::Result == 1)
-            DeleteWithOccurrences(parent);
+            ChangeListed(id, listed, [parent] { DeleteWithOccurrences(parent); });
         else if (frm_DialogSerie::Result == 2)
-            ExecuteSQL(QStringLiteral("UPDATE tbl_Reservations Set Active=0, ListState=") + db::SqlText(CancelledStateText())
-                       + QStringLiteral(" WHERE ReservationID=") + QString::number(id));
+            ChangeListed(id, listed, [id] {
+                ExecuteSQL(QStringLiteral("UPDATE tbl_Reservations Set Active=0, ListState=")
+                           + db::SqlText(CancelledStateText()) + QStringLiteral(" WHERE ReservationID=")
+                           + QString::number(id));
+            });
         else
             return;
     } else {
         const QString client = kvl_Reservations->GetFieldValue(Variant(id), QStringLiteral("ListClient")).toText();
-        if (AskDialog(GetText(154), GetText(156, client), forms::MainWindow(), false, 7) != 6)
+        if (AskDialog(GetText(154), GetText(156, EchoText(client)), forms::MainWindow(), false, 7) != 6)
             return;
-        DeleteWithOccurrences(id);
+        ChangeListed(id, listed, [id] { DeleteWithOccurrences(id); });
     }
     kvl_Reservations->Requery();
 }

@@ -508,6 +508,21 @@ Variant kv_List::GetFieldValue(const Variant &id, const QString &field)
     }
 }
 
+std::vector<std::pair<QString, Variant>> kv_List::ListedRow(const Variant &id)
+{
+    std::vector<std::pair<QString, Variant>> row;
+    try {
+        if (!FindKey(id))
+            return row;
+        const int count = m_rs->FieldCount();
+        for (int i = 0; i < count; ++i)
+            row.emplace_back(m_rs->FieldInfo(i).Name(), m_rs->Field(i));
+    } catch (...) {
+        row.clear();
+    }
+    return row;
+}
+
 void kv_List::SetFieldValue(const Variant &id, const QString &field, const Variant &value)
 {
     Variant old;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "controls/list/kvcolumn.h"
@@ -287,6 +288,10 @@ public:
     // One field of the row with that key, read by a query of its own: "" when
     // no row has the key, Empty when the query lacks the field.
     Variant GetFieldValue(const Variant &id, const QString &field);
+    // The row with that key as the list read it (its recordset, not the
+    // database now): each field's name and value; empty when the list holds
+    // no such row. A change started from the list checks the row against it.
+    std::vector<std::pair<QString, Variant>> ListedRow(const Variant &id);
     // Writes one field of the row with that key through the list's recordset,
     // repaints and raises ValueChanged when the value changed.
     void SetFieldValue(const Variant &id, const QString &field, const Variant &value);

@@ -168,9 +168,12 @@ void kv_List::PaintPass()
         const bool failed = ReadFailed() && UserMode();
         OnSurface([this, failed](ListCanvas &c) {
             c.Fill({0, 0, m_buffer.width(), m_buffer.height()}, Rgb(m_backColor));
-            // A list that could not read its rows must not look empty.
+            // A list that could not read its rows must not look empty. The
+            // notice keeps clear of where the scroll bar stands: a host may
+            // hide that strip (the editors' lists).
             if (failed)
-                c.Text(GetText(1205), {6, 6, m_buffer.width() - 6, m_buffer.height() - 6},
+                c.Text(GetText(1205),
+                       {6, 6, m_buffer.width() - 6 - cScrollBars::SystemBarExtent(), m_buffer.height() - 6},
                        draw::DT_WORDBREAK | draw::DT_CENTER | draw::DT_NOPREFIX, font(), Rgb(m_foreColor));
         });
         return;

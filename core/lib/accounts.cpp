@@ -4,9 +4,11 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
+#include "core/lib/recordbinding.h"
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 
 #include <sodium.h>
 
@@ -205,15 +207,53 @@ bool HasFirstPassword(int userID)
 
 bool AdministratorHasFirstPassword()
 {
+    return !AdministratorsWithFirstPassword().isEmpty();
+}
+
+QList<int> AdministratorsWithFirstPassword()
+{
+    QList<int> users;
     try {
         const QString first = Setting(DefaultPasswordKey, DefaultPasswordValue);
-        for (auto rs = OpenRecordset(QStringLiteral("SELECT Password FROM tbl_Users WHERE UserTypeFX=1")); !rs->EOF_();
-             rs->MoveNext())
+        for (auto rs = OpenRecordset(QStringLiteral("SELECT UserID, Password FROM tbl_Users WHERE UserTypeFX=1 "
+                                                    "ORDER BY UserID"));
+             !rs->EOF_(); rs->MoveNext())
             if (VerifyPassword(rs->Field(QStringLiteral("Password")), first))
-                return true;
+                users << int(ToLong(rs->Field(QStringLiteral("UserID"))));
     } catch (const std::exception &) {
     }
-    return false;
+    return users;
+}
+
+int CheckNewPassword(const QString &password, const QString &repeated)
+{
+    // As the users editor: blanks alone are no password.
+    if (password.trimmed().isEmpty())
+        return 138;
+    if (password != repeated)
+        return 1270;
+    if (password == Setting(DefaultPasswordKey, DefaultPasswordValue))
+        return 1271;
+    return 0;
+}
+
+void SetPassword(int userID, const QString &password)
+{
+    // Hashed before the transaction, so the write lock is held briefly.
+    const QString hash = HashPassword(password);
+    db::TransactionScope scope(RequireConnection());
+    const RecordsetPtr rs = OpenRowForSave(QStringLiteral("tbl_Users"), QStringLiteral("UserID"), userID, nullptr);
+    if (rs->EOF_())
+        throw RecordConflict(QStringLiteral("tbl_Users"), userID, true);
+    try {
+        rs->SetField(QStringLiteral("Password"), hash);
+        StampBookkeeping(*rs, false);
+        rs->Update();
+    } catch (...) {
+        rs->CancelUpdate();
+        throw;
+    }
+    scope.Commit();
 }
 
 bool IsAdministrator(int userType)

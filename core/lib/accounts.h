@@ -10,6 +10,7 @@
 
 #include "platform/base/variant.h"
 
+#include <QList>
 #include <QString>
 
 namespace vlt {
@@ -68,8 +69,17 @@ public:
 // Whether the user's stored password is still the first one the default
 // administrator account was given (the settings file's, or the built-in one).
 bool HasFirstPassword(int userID);
-// Whether any administrator still has it.
+// Whether any administrator still has it, and which (their UserIDs).
 bool AdministratorHasFirstPassword();
+QList<int> AdministratorsWithFirstPassword();
+
+// Why a new password can't be taken: 0 when it can, else the number of the
+// text that says why (empty, the entries differ, the first password again).
+int CheckNewPassword(const QString &password, const QString &repeated);
+// Stores the hash of password as the user's password, with the bookkeeping,
+// in one transaction. Raises DbError when it can't (RecordConflict when the
+// user's row is gone).
+void SetPassword(int userID, const QString &password);
 
 // Only an administrator (type 1) is offered the settings; a user without a
 // type is none.

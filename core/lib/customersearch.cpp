@@ -18,4 +18,14 @@ QString CustomerSearchCondition(const QString &searchText)
     return parts.join(QStringLiteral(" OR "));
 }
 
+int SearchTextRefusal(const QString &searchText)
+{
+    const QString text = Trim(searchText);
+    if (text.size() > kSearchMaxChars)
+        return 1263;
+    if (text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > kSearchMaxWords)
+        return 1264;
+    return 0;
+}
+
 } // namespace vlt

@@ -21,4 +21,14 @@ inline constexpr const char *kCustomerSearchFields[] = {
 // "O'Brien" is searched as typed; a blank text gives "".
 QString CustomerSearchCondition(const QString &searchText);
 
+// The longest search text and the most words searched for at once. Each word
+// becomes a condition per field; the database refuses a condition nested
+// deeper than 1000 levels, which a few hundred words reach.
+inline constexpr int kSearchMaxChars = 200;
+inline constexpr int kSearchMaxWords = 20;
+
+// 0 when the text can be searched for; else the number of the text that
+// says why: 1263 too long, 1264 too many words (blank-separated).
+int SearchTextRefusal(const QString &searchText);
+
 } // namespace vlt

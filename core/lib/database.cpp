@@ -329,6 +329,15 @@ QString BusyMessage(const std::exception &e)
     return GetText(1204, static_cast<const db::DbError &>(e).description());
 }
 
+QString DescribeError(const std::exception &e)
+{
+    if (const QString busy = BusyMessage(e); !busy.isEmpty())
+        return busy;
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        return dbError->description();
+    return QString::fromUtf8(e.what());
+}
+
 void SetDatabaseWaitObserver(std::function<void()> observer)
 {
     s_waitObserver = std::move(observer);

@@ -44,6 +44,9 @@ bool IsBusyError(const std::exception &e);
 // For such a failure the message the user reads (another workstation is
 // busy, nothing was changed, with the database's description); else "".
 QString BusyMessage(const std::exception &e);
+// The text an error dialog shows for a failed change: the busy message, the
+// database's own description, or the exception's text.
+QString DescribeError(const std::exception &e);
 
 // Called on the waiting thread each time a statement of the program's
 // connection waits for another workstation (the program shows the busy

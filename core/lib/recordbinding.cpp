@@ -20,6 +20,18 @@ bool SameValue(const Variant &a, const Variant &b)
     return a == b;
 }
 
+// Whether the current row of rs holds the values; a name rs has no column
+// for counts as a difference unless skipMissing.
+bool HoldsValues(const db::Recordset &rs, const BoundValues &values, bool skipMissing)
+{
+    for (const auto &[name, value] : values) {
+        const int index = rs.FieldIndex(name);
+        if (index < 0 ? !skipMissing : !SameValue(rs.Field(index), value))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void WriteBoundValues(db::Recordset &rs, const BoundValues &values)
@@ -85,12 +97,18 @@ RecordsetPtr OpenRowForSave(const QString &table, const QString &keyField, int i
         return rs;
     if (missing)
         throw RecordConflict(table, id, true);
-    for (const auto &[name, value] : shown->values) {
-        const int index = rs->FieldIndex(name);
-        if (index < 0 || !SameValue(rs->Field(index), value))
-            throw RecordConflict(table, id, false);
-    }
+    if (!HoldsValues(*rs, shown->values, false))
+        throw RecordConflict(table, id, false);
     return rs;
+}
+
+void CheckListedRow(const QString &table, const QString &keyField, int id, const BoundValues &listed)
+{
+    const auto rs = OpenRowForSave(table, keyField, id, nullptr);
+    if (rs->EOF_())
+        throw RecordConflict(table, id, true);
+    if (listed.empty() || !HoldsValues(*rs, listed, true))
+        throw RecordConflict(table, id, false);
 }
 
 int SaveBoundRow(const QString &table, const QString &keyField, int id, const BoundValues &values,

@@ -92,6 +92,13 @@ private:
 // transaction, so nobody changes the row between the check and the write.
 RecordsetPtr OpenRowForSave(const QString &table, const QString &keyField, int id, const ShownRow *shown);
 
+// The check of a change started from a list (a delete, say), inside its
+// transaction: the row of table whose keyField is id must still hold the
+// values the list read of it (listed: each field of the list's row; those the
+// table has no column for, a view's joined ones, are not compared).
+// RecordConflict when it is gone, changed, or the list held no such row.
+void CheckListedRow(const QString &table, const QString &keyField, int id, const BoundValues &listed);
+
 // The save of a record editor: opens the row of table whose keyField is id
 // (checked against shown as OpenRowForSave does), adds it when id is 0,
 // writes the values and the bookkeeping, gives a key of 0 NextID, updates the

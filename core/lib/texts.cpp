@@ -41,4 +41,14 @@ QString GetText(int number, const QString &p1, const QString &p2, const QString 
     return text;
 }
 
+QString EchoText(const QString &userText, int maxChars)
+{
+    QString text = userText.simplified();
+    if (text.size() > maxChars) {
+        text.truncate(qMax(0, maxChars - 1));
+        text = text.trimmed() + QChar(0x2026);
+    }
+    return text;
+}
+
 } // namespace vlt

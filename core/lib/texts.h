@@ -12,4 +12,11 @@ void ClearTexts();
 QString GetText(int number, const QString &p1 = QString(), const QString &p2 = QString(),
                 const QString &p3 = QString(), const QString &p4 = QString());
 
+// A text the user typed as a message echoes it: on one line (blanks and line
+// breaks between its words become one blank), cut to at most maxChars
+// characters with "…" at the end, so a long input never makes a dialog
+// taller than the screen.
+inline constexpr int kEchoMaxChars = 60;
+QString EchoText(const QString &userText, int maxChars = kEchoMaxChars);
+
 } // namespace vlt

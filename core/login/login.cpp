@@ -1,5 +1,4 @@
 #include "core/login/login.h"
-#include "platform/codes/palette.h"
 
 #include "controls/list/kvcombo.h"
 #include "core/lib/accounts.h"
@@ -7,6 +6,8 @@
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
 #include "core/login/lockback.h"
+#include "core/login/loginstyle.h"
+#include "core/login/newpassword.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
 #include "core/ui/mainwindow.h"
@@ -20,7 +21,6 @@
 #include "platform/forms/textbox.h"
 
 #include <QCloseEvent>
-#include <QLineEdit>
 
 namespace vlt {
 
@@ -41,24 +41,15 @@ constexpr int kButtonWidth = 104;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 10;
 constexpr int kHeight = kButtonTop + kButtonHeight + 16;
-constexpr std::uint32_t kLabelColor = palette::kLightText;
 
 forms::Label *FieldLabel(QWidget *parent, const char *name, const QString &caption, int top)
 {
-    auto *label = new forms::Label(parent, caption);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
-    label->SetForeColor(kLabelColor);
-    label->setGeometry(kMargin, top, kFieldWidth, kLabelHeight);
-    return label;
+    return LoginLabel(parent, name, caption, QRect(kMargin, top, kFieldWidth, kLabelHeight));
 }
 
 forms::PushButton *Button(QWidget *parent, const char *name, const QString &caption, int left)
 {
-    auto *button = new forms::PushButton(parent, caption);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, kButtonTop, kButtonWidth, kButtonHeight);
-    return button;
+    return LoginButton(parent, name, caption, QRect(left, kButtonTop, kButtonWidth, kButtonHeight));
 }
 
 } // namespace
@@ -83,17 +74,7 @@ frm_Login::frm_Login()
     drp_User->SetDropDownHeight(160);
     drp_User->SetRowHeight(20);
 
-    tbx_Password = new forms::TextBox(this);
-    tbx_Password->setObjectName(QStringLiteral("tbx_Password"));
-    tbx_Password->setGeometry(kMargin, kPasswordTop, kFieldWidth, kFieldHeight);
-    tbx_Password->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 10));
-    tbx_Password->SetPasswordChar(QStringLiteral("*"));
-    // As high as the user box above it.
-    tbx_Password->Editor()->setMinimumHeight(kFieldHeight);
-    tbx_Password->Editor()->setStyleSheet(
-        QStringLiteral("QLineEdit { background: rgb(221, 202, 162); color: rgb(51, 42, 41);"
-                       " border: 1px solid rgb(192, 192, 192); padding: 1px 3px;"
-                       " selection-background-color: rgb(51, 42, 41); selection-color: rgb(221, 202, 162); }"));
+    tbx_Password = LoginPasswordBox(this, "tbx_Password", QRect(kMargin, kPasswordTop, kFieldWidth, kFieldHeight));
 
     const int cancelLeft = kWidth - kMargin - kButtonWidth;
     btn_Cancel = Button(this, "btn_Cancel", QStringLiteral("Abbrechen"), cancelLeft);
@@ -185,9 +166,10 @@ void frm_Login::OK()
     }
     LoginThrottle::Succeeded(userID);
     SetCurrentUser(user);
-    // An administrator who still has the first password is told to choose one.
+    // An administrator who still has the first password is asked for one of
+    // their own; "Later" asks again at the next login.
     if (IsAdministrator(user.userType) && HasFirstPassword(user.userID))
-        ShowInfoDialog(GetText(1214), GetText(1215), this);
+        AskNewPassword(user.userID, this);
     if (frm_Main *main = forms::Loaded<frm_Main>())
         main->btn_Settings->setVisible(IsAdministrator(user.userType));
     Result = 6;

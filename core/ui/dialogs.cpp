@@ -1,6 +1,7 @@
 #include "core/ui/dialogs.h"
 #include "platform/codes/palette.h"
 
+#include "core/lib/customersearch.h"
 #include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
@@ -169,8 +170,36 @@ void DialogForm::ShowSymbol(const QLabel *holder)
     pic_Dialog->setPixmap(holder->pixmap());
 }
 
-void DialogForm::ShowTexts(const QString &title, const QString &message, int extraHeight)
+QString DialogMessageText(const QString &message)
 {
+    // Users' texts are echoed shortened (EchoText); this holds for the rest,
+    // such as a database's description quoting a huge statement.
+    QString text = message.size() > kDialogMaxChars ? message.left(kDialogMaxChars - 1) + QChar(0x2026) : message;
+    // A long run without blanks (a path) may wrap after every kDialogWrapChars.
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        run = text.at(i).isSpace() || text.at(i) == QChar(0x200B) ? 0 : run + 1;
+        if (run > kDialogWrapChars) {
+            text.insert(i, QChar(0x200B));
+            run = 0;
+        }
+    }
+    return text;
+}
+
+bool AcceptSearchText(const QString &searchText)
+{
+    const int refusal = SearchTextRefusal(searchText);
+    if (refusal == 0)
+        return true;
+    const int limit = refusal == 1263 ? kSearchMaxChars : kSearchMaxWords;
+    ShowInfoDialog(GetText(1265), GetText(refusal, QString::number(limit)));
+    return false;
+}
+
+void DialogForm::ShowTexts(const QString &title, const QString &rawMessage, int extraHeight)
+{
+    const QString message = DialogMessageText(rawMessage);
     lbl_Title->setText(title.toUpper());
     lbl_Message->setText(message);
     const QRect needed = QFontMetrics(lbl_Message->font())

@@ -18,6 +18,16 @@ class PushButton;
 class TextBox;
 } // namespace forms
 
+// A dialog shows at most this many characters of a message, the rest cut
+// with "…"; a run without blanks may wrap after every kDialogWrapChars.
+inline constexpr int kDialogMaxChars = 1000;
+inline constexpr int kDialogWrapChars = 40;
+QString DialogMessageText(const QString &message);
+
+// Whether the search text can be searched for (SearchTextRefusal); if not,
+// the user reads why and the limit (text 1265 with 1263 or 1264): false.
+bool AcceptSearchText(const QString &searchText);
+
 // The frame the dialogs share: a borderless window in the program's colours, a
 // title bar that drags it, a symbol, a message and two buttons.
 class DialogForm : public forms::Form

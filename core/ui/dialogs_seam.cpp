@@ -17,8 +17,9 @@ namespace {
 
 QString TextOf(const forms::Form &form, const char *name)
 {
+    // As read: without the invisible marks where a long word may wrap.
     const auto *label = form.findChild<QLabel *>(QString::fromLatin1(name));
-    return label ? label->text() : QString();
+    return label ? label->text().remove(QChar(0x200B)) : QString();
 }
 
 void PressKey(forms::Form &form, Qt::Key key)
@@ -57,7 +58,7 @@ DialogSeam::DialogSeam(DialogAnswer fallback) : m_fallback(fallback)
 
         const Planned plan = m_queue.isEmpty() ? Planned{m_fallback, QString()} : m_queue.takeFirst();
         if (!plan.text.isNull())
-            if (auto *box = form.findChild<forms::TextBox *>())
+            for (auto *box : form.findChildren<forms::TextBox *>())
                 box->SetText(plan.text);
         switch (plan.answer) {
         case DialogAnswer::OK:

@@ -36,8 +36,9 @@ public:
     DialogSeam(const DialogSeam &) = delete;
     DialogSeam &operator=(const DialogSeam &) = delete;
 
-    // The next show is answered so; a text is first typed into the form's
-    // text box (frm_Search's tbx_Search).
+    // The next show is answered so; a text is first typed into each of the
+    // form's text boxes (frm_Search's tbx_Search, both boxes of
+    // frm_NewPassword).
     void Queue(DialogAnswer answer, const QString &text = QString());
 
     const QList<DialogRequest> &Asked() const { return m_asked; }

@@ -5,7 +5,12 @@
 #include "platform/forms/events.h"
 #include "platform/forms/fonts.h"
 
+#include "core/lib/texts.h"
+
+#include <QApplication>
 #include <QFocusEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -142,12 +147,45 @@ void TextBox::LimitUserInput()
             m_lines->setTextCursor(cursor);
             m_programSets = false;
         }
+        ShowFull();
+    } else if (m_fullHint && weight < m_maxLength) {
+        // Room again: the hint has said its piece.
+        m_fullHint->hide();
     }
     const QString result = Plain();
     if (result == m_lastPlain)
         return;
     m_lastPlain = result;
     Guard("Change", [this] { emit Change(); });
+}
+
+void TextBox::ShowFull()
+{
+    if (!m_fullHint) {
+        m_fullHint = new QLabel(this);
+        m_fullHint->setObjectName(QStringLiteral("FullHint"));
+        m_fullHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_fullHint->setAlignment(Qt::AlignCenter);
+        m_fullHint->setStyleSheet(QStringLiteral("QLabel { background: rgb(170, 92, 46); color: rgb(251, 248, 242);"
+                                                 " border-radius: 2px; padding: 0px 4px; }"));
+        m_fullTimer = new QTimer(this);
+        m_fullTimer->setSingleShot(true);
+        connect(m_fullTimer, &QTimer::timeout, m_fullHint, &QWidget::hide);
+    }
+    m_fullHint->setFont(font());
+    m_fullHint->setText(GetText(1262, QString::number(Weight(Plain())), QString::number(m_maxLength)));
+    // At the right edge, over the end of the line (a box of several lines:
+    // its bottom right corner), clear of the scroll bar.
+    const QSize size = m_fullHint->sizeHint().boundedTo(QSize(width() - 4, height() - 4));
+    const int inset = m_lines ? 20 : 3;
+    m_fullHint->setGeometry(width() - size.width() - inset, m_lines ? height() - size.height() - 3
+                                                                  : (height() - size.height()) / 2,
+                            size.width(), size.height());
+    m_fullHint->show();
+    m_fullHint->raise();
+    m_fullTimer->start(FullHintMs);
+    QApplication::beep();
+    Guard("Full", [this] { emit Full(); });
 }
 
 void TextBox::SetMaxLength(int length)

@@ -5,10 +5,16 @@
 //
 // Text of several lines reads with CR LF line breaks, and MaxLength counts each
 // break as two characters, as the stored text holds it.
+//
+// A box that refuses typing or pasting beyond MaxLength says so: it beeps and
+// shows "full: 50/50" (text 1262) at its right edge for FullHintMs, so input
+// is never cut without a sign.
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
+class QTimer;
 class QPlainTextEdit;
 
 namespace vlt::forms {
@@ -35,6 +41,9 @@ public:
 
     // 0: no limit.
     int MaxLength() const { return m_maxLength; }
+    static constexpr int FullHintMs = 2000;
+    // The hint shown while the box refused input; nullptr before the first.
+    QLabel *FullHint() const { return m_fullHint; }
     void SetMaxLength(int length);
     bool MultiLine() const { return m_multiLine; }
     void SetMultiLine(bool on);
@@ -59,6 +68,8 @@ public:
 signals:
     // The text changed, by the user or the program.
     void Change();
+    // Typing or pasting was cut at MaxLength.
+    void Full();
     void GotFocus();
     void LostFocus();
     // Keys with classic codes, before the editor handles them.
@@ -70,11 +81,14 @@ protected:
 private:
     void BuildEditor();
     void LimitUserInput();
+    void ShowFull();
     int Weight(const QString &plain) const;
     QString Plain() const;
 
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_lines = nullptr;
+    QLabel *m_fullHint = nullptr;
+    QTimer *m_fullTimer = nullptr;
     QString m_lastPlain;
     QString m_passwordChar;
     QString m_tag;

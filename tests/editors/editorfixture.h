@@ -81,7 +81,7 @@ public:
             answer(form);
         });
     }
-    void Queue(vlt::DialogAnswer answer) { m_seam.Queue(answer); }
+    void Queue(vlt::DialogAnswer answer, const QString &text = QString()) { m_seam.Queue(answer, text); }
     const QList<vlt::DialogRequest> &Asked() const { return m_seam.Asked(); }
 
     QList<Shown> shown;

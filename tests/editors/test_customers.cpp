@@ -167,6 +167,38 @@ private slots:
         QVERIFY(!page.pic_Search->isVisibleTo(&page));
     }
 
+    void longSearchesSaySo_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("title");
+        QTest::addColumn<QString>("message");
+        const QString word = QString(150, QLatin1Char('z'));
+        QTest::newRow("5,000 words") << QStringLiteral("Berg ").repeated(5000) << 1265 << GetText(1263, QStringLiteral("200"));
+        QTest::newRow("100,000 characters") << QString(100000, QLatin1Char('q')) << 1265 << GetText(1263, QStringLiteral("200"));
+        QTest::newRow("30 words") << QStringLiteral("Anna ").repeated(30) << 1265 << GetText(1264, QStringLiteral("20"));
+        // Short enough to search for, too long to echo whole.
+        QTest::newRow("150 characters found nowhere")
+            << word << 70 << GetText(71, QString(59, QLatin1Char('z')) + QChar(0x2026));
+    }
+
+    void longSearchesSaySo()
+    {
+        // Not "nothing found" for what can't be searched for; the list stays.
+        QFETCH(QString, search);
+        QFETCH(int, title);
+        QFETCH(QString, message);
+        frm_Customers &page = Page();
+        page.SetFilter(QStringLiteral("Berg"));
+        QCOMPARE(page.kvl_Customers->RecordCount(), 3);
+        page.SetFilter(search);
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].title, GetText(title).toUpper());
+        QCOMPARE(m_s->dialogs.Asked()[0].message, message);
+        // Refused, the search in force stays; found nowhere, all are listed.
+        QCOMPARE(page.kvl_Customers->RecordCount(), title == 70 ? 9 : 3);
+        QVERIFY(!page.kvl_Customers->ReadFailed());
+    }
+
     void removeFilterListsAll()
     {
         frm_Customers &page = Page();

@@ -135,6 +135,41 @@ private slots:
         QVERIFY(Setting(QStringLiteral("HideWizard")).toInteger() != 0);
     }
 
+    // Switching user management on while an administrator still has the
+    // first password asks for a new one; "Later" leaves it, to be asked again.
+    void userManagementAsksForTheFirstPassword_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("a new password") << true;
+        QTest::newRow("later") << false;
+    }
+
+    void userManagementAsksForTheFirstPassword()
+    {
+        QFETCH(bool, save);
+        QVERIFY(EnsureDefaultAccount());
+        const QList<int> admins = AdministratorsWithFirstPassword();
+        QCOMPARE(admins.size(), 1);
+        if (save)
+            m_s->dialogs.Queue(DialogAnswer::OK, QStringLiteral("Sonne7"));
+        else
+            m_s->dialogs.Queue(DialogAnswer::Cancel);
+        auto &e = Open();
+        e.SetCheckbox(0, true);
+        e.btn_OK->PerformClick();
+        QVERIFY(G().UseUserManagement);
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked().first().form, QStringLiteral("frm_NewPassword"));
+        QCOMPARE(AdministratorHasFirstPassword(), !save);
+        const QString stored = editors::Value(QStringLiteral("SELECT Password FROM tbl_Users WHERE UserID=%1")
+                                                  .arg(admins.first()),
+                                              QStringLiteral("Password"))
+                                   .toText();
+        QVERIFY(IsPasswordHash(stored));
+        QCOMPARE(VerifyPassword(Variant(stored), QStringLiteral("Sonne7")), save);
+        G().UseUserManagement = false;
+    }
+
     // The business's details and the language go into the row as shown.
     void textsAndLanguageSaved()
     {

@@ -2,7 +2,8 @@
 // that the other workstation changed or deleted since the editor showed it.
 // The save writes nothing, the user is told and asked whether to reload; a
 // reload shows the row as it now is, "no" keeps the typed input, and a save
-// after the reload goes through.
+// after the reload goes through. A delete from a list meets the same: it
+// deletes nothing, and the user reads why.
 
 #include "editorfixture.h"
 
@@ -121,6 +122,76 @@ EditorCase Case(const QString &name)
             [] { forms::Get<frm_EditorOpenHours>().SaveDayClick(); }};
 }
 
+// One list's delete path: the list showing the row, how to put the cursor
+// on it and delete it, and the other workstation's change of a listed column.
+struct ListCase
+{
+    QString table;
+    QString keyField;
+    int id = 0;
+    QString otherChange;
+    std::function<kv_List *()> show;
+    std::function<void()> remove;
+};
+
+// The row under the list's cursor, selected.
+void Point(kv_List *list, int id)
+{
+    list->SelectedRows.Clear();
+    list->SelectedRows.Add(Variant(id), true);
+    list->SetCursorID(Variant(id));
+}
+
+ListCase ListDelete(const QString &name)
+{
+    if (name == QLatin1String("groups"))
+        return {"tbl_Groups", "GroupID", 2, "Comments='samstags'",
+                [] {
+                    auto &f = forms::Get<frm_EditorGroups>();
+                    f.ShowModeless();
+                    return f.List;
+                },
+                [] { forms::Get<frm_EditorGroups>().DeleteClick(); }};
+    if (name == QLatin1String("users"))
+        return {"tbl_Users", "UserID", 3, "City='Bern'",
+                [] {
+                    auto &f = forms::Get<frm_EditorUser>();
+                    f.ShowModeless();
+                    return f.List;
+                },
+                [] { forms::Get<frm_EditorUser>().DeleteClick(); }};
+    if (name == QLatin1String("customers"))
+        return {"tbl_Clients", "ClientID", 6, "Phone='041 999'",
+                [] { return forms::Get<frm_Customers>().kvl_Customers; },
+                [] { forms::Get<frm_Customers>().DeleteClick(); }};
+    if (name == QLatin1String("venues"))
+        return {"tbl_Venues", "VenueID", 4, "VenueText='Festsaal'",
+                [] {
+                    auto &f = forms::Get<frm_EditorVenues>();
+                    f.ShowModeless();
+                    return f.kvl_Venues;
+                },
+                [] { forms::Get<frm_EditorVenues>().DeleteVenue(); }};
+    if (name == QLatin1String("objects"))
+        return {"tbl_VenueObjects", "VenueObjectID", 9, "Persons=6",
+                [] {
+                    auto &f = forms::Get<frm_EditorVenues>();
+                    f.ShowModeless();
+                    f.ShowVenueID(4);
+                    return f.kvl_Objects;
+                },
+                [] { forms::Get<frm_EditorVenues>().DeleteObject(); }};
+    return {"tbl_ClosedDays", "ClosedDayID", 8, "DayName='Berchtoldstag'",
+            [] {
+                auto &f = forms::Get<frm_EditorOpenHours>();
+                f.ShowModeless();
+                return f.kvl_ClosedDays;
+            },
+            [] { forms::Get<frm_EditorOpenHours>().DeleteDayClick(); }};
+}
+
+const char *const kLists[] = {"groups", "users", "customers", "venues", "objects", "closed days"};
+
 const char *const kEditors[] = {"groups", "users",    "customer",      "venue",
                                 "object", "settings", "opening hours", "closed day"};
 
@@ -227,6 +298,70 @@ private slots:
         QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
         QCOMPARE(Column(c, c.typedColumn), c.typed);
         QCOMPARE(Column(c, otherColumn), theirs);
+    }
+
+    void deleteFromListMeetsAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("other");   // "change", "delete" or "nothing"
+        for (const char *list : kLists)
+            for (const char *other : {"change", "delete", "nothing"})
+                QTest::addRow("%s: %s", list, other) << QString::fromUtf8(list) << QString::fromLatin1(other);
+    }
+
+    void deleteFromListMeetsAnotherWorkstation()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, other);
+        const ListCase c = ListDelete(list);
+        kv_List *shownList = c.show();
+        QVERIFY(shownList->GetRowPos(Variant(c.id)) > 0);
+        Point(shownList, c.id);
+        const QString where = QStringLiteral(" WHERE %1=%2").arg(c.keyField).arg(c.id);
+        const auto rows = [&] {
+            return editors::Count(QStringLiteral("SELECT Count(*) AS n FROM ") + c.table + where);
+        };
+
+        // Meanwhile, at the other workstation.
+        if (other == QLatin1String("change"))
+            QVERIFY(m_s->db.Run((QStringLiteral("UPDATE ") + c.table + QStringLiteral(" SET ") + c.otherChange + where).toUtf8()));
+        else if (other == QLatin1String("delete"))
+            QVERIFY(m_s->db.Run((QStringLiteral("DELETE FROM ") + c.table + where).toUtf8()));
+        const int objects = editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_VenueObjects"));
+
+        m_s->dialogs.Queue(DialogAnswer::OK);   // yes, delete it
+        const qsizetype asked = m_s->dialogs.Asked().size();
+        c.remove();
+
+        if (other == QLatin1String("nothing")) {
+            QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
+            QCOMPARE(rows(), 0);
+            QCOMPARE(shownList->GetRowPos(Variant(c.id)), -1);
+            return;
+        }
+        // Asked, then told; nothing deleted, no other row touched.
+        QCOMPARE(m_s->dialogs.Asked().size(), asked + 2);
+        const DialogRequest &told = m_s->dialogs.Asked().last();
+        QCOMPARE(told.title, GetText(1200).toUpper());
+        const bool deleted = other == QLatin1String("delete");
+        QCOMPARE(told.message, GetText(deleted ? 1261 : 1260).replace(QStringLiteral("/n"), QStringLiteral("\n")));
+        QCOMPARE(rows(), deleted ? 0 : 1);
+        QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_VenueObjects")), objects);
+        // The list shows the row as it now is.
+        if (deleted) {
+            QCOMPARE(shownList->GetRowPos(Variant(c.id)), -1);
+            return;
+        }
+        const QString column = c.otherChange.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(shownList->ListedRow(Variant(c.id)).empty(), false);
+        QCOMPARE(shownList->GetFieldValue(Variant(c.id), column).toText(),
+                 editors::Value(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + c.table + where, column).toText());
+        // Now that the user has seen it, the delete goes through.
+        Point(shownList, c.id);
+        m_s->dialogs.Queue(DialogAnswer::OK);
+        c.remove();
+        QCOMPARE(rows(), 0);
+        QCOMPARE(m_s->dialogs.Asked().size(), asked + 3);
     }
 
     void anotherWorkstationHoldsTheDatabase()

@@ -118,8 +118,9 @@ private:
     void Answer(vlt::forms::Form &form)
     {
         const auto text = [&form](const char *name) {
+            // As read: without the marks where a long word may wrap.
             const auto *label = form.findChild<QLabel *>(QString::fromLatin1(name));
-            return label ? label->text() : QString();
+            return label ? label->text().remove(QChar(0x200B)) : QString();
         };
         shown << form.objectName() + QLatin1Char('|') + text("lbl_Title") + QLatin1Char('|') + text("lbl_Message");
         if (m_queue.isEmpty())

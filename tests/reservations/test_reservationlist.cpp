@@ -130,8 +130,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY(commands::Prepare(m_dir.filePath(QStringLiteral("data.mdb")),
                                   {2, 30, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 157, 158, 159, 160, 175,
-                                   1100, 1101, 1104},
-                                  {156, 161}));
+                                   1100, 1101, 1104, 1200, 1260, 1261, 1265},
+                                  {156, 161, 1263, 1264}));
         SetText(1250, QStringLiteral("@1 (@2 - @3 Uhr)"));
         Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
                             "(1, 'Saal', 1, 10), (2, 'Garten', 1, 20)"));
@@ -289,6 +289,28 @@ private slots:
         QVERIFY(!Page().SearchShown());
     }
 
+    void longSearchesSaySo_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("5,000 words") << QStringLiteral("lake ").repeated(5000) << "frm_Dialog|T1265|T1263 200";
+        QTest::newRow("30 words") << QStringLiteral("lake ").repeated(30) << "frm_Dialog|T1265|T1264 20";
+        QTest::newRow("150 characters found nowhere")
+            << QString(150, QLatin1Char('z')) << "frm_Dialog|T70|T161 " + QString(59, QLatin1Char('z')) + QChar(0x2026);
+    }
+
+    void longSearchesSaySo()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        commands::ModalScript script;
+        List(1, Day, 11.0, 13.0);
+        Page().SetFilter(text);
+        QCOMPARE(script.shown, QStringList{shown});
+        QCOMPARE(Listed(), (QList<int>{1, 3}));
+        QVERIFY(!Page().kvl_Reservations->ReadFailed());
+    }
+
     void remove_data()
     {
         QTest::addColumn<int>("dayOffset");
@@ -362,9 +384,8 @@ private slots:
     void failedDeleteChangesNothing()
     {
         // The reservations can't be deleted: their objects stay too, and the
-        // failure is reported once.
+        // failure is shown once, in an error dialog after the question.
         commands::ModalScript script;
-        fixture::Reports reports;
         const QString path = m_dir.filePath(QStringLiteral("data.mdb"));
         QVERIFY(fixture::RunSql(path, "CREATE TRIGGER keep BEFORE DELETE ON tbl_Reservations "
                                       "BEGIN SELECT RAISE(ABORT, 'kept'); END;"));
@@ -374,10 +395,64 @@ private slots:
         Page().btn_Delete->PerformClick();
         QVERIFY(fixture::RunSql(path, "DROP TRIGGER keep;"));
         QCOMPARE(Stored(), AllStored);
-        QCOMPARE(reports.entries.size(), 1);
-        QCOMPARE(reports.entries.first().title, QStringLiteral("T30"));
-        QVERIFY(reports.entries.first().message.contains(QLatin1String("kept")));
+        QCOMPARE(script.shown.size(), 2);
+        QVERIFY(script.shown.last().startsWith(QLatin1String("frm_Dialog|T30|")));
+        QVERIFY(script.shown.last().contains(QLatin1String("kept")));
         QCOMPARE(Listed(), QList<int>{10});
+    }
+
+    void deleteMeetsAnotherWorkstation_data()
+    {
+        QTest::addColumn<int>("dayOffset");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("other");   // the other workstation's statement
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("stored");
+
+        const QString changed = QStringLiteral("frm_Dialog|T1200|T1260");
+        const QString gone = QStringLiteral("frm_Dialog|T1200|T1261");
+        const QString persons = QStringLiteral("UPDATE tbl_Reservations SET Persons=9 WHERE ReservationID=");
+        const QString remove = QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID=");
+        QTest::newRow("single, changed") << 0 << 3 << "btn_OK" << persons + "3" << changed << AllStored;
+        QTest::newRow("single, gone") << 0 << 3 << "btn_OK" << remove + "3" << gone
+                                      << "1:1 2:1 4:0 6:1 10:1 11:1 12:1 / 1 2 3 4 6 10 11 12";
+        QTest::newRow("series from its head, changed") << 7 << 10 << "btn_OK" << persons + "10" << changed
+                                                       << AllStored;
+        QTest::newRow("whole series from an occurrence, changed")
+            << 14 << 11 << "btn_SelectSerie" << persons + "11" << changed << AllStored;
+        QTest::newRow("occurrence cancelled, changed")
+            << 14 << 11 << "btn_SelectElement" << persons + "11" << changed << AllStored;
+        // Gone, it no longer reads as an occurrence: the plain question comes.
+        QTest::newRow("occurrence, gone")
+            << 14 << 11 << "btn_OK" << remove + "11" << gone
+            << "1:1 2:1 3:1 4:0 6:1 10:1 12:1 / 1 2 3 4 6 10 11 12";
+    }
+
+    void deleteMeetsAnotherWorkstation()
+    {
+        // Another workstation changes or deletes the row while the question
+        // waits: nothing is deleted or cancelled, the user reads why, and the
+        // list shows the rows as they now are.
+        QFETCH(int, dayOffset);
+        QFETCH(int, id);
+        QFETCH(QString, answer);
+        QFETCH(QString, other);
+        QFETCH(QString, told);
+        QFETCH(QString, stored);
+        commands::ModalScript script;
+        List(1, Day + dayOffset, 12.0, 19.0);
+        Point(id);
+        const QString path = m_dir.filePath(QStringLiteral("data.mdb"));
+        QVERIFY(fixture::RunSql(path, other.toUtf8()));
+        script.Queue(answer);
+        Page().btn_Delete->PerformClick();
+        QCOMPARE(script.shown.size(), 2);
+        QCOMPARE(script.shown.last().toUpper(), told.toUpper());
+        QCOMPARE(Stored(), stored);
+        QCOMPARE(Listed().contains(id), other.startsWith(QLatin1String("UPDATE")));
+        if (other.startsWith(QLatin1String("UPDATE")))
+            QCOMPARE(ToLong(Page().kvl_Reservations->GetFieldValue(Variant(id), QStringLiteral("Persons"))), 9);
     }
 
     void deleteKey()

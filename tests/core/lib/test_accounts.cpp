@@ -7,6 +7,7 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/profile.h"
+#include "core/lib/recordbinding.h"
 #include "core/lib/texts.h"
 #include "schemafixture.h"
 
@@ -155,6 +156,53 @@ private slots:
         QCOMPARE(vlt::CheckLogin(5, QStringLiteral("alt")), LoginResult::Accepted);
         QCOMPARE(vlt::CheckLogin(5, QStringLiteral("ALT")), LoginResult::WrongPassword);
         QCOMPARE(StoredPassword(5), hash);
+    }
+
+    void newPasswordRules_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("empty") << "" << "" << 138;
+        QTest::newRow("blanks alone") << "   " << "   " << 138;
+        QTest::newRow("entries differ") << "Sonne7" << "Sonne8" << 1270;
+        QTest::newRow("letter case differs") << "Sonne7" << "sonne7" << 1270;
+        QTest::newRow("the first password again") << "Brisk" << "Brisk" << 1271;
+        QTest::newRow("a password of its own") << "Sonne7" << "Sonne7" << 0;
+        QTest::newRow("the first one in other letters") << "brisk" << "brisk" << 0;
+    }
+
+    void newPasswordRules()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, repeated);
+        QFETCH(int, refusal);
+        QCOMPARE(vlt::CheckNewPassword(password, repeated), refusal);
+    }
+
+    void setPasswordStoresItsHash()
+    {
+        QVERIFY(vlt::EnsureDefaultAccount());
+        const QList<int> admins = vlt::AdministratorsWithFirstPassword();
+        QCOMPARE(admins.size(), 1);
+        const int id = admins.first();
+        QVERIFY(vlt::HasFirstPassword(id));
+        G().CurrentUserName = QStringLiteral("Eva Berg");
+
+        vlt::SetPassword(id, QStringLiteral("Sonne7"));
+        const QString stored = StoredPassword(id);
+        QVERIFY2(vlt::IsPasswordHash(stored), qPrintable(stored));
+        QVERIFY(!stored.contains(QLatin1String("Sonne7")));
+        QCOMPARE(Rows(QStringLiteral("SELECT MutUser FROM tbl_Users WHERE UserID=%1").arg(id)), QStringLiteral("Eva Berg"));
+        QCOMPARE(vlt::CheckLogin(id, QStringLiteral("Sonne7")), LoginResult::Accepted);
+        QCOMPARE(vlt::CheckLogin(id, QStringLiteral("Brisk")), LoginResult::WrongPassword);
+        QVERIFY(!vlt::HasFirstPassword(id));
+        QVERIFY(!vlt::AdministratorHasFirstPassword());
+
+        // A user deleted meanwhile is not brought back.
+        Exec(QStringLiteral("DELETE FROM tbl_Users WHERE UserID=%1").arg(id));
+        QVERIFY_THROWS_EXCEPTION(vlt::RecordConflict, vlt::SetPassword(id, QStringLiteral("Mond8")));
+        QCOMPARE(StoredPassword(id), QString());
     }
 
     void loginWithoutStoredPassword()

@@ -83,6 +83,42 @@ private slots:
         QFETCH(QString, found);
         QCOMPARE(Found(text), found);
     }
+
+    void searchLimits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("refusal");
+        const QString twenty = QStringLiteral("Berg ").repeated(20);
+        QTest::newRow("normal") << "Anna Berg" << 0;
+        QTest::newRow("200 characters") << QString(200, QLatin1Char('a')) << 0;
+        QTest::newRow("201 characters") << QString(201, QLatin1Char('a')) << 1263;
+        QTest::newRow("blanks around do not count") << "   " + QString(200, QLatin1Char('a')) + "   " << 0;
+        QTest::newRow("100,000 characters") << QString(100000, QLatin1Char('a')) << 1263;
+        QTest::newRow("20 words") << twenty << 0;
+        QTest::newRow("21 words") << twenty + "Anna" << 1264;
+        QTest::newRow("double blanks are no words") << "Anna  Berg   Bern" << 0;
+        QTest::newRow("5,000 short words") << QStringLiteral("a ").repeated(5000) << 1263;
+        QTest::newRow("100 one-letter words") << QStringLiteral("a ").repeated(100).trimmed() << 1264;
+    }
+
+    void searchLimits()
+    {
+        // Whatever the limits let through can be searched for: the database
+        // runs the condition (5,000 words nest it too deep for it).
+        QFETCH(QString, text);
+        QFETCH(int, refusal);
+        QCOMPARE(vlt::SearchTextRefusal(text), refusal);
+        if (refusal == 0)
+            QVERIFY(Found(text) != QLatin1String("<failed>"));
+    }
+
+    void theLimitsKeepTheConditionRunnable()
+    {
+        // The most blank-separated pieces 200 characters hold.
+        const QString most = QStringLiteral("a ").repeated(100).trimmed();
+        QVERIFY(Found(most) != QLatin1String("<failed>"));
+        QCOMPARE(Found(QStringLiteral("a ").repeated(5000).trimmed()), QStringLiteral("<failed>"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCustomerSearch)

@@ -46,6 +46,29 @@ private slots:
         QCOMPARE(GetText(number, args[0], args[1], args[2], args[3]), text);
     }
 
+    void echoText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("echoed");
+        const QString sixty = QString(60, QLatin1Char('a'));
+        QTest::newRow("normal") << "Anna Berg" << "Anna Berg";
+        QTest::newRow("blanks and line breaks") << "  Anna\r\n\tBerg  " << "Anna Berg";
+        QTest::newRow("at the limit") << sixty << sixty;
+        QTest::newRow("over the limit") << sixty + "b" << QString(59, QLatin1Char('a')) + QChar(0x2026);
+        QTest::newRow("100,000 characters") << QString(100000, QLatin1Char('x')) << QString(59, QLatin1Char('x')) + QChar(0x2026);
+        QTest::newRow("5,000 words") << QStringLiteral("Wort ").repeated(5000)
+                                     << QStringLiteral("Wort ").repeated(12).trimmed() + QChar(0x2026);
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void echoText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, echoed);
+        QCOMPARE(EchoText(typed), echoed);
+        QVERIFY(EchoText(typed).size() <= kEchoMaxChars);
+    }
+
     void storing()
     {
         SetText(1, QStringLiteral("Neu"));

@@ -5,16 +5,19 @@
 
 #include "controls/list/kvcombo.h"
 #include "core/lib/accounts.h"
+#include "core/lib/database.h"
 #include "core/lib/language.h"
 #include "core/lib/globals.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/texts.h"
 #include "core/login/lockback.h"
 #include "core/login/login.h"
+#include "core/login/newpassword.h"
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
 #include "core/ui/shadow.h"
 #include "platform/base/progpath.h"
+#include "platform/db/recordset.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/inputlock.h"
 #include "platform/forms/label.h"
@@ -118,7 +121,7 @@ private slots:
         SetText(143, QStringLiteral("The password is incorrect."));
         SetText(1213, QStringLiteral("wait @1 s"));
         SetText(1214, QStringLiteral("First password"));
-        SetText(1215, QStringLiteral("Choose a password of your own."));
+        SetText(1215, QStringLiteral("@1: choose a password of your own."));
         for (int n : {144, 145, 146, 147, 148, 149})
             SetText(n, QStringLiteral("text %1").arg(n));
     }
@@ -333,21 +336,106 @@ private slots:
         QCOMPARE(LoginThrottle::WaitLeft(1, forms::Clock::TickCount()), 0u);
     }
 
-    void firstPasswordIsTold()
+    void firstPasswordIsAsked_data()
     {
-        fixture::Exec(QStringLiteral("UPDATE tbl_Users SET Password='%1' WHERE UserID=1")
-                          .arg(HashPassword(QString::fromLatin1(DefaultPasswordValue))));
-        DialogSeam answers(DialogAnswer::OK);
-        frm_Login &login = Lock();
-        ChooseUser(login, 1);
-        Type(login.tbx_Password, QString::fromLatin1(DefaultPasswordValue));
-        QTest::mouseClick(login.btn_OK, Qt::LeftButton);
-        Settle();
+        QTest::addColumn<bool>("save");
+        QTest::newRow("a new password") << true;
+        QTest::newRow("later") << false;
+    }
+
+    void firstPasswordIsAsked()
+    {
+        QFETCH(bool, save);
+        const QString first = QString::fromLatin1(DefaultPasswordValue);
+        fixture::Exec(QStringLiteral("UPDATE tbl_Users SET Password='%1' WHERE UserID=1").arg(HashPassword(first)));
+        QCOMPARE(AdministratorsWithFirstPassword(), QList<int>{1});
+        const auto logIn = [this](const QString &password) {
+            frm_Login &login = Lock();
+            ChooseUser(login, 1);
+            Type(login.tbx_Password, password);
+            QTest::mouseClick(login.btn_OK, Qt::LeftButton);
+            Settle();
+        };
+        DialogSeam answers(DialogAnswer::Cancel);
+        if (save)
+            answers.Queue(DialogAnswer::OK, QStringLiteral("Sonne7"));
+        logIn(first);
         QVERIFY(!Locked());
         QCOMPARE(answers.Asked().size(), 1);
-        QCOMPARE(answers.Asked().at(0).title, QStringLiteral("FIRST PASSWORD"));
-        QVERIFY(AdministratorHasFirstPassword());
+        const DialogRequest &asked = answers.Asked().at(0);
+        QCOMPARE(asked.form, QStringLiteral("frm_NewPassword"));
+        QCOMPARE(asked.title, QStringLiteral("FIRST PASSWORD"));
+        QVERIFY(asked.message.contains(QLatin1String("chef")));
+        QCOMPARE(asked.buttons, (QStringList{QStringLiteral("btn_OK"), QStringLiteral("btn_Cancel")}));
         QVERIFY(!HasFirstPassword(2));
+
+        const QString stored = OpenRecordset(QStringLiteral("SELECT Password FROM tbl_Users WHERE UserID=1"))
+                                   ->Field(QStringLiteral("Password"))
+                                   .toText();
+        QVERIFY(IsPasswordHash(stored));
+        if (!save) {
+            // Nothing changed; the next login asks again.
+            QVERIFY(HasFirstPassword(1));
+            logIn(first);
+            QVERIFY(!Locked());
+            QCOMPARE(answers.Asked().size(), 2);
+            QCOMPARE(answers.Asked().at(1).form, QStringLiteral("frm_NewPassword"));
+            return;
+        }
+        // The hash of the new one is stored; the first password no longer opens.
+        QVERIFY(!stored.contains(QLatin1String("Sonne7")));
+        QVERIFY(!HasFirstPassword(1));
+        QVERIFY(!AdministratorHasFirstPassword());
+        logIn(first);
+        QVERIFY(Locked());
+        QCOMPARE(answers.Asked().size(), 2);
+        QCOMPARE(answers.Asked().at(1).title, QStringLiteral("LOGIN FAILED"));
+        forms::Clock::Advance(60000);
+        frm_Login *login = forms::Loaded<frm_Login>();
+        QVERIFY(login);
+        Type(login->tbx_Password, QStringLiteral("Sonne7"));
+        QTest::mouseClick(login->btn_OK, Qt::LeftButton);
+        Settle();
+        QVERIFY(!Locked());
+        QCOMPARE(answers.Asked().size(), 2);
+    }
+
+    void newPasswordRefusesWhatTheRulesRefuse_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("empty") << "" << "" << 138;
+        QTest::newRow("entries differ") << "Sonne7" << "Sonne8" << 1270;
+        QTest::newRow("the first password again") << "Brisk" << "Brisk" << 1271;
+    }
+
+    void newPasswordRefusesWhatTheRulesRefuse()
+    {
+        // The dialog stays open after the refusal; the user may still choose "Later".
+        QFETCH(QString, password);
+        QFETCH(QString, repeated);
+        QFETCH(int, refusal);
+        const QString first = QString::fromLatin1(DefaultPasswordValue);
+        fixture::Exec(QStringLiteral("UPDATE tbl_Users SET Password='%1' WHERE UserID=1").arg(HashPassword(first)));
+        SetText(refusal, QStringLiteral("refused %1").arg(refusal));
+        QStringList shown;
+        const forms::ModalHandler previous = forms::SetModalHandler([&](forms::Form &form) {
+            if (auto *dialog = qobject_cast<frm_NewPassword *>(&form)) {
+                dialog->tbx_New->SetText(password);
+                dialog->tbx_Repeat->SetText(repeated);
+                dialog->btn_OK->PerformClick();
+                shown << QStringLiteral("still open %1").arg(forms::IsLoaded<frm_NewPassword>());
+                dialog->btn_Cancel->PerformClick();
+                return;
+            }
+            shown << form.findChild<QLabel *>(QStringLiteral("lbl_Message"))->text();
+            form.Unload();
+        });
+        QVERIFY(!AskNewPassword(1, &Main()));
+        forms::SetModalHandler(previous);
+        QCOMPARE(shown, (QStringList{QStringLiteral("refused %1").arg(refusal), QStringLiteral("still open 1")}));
+        QVERIFY(HasFirstPassword(1));
     }
 
     void theLockStaysOverTheMainWindow()

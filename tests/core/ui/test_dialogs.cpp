@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QScreen>
 #include "platform/base/progpath.h"
 #include "platform/db/dberror.h"
@@ -295,6 +296,73 @@ private slots:
         QVERIFY(longHeight > shortHeight);
     }
 
+    void longMessagesFitTheScreen_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("100,000 characters without a blank") << QString(100000, QLatin1Char('x'));
+        QTest::newRow("100,000 characters in words") << QStringLiteral("abcdefghi ").repeated(10000);
+        QTest::newRow("5,000 words") << QStringLiteral("Wort ").repeated(5000);
+        QTest::newRow("a long path") << QStringLiteral("/home/anna/Dokumente/Vorlanta/Sicherungen/") + QString(80, QLatin1Char('s'));
+    }
+
+    void longMessagesFitTheScreen()
+    {
+        // However long a message, the dialog stays far smaller than a screen
+        // and its text within the dialog's width.
+        QFETCH(QString, message);
+        int height = 0;
+        QString shown;
+        forms::SetModalHandler([&](forms::Form &form) {
+            auto &dialog = static_cast<frm_Dialog &>(form);
+            height = form.height();
+            shown = dialog.lbl_Message->text();
+            QVERIFY(dialog.lbl_Message->geometry().right() < form.width());
+            const QRect wrapped = QFontMetrics(dialog.lbl_Message->font())
+                                      .boundingRect(QRect(0, 0, dialog.lbl_Message->width(), 100000),
+                                                    Qt::TextWordWrap, shown);
+            QVERIFY2(wrapped.width() <= dialog.lbl_Message->width(), qPrintable(QString::number(wrapped.width())));
+        });
+        ShowInfoDialog(QStringLiteral("t"), message);
+        forms::SetModalHandler(nullptr);
+        QVERIFY2(height > 0 && height < 600, qPrintable(QString::number(height)));
+        QString read = shown;
+        read.remove(QChar(0x200B));
+        // Nothing but the end is cut, and that with "…".
+        if (message.size() > kDialogMaxChars) {
+            QCOMPARE(read.size(), kDialogMaxChars);
+            QVERIFY(read.endsWith(QChar(0x2026)));
+            QVERIFY(message.startsWith(read.chopped(1)));
+        } else {
+            QCOMPARE(read, message);
+        }
+    }
+
+    void aSearchTooBigSaysWhy_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");   // "" when it may be searched for
+        SetText(1263, QStringLiteral("too long, at most @1"));
+        SetText(1264, QStringLiteral("too many words, at most @1"));
+        QTest::newRow("normal") << "Meier Zürich" << "";
+        QTest::newRow("100,000 characters") << QString(100000, QLatin1Char('a')) << "too long, at most 200";
+        QTest::newRow("5,000 words") << QStringLiteral("Wort ").repeated(5000) << "too long, at most 200";
+        QTest::newRow("30 short words") << QStringLiteral("a ").repeated(30) << "too many words, at most 20";
+    }
+
+    void aSearchTooBigSaysWhy()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        SetText(1265, QStringLiteral("Search not possible"));
+        DialogSeam seam;
+        QCOMPARE(AcceptSearchText(text), message.isEmpty());
+        QCOMPARE(seam.Asked().size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(seam.Asked().first().title, QStringLiteral("SEARCH NOT POSSIBLE"));
+            QCOMPARE(seam.Asked().first().message, message);
+        }
+    }
+
     // A database's own description is shown under the language's text, in
     // the error dialog and through the error seam alike.
     void databaseErrorInTheUsersLanguage()
@@ -378,6 +446,20 @@ private slots:
             file = QStringLiteral("dialog_saved_file_%1.png").arg(QLatin1String(language));
             OfferSavedFile(GetText(31), QStringLiteral("/home/anna/Documents/Vorlanta/%1 2026-12-24 Muster Hans.docx")
                                             .arg(GetText(1154)));
+            // Long input: a search too big to run, and one that found nothing
+            // echoed shortened.
+            file = QStringLiteral("dialog_search_too_long_%1.png").arg(QLatin1String(language));
+            AcceptSearchText(QStringLiteral("Meier ").repeated(5000));
+            file = QStringLiteral("dialog_search_too_many_words_%1.png").arg(QLatin1String(language));
+            AcceptSearchText(QStringLiteral("a b c d e f g h i j k l m n o p q r s t u v w"));
+            file = QStringLiteral("dialog_nothing_found_long_%1.png").arg(QLatin1String(language));
+            ShowInfoDialog(GetText(70), GetText(71, EchoText(QString(100000, QLatin1Char('x')))));
+            // Another workstation changed the record: the save's question and
+            // the list delete's notice.
+            file = QStringLiteral("dialog_conflict_question_%1.png").arg(QLatin1String(language));
+            AskDialog(GetText(1200), GetText(1201));
+            file = QStringLiteral("dialog_conflict_delete_%1.png").arg(QLatin1String(language));
+            ShowInfoDialog(GetText(1200), GetText(1260));
         }
         SetReportHandler(nullptr);
         SetSavedFileHandler(nullptr);

@@ -4,9 +4,12 @@
 
 #include "platform/forms/textbox.h"
 
+#include "core/lib/texts.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -76,6 +79,59 @@ private slots:
             edit->paste();
         }
         QCOMPARE(box.Text(), QStringLiteral("ab1234"));
+    }
+
+    void aFullBoxSaysSo_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hint");   // "" for none
+        const QString fifty = QString(50, QLatin1Char('x'));
+        const QString words = QStringLiteral("Wort ").repeated(5000);
+        QTest::newRow("normal") << false << "Anna" << false << "Anna" << "";
+        QTest::newRow("at the limit") << false << fifty << false << fifty << "";
+        QTest::newRow("over the limit") << false << fifty + "yz" << false << fifty << "full 50/50";
+        QTest::newRow("100,000 characters pasted")
+            << false << QString(100000, QLatin1Char('a')) << true << QString(50, QLatin1Char('a')) << "full 50/50";
+        QTest::newRow("5,000 words pasted") << false << words << true << words.left(50) << "full 50/50";
+        QTest::newRow("several lines, 5,000 words pasted") << true << words << true << words.left(50) << "full 50/50";
+    }
+
+    void aFullBoxSaysSo()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(QString, input);
+        QFETCH(bool, pasted);
+        QFETCH(QString, text);
+        QFETCH(QString, hint);
+        vlt::SetText(1262, QStringLiteral("full @1/@2"));
+        TextBox box(nullptr, multiLine);
+        box.SetMaxLength(50);
+        box.resize(300, multiLine ? 80 : 24);
+        box.show();
+        QSignalSpy full(&box, &TextBox::Full);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(input);
+            QTest::keyClick(box.Editor(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(box.Editor(), input);
+        }
+        QCOMPARE(box.Text(), text);
+        QCOMPARE(full.isEmpty(), hint.isEmpty());
+        if (hint.isEmpty()) {
+            QVERIFY(!box.FullHint() || !box.FullHint()->isVisible());
+            return;
+        }
+        QVERIFY(box.FullHint()->isVisible());
+        QCOMPARE(box.FullHint()->text(), hint);
+        // Inside the box, at its right edge.
+        QVERIFY(box.rect().contains(box.FullHint()->geometry()));
+        QVERIFY(box.FullHint()->geometry().right() > box.width() - 30);
+        // Room again: the hint goes.
+        QTest::keyClick(box.Editor(), Qt::Key_Backspace);
+        QVERIFY(!box.FullHint()->isVisible());
     }
 
     void programTextIsKeptWhole()

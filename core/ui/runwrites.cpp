@@ -1,0 +1,33 @@
+#include "core/ui/runwrites.h"
+
+#include "core/lib/database.h"
+#include "core/lib/recordbinding.h"
+#include "core/lib/texts.h"
+#include "core/ui/dialogs.h"
+#include "platform/db/connection.h"
+
+namespace vlt {
+
+bool RunWrites(const std::function<void()> &writes, int failTitle, QWidget *owner,
+               const std::function<void(const RecordConflict &)> &onConflict)
+{
+    try {
+        db::TransactionScope scope(RequireConnection());
+        writes();
+        scope.Commit();
+    } catch (const RecordConflict &conflict) {
+        if (onConflict)
+            onConflict(conflict);
+        else
+            ShowInfoDialog(GetText(1200), GetText(conflict.deleted() ? 1261 : 1260), owner);
+        return false;
+    } catch (const std::exception &e) {
+        // Nothing of the writes stays; when another workstation was busy the
+        // user can simply try again.
+        ShowErrorDialog(GetText(IsBusyError(e) ? 1203 : failTitle), DescribeError(e), owner);
+        return false;
+    }
+    return true;
+}
+
+} // namespace vlt

@@ -1,0 +1,26 @@
+#pragma once
+// Changes to the database that several workstations share, run the way the
+// user expects: all of them or none, and a clear word when they could not be
+// made.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace vlt {
+
+class RecordConflict;
+
+// Runs writes in one transaction: all of them or none. A row another
+// workstation changed or deleted since it was shown (RecordConflict) writes
+// nothing and goes to onConflict; without one the user reads that nothing was
+// changed (text 1200 with 1260, or 1261 for a row already gone). Any other
+// failure is reported with the title failTitle (1203 when another workstation
+// was busy) and the database's description. True when the writes were
+// committed.
+bool RunWrites(const std::function<void()> &writes, int failTitle, QWidget *owner,
+               const std::function<void(const RecordConflict &)> &onConflict = {});
+
+} // namespace vlt
