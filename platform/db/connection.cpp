@@ -14,7 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <mutex>
 #include <thread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace vlt::db {
 
@@ -67,6 +72,23 @@ QString MessageOf(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// Every query that finds rows frees its temporary trees and buffers again at
+// once. By default the C library then hands the top of the heap back to the
+// system and faults it in anew on the next query, which made a probe 20 to
+// 40 times slower than its reading (more so on small files, whose heap top
+// lies right behind those buffers). The heap keeps up to 64 MiB it no longer
+// uses, and only blocks of 32 MiB or more are mapped on their own.
+void KeepHeapForQueries()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    });
+#endif
+}
+
 } // namespace
 
 std::shared_ptr<Connection> Connection::Open(const QString &path, int busyTimeout)
@@ -77,6 +99,7 @@ std::shared_ptr<Connection> Connection::Open(const QString &path, int busyTimeou
     if (!info.isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("The database path is no file: %1").arg(path));
 
+    KeepHeapForQueries();
     std::shared_ptr<Connection> c(new Connection);
     c->SetBusyTimeout(busyTimeout);
     // An absolute path begins with "/", so SQLite never reads it as a URI
