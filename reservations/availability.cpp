@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -326,13 +327,17 @@ void frm_Availability::UnloadAllButtons()
         pic_Object[i]->hide();
         pic_Object[i]->SetTag(QString());
     }
+    m_firstIdleCard = 1;
 }
 
 int frm_Availability::SelectButton()
 {
-    for (std::size_t i = 1; i < pic_Object.size(); ++i)
-        if (pic_Object[i]->Tag().isEmpty())
+    for (std::size_t i = std::size_t(std::max(m_firstIdleCard, 1)); i < pic_Object.size(); ++i)
+        if (pic_Object[i]->Tag().isEmpty()) {
+            m_firstIdleCard = int(i);
             return int(i);
+        }
+    m_firstIdleCard = int(pic_Object.size());
     return AddCard();
 }
 
@@ -386,7 +391,12 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         pic_Scroller->move(0, 0);
     }
     m_SQLWhere = window;
-    UnloadAllButtons();
+    // Every card becomes idle but stays in place: a card that shows the same
+    // object again is neither hidden nor shown, nor painted anew; the cards
+    // left idle are hidden at the end.
+    for (std::size_t i = 1; i < pic_Object.size(); ++i)
+        pic_Object[i]->SetTag(QString());
+    m_firstIdleCard = 1;
 
     const GlobalState &g = G();
     // Equal Sort values keep the order of their keys, as renumbering does.
@@ -462,6 +472,10 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
             ++shown;
         }
     }
+
+    for (std::size_t i = 1; i < pic_Object.size(); ++i)
+        if (pic_Object[i]->Tag().isEmpty())
+            pic_Object[i]->hide();
 
     if (shown == 0) {
         lbl_AvailState->SetCaption(!failure.isEmpty() ? GetText(980, failure) : GetText(m_ShowOK ? 64 : 65));

@@ -236,6 +236,8 @@ private:
     // The window of the last listing, which the selection's cancel lists again.
     TimeWindow m_SQLWhere;
     bool m_ShowOK = true;
+    // No card below this index is idle (cards are taken in order).
+    int m_firstIdleCard = 1;
 };
 
 } // namespace vlt
