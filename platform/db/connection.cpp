@@ -25,17 +25,63 @@ namespace vlt::db {
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    Release();
+}
+
+void Statement::Release()
+{
+    if (m_stmt && m_home)
+        m_home->Give(std::move(m_sql), m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_home.reset();
 }
 
 Statement &Statement::operator=(Statement &&other) noexcept
 {
     if (this != &other) {
-        sqlite3_finalize(m_stmt);
+        Release();
         m_stmt = other.m_stmt;
+        m_home = std::move(other.m_home);
+        m_sql = std::move(other.m_sql);
         other.m_stmt = nullptr;
     }
     return *this;
+}
+
+sqlite3_stmt *StatementCache::Take(const QByteArray &sql)
+{
+    for (auto it = m_waiting.rbegin(); it != m_waiting.rend(); ++it)
+        if (it->first == sql) {
+            sqlite3_stmt *stmt = it->second;
+            m_waiting.erase(std::next(it).base());
+            return stmt;
+        }
+    return nullptr;
+}
+
+void StatementCache::Give(QByteArray sql, sqlite3_stmt *stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (m_closed) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_waiting.emplace_back(std::move(sql), stmt);
+    if (m_waiting.size() > kKept) {
+        sqlite3_finalize(m_waiting.front().second);
+        m_waiting.erase(m_waiting.begin());
+    }
+}
+
+void StatementCache::Clear()
+{
+    for (const auto &waiting : m_waiting)
+        sqlite3_finalize(waiting.second);
+    m_waiting.clear();
+    m_closed = true;
 }
 
 int TableInfo::ColumnIndex(const QString &column) const
@@ -116,6 +162,7 @@ std::shared_ptr<Connection> Connection::Open(const QString &path, int busyTimeou
         throw DbError(rc, QStringLiteral("The database can't be opened (%1): %2").arg(message, c->m_path));
     }
     c->m_db = db;
+    c->m_cache = std::make_shared<StatementCache>();
     try {
         sqlite3_busy_handler(db, &Connection::OnBusy, c.get());
         const QString locale = VLocale::Name();
@@ -164,6 +211,35 @@ void Connection::Probe()
     }
 }
 
+void Connection::SetStatementObserver(std::function<void(const StatementReport &)> observer)
+{
+    m_statementObserver = std::move(observer);
+    m_rowsReturned.clear();
+    if (m_statementObserver)
+        sqlite3_trace_v2(Handle(), SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, &Connection::OnTrace, this);
+    else if (m_db)
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+}
+
+int Connection::OnTrace(unsigned event, void *self, void *statement, void * /*detail*/)
+{
+    auto *c = static_cast<Connection *>(self);
+    if (!c->m_statementObserver)
+        return 0;
+    if (event == SQLITE_TRACE_ROW) {
+        ++c->m_rowsReturned[statement];
+        return 0;
+    }
+    auto *st = static_cast<sqlite3_stmt *>(statement);
+    StatementReport report;
+    report.sql = QString::fromUtf8(sqlite3_sql(st));
+    report.rowsReturned = c->m_rowsReturned.take(statement);
+    report.steps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+    report.fullScanSteps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    c->m_statementObserver(report);
+    return 0;
+}
+
 void Connection::QuickCheck()
 {
     Statement st = Prepare("PRAGMA quick_check");
@@ -188,8 +264,9 @@ void Connection::Close()
     m_depth = 0;
     m_rollbackOnly = false;
     m_reading = false;
-    // Every statement of the layer is finalized when its call ends, so the
-    // handle closes at once.
+    // Every statement of the layer is finalized or waits in the cache when
+    // its call ends, so the handle closes at once.
+    m_cache->Clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_tables.clear();
@@ -210,6 +287,8 @@ void Connection::Fail() const
 Statement Connection::Prepare(const QByteArray &sql) const
 {
     sqlite3 *db = Handle();
+    if (sqlite3_stmt *waiting = m_cache->Take(sql))
+        return Statement(waiting, m_cache, sql);
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, &tail) != SQLITE_OK)
@@ -225,6 +304,9 @@ Statement Connection::Prepare(const QByteArray &sql) const
             throw DbError(SQLITE_ERROR,
                           QStringLiteral("Only one statement can be run at a time: %1").arg(QString::fromUtf8(sql)));
     }
+    // Prepared once per text: SQLite prepares a waiting statement again by
+    // itself when the schema changed since.
+    st.ReturnTo(m_cache, sql);
     return st;
 }
 
