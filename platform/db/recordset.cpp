@@ -155,7 +155,9 @@ void Recordset::Read()
         try {
             st = c.Prepare(keyed);
             rc = sqlite3_step(st);
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            // Prepared anew and failed now (a key column gone): as a keyed
+            // text that can't be prepared. A lock or other fault is the query's.
+            if ((rc & 0xff) == SQLITE_ERROR)
                 st = Statement();
         } catch (const DbError &) {
             st = Statement();
