@@ -76,16 +76,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(commands::Prepare(m_dir.filePath(QStringLiteral("data.mdb")),
-                                  {2, 30, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 157, 158, 159, 160, 175,
-                                   1100, 1101, 1104},
-                                  {156, 161}));
-        SetText(1250, QStringLiteral("@1 (@2 - @3 Uhr)"));
-        Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
-                            "(1, 'Saal', 1, 10), (2, 'Garten', 1, 20)"));
-        Exec(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, "
-                            "Sort) VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 4, 20), "
-                            "(9, 2, 'Pavillon', 2, 8, 10)"));
+        QVERIFY(commands::PrepareListPage(m_dir.filePath(QStringLiteral("data.mdb"))));
         // Thirty reservations a day, from 08:00 on in steps of half an hour,
         // two hours each, on the three objects in turn.
         Exec(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListClient, LastName, "
