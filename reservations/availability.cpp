@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -329,13 +330,17 @@ void frm_Availability::UnloadAllButtons()
         pic_Object[i]->hide();
         pic_Object[i]->SetTag(QString());
     }
+    m_firstIdleCard = 1;
 }
 
 int frm_Availability::SelectButton()
 {
-    for (std::size_t i = 1; i < pic_Object.size(); ++i)
-        if (pic_Object[i]->Tag().isEmpty())
+    for (std::size_t i = std::size_t(std::max(m_firstIdleCard, 1)); i < pic_Object.size(); ++i)
+        if (pic_Object[i]->Tag().isEmpty()) {
+            m_firstIdleCard = int(i);
             return int(i);
+        }
+    m_firstIdleCard = int(pic_Object.size());
     return AddCard();
 }
 
@@ -362,6 +367,7 @@ int frm_Availability::AddCard()
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     pic_Object.push_back(panel);
+    m_cardFaces.emplace_back();
     btn_Object.push_back(button);
     lbl_Object.push_back(name);
     lbl_Persons.push_back(persons);
@@ -389,7 +395,12 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         pic_Scroller->move(0, 0);
     }
     m_SQLWhere = window;
-    UnloadAllButtons();
+    // Every card becomes idle but stays in place: a card that shows the same
+    // object again is neither hidden nor shown, nor painted anew; the cards
+    // left idle are hidden at the end.
+    for (std::size_t i = 1; i < pic_Object.size(); ++i)
+        pic_Object[i]->SetTag(QString());
+    m_firstIdleCard = 1;
 
     const GlobalState &g = G();
     // Equal Sort values keep the order of their keys, as renumbering does.
@@ -436,35 +447,46 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
 
             const QString key = QStringLiteral("ID=") + id;
             bool sel = IsSelected(key);
-            if (free) {
-                CopyLook(btn_Object[c], StoreLook(sel ? "pic_ObjectSel" : "pic_ObjectOK", type));
-                btn_Object[c]->SetTag(QStringLiteral("OK"));
-            } else {
-                CopyRest(btn_Object[c], StoreLook("pic_ObjectNOK", type));
-                btn_Object[c]->SetTag(QStringLiteral("NOK"));
-                // A listed taken object never stays selected.
+            // A listed taken object never stays selected.
+            if (!free) {
                 RemoveSelected(key);
                 sel = false;
             }
-            ColourCard(i, sel);
-
             const int x = kCardPitchX * (shown % kCardsPerRow);
             const int y = kCardPitchY * (shown / kCardsPerRow);
-            pic_Object[c]->SetTag(id);
-            pic_Object[c]->move(x, y);
-            btn_Object[c]->show();
-            lbl_Object[c]->SetCaption(rs->Field(textField).toText());
-            lbl_Object[c]->SetTag(QString::number(type));
-            lbl_Object[c]->show();
             const Variant persons = rs->Field(personsField);
-            lbl_Persons[c]->SetCaption(QStringLiteral("(") + persons.toText() + QLatin1Char(' ')
-                                       + GetText(ToDouble(persons) > 1 ? 110 : 114) + QStringLiteral(")"));
-            lbl_Persons[c]->show();
-            pic_Object[c]->show();
+            CardFace face{id.toInt(), type, free, sel, x, y, rs->Field(textField).toText(),
+                          QStringLiteral("(") + persons.toText() + QLatin1Char(' ')
+                              + GetText(ToDouble(persons) > 1 ? 110 : 114) + QStringLiteral(")")};
+            pic_Object[c]->SetTag(id);
+            // A card that shows this very face already is left as it is.
+            if (!(face == m_cardFaces[c]) || pic_Object[c]->isHidden()) {
+                if (free) {
+                    CopyLook(btn_Object[c], StoreLook(sel ? "pic_ObjectSel" : "pic_ObjectOK", type));
+                    btn_Object[c]->SetTag(QStringLiteral("OK"));
+                } else {
+                    CopyRest(btn_Object[c], StoreLook("pic_ObjectNOK", type));
+                    btn_Object[c]->SetTag(QStringLiteral("NOK"));
+                }
+                ColourCard(i, sel);
+                pic_Object[c]->move(x, y);
+                btn_Object[c]->show();
+                lbl_Object[c]->SetCaption(face.text);
+                lbl_Object[c]->SetTag(QString::number(type));
+                lbl_Object[c]->show();
+                lbl_Persons[c]->SetCaption(face.persons);
+                lbl_Persons[c]->show();
+                pic_Object[c]->show();
+                m_cardFaces[c] = std::move(face);
+            }
             pic_Scroller->DrawBox(x, y, x + kCardWidth, y + kCardHeight);
             ++shown;
         }
     }
+
+    for (std::size_t i = 1; i < pic_Object.size(); ++i)
+        if (pic_Object[i]->Tag().isEmpty())
+            pic_Object[i]->hide();
 
     if (shown == 0) {
         lbl_AvailState->SetCaption(!failure.isEmpty() ? GetText(980, failure) : GetText(m_ShowOK ? 64 : 65));
@@ -491,6 +513,8 @@ void frm_Availability::btn_Object_Click(int index)
     const int type = lbl_Object[c]->Tag().toInt();
     const QString key = QStringLiteral("ID=") + id;
     const bool selected = !IsSelected(key);
+    // The click gives the card a look of its own: the next listing sets it anew.
+    m_cardFaces[c] = CardFace{};
     if (selected)
         ObjectSelected.Add(key, std::make_shared<QString>(id));
     else

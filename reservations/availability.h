@@ -236,6 +236,22 @@ private:
     // The window of the last listing, which the selection's cancel lists again.
     TimeWindow m_SQLWhere;
     bool m_ShowOK = true;
+    // No card below this index is idle (cards are taken in order).
+    int m_firstIdleCard = 1;
+    // What each card shows, as the listing set it last (an id of 0: unknown).
+    struct CardFace
+    {
+        int id = 0;
+        int type = 0;
+        bool free = false;
+        bool selected = false;
+        int x = 0;
+        int y = 0;
+        QString text;
+        QString persons;
+        bool operator==(const CardFace &) const = default;
+    };
+    std::vector<CardFace> m_cardFaces;
 };
 
 } // namespace vlt

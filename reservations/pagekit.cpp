@@ -4,6 +4,7 @@
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/forms/controlbase.h"
 #include "platform/forms/events.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
@@ -18,9 +19,7 @@ namespace vlt::page {
 void Fill(QWidget *widget, const QColor &colour)
 {
     widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
+    forms::SetPaletteColor(widget, QPalette::Window, colour);
 }
 
 forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, const QFont &font,

@@ -220,9 +220,11 @@ int main(int argc, char **argv)
     start = Clock::now();
     cpu = CpuSeconds();
     double readSeconds = 0.0;
+    double readCpu = 0.0;
     try {
         const vlt::BackupContent content = vlt::ReadBackupFile(backup);
         readSeconds = Seconds(start);
+        readCpu = CpuSeconds() - cpu;
         vlt::ApplyBackup(*b, content);
     } catch (const vlt::BackupError &e) {
         std::fprintf(stderr, "restore failed: %s\n", qPrintable(e.message()));
@@ -238,9 +240,9 @@ int main(int argc, char **argv)
                 CountRows(*b, "tbl_Clients"), double(QFileInfo(backup).size()) / 1e6);
     std::printf("backup   %.2f s (processor %.2f s)   raw SQLite reading every value %.2f s\n", backupSeconds,
                 backupCpu, rawRead);
-    std::printf("restore  %.2f s (processor %.2f s; reading and checking %.2f s)   raw SQLite copying every row "
-                "%.2f s\n",
-                restoreSeconds, restoreCpu, readSeconds, rawCopy);
+    std::printf("restore  %.2f s (processor %.2f s; reading and checking %.2f s, processor %.2f s)   raw SQLite "
+                "copying every row %.2f s\n",
+                restoreSeconds, restoreCpu, readSeconds, readCpu, rawCopy);
     benchdb::Result("backup", reservations, backupSeconds * 1000, rawRead * 1000, "< 2000 ms");
     benchdb::Result("restore", reservations, restoreSeconds * 1000, rawCopy * 1000, "< 3000 ms");
     // On a shared machine the wall clock counts other programs' turns too.

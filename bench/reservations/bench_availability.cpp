@@ -46,6 +46,7 @@ struct Case
     const char *name;
     double day;
     bool showOK;
+    bool alternate = false;   // each run lists the day and the next in turn
 };
 
 } // namespace
@@ -126,7 +127,10 @@ int main(int argc, char **argv)
     const Case cases[] = {{"working day, free objects", lastDay - 60, true},
                           {"working day, taken objects", lastDay - 60, false},
                           {"middle of the data, free objects", benchdb::FirstDay + benchdb::Days / 2, true},
-                          {"first year, free objects", benchdb::FirstDay + 200, true}};
+                          {"first year, free objects", benchdb::FirstDay + 200, true},
+                          // Another answer on every run: the cards change
+                          // and the queries are new texts.
+                          {"working day and the next in turn, free objects", lastDay - 60, true, true}};
     const int runs = 30;
     bool met = true;
     std::printf("  one listing (SetTimeFilter), window 10:00-12:00, %d runs after 3 warm-up runs, beside raw SQLite "
@@ -141,10 +145,13 @@ int main(int argc, char **argv)
             view.SetTimeFilter(false);
         std::vector<double> ms;
         for (int i = 0; i < runs; ++i) {
+            if (c.alternate)
+                g.SelectedDate = c.day + (i % 2);
             t0 = Clock::now();
             view.SetTimeFilter(false);
             ms.push_back(Ms(t0));
         }
+        g.SelectedDate = c.day;
         int shown = 0;
         for (std::size_t i = 1; i < view.pic_Object.size(); ++i)
             shown += view.pic_Object[i]->isHidden() ? 0 : 1;
@@ -172,11 +179,11 @@ int main(int argc, char **argv)
         const benchdb::Spread p = benchdb::SpreadOf(probeMs);
         const benchdb::Spread s = benchdb::SpreadOf(ms);
         const benchdb::Spread r = benchdb::SpreadOf(rawMs);
-        if (c.showOK) {
+        if (c.showOK && !c.alternate) {
             const QByteArray queries = QByteArray("availability queries alone (program's layer), ") + c.name;
             benchdb::Result(queries.constData(), reservations, p.median, r.median, "within 5x raw, flat");
         }
-        std::printf("    %-34s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (%d cards)   raw median %6.3f ms  "
+        std::printf("    %-48s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (%d cards)   raw median %6.3f ms  "
                     "ratio %.1f\n",
                     c.name, s.median, s.p95, s.max, shown, r.median, r.median > 0 ? s.median / r.median : 0.0);
         const QByteArray measure = QByteArray("availability listing, ") + c.name;
@@ -210,7 +217,7 @@ int main(int argc, char **argv)
                                       -1, &spanSt, nullptr),
                    raw, "prepare");
     for (const Case &c : cases) {
-        if (!c.showOK)
+        if (!c.showOK || c.alternate)
             continue;
         std::vector<double> spanMs;
         for (int i = 0; i < runs + 3; ++i) {

@@ -3,6 +3,7 @@
 #include "core/lib/accounts.h"
 #include "core/lib/texts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/largepages.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/adotypes.h"
@@ -13,7 +14,6 @@
 #include <iterator>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -216,6 +216,70 @@ void CheckReferences(const BackupContent &content, References which)
     }
 }
 
+namespace {
+
+// A whole number as the file writes it: digits after a minus at most, few
+// enough to fit. Anything else goes the long way, through the locale.
+std::optional<qint64> FixedWholeNumber(QStringView text)
+{
+    qsizetype i = !text.isEmpty() && text.front() == u'-' ? 1 : 0;
+    if (text.size() - i < 1 || text.size() - i > 18)
+        return std::nullopt;
+    qint64 n = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        n = n * 10 + (c - u'0');
+    }
+    return text.front() == u'-' ? -n : n;
+}
+
+// "-12", "3.25", "1e-05": the form the file writes numbers in.
+bool IsFixedNumber(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i > start;
+    };
+    if (i < n && text[i] == u'-')
+        ++i;
+    if (!digits())
+        return false;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'-' || text[i] == u'+'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
+
+// "HH:mm:ss", a time of day alone.
+std::optional<double> FixedTimeOfDay(QStringView text)
+{
+    if (text.size() != 8 || text[2] != u':' || text[5] != u':')
+        return std::nullopt;
+    const std::optional<qint64> h = FixedWholeNumber(text.mid(0, 2));
+    const std::optional<qint64> m = FixedWholeNumber(text.mid(3, 2));
+    const std::optional<qint64> s = FixedWholeNumber(text.mid(6, 2));
+    if (!h || !m || !s || text[0] == u'-' || text[3] == u'-' || text[6] == u'-' || *h >= 24 || *m >= 60 || *s >= 60)
+        return std::nullopt;
+    return double(*h * 3600 + *m * 60 + *s) / 86400.0;
+}
+
+} // namespace
+
 Variant BackupValue(const QString &text, int adoType, bool *readable)
 {
     *readable = true;
@@ -223,11 +287,8 @@ Variant BackupValue(const QString &text, int adoType, bool *readable)
     case db::adDate: {
         // The file's own forms first ("yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd",
         // "HH:mm:ss"), then the locale's, which older files were written in.
-        static const QRegularExpression time(QStringLiteral(R"(^(\d{2}):(\d{2}):(\d{2})$)"));
-        const QRegularExpressionMatch m = time.match(text);
-        if (m.hasMatch() && m.captured(1).toInt() < 24 && m.captured(2).toInt() < 60 && m.captured(3).toInt() < 60)
-            return Variant::fromDate((m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60
-                                      + m.captured(3).toInt()) / 86400.0);
+        if (const std::optional<double> time = FixedTimeOfDay(text))
+            return Variant::fromDate(*time);
         double serial = 0.0;
         if (db::ReadDateText(text, &serial))
             return Variant::fromDate(serial);
@@ -237,14 +298,23 @@ Variant BackupValue(const QString &text, int adoType, bool *readable)
     case db::adDouble:
     case db::adCurrency:
     case db::adNumeric: {
-        static const QRegularExpression fixed(QStringLiteral(R"(^-?\d+(\.\d+)?([eE][-+]?\d+)?$)"));
         double value = 0.0;
-        if (fixed.match(text).hasMatch())
+        if (IsFixedNumber(text))
             return Variant(text.toDouble());
         if (VLocale::ParseNumber(text, &value))
             return Variant(value);
         break;
     }
+    case db::adSmallInt:
+    case db::adInteger:
+    case db::adBigInt:
+    case db::adUnsignedTinyInt:
+    case db::adBoolean:
+        // Keys, counts and flags make most of a file's values: read as the
+        // number they are, the field takes them without parsing them again.
+        if (const std::optional<qint64> n = FixedWholeNumber(text))
+            return Variant(*n);
+        return Variant(text);
     default:
         return Variant(text);
     }
@@ -372,6 +442,7 @@ private:
         // whatever a damaged count announces.
         const qint64 fit = (b.size() - m_pos) / 8 + 1;
         block.values.reserve(size_t(std::min<qint64>(qint64(block.records) * block.fields, fit)));
+        AdviseLargePages(block.values.data(), block.values.capacity() * sizeof(BackupBlock::Range));
         std::vector<QByteArrayView> keys;
         for (int r = 0; r < block.records; ++r) {
             for (int i = 0; i < block.fields; ++i) {
@@ -435,6 +506,7 @@ BackupContent ReadBackupFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw BackupError(GetText(TextCantRead, path, file.errorString()));
     QByteArray bytes(file.size(), Qt::Uninitialized);
+    AdviseLargePages(bytes.data(), size_t(bytes.size()));
     if (file.read(bytes.data(), bytes.size()) != bytes.size())
         throw BackupError(GetText(TextCantRead, path, file.errorString()));
     return ParseBackup(bytes, path);
@@ -553,7 +625,7 @@ private:
     std::optional<Variant> ValueOf(int record, const ColumnPlan &column) const
     {
         QString text = m_content.Value(m_block, record, column.item);
-        if (column.isText)
+        if (column.isText && text.contains(u'@'))
             text = UnescapeQuotes(text);
         if (text.isEmpty())
             return column.isFlag ? std::nullopt : std::optional<Variant>(Variant::null());
@@ -645,12 +717,53 @@ private:
 
 } // namespace
 
+namespace {
+
+// The plain indexes of the emptied tables (not the unique ones, which refuse
+// a row as it is written): dropped while the rows go in and built again from
+// their own definitions afterwards, inside the restore's transaction. One
+// sorted build of each costs a fraction of keeping it in order row by row.
+struct SetAsideIndex
+{
+    QString name;
+    QString definition;
+};
+
+std::vector<SetAsideIndex> SetIndexesAside(db::Connection &connection)
+{
+    std::vector<SetAsideIndex> indexes;
+    for (const char16_t *table : kEmptied) {
+        const auto rs = connection.OpenRecordset(
+            QStringLiteral("SELECT m.name AS IndexName, m.sql AS Definition FROM pragma_index_list(")
+            + db::SqlText(QString::fromUtf16(table))
+            + QStringLiteral(") AS l INNER JOIN sqlite_master AS m ON m.name = l.name "
+                             "WHERE l.\"unique\" = 0 AND l.origin = 'c' AND m.type = 'index' AND m.sql Is Not Null"));
+        for (; !rs->EOF_(); rs->MoveNext())
+            indexes.push_back({rs->Field(0).toText(), rs->Field(1).toText()});
+    }
+    for (const SetAsideIndex &index : indexes) {
+        QString quoted = index.name;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        connection.Execute(QStringLiteral("DROP INDEX \"") + quoted + QLatin1Char('"'));
+    }
+    return indexes;
+}
+
+void RebuildIndexes(db::Connection &connection, const std::vector<SetAsideIndex> &indexes)
+{
+    for (const SetAsideIndex &index : indexes)
+        connection.Execute(index.definition);
+}
+
+} // namespace
+
 void ApplyBackup(db::Connection &connection, const BackupContent &content, const PendingEvents &pending)
 {
     try {
         db::TransactionScope scope(connection);
         for (const char16_t *table : kEmptied)
             connection.Execute(QStringLiteral("DELETE FROM ") + QString::fromUtf16(table));
+        const std::vector<SetAsideIndex> indexes = SetIndexesAside(connection);
         for (const BackupBlock &block : content.Blocks()) {
             const TableRule *rule = RuleOf(block.table);
             if (!rule)
@@ -672,6 +785,7 @@ void ApplyBackup(db::Connection &connection, const BackupContent &content, const
                     pending();
             }
         }
+        RebuildIndexes(connection, indexes);
         // The whole file is checked once it holds every restored row: a
         // damage found now undoes the restore instead of spreading.
         connection.QuickCheck();

@@ -14,23 +14,74 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <mutex>
 #include <thread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace vlt::db {
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    Release();
+}
+
+void Statement::Release()
+{
+    if (m_stmt && m_home)
+        m_home->Give(std::move(m_sql), m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_home.reset();
 }
 
 Statement &Statement::operator=(Statement &&other) noexcept
 {
     if (this != &other) {
-        sqlite3_finalize(m_stmt);
+        Release();
         m_stmt = other.m_stmt;
+        m_home = std::move(other.m_home);
+        m_sql = std::move(other.m_sql);
         other.m_stmt = nullptr;
     }
     return *this;
+}
+
+sqlite3_stmt *StatementCache::Take(const QByteArray &sql)
+{
+    for (auto it = m_waiting.rbegin(); it != m_waiting.rend(); ++it)
+        if (it->first == sql) {
+            sqlite3_stmt *stmt = it->second;
+            m_waiting.erase(std::next(it).base());
+            return stmt;
+        }
+    return nullptr;
+}
+
+void StatementCache::Give(QByteArray sql, sqlite3_stmt *stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (m_closed) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_waiting.emplace_back(std::move(sql), stmt);
+    if (m_waiting.size() > kKept) {
+        sqlite3_finalize(m_waiting.front().second);
+        m_waiting.erase(m_waiting.begin());
+    }
+}
+
+void StatementCache::Clear()
+{
+    for (const auto &waiting : m_waiting)
+        sqlite3_finalize(waiting.second);
+    m_waiting.clear();
+    m_closed = true;
 }
 
 int TableInfo::ColumnIndex(const QString &column) const
@@ -67,6 +118,23 @@ QString MessageOf(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// Every query that finds rows frees its temporary trees and buffers again at
+// once. By default the C library then hands the top of the heap back to the
+// system and faults it in anew on the next query, which made a probe 20 to
+// 40 times slower than its reading (more so on small files, whose heap top
+// lies right behind those buffers). The heap keeps up to 64 MiB it no longer
+// uses, and only blocks of 32 MiB or more are mapped on their own.
+void KeepHeapForQueries()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    });
+#endif
+}
+
 } // namespace
 
 std::shared_ptr<Connection> Connection::Open(const QString &path, int busyTimeout)
@@ -77,6 +145,7 @@ std::shared_ptr<Connection> Connection::Open(const QString &path, int busyTimeou
     if (!info.isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("The database path is no file: %1").arg(path));
 
+    KeepHeapForQueries();
     std::shared_ptr<Connection> c(new Connection);
     c->SetBusyTimeout(busyTimeout);
     // An absolute path begins with "/", so SQLite never reads it as a URI
@@ -93,6 +162,7 @@ std::shared_ptr<Connection> Connection::Open(const QString &path, int busyTimeou
         throw DbError(rc, QStringLiteral("The database can't be opened (%1): %2").arg(message, c->m_path));
     }
     c->m_db = db;
+    c->m_cache = std::make_shared<StatementCache>();
     try {
         sqlite3_busy_handler(db, &Connection::OnBusy, c.get());
         c->m_comparer = std::make_shared<TextComparer>(VLocale::Locale());
@@ -140,6 +210,35 @@ void Connection::Probe()
     }
 }
 
+void Connection::SetStatementObserver(std::function<void(const StatementReport &)> observer)
+{
+    m_statementObserver = std::move(observer);
+    m_rowsReturned.clear();
+    if (m_statementObserver)
+        sqlite3_trace_v2(Handle(), SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, &Connection::OnTrace, this);
+    else if (m_db)
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+}
+
+int Connection::OnTrace(unsigned event, void *self, void *statement, void * /*detail*/)
+{
+    auto *c = static_cast<Connection *>(self);
+    if (!c->m_statementObserver)
+        return 0;
+    if (event == SQLITE_TRACE_ROW) {
+        ++c->m_rowsReturned[statement];
+        return 0;
+    }
+    auto *st = static_cast<sqlite3_stmt *>(statement);
+    StatementReport report;
+    report.sql = QString::fromUtf8(sqlite3_sql(st));
+    report.rowsReturned = c->m_rowsReturned.take(statement);
+    report.steps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+    report.fullScanSteps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    c->m_statementObserver(report);
+    return 0;
+}
+
 void Connection::QuickCheck()
 {
     Statement st = Prepare("PRAGMA quick_check");
@@ -164,8 +263,9 @@ void Connection::Close()
     m_depth = 0;
     m_rollbackOnly = false;
     m_reading = false;
-    // Every statement of the layer is finalized when its call ends, so the
-    // handle closes at once.
+    // Every statement of the layer is finalized or waits in the cache when
+    // its call ends, so the handle closes at once.
+    m_cache->Clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_tables.clear();
@@ -186,6 +286,8 @@ void Connection::Fail() const
 Statement Connection::Prepare(const QByteArray &sql) const
 {
     sqlite3 *db = Handle();
+    if (sqlite3_stmt *waiting = m_cache->Take(sql))
+        return Statement(waiting, m_cache, sql);
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, &tail) != SQLITE_OK)
@@ -201,6 +303,9 @@ Statement Connection::Prepare(const QByteArray &sql) const
             throw DbError(SQLITE_ERROR,
                           QStringLiteral("Only one statement can be run at a time: %1").arg(QString::fromUtf8(sql)));
     }
+    // Prepared once per text: SQLite prepares a waiting statement again by
+    // itself when the schema changed since.
+    st.ReturnTo(m_cache, sql);
     return st;
 }
 

@@ -38,6 +38,7 @@ namespace vlt::db {
 class Recordset;
 class TextComparer;
 class Statement;
+class StatementCache;
 class PreparedStatement;
 struct TableInfo;
 
@@ -97,6 +98,21 @@ public:
     // lock another connection holds. For diagnostics and tests.
     void SetWaitObserver(std::function<void()> observer) { m_waitObserver = std::move(observer); }
 
+    // What one finished statement did: its SQL text, the rows it returned,
+    // the virtual machine's steps (they grow with every row read, whether
+    // returned or not) and the steps of full table scans.
+    struct StatementReport
+    {
+        QString sql;
+        qint64 rowsReturned = 0;
+        qint64 steps = 0;
+        qint64 fullScanSteps = 0;
+    };
+    // Called after each statement this connection runs, with what it did; an
+    // empty function stops the reports. For diagnostics and tests: it costs
+    // time on every statement.
+    void SetStatementObserver(std::function<void(const StatementReport &)> observer);
+
     // The text comparison of this connection (its NOCASE, like() and Find).
     const TextComparer &Comparer() const { return *m_comparer; }
 
@@ -125,6 +141,7 @@ private:
     void EndRead();
     void RollbackQuietly();
     static int OnBusy(void *self, int count);
+    static int OnTrace(unsigned event, void *self, void *statement, void *detail);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
@@ -132,6 +149,9 @@ private:
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables;   // by lower-case name
     int m_busyTimeout = DefaultBusyTimeout;
     std::function<void()> m_waitObserver;
+    std::function<void(const StatementReport &)> m_statementObserver;
+    std::shared_ptr<StatementCache> m_cache;   // made at the open
+    QHash<const void *, qint64> m_rowsReturned;   // of the statements running, while observed
     int m_depth = 0;
     bool m_rollbackOnly = false;
     bool m_reading = false;

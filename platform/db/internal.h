@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -18,24 +21,67 @@ namespace vlt::db {
 
 class TextComparer;
 
-// A prepared statement that is finalized when it goes out of scope, so no
-// statement outlives the call that made it.
+// A prepared statement that is finalized (or, reset, waits in its
+// connection's cache) when it goes out of scope, so no running statement
+// outlives the call that made it.
+class StatementCache;
+
 class Statement
 {
 public:
     Statement() = default;
     explicit Statement(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+    // A statement that goes back to home for its next use instead of ending.
+    Statement(sqlite3_stmt *stmt, std::shared_ptr<StatementCache> home, QByteArray sql)
+        : m_stmt(stmt), m_home(std::move(home)), m_sql(std::move(sql))
+    {
+    }
     ~Statement();
-    Statement(Statement &&other) noexcept : m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
+    Statement(Statement &&other) noexcept
+        : m_stmt(other.m_stmt), m_home(std::move(other.m_home)), m_sql(std::move(other.m_sql))
+    {
+        other.m_stmt = nullptr;
+    }
     Statement &operator=(Statement &&other) noexcept;
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
     sqlite3_stmt *get() const { return m_stmt; }
     operator sqlite3_stmt *() const { return m_stmt; }
+    // From now on the statement goes back to home when it ends.
+    void ReturnTo(std::shared_ptr<StatementCache> home, QByteArray sql)
+    {
+        m_home = std::move(home);
+        m_sql = std::move(sql);
+    }
 
 private:
+    void Release();
+
     sqlite3_stmt *m_stmt = nullptr;
+    std::shared_ptr<StatementCache> m_home;
+    QByteArray m_sql;
+};
+
+// The prepared statements of a connection that wait, reset and without
+// bindings, for the same SQL text again: a list refreshed on its window, a
+// lookup run for each row. A waiting statement holds no lock and no read
+// transaction. The oldest are finalized beyond a few dozen.
+class StatementCache
+{
+public:
+    ~StatementCache() { Clear(); }
+    // The waiting statement of that text, no longer waiting; nullptr for none.
+    sqlite3_stmt *Take(const QByteArray &sql);
+    // Resets the statement and keeps it; after Clear it is finalized.
+    void Give(QByteArray sql, sqlite3_stmt *stmt);
+    // Finalizes every waiting statement and every one given back later.
+    void Clear();
+
+private:
+    static constexpr std::size_t kKept = 32;
+    std::vector<std::pair<QByteArray, sqlite3_stmt *>> m_waiting;   // oldest first
+    bool m_closed = false;
 };
 
 struct ColumnInfo

@@ -146,25 +146,38 @@ void Recordset::Read()
         }
     }
 
+    // The first step comes before the columns are read: a statement that
+    // waited in the connection's cache while another program changed the
+    // schema is prepared anew by it, with the columns as they are now.
     Statement st;
+    int rc = SQLITE_DONE;
     if (!keyed.isEmpty()) {
         try {
             st = c.Prepare(keyed);
+            rc = sqlite3_step(st);
+            // Prepared anew and failed now (a key column gone): as a keyed
+            // text that can't be prepared. A lock or other fault is the query's.
+            if ((rc & 0xff) == SQLITE_ERROR)
+                st = Statement();
         } catch (const DbError &) {
+            st = Statement();
+        }
+        if (!st.get()) {
             // Whatever keeps the key from being read, the query itself decides.
             keyCount = 0;
             table.reset();
         }
     }
-    if (!st.get())
+    if (!st.get()) {
         st = c.Prepare(tr.sql);
+        rc = sqlite3_step(st);
+    }
 
     const int ncols = sqlite3_column_count(st);
     if (ncols == 0) {
         // DELETE, UPDATE or INSERT: carried out, no rows.
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        }
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(st);
         if (rc != SQLITE_DONE)
             c.Fail();
         c.CheckTransactionAlive();
@@ -207,8 +220,7 @@ void Recordset::Read()
 
     auto store = std::make_unique<RowStore>(ncols);
     std::vector<Cell> row(static_cast<size_t>(ncols));
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
         for (int col = 0; col < ncols; ++col)
             row[size_t(col)] = CellFromStatement(st, col);
         store->AppendRow(row.data());

@@ -15,6 +15,20 @@ QColor OleColor(std::uint32_t oleColor)
     return QColor::fromRgb(OleColorToRGB(oleColor));
 }
 
+void SetPaletteColor(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    const QPalette &current = widget->palette();
+    bool already = widget->testAttribute(Qt::WA_SetPalette);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        already = already && current.isBrushSet(group, role) && current.color(group, role) == colour
+                  && current.brush(group, role).style() == Qt::SolidPattern;
+    if (already)
+        return;
+    QPalette p = current;
+    p.setColor(role, colour);
+    widget->setPalette(p);
+}
+
 namespace {
 
 // Qt takes a tool tip as rich text when it looks like it; the filter shows

@@ -5,6 +5,7 @@
 #include "platform/codes/palette.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 #include <cstdint>
 
@@ -19,6 +20,12 @@ constexpr std::uint32_t kColorButtonFace = palette::kButtonFace;
 constexpr std::uint32_t kColorWhite = palette::kWhite;
 
 QColor OleColor(std::uint32_t oleColor);
+
+// Sets one colour of the widget's own palette in every colour group. A widget
+// whose palette holds that colour already is left alone: setting a palette
+// recomputes it for the widget and its children, and lists colour their
+// items again on every refresh.
+void SetPaletteColor(QWidget *widget, QPalette::ColorRole role, const QColor &colour);
 
 // The widget's tool tip; it shows exactly as given (see InstallPlainToolTips).
 // An empty text removes it.

@@ -25,9 +25,7 @@ void Label::SetToolTipText(const QString &text)
 
 void Label::SetForeColor(std::uint32_t oleColor)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, OleColor(oleColor));
-    setPalette(p);
+    SetPaletteColor(this, QPalette::WindowText, OleColor(oleColor));
 }
 
 QString Label::ShownText() const

@@ -37,6 +37,10 @@ void PushButton::SetToolTipText(const QString &text)
 
 void PushButton::SetPicture(const QPixmap &picture)
 {
+    // The same picture again (lists set every row's look on each refresh)
+    // needs no painting.
+    if (picture.cacheKey() == m_picture.cacheKey())
+        return;
     m_picture = picture;
     update();
 }

@@ -514,6 +514,57 @@ private slots:
         QCOMPARE(v.SelectButton(), 1);
     }
 
+    // A listing on cards that showed other listings before (other objects,
+    // taken ones, a selection clicked on and off) looks exactly like the
+    // same listing on new cards.
+    void reusedCardsLookNew_data()
+    {
+        QTest::addColumn<int>("venue");
+        QTest::addColumn<bool>("showOK");
+        QTest::newRow("free objects of all venues") << 0 << true;
+        QTest::newRow("taken objects of the first venue") << 1 << false;
+    }
+
+    void reusedCardsLookNew()
+    {
+        QFETCH(int, venue);
+        QFETCH(bool, showOK);
+        // The canvas with every card, also those scrolled out of sight.
+        const auto picture = [] { return View().pic_Scroller->grab().toImage(); };
+        // The pictures each shown card's button holds for the mouse over it
+        // and pressed, which no still picture shows.
+        const auto held = [] {
+            frm_Availability &v = View();
+            QList<qint64> keys;
+            for (std::size_t i = 1; i < v.pic_Object.size(); ++i)
+                if (!v.pic_Object[i]->isHidden())
+                    keys << v.btn_Object[i]->PictureNormal().cacheKey() << v.btn_Object[i]->PictureActive().cacheKey();
+            return keys;
+        };
+        forms::Unload<frm_Availability>();
+        // Shown, as the user sees it: a hidden canvas takes its new size late.
+        View().show();
+        List(venue, 10.0, 11.0, showOK, QString(), true);
+        const QImage fresh = picture();
+        const QStringList cards = ShownCards();
+        const QList<qint64> looks = held();
+
+        List(1, 10.0, 11.0, !showOK, QString(), true);
+        List(0, 10.0, 11.0, true, QString(), true);
+        frm_Availability &v = View();
+        v.btn_Object_Click(CardOf(QStringLiteral("Tisch 2")));
+        List(0, 10.0, 11.0, true);
+        List(3, 10.0, 11.0, true, QString(), true);
+        List(0, 10.0, 11.0, true, QString(), true);
+        v.btn_Object_Click(CardOf(QStringLiteral("Tisch 2")));
+        v.btn_Object_Click(CardOf(QStringLiteral("Tisch 2")));
+        List(venue, 10.0, 11.0, showOK, QString(), true);
+        QCOMPARE(ShownCards(), cards);
+        QVERIFY(picture() == fresh);
+        QCOMPARE(held(), looks);
+        View().hide();
+    }
+
     void isObjectOK_data()
     {
         QTest::addColumn<int>("object");

@@ -128,16 +128,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(commands::Prepare(m_dir.filePath(QStringLiteral("data.mdb")),
-                                  {2, 30, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 157, 158, 159, 160, 175,
-                                   1100, 1101, 1104, 1200, 1260, 1261, 1265},
-                                  {156, 161, 1263, 1264}));
-        SetText(1250, QStringLiteral("@1 (@2 - @3 Uhr)"));
-        Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
-                            "(1, 'Saal', 1, 10), (2, 'Garten', 1, 20)"));
-        Exec(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, "
-                            "Sort) VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 4, 20), "
-                            "(9, 2, 'Pavillon', 2, 8, 10)"));
+        QVERIFY(commands::PrepareListPage(m_dir.filePath(QStringLiteral("data.mdb"))));
         Populate();
         G().TimeGridHours = 0.5;
         G().DefaultDurationHours = 1.0;

@@ -9,6 +9,8 @@
 #include "core/lib/texts.h"
 #include "output/backup/restore.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/adotypes.h"
+#include "platform/db/recordset.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,6 +67,17 @@ private:
     QStringList Rows(const QString &table, const QString &orderBy, const QStringList &skip = {})
     {
         return backupfixture::Dump(*m_conn, table, orderBy, skip);
+    }
+
+    // Every index of the file with its definition.
+    QStringList Indexes()
+    {
+        QStringList all;
+        const auto rs = m_conn->OpenRecordset(
+            "SELECT name, tbl_name, sql FROM sqlite_master WHERE type='index' ORDER BY name");
+        for (; !rs->EOF_(); rs->MoveNext())
+            all << rs->Field(0).toText() + " | " + rs->Field(1).toText() + " | " + rs->Field(2).toText();
+        return all;
     }
 
 private slots:
@@ -219,6 +232,80 @@ private slots:
         QCOMPARE(LookupBackupField(content, block, 0, "groupid"), "");   // letter case counts
     }
 
+    // The values of the file's own forms, and of older files' locale forms,
+    // as the types of their fields take them.
+    void valuesByType_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("expected");   // "<type> <value>", "unreadable" when refused
+        QTest::newRow("key") << "1234" << int(db::adInteger) << "int 1234";
+        QTest::newRow("negative") << "-7" << int(db::adInteger) << "int -7";
+        QTest::newRow("leading zeros") << "007" << int(db::adSmallInt) << "int 7";
+        QTest::newRow("flag") << "1" << int(db::adBoolean) << "int 1";
+        QTest::newRow("flag as word stays text") << "True" << int(db::adBoolean) << "text True";
+        QTest::newRow("whole number with blanks stays text") << " 5" << int(db::adInteger) << "text  5";
+        QTest::newRow("fraction for a whole number stays text") << "1.5" << int(db::adInteger) << "text 1.5";
+        QTest::newRow("too long stays text") << "1234567890123456789" << int(db::adBigInt)
+                                             << "text 1234567890123456789";
+        QTest::newRow("minus alone stays text") << "-" << int(db::adInteger) << "text -";
+        QTest::newRow("fixed number") << "3.25" << int(db::adDouble) << "double 3.25";
+        QTest::newRow("exponent") << "1e-05" << int(db::adSingle) << "double 1e-05";
+        QTest::newRow("negative number") << "-2" << int(db::adCurrency) << "double -2";
+        QTest::newRow("locale number") << "3,5" << int(db::adDouble) << "double 3.5";
+        QTest::newRow("point without digits") << "3." << int(db::adDouble) << "unreadable";
+        QTest::newRow("no number") << "vier" << int(db::adDouble) << "unreadable";
+        QTest::newRow("time of day") << "18:30:05" << int(db::adDate) << "date 0.7708912";
+        QTest::newRow("hour 24 is no time of day") << "24:00:00" << int(db::adDate) << "unreadable";
+        QTest::newRow("day and time") << "2026-12-24 18:00:00" << int(db::adDate) << "date 46380.75";
+        QTest::newRow("locale date") << "24.12.2026" << int(db::adDate) << "date 46380";
+        QTest::newRow("no date") << "morgen" << int(db::adDate) << "unreadable";
+        QTest::newRow("text") << "007" << int(db::adVarWChar) << "text 007";
+    }
+
+    void valuesByType()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        QFETCH(QString, expected);
+        bool readable = true;
+        const Variant value = BackupValue(text, type, &readable);
+        QString got;
+        if (!readable)
+            got = "unreadable";
+        else if (value.type() == Variant::Type::Integer)
+            got = "int " + QString::number(value.toInteger());
+        else if (value.type() == Variant::Type::Double)
+            got = "double " + QString::number(value.rawDouble(), 'g', 6);
+        else if (value.isDate())
+            got = "date " + QString::number(value.rawDouble(), 'g', 7);
+        else
+            got = "text " + value.toText();
+        QCOMPARE(got, expected);
+    }
+
+    // The restore sets the plain indexes of the tables it refills aside while
+    // it writes and builds them again: the file ends with the same indexes,
+    // and the queries find the restored rows through them.
+    void indexesAsBefore()
+    {
+        const QStringList before = Indexes();
+        QVERIFY(before.join('\n').contains("ix_Reservations_BeginDate"));
+        Apply(Block("tbl_Reservations", {{"lng.ReservationID=5", "var.BeginDate=2026-12-24 18:00:00",
+                                          "var.EndDate=2026-12-24 20:00:00"},
+                                         {"lng.ReservationID=6", "var.BeginDate=2026-12-25 18:00:00",
+                                          "var.EndDate=2026-12-27 10:00:00"}})
+              + End());
+        QCOMPARE(Indexes(), before);
+        QCOMPARE(m_conn->OpenRecordset("PRAGMA integrity_check")->Field(0).toText(), "ok");
+        const auto plan = m_conn->OpenRecordset(
+            "EXPLAIN QUERY PLAN SELECT ReservationID FROM tbl_Reservations WHERE BeginDate >= 46381");
+        QVERIFY2(plan->Field("detail").toText().contains("ix_Reservations_BeginDate"),
+                 qPrintable(plan->Field("detail").toText()));
+        const auto length = m_conn->OpenRecordset("SELECT Max(EndDate-BeginDate) FROM tbl_Reservations");
+        QCOMPARE(qRound(length->Field(0).toDouble() * 24), 40);
+    }
+
     // The ten tables are emptied; the others keep rows the file doesn't name.
     void emptiesTheTenTables()
     {
@@ -348,6 +435,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
         const QStringList before = backupfixture::DumpAll(*m_conn);
+        const QStringList indexes = Indexes();
         try {
             Apply(bytes);
             QFAIL("the record was stored");
@@ -355,6 +443,7 @@ private slots:
             QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
         }
         QCOMPARE(backupfixture::DumpAll(*m_conn), before);
+        QCOMPARE(Indexes(), indexes);
         QVERIFY(!m_conn->InTransaction());
     }
 

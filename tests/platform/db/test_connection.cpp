@@ -51,6 +51,7 @@ private slots:
     void closeInsideScopeUndoes();
     void secondWriterWaits();
     void nothingHeldBetweenCalls();
+    void waitingStatementsSeeOthersChanges();
     void otherToolsReadTheFile();
 
 private:
@@ -614,6 +615,27 @@ void TestConnection::nothingHeldBetweenCalls()
     rs->SetField(QStringLiteral("Qty"), 13);
     rs->Update();
     QCOMPARE(Count(conn, QStringLiteral("t_Items WHERE Qty IN (11, 12, 13)")), 3);
+}
+
+void TestConnection::waitingStatementsSeeOthersChanges()
+{
+    // The same texts again after another program changed rows and the
+    // table's columns: the answers are the file's as it is now.
+    auto conn = Connection::Open(m_path);
+    const QString one = QStringLiteral("SELECT * FROM t_Items WHERE ItemID=1");
+    const QString name = QStringLiteral("SELECT Name FROM t_Items WHERE ItemID=1");
+    const int columns = conn->OpenRecordset(one)->FieldCount();
+    const QString before = conn->OpenRecordset(name)->Field(0).toText();
+
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(m_path.toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "ALTER TABLE t_Items ADD COLUMN Extra TEXT", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "UPDATE t_Items SET Name=Name || '+' WHERE ItemID=1", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(other);
+
+    QCOMPARE(conn->OpenRecordset(one)->FieldCount(), columns + 1);
+    QCOMPARE(conn->OpenRecordset(name)->Field(0).toText(), before + QLatin1Char('+'));
 }
 
 void TestConnection::otherToolsReadTheFile()
