@@ -155,10 +155,20 @@ protected:
     forms::Label *AddInfoLabel(const char *name, const QRect &place);
 
     void Form_Unload() final;
+    // The bookkeeping labels again in the new language; an editor with texts
+    // of its own calls this first.
+    void Form_LanguageChanged() override;
+
+    // Shows the bookkeeping of a row: text 86 and the date, text 87 and the
+    // user; nothing when shown is false. Kept, so a new language shows it too.
+    void ShowChangeStamp(bool shown, const QString &date = QString(), const QString &user = QString());
 
     int m_currentID = 0;
 
 private:
+    bool m_stampShown = false;
+    QString m_stampDate;
+    QString m_stampUser;
     QString m_table;
     QString m_keyField;
     bool m_rowShown = false;

@@ -2,7 +2,9 @@
 # Pictures of every window and every open drop-down list of the program in
 # both languages, taken under Xvfb with a window manager (openbox) on a copy
 # of the program folder with sample data, into build/artifacts/screens/ with
-# an index page (screens/index.html) showing them all.
+# an index page (screens/index.html) showing them all; Switched-*.png show the
+# main window, the reservation editor and a question right after a switch
+# from German to English without a restart.
 #   VLT_DIST       program folder to copy (default build/dist)
 #   VLT_ARTIFACTS  where screens/ goes (default build/artifacts)
 set -euo pipefail
@@ -42,6 +44,17 @@ for language in Deutsch English; do
     exit 1
   }
 done
+
+# Started in German, switched to English in the settings, no restart.
+rm -rf "$work/prog"
+mkdir -p "$work/prog"
+copy_program_folder "$DIST" "$work/prog"
+sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
+  "UPDATE tbl_Settings SET LanguageFile='Deutsch', HideWizard=1"
+QT_QPA_PLATFORM=xcb "$TOUR" "$work/prog" "$OUT" "Switched" English 2>"$work/tour-switched.log" || {
+  cat "$work/tour-switched.log" >&2
+  exit 1
+}
 
 # The index page: both languages side by side, one row per picture.
 {

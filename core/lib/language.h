@@ -32,6 +32,10 @@ void LoadLanguageLines(const QString &path);
 // whose number is no number; the texts before it are stored.
 void BuildTextTable();
 
+// Text number n of the named language's file, read from the file without
+// loading it; "" when the file or the number is missing.
+QString TextOfLanguage(const QString &name, int number);
+
 // The language named by the override file, or "-" when there is none or its
 // first line is empty. The file is deleted once read.
 QString ReadLanguageOverride();

@@ -4,7 +4,11 @@
 // (window frames included) into a folder, with an index line per picture.
 // Run by scripts/screens.sh under Xvfb with a window manager; not a test.
 //
-//   vlt_screentour <program folder> <picture folder> <prefix>
+//   vlt_screentour <program folder> <picture folder> <prefix> [<language>]
+//
+// With a language: no tour, but the main window, the reservation editor with
+// typed input and a question, each right after the language was switched to
+// that one in the settings, without a restart.
 #include "formwalk.h"
 
 #include "controls/list/combolist.h"
@@ -124,13 +128,33 @@ void ShotWindow(const QString &name, QWidget *window)
     ShotDropDowns(name, window);
 }
 
+// The switch of the language while the program runs, pictured.
+void SwitchedLanguage(frm_Main &main, const QString &language)
+{
+    frm_EditorReservation &editor = formwalk::OpenNewReservation(&main);
+    editor.tbx_LastName->SetText(QStringLiteral("Quast"));
+    editor.tbx_Comments->SetText(QStringLiteral("Fensterplatz, bitte"));
+    Wait(500);
+    formwalk::SwitchLanguage(language);
+    Wait(500);
+    ShotWindow(QStringLiteral("main"), &main);
+    editor.raise();
+    editor.activateWindow();
+    ShotWindow(QStringLiteral("reservation-editor"), &editor);
+    const forms::ModalHandler previous = forms::SetModalHandler([](forms::Form &form) {
+        ShotWindow(QStringLiteral("dialog-question"), &form);
+    });
+    AskDialog(GetText(100), GetText(101), &editor);
+    forms::SetModalHandler(previous);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: vlt_screentour <program folder> <picture folder> <prefix>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: vlt_screentour <program folder> <picture folder> <prefix> [<language>]\n");
         return 2;
     }
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
@@ -146,8 +170,12 @@ int main(int argc, char *argv[])
     frm_Main &main = forms::Get<frm_Main>();
     main.ShowModeless();
     int status = 0;
+    const QString switchTo = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString();
     QTimer::singleShot(500, &main, [&] {
-        formwalk::WalkAllWindows([](const QString &name, QWidget *window) { ShotWindow(name, window); });
+        if (switchTo.isEmpty())
+            formwalk::WalkAllWindows([](const QString &name, QWidget *window) { ShotWindow(name, window); });
+        else
+            SwitchedLanguage(main, switchTo);
         QFile index(QDir(g_folder).filePath(g_prefix + QStringLiteral(".txt")));
         if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate))
             status = 1;
