@@ -7,7 +7,10 @@
 # from German to English without a restart.
 #   VLT_DIST       program folder to copy (default build/dist)
 #   VLT_ARTIFACTS  where screens/ goes (default build/artifacts)
+# With the argument "switched" only the pictures after the switch are taken.
 set -euo pipefail
+only_switched=""
+[ "${1:-}" = "switched" ] && only_switched=1
 cd "$(dirname "$0")/.."
 DIST="${VLT_DIST:-build/dist}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}/screens"
@@ -17,7 +20,7 @@ for tool in Xvfb xdpyinfo openbox sqlite3; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
 done
 mkdir -p "$OUT"
-rm -f "$OUT"/*.png "$OUT"/*.txt
+if [ -n "$only_switched" ]; then rm -f "$OUT"/Switched-*.png; else rm -f "$OUT"/*.png "$OUT"/*.txt; fi
 
 source scripts/xvfb-program.sh
 work=$(mktemp -d)
@@ -33,7 +36,7 @@ openbox >/dev/null 2>&1 &
 wm_pid=$!
 sleep 1
 
-for language in Deutsch English; do
+for language in $([ -n "$only_switched" ] || echo Deutsch English); do
   rm -rf "$work/prog"
   mkdir -p "$work/prog"
   copy_program_folder "$DIST" "$work/prog"
@@ -55,6 +58,11 @@ QT_QPA_PLATFORM=xcb "$TOUR" "$work/prog" "$OUT" "Switched" English 2>"$work/tour
   cat "$work/tour-switched.log" >&2
   exit 1
 }
+
+if [ -n "$only_switched" ]; then
+  echo "screens: $(ls "$OUT"/Switched-*.png | wc -l) pictures after the switch"
+  exit 0
+fi
 
 # The index page: both languages side by side, one row per picture.
 {

@@ -16,9 +16,11 @@
 #include "core/app/program.h"
 #include "core/lib/globals.h"
 #include "core/lib/startup.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/mainwindow.h"
 #include "platform/base/progpath.h"
 #include "platform/forms/form.h"
+#include "platform/forms/textbox.h"
 #include "reservations/store/reservationsave.h"
 
 #include <QApplication>
