@@ -130,17 +130,18 @@ void ShotWindow(const QString &name, QWidget *window)
     ShotDropDowns(name, window);
 }
 
-// The switch of the language while the program runs, pictured.
+// The switch of the language while the program runs, pictured: the
+// reservation editor typed into before the switch, a question, then the
+// main window's pages.
 void SwitchedLanguage(frm_Main &main, const QString &language)
 {
     frm_EditorReservation &editor = formwalk::OpenNewReservation(&main);
+    Wait(800);
     editor.tbx_LastName->SetText(QStringLiteral("Quast"));
     editor.tbx_Comments->SetText(QStringLiteral("Fensterplatz, bitte"));
-    Wait(500);
+    Wait(300);
     formwalk::SwitchLanguage(language);
     Wait(500);
-    ShotWindow(QStringLiteral("main"), &main);
-    editor.raise();
     editor.activateWindow();
     ShotWindow(QStringLiteral("reservation-editor"), &editor);
     const forms::ModalHandler previous = forms::SetModalHandler([](forms::Form &form) {
@@ -148,6 +149,13 @@ void SwitchedLanguage(frm_Main &main, const QString &language)
     });
     AskDialog(GetText(100), GetText(101), &editor);
     forms::SetModalHandler(previous);
+    editor.Unload();
+    main.ShowMainTab(1);
+    ShotWindow(QStringLiteral("main-availability"), &main);
+    main.ShowMainTab(2);
+    ShotWindow(QStringLiteral("main-reservations"), &main);
+    main.ShowMainTab(3);
+    ShotWindow(QStringLiteral("main-customers"), &main);
 }
 
 } // namespace
