@@ -5,6 +5,7 @@
 // while it shows. The screen tour pictures them, the tests inspect them.
 
 #include "controls/list/kvcombo.h"
+#include "core/lib/globals.h"
 #include "core/lib/lookups.h"
 #include "core/lib/texts.h"
 #include "core/login/lockback.h"
@@ -18,6 +19,7 @@
 #include "editors/editorsettings.h"
 #include "editors/editorusers.h"
 #include "editors/editorvenues.h"
+#include "platform/db/connection.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pushbutton.h"
 #include "reservations/availability.h"
@@ -57,6 +59,17 @@ void Editor(const QString &name, const Visitor &visit)
 }
 
 } // namespace detail
+
+// A venue with two objects, so the pages and the editors have rows to show.
+inline void AddVenueWithTwoObjects()
+{
+    using namespace vlt;
+    G().DbConnection->Execute(QStringLiteral(
+        "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Restaurant', 1, 10)"));
+    G().DbConnection->Execute(QStringLiteral(
+        "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) VALUES "
+        "(1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 2, 20)"));
+}
 
 // Changes the language as a user does: the settings editor, the language, OK.
 inline void SwitchLanguage(const QString &language)

@@ -186,11 +186,7 @@ private slots:
                     m_tips[o] = tip;
             ApplyToolTips(form);
         });
-        G().DbConnection->Execute(QStringLiteral(
-            "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Restaurant', 1, 10)"));
-        G().DbConnection->Execute(QStringLiteral(
-            "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) VALUES "
-            "(1, 1, 'T1', 1, 4, 10), (2, 1, 'T2', 1, 2, 20)"));
+        formwalk::AddVenueWithTwoObjects();
         QCOMPARE(G().LanguageName, m_start);
         forms::Get<frm_Main>().ShowModeless();
     }
