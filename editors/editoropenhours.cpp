@@ -271,6 +271,7 @@ void frm_EditorOpenHours::LoadWeek()
 void frm_EditorOpenHours::Form_LanguageChanged()
 {
     EditorForm::Form_LanguageChanged();
+    lbl_Title->SetCaption(lbl_Title->Caption().toUpper());
     ShowColumnHeaders(kvl_ClosedDays, {{"DayName", 176}, {"ClosedDate", 109}, {"Yearly", 177}});
 }
 

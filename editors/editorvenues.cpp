@@ -287,6 +287,7 @@ void frm_EditorVenues::ConfigureVenueList()
 void frm_EditorVenues::Form_LanguageChanged()
 {
     EditorForm::Form_LanguageChanged();
+    lbl_Title->SetCaption(lbl_Title->Caption().toUpper());
     ShowColumnHeaders(kvl_Venues, {{"VenueText", 139}, {"Active", 140}});
     ShowColumnHeaders(kvl_Objects, {{"ObjectText", 119}, {"ObjType", 120}, {"Persons", 117}});
 }

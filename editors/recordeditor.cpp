@@ -326,6 +326,12 @@ RecordEditor::RecordEditor(const QString &name, const QString &designTitle, cons
     });
 }
 
+void RecordEditor::Form_LanguageChanged()
+{
+    EditorForm::Form_LanguageChanged();
+    lbl_Title->SetCaption(lbl_Title->Caption().toUpper());
+}
+
 void RecordEditor::Form_Load()
 {
     ApplyFormStyle(this);

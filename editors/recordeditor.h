@@ -229,6 +229,7 @@ protected:
     // The list shows the rows as they now are, too.
     void ReloadRecord(const RecordConflict &conflict) override;
 
+    void Form_LanguageChanged() override;
     void Form_Load() override;
     void Form_KeyDown(int &keyCode, int shift) override;
 

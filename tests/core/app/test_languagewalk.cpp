@@ -215,6 +215,10 @@ private slots:
         customer.ShowModeless(&main);
         QTest::qWait(100);
         customer.tbx_LastName->SetText(QStringLiteral("Ebner"));
+        auto &venues = forms::Get<frm_EditorVenues>();
+        venues.ShowModeless(&main);
+        auto &groups = forms::Get<frm_EditorGroups>();
+        groups.ShowModeless(&main);
 
         for (const QString &language : {Other(m_start), m_start}) {
             formwalk::SwitchLanguage(language);
@@ -229,6 +233,8 @@ private slots:
             }
             foreign << Foreign(QStringLiteral("reservation-editor"), &editor, language);
             foreign << Foreign(QStringLiteral("editor-customer"), &customer, language);
+            foreign << Foreign(QStringLiteral("editor-venues"), &venues, language);
+            foreign << Foreign(QStringLiteral("editor-groups"), &groups, language);
             QVERIFY2(foreign.isEmpty(), qPrintable(language + QLatin1Char('\n') + foreign.join(QLatin1Char('\n'))));
 
             // The texts the issue names, read back as the language has them.
@@ -240,6 +246,9 @@ private slots:
             QCOMPARE(customers.kvl_Customers->Columns.Item(QStringLiteral("LastName"))->ColumnText(), GetText(72));
             QVERIFY(editor.lbl_Venue->Caption().startsWith(GetText(108) + QStringLiteral(": ")));
             QCOMPARE(editor.lbl_Title->Caption(), GetText(105).toUpper());
+            // The editors' titles stay in capitals.
+            for (const PopupForm *form : std::initializer_list<const PopupForm *>{&venues, &groups, &customer})
+                QCOMPARE(form->lbl_Title->Caption(), form->lbl_Title->Caption().toUpper());
 
             // The delivered guest information follows the language; what the
             // user wrote in its place stays.
@@ -254,6 +263,8 @@ private slots:
         }
         editor.Unload();
         customer.Unload();
+        venues.Unload();
+        groups.Unload();
     }
 
     // After a switch every window opened from then on speaks the new
