@@ -112,6 +112,29 @@ frm_Customers::frm_Customers()
     });
 }
 
+namespace {
+
+struct CustomerColumn
+{
+    const char *field;
+    int header;
+    int width;
+};
+constexpr CustomerColumn kCustomerColumns[] = {{"LastName", 72, 140}, {"FirstName", 73, 122}, {"Firm", 74, 160},
+                                               {"ZIP", 75, 47},        {"City", 76, 130},      {"Address", 77, 165},
+                                               {"Phone", 78, 120}};
+
+} // namespace
+
+void frm_Customers::Form_LanguageChanged()
+{
+    // The headers in the new language; rows and the search stay.
+    kv_List &list = *kvl_Customers;
+    for (const CustomerColumn &c : kCustomerColumns)
+        list.Columns.SetColumnText(QString::fromLatin1(c.field), GetText(c.header));
+    list.Refresh();
+}
+
 void frm_Customers::Form_Load()
 {
     ApplyFormStyle(this);
@@ -123,14 +146,7 @@ void frm_Customers::Form_Load()
     list.SetKeybSearchField(QStringLiteral("LastName"));
     list.SetRowHeight(20);
     list.Columns.Clear();
-    const struct
-    {
-        const char *field;
-        int header;
-        int width;
-    } columns[] = {{"LastName", 72, 140}, {"FirstName", 73, 122}, {"Firm", 74, 160}, {"ZIP", 75, 47},
-                   {"City", 76, 130},     {"Address", 77, 165},   {"Phone", 78, 120}};
-    for (const auto &c : columns) {
+    for (const CustomerColumn &c : kCustomerColumns) {
         const QString field = QString::fromLatin1(c.field);
         list.Columns.Add(field, GetText(c.header), field, 0, field + QStringLiteral(" @"), QString(), c.width);
     }

@@ -49,6 +49,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_LanguageChanged() override;
 
 private:
     // The key of the list's current row, or 0 when no row is current and selected.

@@ -95,6 +95,20 @@ frm_EditorCustomer::frm_EditorCustomer()
     connect(btn_Cancel, &forms::PushButton::Click, this, [this] { Unload(); });
 }
 
+void frm_EditorCustomer::Form_LanguageChanged()
+{
+    EditorForm::Form_LanguageChanged();
+    ShowTitle();
+    ShowPrefs(ID, false);
+}
+
+void frm_EditorCustomer::ShowTitle()
+{
+    const QString title = GetText(ID != 0 ? 84 : 85);
+    lbl_Title->SetCaption(title.toUpper());
+    setWindowTitle(ProperCase(title));
+}
+
 void frm_EditorCustomer::Form_Load()
 {
     FitBorder();
@@ -109,7 +123,7 @@ void frm_EditorCustomer::Form_Load()
     drp_Groups->SetBoundID(QStringLiteral("GroupID"));
     drp_Groups->SetBoundText(QStringLiteral("GroupName"));
     drp_Groups->SetDropDownHeight(120);
-    lbl_Title->SetCaption(GetText(ID != 0 ? 84 : 85).toUpper());
+    ShowTitle();
     ShowID(ID);
 }
 
@@ -119,7 +133,7 @@ void frm_EditorCustomer::ShowDetails(int id)
     ShowPrefs(id);
 }
 
-void frm_EditorCustomer::ShowPrefs(int vID)
+void frm_EditorCustomer::ShowPrefs(int vID, bool ticks)
 {
     try {
         const RecordsetPtr prefs = OpenRecordset(QStringLiteral("SELECT * from tbl_Prefs"));
@@ -129,17 +143,19 @@ void frm_EditorCustomer::ShowPrefs(int vID)
             if (prefID < 1 || prefID > 8)
                 continue;
             const QString text = prefs->Field(QStringLiteral("PrefText")).toText().trimmed();
-            const RecordsetPtr tick = OpenRecordset(
-                QStringLiteral("SELECT ClientPrefID FROM tbl_ClientsPrefs WHERE ClientFX=%1 AND PrefFX=%2")
-                    .arg(vID)
-                    .arg(prefID));
-            bool ticked = false;
-            try {
-                ticked = !tick->EOF_();
-            } catch (const std::exception &) {
-            }
             forms::CheckBox *box = lbl_Prefs[std::size_t(prefID)];
-            box->SetValue(ticked ? forms::CheckBox::Checked : forms::CheckBox::Unchecked);
+            if (ticks) {
+                const RecordsetPtr tick = OpenRecordset(
+                    QStringLiteral("SELECT ClientPrefID FROM tbl_ClientsPrefs WHERE ClientFX=%1 AND PrefFX=%2")
+                        .arg(vID)
+                        .arg(prefID));
+                bool ticked = false;
+                try {
+                    ticked = !tick->EOF_();
+                } catch (const std::exception &) {
+                }
+                box->SetValue(ticked ? forms::CheckBox::Checked : forms::CheckBox::Unchecked);
+            }
             if (text.isEmpty()) {
                 box->hide();
             } else {

@@ -51,7 +51,8 @@ public:
 
     // Ticks, captions and shows the guest-information boxes for customer vID:
     // a text that is empty hides its box (the tick stays and is saved).
-    void ShowPrefs(int vID);
+    // The guest-information boxes: their texts, and with ticks the customer's ticks.
+    void ShowPrefs(int vID, bool ticks = true);
     // The checks in order (salutation, last name, phone or mobile), the first
     // failing one told and its input focused; then the save, the close and the
     // list's requery. A failed save keeps the editor open with the input.
@@ -59,6 +60,8 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_LanguageChanged() override;
+    void ShowTitle();
     void ShowDetails(int id) override;
     void SaveDetails(int id) override;
     int SaveErrorTitle() const override { return 88; }

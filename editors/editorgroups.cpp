@@ -1,4 +1,5 @@
 #include "editors/editorgroups.h"
+#include "editors/editorstyle.h"
 
 #include "controls/list/kvlist.h"
 #include "core/lib/texts.h"
@@ -34,6 +35,12 @@ void frm_EditorGroups::ConfigureList()
                             QStringLiteral("GroupName @"), QString(), 300, 0);
     kvl_Groups->SetAutoRedraw(true);
     kvl_Groups->Refresh();
+}
+
+void frm_EditorGroups::Form_LanguageChanged()
+{
+    RecordEditor::Form_LanguageChanged();
+    ShowColumnHeaders(kvl_Groups, {{"GroupName", 203}});
 }
 
 bool frm_EditorGroups::CheckInput()

@@ -23,6 +23,7 @@ protected:
     QString DeleteTitle() const override;
     QString DeleteMessage(int id) const override;
     void ConfigureList() override;
+    void Form_LanguageChanged() override;
 };
 
 } // namespace vlt

@@ -270,6 +270,13 @@ void frm_EditorOpenHours::LoadWeek()
     }
 }
 
+void frm_EditorOpenHours::Form_LanguageChanged()
+{
+    EditorForm::Form_LanguageChanged();
+    lbl_Title->SetCaption(lbl_Title->Caption().toUpper());
+    ShowColumnHeaders(kvl_ClosedDays, {{"DayName", 176}, {"ClosedDate", 109}, {"Yearly", 177}});
+}
+
 void frm_EditorOpenHours::ConfigureList()
 {
     kv_List &list = *kvl_ClosedDays;
@@ -421,6 +428,7 @@ void frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
     m_currentID = vClosedDayID;
     QString name, date, mutDate, mutUser;
     bool yearly = false;
+    bool stamped = false;
     ForgetShown(QStringLiteral("tbl_ClosedDays"));
     try {
         RecordsetPtr rs =
@@ -434,8 +442,9 @@ void frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
                 date = VLocale::ShortDate(day);
             yearly = rs->Field(QStringLiteral("Yearly")).toDouble() != 0.0;
             const double mut = rs->Field(QStringLiteral("MutDate")).toDate(&ok);
-            mutDate = GetText(86) + QLatin1Char(' ') + (ok ? VLocale::LongDate(DateOnly(mut)) : QString());
-            mutUser = GetText(87) + QLatin1Char(' ') + rs->Field(QStringLiteral("MutUser")).toText();
+            mutDate = ok ? VLocale::LongDate(DateOnly(mut)) : QString();
+            mutUser = rs->Field(QStringLiteral("MutUser")).toText();
+            stamped = true;
         }
     } catch (const std::exception &) {
         // A failed query shows the empty closed day.
@@ -444,8 +453,7 @@ void frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
     FitDateBox(tbx_ClosedDate, kClosedDateLength, {btn_Calendar, lbl_Yearly});
     tbx_ClosedDate->SetText(date);
     lbl_Yearly->SetValue(yearly ? 1 : 0);
-    lbl_MutDate->SetCaption(mutDate);
-    lbl_MutUser->SetCaption(mutUser);
+    ShowChangeStamp(stamped, mutDate, mutUser);
     // After the filling, whose change notifications offered the save.
     btn_AddDay->show();
     btn_DeleteDay->setVisible(vClosedDayID != 0);

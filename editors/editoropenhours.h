@@ -74,6 +74,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_LanguageChanged() override;
     void Form_KeyDown(int &keyCode, int shift) override;
     void EditorUnload() override;
     QStringList ShownColumns(const QString &table) const override;

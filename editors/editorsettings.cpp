@@ -10,6 +10,7 @@
 #include "core/lib/lookups.h"
 #include "core/lib/recordbinding.h"
 #include "core/lib/settings.h"
+#include "core/lib/startup.h"
 #include "core/lib/texts.h"
 #include "core/login/newpassword.h"
 #include "core/ui/binder.h"
@@ -388,10 +389,16 @@ void frm_EditorSettings::OKClick()
         return;
     Unload();
 
+    const QString languageBefore = G().LanguageName;
     try {
         LoadSettings();
     } catch (const std::exception &e) {
         ShowErrorDialog(GetText(30), DescribeError(e));
+    }
+    // A new language shows at once on every open form, without a restart.
+    if (G().LanguageName != languageBefore) {
+        ApplyLanguageToData();
+        TranslateLoadedForms();
     }
     // With user management on, the well-known first password opens everything.
     AskFirstPasswords(forms::MainWindow());
@@ -405,9 +412,8 @@ void frm_EditorSettings::OKClick()
 void frm_EditorSettings::BrowseDatabase()
 {
     QString path;
-    if (!ShowOpenFileDialog(QString(), QString(), QStringLiteral("Access Datenbank (*.mdb)") + QChar(0) +
-                                                      QStringLiteral("*.mdb") + QChar(0),
-                            QStringLiteral("Access Datenbank ausw\u00e4hlen"), &path))
+    if (!ShowOpenFileDialog(QString(), QString(), GetText(1302) + QChar(0) + QStringLiteral("*.mdb") + QChar(0),
+                            GetText(1303), &path))
         return;
     tbx_AcDatabase->SetText(path);
 }
@@ -436,7 +442,7 @@ void frm_EditorSettings::RestoreClick()
 void frm_EditorSettings::ExportClick()
 {
     const QString proposed = GetText(131) + QLatin1Char(' ') + FileNameDate(Today()) + QStringLiteral(".csv");
-    const QString filter = QStringLiteral("Excel CSV ") + GetText(133) + QStringLiteral(" (*.csv)") + QChar(0) +
+    const QString filter = QStringLiteral("CSV ") + GetText(133) + QStringLiteral(" (*.csv)") + QChar(0) +
                            QStringLiteral("*.csv") + QChar(0);
     QString path;
     if (!ShowSaveFileDialog(proposed, QString(), filter, GetText(132), &path))

@@ -1,4 +1,5 @@
 #include "editors/editorstyle.h"
+#include "core/lib/texts.h"
 #include "platform/codes/palette.h"
 
 #include "controls/list/kvcombo.h"
@@ -85,6 +86,13 @@ void StyleCombo(kv_Combo *combo)
     combo->SetForeColor(kInfoColor);
     // The desktop's style may paint a frameless text field its own way.
     combo->setStyleSheet(palette::InputBoxStyle(QStringLiteral("QLineEdit"), 0));
+}
+
+void ShowColumnHeaders(kv_List *list, std::initializer_list<ColumnHeader> headers)
+{
+    for (const ColumnHeader &h : headers)
+        list->Columns.SetColumnText(QString::fromLatin1(h.key), GetText(h.text));
+    list->Refresh();
 }
 
 void StyleList(kv_List *list)

@@ -13,6 +13,8 @@
 
 class QWidget;
 
+#include <initializer_list>
+
 namespace vlt {
 
 class kv_Combo;
@@ -64,6 +66,14 @@ kv_Combo *AddBoundCombo(QWidget *parent, const char *name, const char *tag, cons
 // Colours, font and row height 20; columns neither resized nor reordered,
 // keyboard selection on, select-all off.
 void StyleList(kv_List *list);
+// Sets a list's column headers in the current language: a column's key and
+// its text number; a key the list lacks is passed over.
+struct ColumnHeader
+{
+    const char *key;
+    int text;
+};
+void ShowColumnHeaders(kv_List *list, std::initializer_list<ColumnHeader> headers);
 
 // The move buttons btn_MoveTop, btn_MoveUp, btn_MoveDown and btn_MoveBottom
 // in a column: top and up from the column's top, down and bottom ending at

@@ -133,6 +133,12 @@ void frm_EditorUser::Form_Load()
     ShowID(0);
 }
 
+void frm_EditorUser::Form_LanguageChanged()
+{
+    RecordEditor::Form_LanguageChanged();
+    ShowColumnHeaders(kvl_Users, {{"LastName", 72}, {"FirstName", 73}, {"Login", 178}});
+}
+
 void frm_EditorUser::ConfigureList()
 {
     kvl_Users->SetAutoRedraw(false);

@@ -48,6 +48,7 @@ protected:
     QString DeleteTitle() const override;
     QString DeleteMessage(int id) const override;
     void ConfigureList() override;
+    void Form_LanguageChanged() override;
     void ShowDetails(int id) override;
     void SaveDetails(int id) override;
     void Form_Load() override;

@@ -285,6 +285,14 @@ void frm_EditorVenues::ConfigureVenueList()
     list->Refresh();
 }
 
+void frm_EditorVenues::Form_LanguageChanged()
+{
+    EditorForm::Form_LanguageChanged();
+    lbl_Title->SetCaption(lbl_Title->Caption().toUpper());
+    ShowColumnHeaders(kvl_Venues, {{"VenueText", 139}, {"Active", 140}});
+    ShowColumnHeaders(kvl_Objects, {{"ObjectText", 119}, {"ObjType", 120}, {"Persons", 117}});
+}
+
 void frm_EditorVenues::ConfigureObjectList()
 {
     kv_List *list = kvl_Objects;

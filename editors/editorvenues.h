@@ -95,6 +95,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_LanguageChanged() override;
     void Form_KeyDown(int &keyCode, int shift) override;
     void ShowDetails(int id) override;
     void EditorUnload() override;

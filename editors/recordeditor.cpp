@@ -114,6 +114,22 @@ forms::Label *EditorForm::AddInfoLabel(const char *name, const QRect &place)
     return label;
 }
 
+void EditorForm::ShowChangeStamp(bool shown, const QString &date, const QString &user)
+{
+    m_stampShown = shown;
+    m_stampDate = date;
+    m_stampUser = user;
+    if (lbl_MutDate)
+        lbl_MutDate->SetCaption(shown ? GetText(86) + QLatin1Char(' ') + date : QString());
+    if (lbl_MutUser)
+        lbl_MutUser->SetCaption(shown ? GetText(87) + QLatin1Char(' ') + user : QString());
+}
+
+void EditorForm::Form_LanguageChanged()
+{
+    ShowChangeStamp(m_stampShown, m_stampDate, m_stampUser);
+}
+
 void EditorForm::ShowID(int vID)
 {
     const forms::BusyCursor busy;
@@ -126,6 +142,7 @@ void EditorForm::ShowID(int vID)
     } catch (const std::exception &) {
         // A failed query shows the empty record.
     }
+    bool stamped = false;
     QString mutDate;
     QString mutUser;
     ForgetShown(m_table);
@@ -133,18 +150,16 @@ void EditorForm::ShowID(int vID)
         RememberShown(m_table, m_keyField, vID, *rs);
         FillBoundControls(this, *rs);
         try {
-            mutDate = GetText(86) + QLatin1Char(' ') + BookkeepingDate(rs->Field(QStringLiteral("MutDate")));
-            mutUser = GetText(87) + QLatin1Char(' ') + rs->Field(QStringLiteral("MutUser")).toText();
+            mutDate = BookkeepingDate(rs->Field(QStringLiteral("MutDate")));
+            mutUser = rs->Field(QStringLiteral("MutUser")).toText();
+            stamped = true;
         } catch (const std::exception &) {
             // A row without bookkeeping shows none.
         }
     } else {
         ClearBoundControls(this);
     }
-    if (lbl_MutDate)
-        lbl_MutDate->SetCaption(mutDate);
-    if (lbl_MutUser)
-        lbl_MutUser->SetCaption(mutUser);
+    ShowChangeStamp(stamped, mutDate, mutUser);
     rs.reset();
     ShowDetails(vID);
 }
@@ -290,6 +305,12 @@ RecordEditor::RecordEditor(const QString &name, const QString &designTitle, cons
             DeleteClick();
         }
     });
+}
+
+void RecordEditor::Form_LanguageChanged()
+{
+    EditorForm::Form_LanguageChanged();
+    lbl_Title->SetCaption(lbl_Title->Caption().toUpper());
 }
 
 void RecordEditor::Form_Load()

@@ -151,10 +151,20 @@ protected:
     forms::Label *AddInfoLabel(const char *name, const QRect &place);
 
     void Form_Unload() final;
+    // The bookkeeping labels again in the new language; an editor with texts
+    // of its own calls this first.
+    void Form_LanguageChanged() override;
+
+    // Shows the bookkeeping of a row: text 86 and the date, text 87 and the
+    // user; nothing when shown is false. Kept, so a new language shows it too.
+    void ShowChangeStamp(bool shown, const QString &date = QString(), const QString &user = QString());
 
     int m_currentID = 0;
 
 private:
+    bool m_stampShown = false;
+    QString m_stampDate;
+    QString m_stampUser;
     QString m_table;
     QString m_keyField;
     bool m_rowShown = false;
@@ -215,6 +225,7 @@ protected:
     // The list shows the rows as they now are, too.
     void ReloadRecord(const RecordConflict &conflict) override;
 
+    void Form_LanguageChanged() override;
     void Form_Load() override;
     void Form_KeyDown(int &keyCode, int shift) override;
 

@@ -227,6 +227,13 @@ void frm_Availability::Form_Load()
     SetTimeFilter(true);
 }
 
+void frm_Availability::Form_LanguageChanged()
+{
+    // The venue, the cards' texts and the state line; the selection stays.
+    SetTimeFilter(false);
+    RefreshTimeBar();
+}
+
 TimeWindow frm_Availability::CurrentWindow() const
 {
     return WindowBounds(G().SelectedDate, GDATEFROM, GDATETO, BDATETOIS24);

@@ -218,6 +218,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_LanguageChanged() override;
 
 private:
     void WireCommands();

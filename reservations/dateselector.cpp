@@ -217,10 +217,20 @@ frm_DateSelector::frm_DateSelector()
     FitBorder();
 }
 
-void frm_DateSelector::Form_Load()
+void frm_DateSelector::ShowTodayCaption()
 {
     const double today = DateOnly(PickerNow());
     btn_GoToday->SetCaption(GetText(81) + QStringLiteral(" (") + VLocale::LongDate(today) + QStringLiteral(")"));
+}
+
+void frm_DateSelector::Form_LanguageChanged()
+{
+    ShowTodayCaption();
+}
+
+void frm_DateSelector::Form_Load()
+{
+    ShowTodayCaption();
     StyleSelectButton(btn_GoToday);
     btn_GoToday->SetMarginText(QStringLiteral("6;6;6;8"));
     SetInk(btn_GoToday, kInkDark);

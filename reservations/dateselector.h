@@ -104,6 +104,8 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_LanguageChanged() override;
+    void ShowTodayCaption();
     void Form_KeyDown(int &keyCode, int shift) override;
     // Closing the window ends the showing as Esc does; the form stays loaded.
     void closeEvent(QCloseEvent *event) override;

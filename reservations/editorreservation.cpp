@@ -42,6 +42,15 @@ namespace {
 
 ReservationSaver g_saver;
 
+// The customer list's columns.
+struct CustomerColumn
+{
+    const char *field;
+    int header;
+    int width;
+};
+constexpr CustomerColumn kCustomerColumns[] = {{"LastName", 72, 120}, {"FirstName", 73, 100}, {"Firm", 74, 160}};
+
 constexpr QSize kDesignSize{968, 540};
 constexpr int kTitleHeight = 30;
 constexpr int kRowPitch = 30;
@@ -258,6 +267,9 @@ void frm_EditorReservation::BuildReservationArea()
 void frm_EditorReservation::Form_Load()
 {
     ApplyFormStyle(this);
+    // The title in the language from the start; the activation sets it again
+    // for the reservation shown.
+    ShowTitle();
     FitBorder();
     ApplyAlpha();
     SetUpCustomerList();
@@ -292,9 +304,7 @@ void frm_EditorReservation::Form_Activate()
     m_Activated = true;
     tbx_Search->SetText(QString());
 
-    const QString title = GetText(m_ReservationID != 0 ? 104 : 105).toUpper();
-    lbl_Title->SetCaption(title);
-    setWindowTitle(ProperCase(title));
+    ShowTitle();
 
     const bool repeats = !m_HideRepeats;
     Label[20]->setVisible(repeats);
@@ -403,6 +413,32 @@ void frm_EditorReservation::ShowReservationID(int vID)
     tbx_Repetitions->SetText(QString::number(m_Repetitions));
     ShowRepetitionCount(m_Recurrency >= 2);
     m_Loading = false;
+}
+
+void frm_EditorReservation::ShowTitle()
+{
+    const QString title = GetText(m_ReservationID != 0 ? 104 : 105).toUpper();
+    lbl_Title->SetCaption(title);
+    setWindowTitle(ProperCase(title));
+}
+
+void frm_EditorReservation::Form_LanguageChanged()
+{
+    // Only texts of the language: what the user typed or chose stays.
+    ShowTitle();
+    ShowResumee();
+    ShowPrefs(m_CustomerID, false);
+    kv_List &list = *kvl_Customers;
+    for (const CustomerColumn &c : kCustomerColumns)
+        list.Columns.SetColumnText(QString::fromLatin1(c.field), GetText(c.header));
+    list.Refresh();
+    if (!lbl_MutDate->Caption().isEmpty() || !lbl_MutUser->Caption().isEmpty()) {
+        try {
+            ShowChangeStamp(*OpenRecordset(QStringLiteral("SELECT * FROM tbl_Clients WHERE ClientID=")
+                                           + QString::number(m_CustomerID)));
+        } catch (const db::DbError &) {
+        }
+    }
 }
 
 void frm_EditorReservation::ShowRepetitionCount(bool visible)
@@ -774,16 +810,25 @@ void frm_EditorReservation::SetUpCustomerList()
     list.SetKeybSearchField(QStringLiteral("LastName"));
     list.SetRowHeight(20);
     list.Columns.Clear();
-    list.Columns.Add(QStringLiteral("LastName"), GetText(72), QStringLiteral("LastName"), 0,
-                     QStringLiteral("LastName @"), QString(), 120, 0);
-    list.Columns.Add(QStringLiteral("FirstName"), GetText(73), QStringLiteral("FirstName"), 0,
-                     QStringLiteral("FirstName @"), QString(), 100, 0);
-    list.Columns.Add(QStringLiteral("Firm"), GetText(74), QStringLiteral("Firm"), 0, QStringLiteral("Firm @"),
-                     QString(), 160, 0);
+    for (const CustomerColumn &c : kCustomerColumns) {
+        const QString field = QString::fromLatin1(c.field);
+        list.Columns.Add(field, GetText(c.header), field, 0, field + QStringLiteral(" @"), QString(), c.width, 0);
+    }
     list.SetAutoRedraw(true);
     list.Refresh();
     // The right edge lies beyond the panel.
     list.setGeometry(0, 0, pic_Customers->width() + 25, pic_Customers->height());
+}
+
+void frm_EditorReservation::ShowChangeStamp(db::Recordset &rs)
+{
+    if (rs.EOF_())
+        return;
+    // A row never saved by the program has no change date to show.
+    const Variant changed = rs.Field("MutDate");
+    lbl_MutDate->SetCaption(GetText(86) + QLatin1Char(' ')
+                            + (changed.isNull() || changed.isEmpty() ? QString() : VLocale::LongDate(changed.toDate())));
+    lbl_MutUser->SetCaption(GetText(87) + QLatin1Char(' ') + rs.Field("MutUser").toText());
 }
 
 void frm_EditorReservation::ShowID(int vID)
@@ -798,12 +843,7 @@ void frm_EditorReservation::ShowID(int vID)
             lbl_MutUser->SetCaption(QString());
         } else {
             FillBoundControls(this, *rs);
-            // A row never saved by the program has no change date to show.
-            const Variant changed = rs->Field("MutDate");
-            lbl_MutDate->SetCaption(GetText(86) + QLatin1Char(' ')
-                                    + (changed.isNull() || changed.isEmpty() ? QString()
-                                                                             : VLocale::LongDate(changed.toDate())));
-            lbl_MutUser->SetCaption(GetText(87) + QLatin1Char(' ') + rs->Field("MutUser").toText());
+            ShowChangeStamp(*rs);
         }
     } catch (const db::DbError &) {
         // A customer that can't be read leaves the fields as far as they were filled.
@@ -811,7 +851,7 @@ void frm_EditorReservation::ShowID(int vID)
     ShowPrefs(m_CustomerID);
 }
 
-void frm_EditorReservation::ShowPrefs(int vID)
+void frm_EditorReservation::ShowPrefs(int vID, bool ticks)
 {
     try {
         auto prefs = OpenRecordset(QStringLiteral("SELECT * from tbl_Prefs"));
@@ -821,10 +861,12 @@ void frm_EditorReservation::ShowPrefs(int vID)
                 continue;   // a text without a box of its own
             forms::CheckBox *tick = lbl_Prefs[size_t(id)];
             const QString text = Trim(prefs->Field("PrefText").toText());
-            auto ticked = OpenRecordset(QStringLiteral("SELECT ClientPrefID FROM tbl_ClientsPrefs WHERE ClientFX=")
-                                        + QString::number(vID) + QStringLiteral(" AND PrefFX=")
-                                        + QString::number(id));
-            tick->SetValue(ticked->EOF_() ? forms::CheckBox::Unchecked : forms::CheckBox::Checked);
+            if (ticks) {
+                auto ticked = OpenRecordset(QStringLiteral("SELECT ClientPrefID FROM tbl_ClientsPrefs WHERE ClientFX=")
+                                            + QString::number(vID) + QStringLiteral(" AND PrefFX=")
+                                            + QString::number(id));
+                tick->SetValue(ticked->EOF_() ? forms::CheckBox::Unchecked : forms::CheckBox::Checked);
+            }
             if (!text.isEmpty()) {
                 tick->SetCaption(QLatin1Char(' ') + text);
                 tick->setVisible(true);

@@ -33,6 +33,9 @@ namespace vlt {
 
 class kv_Combo;
 class kv_List;
+namespace db {
+class Recordset;
+}
 namespace forms {
 class CheckBox;
 class Label;
@@ -80,7 +83,8 @@ public:
     void ShowID(int vID);
     // Ticks the guest-information boxes of customer vID; shows each box
     // whose text is not empty.
-    void ShowPrefs(int vID);
+    // The guest-information boxes: their texts, and with ticks the customer's ticks.
+    void ShowPrefs(int vID, bool ticks = true);
     // The customer's display text as the fields hold it:
     // "<first> <last> (<firm>, <city>)".
     QString GetListClient() const;
@@ -174,6 +178,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_LanguageChanged() override;
     void Form_KeyDown(int &keyCode, int shift) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -190,6 +195,9 @@ private:
     // The typed or picked day, keeping the start time and the duration.
     void TakeDate(double day);
     void ShowRepetitionCount(bool visible);
+    void ShowTitle();
+    // The customer's last change: date and user, in the language's words.
+    void ShowChangeStamp(db::Recordset &rs);
     // The input of the save from the editor's state and its bound fields.
     ReservationInput CollectInput() const;
     // After a save: the page on show and the customer page list again.

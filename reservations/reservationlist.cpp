@@ -247,33 +247,66 @@ frm_Reservations::frm_Reservations()
             });
 }
 
+namespace {
+
+// The list's columns: a search adds the day in front and narrows the others.
+struct ListColumn
+{
+    const char *key;
+    int header;          // text number; headerWithDay when the day is shown
+    int headerWithDay;
+    int fieldFormat;
+    const char *sqlOrder;
+    int width;
+    int widthWithDay;
+    bool onlyWithDay;
+};
+
+// A search lists reservations of many days: the date stands before the times,
+// and the wide columns give it room. The times are wide enough for a
+// reservation that ends on a later day.
+constexpr ListColumn kListColumns[] = {
+    {"BeginDate", 115, 115, 10, "BeginDate @", 80, 80, true},
+    {"ListDate", 115, 1104, 0, "BeginDate @", 140, 140, false},
+    {"ListClient", 116, 116, 0, "ListClient @", 225, 185, false},
+    {"Persons", 117, 117, 4, "Persons @", 60, 60, false},
+    {"ListReserved", 111, 111, 0, "ListReserved @", 150, 130, false},
+    {"ListState", 112, 112, 0, "State @", 100, 100, false},
+    {"Prefs", 118, 118, 0, "", 210, 190, false},
+};
+
+bool ShowsDay(const kv_List &list)
+{
+    return list.Columns.Contains(QStringLiteral("BeginDate"));
+}
+
+} // namespace
+
 void frm_Reservations::SetListColumns(bool withDay)
 {
     kv_List &list = *kvl_Reservations;
-    bool hasDay = false;
-    for (const auto &e : list.Columns)
-        hasDay = hasDay || e.key == QLatin1String("BeginDate");
-    if (list.Columns.Count() > 0 && hasDay == withDay)
+    if (list.Columns.Count() > 0 && ShowsDay(list) == withDay)
         return;
-    // A search lists reservations of many days: the date stands before the
-    // times, and the wide columns give it room. The times are wide enough
-    // for a reservation that ends on a later day.
     list.Columns.Clear();
-    if (withDay)
-        list.Columns.Add(QStringLiteral("BeginDate"), GetText(115), QStringLiteral("BeginDate"), 10,
-                         QStringLiteral("BeginDate @"), QString(), 80);
-    list.Columns.Add(QStringLiteral("ListDate"), withDay ? GetText(1104) : GetText(115), QStringLiteral("ListDate"), 0,
-                     QStringLiteral("BeginDate @"), QString(), 140);
-    list.Columns.Add(QStringLiteral("ListClient"), GetText(116), QStringLiteral("ListClient"), 0,
-                     QStringLiteral("ListClient @"), QString(), withDay ? 185 : 225);
-    list.Columns.Add(QStringLiteral("Persons"), GetText(117), QStringLiteral("Persons"), 4,
-                     QStringLiteral("Persons @"), QString(), 60);
-    list.Columns.Add(QStringLiteral("ListReserved"), GetText(111), QStringLiteral("ListReserved"), 0,
-                     QStringLiteral("ListReserved @"), QString(), withDay ? 130 : 150);
-    list.Columns.Add(QStringLiteral("ListState"), GetText(112), QStringLiteral("ListState"), 0,
-                     QStringLiteral("State @"), QString(), 100);
-    list.Columns.Add(QStringLiteral("Prefs"), GetText(118), QStringLiteral("Prefs"), 0, QString(), QString(),
-                     withDay ? 190 : 210);
+    for (const ListColumn &c : kListColumns) {
+        if (c.onlyWithDay && !withDay)
+            continue;
+        const QString key = QString::fromLatin1(c.key);
+        list.Columns.Add(key, GetText(withDay ? c.headerWithDay : c.header), key, c.fieldFormat,
+                         QString::fromLatin1(c.sqlOrder), QString(), withDay ? c.widthWithDay : c.width);
+    }
+}
+
+void frm_Reservations::Form_LanguageChanged()
+{
+    // The headers in the new language; rows, widths and the search stay.
+    kv_List &list = *kvl_Reservations;
+    const bool withDay = ShowsDay(list);
+    for (const ListColumn &c : kListColumns)
+        list.Columns.SetColumnText(QString::fromLatin1(c.key), GetText(withDay ? c.headerWithDay : c.header));
+    list.Refresh();
+    lbl_Venue->SetCaption(G().CurrentVenueText);
+    ShowResvHeader();
 }
 
 void frm_Reservations::Form_Load()

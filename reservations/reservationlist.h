@@ -138,6 +138,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_LanguageChanged() override;
 
 private:
     // The list's query for the window on the working date.

@@ -2,10 +2,15 @@
 # Pictures of every window and every open drop-down list of the program in
 # both languages, taken under Xvfb with a window manager (openbox) on a copy
 # of the program folder with sample data, into build/artifacts/screens/ with
-# an index page (screens/index.html) showing them all.
+# an index page (screens/index.html) showing them all; Switched-*.png show the
+# main window, the reservation editor and a question right after a switch
+# from German to English without a restart.
 #   VLT_DIST       program folder to copy (default build/dist)
 #   VLT_ARTIFACTS  where screens/ goes (default build/artifacts)
+# With the argument "switched" only the pictures after the switch are taken.
 set -euo pipefail
+only_switched=""
+[ "${1:-}" = "switched" ] && only_switched=1
 cd "$(dirname "$0")/.."
 DIST="${VLT_DIST:-build/dist}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}/screens"
@@ -15,7 +20,7 @@ for tool in Xvfb xdpyinfo openbox sqlite3; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
 done
 mkdir -p "$OUT"
-rm -f "$OUT"/*.png "$OUT"/*.txt
+if [ -n "$only_switched" ]; then rm -f "$OUT"/Switched-*.png; else rm -f "$OUT"/*.png "$OUT"/*.txt; fi
 
 source scripts/xvfb-program.sh
 work=$(mktemp -d)
@@ -31,7 +36,7 @@ openbox >/dev/null 2>&1 &
 wm_pid=$!
 sleep 1
 
-for language in Deutsch English; do
+for language in $([ -n "$only_switched" ] || echo Deutsch English); do
   rm -rf "$work/prog"
   mkdir -p "$work/prog"
   copy_program_folder "$DIST" "$work/prog"
@@ -42,6 +47,22 @@ for language in Deutsch English; do
     exit 1
   }
 done
+
+# Started in German, switched to English in the settings, no restart.
+rm -rf "$work/prog"
+mkdir -p "$work/prog"
+copy_program_folder "$DIST" "$work/prog"
+sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
+  "UPDATE tbl_Settings SET LanguageFile='Deutsch', HideWizard=1"
+QT_QPA_PLATFORM=xcb "$TOUR" "$work/prog" "$OUT" "Switched" English 2>"$work/tour-switched.log" || {
+  cat "$work/tour-switched.log" >&2
+  exit 1
+}
+
+if [ -n "$only_switched" ]; then
+  echo "screens: $(ls "$OUT"/Switched-*.png | wc -l) pictures after the switch"
+  exit 0
+fi
 
 # The index page: both languages side by side, one row per picture.
 {

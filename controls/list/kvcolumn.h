@@ -197,6 +197,13 @@ public:
     // By key (text) or 1-based position (number); CollectionError when absent.
     template <class K> Ptr Item(const K &indexOrKey) const { return m_list->Item(indexOrKey); }
     int Count() const { return m_list->Count(); }
+    bool Contains(const QString &key) const { return m_list->Contains(key); }
+    // The header text of the column with the key; nothing when there is none.
+    void SetColumnText(const QString &key, const QString &text) const
+    {
+        if (m_list->Contains(key))
+            m_list->Item(key)->SetColumnText(text);
+    }
     // The other columns keep their ColumnOrder and Index.
     template <class K> void Remove(const K &indexOrKey) { m_list->Remove(indexOrKey); }
     // A new, empty list; the old columns' Parent no longer reaches it.

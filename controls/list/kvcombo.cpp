@@ -233,6 +233,12 @@ void kv_Combo::SetID(const Variant &id)
     Changed("ID");
 }
 
+void kv_Combo::ReadBoundText()
+{
+    if (ToLong(m_id) != 0)
+        SetID(m_id);
+}
+
 QVariant kv_Combo::IDValue() const
 {
     switch (m_id.type()) {

@@ -99,6 +99,9 @@ public:
     void SetID(const Variant &id);
     QVariant IDValue() const;
     void SetIDValue(const QVariant &id);
+    // Shows the current row's text again, read anew (a change of the language
+    // rewrites lookup rows); the ID stays, a combo without one is left alone.
+    Q_INVOKABLE void ReadBoundText();
     QString Text() const { return m_text; }
     // Only shows the text; the empty text also resets ID and ListIndex to 0.
     void SetText(const QString &text);

@@ -67,14 +67,15 @@ double RoundToStep(double value, double step)
 
 QString ProperCase(const QString &text)
 {
+    // A word's first letter up, the rest down, whatever the alphabet: an
+    // umlaut neither stays small at a word's start nor starts a new word.
     QString result = text.toLower();
-    const auto isAsciiLower = [](QChar c) { return c >= u'a' && c <= u'z'; };
-    QChar previous = u' ';
+    bool inWord = false;
     for (QChar &c : result) {
-        const QChar original = c;
-        if (isAsciiLower(c) && !isAsciiLower(previous))
-            c = QChar(c.unicode() - (u'a' - u'A'));
-        previous = original;
+        const bool letter = c.isLetter();
+        if (letter && !inWord)
+            c = c.toUpper();
+        inWord = letter;
     }
     return result;
 }

@@ -35,8 +35,9 @@ double CeilToStep(double value, double step);
 // or less returns the value unchanged.
 double RoundToStep(double value, double step);
 
-// Lower case, then each letter a-z upper-cased that does not follow a letter
-// a-z (the first character counts as following a blank).
+// Lower case, then each letter upper-cased that does not follow a letter
+// (umlauts and accented letters count as letters; after a blank, digit,
+// hyphen or apostrophe a new word starts).
 QString ProperCase(const QString &text);
 
 } // namespace vlt

@@ -3,6 +3,7 @@
 #include "core/lib/database.h"
 #include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
+#include "core/lib/language.h"
 #include "core/lib/texts.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
@@ -106,6 +107,31 @@ void WriteLookupRows()
             statements << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(table.name, table.fields, values.join(QStringLiteral(", ")));
         }
+    }
+    ExecuteAll(statements);
+}
+
+void TranslateDeliveredGuestInfo()
+{
+    constexpr int kFirstText = 1303; // + PrefID 1 to 8
+    QStringList statements;
+    const QStringList languages = ListLanguages();
+    for (int prefID = 1; prefID <= 8; ++prefID) {
+        const QString text = GetText(kFirstText + prefID);
+        if (text.isEmpty())
+            continue;
+        QStringList delivered;
+        for (const QString &language : languages)
+            if (const QString other = TextOfLanguage(language, kFirstText + prefID);
+                !other.isEmpty() && other != text)
+                delivered << db::SqlText(other);
+        if (delivered.isEmpty())
+            continue;
+        // A text the user typed differs from every delivered one and stays.
+        statements << QStringLiteral("UPDATE tbl_Prefs SET PrefText=%1 WHERE PrefID=%2 AND PrefText IN (%3)")
+                          .arg(db::SqlText(text))
+                          .arg(prefID)
+                          .arg(delivered.join(QStringLiteral(", ")));
     }
     ExecuteAll(statements);
 }

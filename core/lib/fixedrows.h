@@ -16,4 +16,9 @@ void EnsureOpenHourRows();
 // keeps the rows as they were and is reported once.
 void WriteLookupRows();
 
+// The guest-information texts of tbl_Prefs that still read as delivered in
+// another language's file (texts 1304 to 1311 for PrefID 1 to 8) take the
+// active language's text; texts the user typed stay. One transaction.
+void TranslateDeliveredGuestInfo();
+
 } // namespace vlt

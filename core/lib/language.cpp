@@ -77,28 +77,57 @@ void LoadLanguageLines(const QString &path)
         Lines() = kept;
 }
 
+namespace {
+
+// A numbered text line's number and text; false for other lines.
+bool ParseTextLine(const QString &line, int *n, QString *text)
+{
+    if (!line.contains(QLatin1String("kvtext."), Qt::CaseInsensitive))
+        return false;
+    *n = 0;
+    const qsizetype dot = line.indexOf(QLatin1Char('.'));
+    const qsizetype eq = line.indexOf(QLatin1Char('='), dot + 1);
+    if (dot >= 0 && eq >= 0 && !TextNumber(line.mid(dot + 1, eq - dot - 1), n))
+        throw LanguageError(QStringLiteral("Keine Textnummer: %1").arg(line).toStdString());
+
+    const qsizetype firstEq = line.indexOf(QLatin1Char('='));
+    *text = firstEq < 0 ? line : RTrim(line.mid(firstEq + 1));
+    text->replace(QLatin1String("/n"), QLatin1String("\r\n"));
+    return true;
+}
+
+} // namespace
+
 void BuildTextTable()
 {
-    for (const QString &line : std::as_const(Lines())) {
-        if (!line.contains(QLatin1String("kvtext."), Qt::CaseInsensitive))
-            continue;
-        int n = 0;
-        const qsizetype dot = line.indexOf(QLatin1Char('.'));
-        const qsizetype eq = line.indexOf(QLatin1Char('='), dot + 1);
-        if (dot >= 0 && eq >= 0 && !TextNumber(line.mid(dot + 1, eq - dot - 1), &n))
-            throw LanguageError(QStringLiteral("Keine Textnummer: %1").arg(line).toStdString());
-
-        const qsizetype firstEq = line.indexOf(QLatin1Char('='));
-        QString text = firstEq < 0 ? line : RTrim(line.mid(firstEq + 1));
-        text.replace(QLatin1String("/n"), QLatin1String("\r\n"));
-        SetText(n, text);
-    }
+    int n = 0;
+    QString text;
+    for (const QString &line : std::as_const(Lines()))
+        if (ParseTextLine(line, &n, &text))
+            SetText(n, text);
     UseLanguageLocale();
 }
 
 void UseLanguageLocale()
 {
     VLocale::SetFallback(Trim(GetText(kLanguageLocaleText)));
+}
+
+QString TextOfLanguage(const QString &name, int number)
+{
+    QFile f(LanguageFileOf(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QString found;
+    int n = 0;
+    QString text;
+    try {
+        for (const QString &line : SplitFileLines(DecodeAnsi(f.readAll())))
+            if (ParseTextLine(line, &n, &text) && n == number)
+                found = text;
+    } catch (const LanguageError &) {
+    }
+    return found;
 }
 
 QString ReadLanguageOverride()

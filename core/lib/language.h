@@ -41,6 +41,10 @@ constexpr int kLanguageLocaleText = 1350;
 // BuildTextTable runs it after every load of a language.
 void UseLanguageLocale();
 
+// Text number n of the named language's file, read from the file without
+// loading it; "" when the file or the number is missing.
+QString TextOfLanguage(const QString &name, int number);
+
 // The language named by the override file, or "-" when there is none or its
 // first line is empty. The file is deleted once read.
 QString ReadLanguageOverride();

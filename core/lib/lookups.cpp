@@ -165,6 +165,7 @@ QString GetClientPrefsText(int clientID)
 
 QString GetIntervalText(int intervalID, int repetitions)
 {
+    constexpr int kOccurrencesText = 1300; // ", @1 reservations"
     // A series without repetitions is a single reservation.
     if (repetitions < 1)
         intervalID = 1;
@@ -174,7 +175,7 @@ QString GetIntervalText(int intervalID, int repetitions)
         return QString();
     QString text = v->toText();
     if (intervalID != 1)
-        text += QStringLiteral(", ") + QString::number(qint64(repetitions) + 1) + QStringLiteral(" Reservationen");
+        text += GetText(kOccurrencesText, QString::number(qint64(repetitions) + 1));
     return text;
 }
 

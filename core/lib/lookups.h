@@ -35,7 +35,8 @@ QString GetObjectTexts(const QString &ids);
 // The customer's ticked guest-information texts joined by ", ".
 QString GetClientPrefsText(int clientID);
 // IntervalText of the interval; with repetitions for a repeating interval
-// followed by ", <repetitions + 1> Reservationen"; "" when there is none. A
+// followed by text 1300 with the number of occurrences (repetitions + 1),
+// ", 4 reservations"; "" when there is none. A
 // repeating interval with no repetitions repeats nothing: the text of
 // interval 1, no repetition.
 QString GetIntervalText(int intervalID, int repetitions);

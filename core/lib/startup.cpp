@@ -69,14 +69,18 @@ void WriteLanguageList()
     }
 }
 
+// The caption of "all venues": text 1, or text 2 while no venue is active.
+QString AllVenuesText()
+{
+    auto rs = OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM tbl_Venues WHERE Active<>0"));
+    return GetText(rs->EOF_() ? 2 : 1);
+}
+
 void SetCurrentVenue()
 {
     GlobalState &g = G();
     g.CurrentVenueID = 0;
-    g.CurrentVenueText = GetText(2);
-    auto rs = OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM tbl_Venues WHERE Active<>0"));
-    if (!rs->EOF_())
-        g.CurrentVenueText = GetText(1);
+    g.CurrentVenueText = AllVenuesText();
 }
 
 bool StartTool(const QString &program, const QStringList &arguments)
@@ -190,6 +194,7 @@ bool InitApplication()
     }
     Step("current venue", [] { SetCurrentVenue(); });
     Step("lookup rows", [] { WriteLookupRows(); });
+    Step("guest information", [] { TranslateDeliveredGuestInfo(); });
     Step("length index", [] { EnsureLengthIndex(); });
     return true;
 }
@@ -202,6 +207,15 @@ void SaveDesktopIcons()
 void RestoreDesktopIcons()
 {
     StartIconTool(QStringLiteral("/r"), false);
+}
+
+void ApplyLanguageToData()
+{
+    WriteLookupRows();
+    TranslateDeliveredGuestInfo();
+    // A chosen venue keeps its own name.
+    if (G().CurrentVenueID == 0)
+        G().CurrentVenueText = AllVenuesText();
 }
 
 } // namespace vlt

@@ -39,11 +39,16 @@ int RunStartSteps();
 
 // The start-up initialisation: the seven opening-hour rows, the language
 // list, the settings and the language texts, the default administrator
-// account, the current venue (all venues) and the lookup rows in the active
-// language. A step that fails ends only itself. False when no language file
+// account, the current venue (all venues), the lookup rows and the delivered
+// guest-information texts in the active language. A step that fails ends only itself. False when no language file
 // exists at G().LanguageFilePath: the error dialog has been shown and the
 // caller must end the program (ExitLanguageMissing).
 bool InitApplication();
+
+// After a change of the language during the run: the lookup rows, the
+// delivered guest-information texts and the caption of all venues in the new
+// language.
+void ApplyLanguageToData();
 
 // Starts the desktop icon layout tool "Tools/Layvault" of the program folder
 // with "/s" (save the icons, before the switch to full screen) or "/r"

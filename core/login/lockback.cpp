@@ -1,5 +1,7 @@
 #include "core/login/lockback.h"
 
+#include "core/lib/texts.h"
+
 #include "core/lib/globals.h"
 #include "core/login/login.h"
 #include "core/ui/mainwindow.h"
@@ -134,7 +136,7 @@ void frm_LockBack::Form_Load()
     forms::SetWindowInput(locked, false, {this});
     // Goes with the backdrop.
     qApp->installEventFilter(new CloseGuard(this));
-    frm_Login::Title = QStringLiteral("Anmeldung");
+    frm_Login::Title = GetText(1301);
     forms::Get<frm_Login>().ShowModeless(this);
 }
 

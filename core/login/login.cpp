@@ -107,6 +107,7 @@ void frm_Login::Form_Load()
     ApplyFormStyle(this);
     Result = 2;
     lbl_Title->SetCaption(Title.toUpper());
+    setWindowTitle(ProperCase(Title));
     if (OKOnly) {
         btn_OK->move(btn_Cancel->x(), btn_OK->y());
         btn_Cancel->hide();

@@ -1,4 +1,6 @@
 #include "core/ui/dialogs.h"
+
+#include "core/lib/conversions.h"
 #include "platform/codes/palette.h"
 
 #include "core/lib/customersearch.h"
@@ -201,6 +203,7 @@ void DialogForm::ShowTexts(const QString &title, const QString &rawMessage, int 
 {
     const QString message = DialogMessageText(rawMessage);
     lbl_Title->setText(title.toUpper());
+    setWindowTitle(ProperCase(title));
     lbl_Message->setText(message);
     const QRect needed = QFontMetrics(lbl_Message->font())
                              .boundingRect(QRect(0, 0, kTextWidth, 4000), Qt::TextWordWrap, message);

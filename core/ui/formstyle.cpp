@@ -6,10 +6,13 @@
 #include "core/ui/tooltip.h"
 #include "core/ui/translateform.h"
 #include "platform/forms/checkbox.h"
+#include "platform/forms/form.h"
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/sounds.h"
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 namespace vlt {
@@ -29,13 +32,37 @@ void Step(Fn &&fn)
     }
 }
 
+// The form's own title label: not one of a form it holds or owns.
+const QObject *TitleLabel(const QWidget *form)
+{
+    for (const QObject *title : form->findChildren<QObject *>(QStringLiteral("lbl_Title")))
+        if (IsOwnControl(form, title))
+            return title;
+    return nullptr;
+}
+
 QString TitleCaption(const QWidget *form)
 {
-    const QObject *title = form->findChild<QObject *>(QStringLiteral("lbl_Title"));
+    const QObject *title = TitleLabel(form);
     if (!title)
         return QString();
     const QVariant caption = title->property("Caption");
     return caption.isValid() ? caption.toString() : title->property("text").toString();
+}
+
+// The translation, then the caption from the translated title label, so the
+// window's caption speaks the language too; then the balloons take the tips.
+void TranslateTexts(QWidget *form)
+{
+    Step([&] { TranslateForm(form); });
+    Step([&] {
+        if (TitleLabel(form))
+            form->setWindowTitle(ProperCase(TitleCaption(form)));
+    });
+    Step([&] {
+        if (g_toolTips)
+            g_toolTips(form);
+    });
 }
 
 } // namespace
@@ -62,15 +89,7 @@ void ApplyFormStyle(QWidget *form)
         if (g_shadowFade)
             g_shadowFade(form, G().ShadowFadeTime);
     });
-    Step([&] {
-        if (form->findChild<QObject *>(QStringLiteral("lbl_Title")))
-            form->setWindowTitle(ProperCase(TitleCaption(form)));
-    });
-    Step([&] { TranslateForm(form); });
-    Step([&] {
-        if (g_toolTips)
-            g_toolTips(form);
-    });
+    Step([&] { TranslateTexts(form); });
     const bool sounds = G().Sounds;
     Step([&] {
         const QPixmap checked = forms::Pics::Get(QStringLiteral("img_Checked"));
@@ -88,6 +107,24 @@ void ApplyFormStyle(QWidget *form)
             button->SetMouseInSound(sounds ? forms::MouseInSound : forms::NoSound);
         }
     });
+}
+
+void TranslateLoadedForms()
+{
+    // Guarded pointers: a form's own step may unload another form.
+    QList<QPointer<forms::Form>> loaded;
+    for (forms::Form *form : forms::LoadedForms())
+        loaded.append(form);
+    for (const QPointer<forms::Form> &form : std::as_const(loaded)) {
+        if (!form || !form->IsLoaded())
+            continue;
+        TranslateTexts(form);
+        // Drop-downs show their rows' texts, which the language rewrote.
+        for (QObject *control : form->findChildren<QObject *>())
+            if (control->metaObject()->indexOfMethod("ReadBoundText()") >= 0)
+                QMetaObject::invokeMethod(control, "ReadBoundText");
+        forms::FormAccess::LanguageChanged(form);
+    }
 }
 
 } // namespace vlt

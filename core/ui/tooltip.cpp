@@ -506,8 +506,11 @@ void ApplyToolTips(QWidget *form)
             const QString text = holder->property("ToolTipText").toString();
             if (text.isEmpty())
                 continue;
-            if (on)
+            if (on) {
+                // Translated again: the balloon takes the new text.
+                AppToolTip().RemoveTool(control);
                 AppToolTip().AddTool(control, text, QString());
+            }
             else
                 holder->setProperty("ToolTipText", QString());
         } catch (...) {

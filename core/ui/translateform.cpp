@@ -14,6 +14,7 @@
 #include "core/lib/language.h"
 #include "core/lib/texts.h"
 #include "platform/base/vbtext.h"
+#include "platform/forms/form.h"
 
 namespace vlt {
 
@@ -117,7 +118,7 @@ public:
     explicit Translator(QWidget *form) : m_form(form)
     {
         for (QObject *o : form->findChildren<QObject *>())
-            if (!o->objectName().isEmpty())
+            if (!o->objectName().isEmpty() && IsOwnControl(form, o))
                 m_controls.insert(o->objectName().toLower(), o);
     }
 
@@ -206,6 +207,14 @@ private:
 };
 
 } // namespace
+
+bool IsOwnControl(const QWidget *form, const QObject *control)
+{
+    for (const QObject *o = control->parent(); o && o != form; o = o->parent())
+        if (qobject_cast<const forms::Form *>(o))
+            return false;
+    return true;
+}
 
 void TranslateForm(QWidget *form)
 {

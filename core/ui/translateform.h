@@ -24,6 +24,7 @@
 
 #include <QtGlobal>
 
+class QObject;
 class QWidget;
 
 namespace vlt {
@@ -32,5 +33,9 @@ namespace vlt {
 inline constexpr char kControlIndexProperty[] = "Index";
 
 void TranslateForm(QWidget *form);
+
+// Whether control belongs to form itself, not to another form that form
+// holds (a page) or owns (an editor, a dialog).
+bool IsOwnControl(const QWidget *form, const QObject *control);
 
 } // namespace vlt

@@ -6,6 +6,7 @@
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/filedialogs.h"
+#include "core/ui/formstyle.h"
 #include "output/backup/backupfile.h"
 #include "output/backup/restore.h"
 #include "platform/base/oledate.h"
@@ -55,8 +56,14 @@ QString BackupFilter()
 // the program can't go on, as at start-up.
 void Reinitialize()
 {
-    if (!InitApplication())
+    const QString languageBefore = G().LanguageName;
+    if (!InitApplication()) {
         QCoreApplication::exit(ExitLanguageMissing);
+        return;
+    }
+    // The restored settings may choose another language: the open forms follow.
+    if (G().LanguageName != languageBefore)
+        TranslateLoadedForms();
 }
 
 } // namespace

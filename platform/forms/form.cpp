@@ -298,6 +298,12 @@ void FormAccess::Load(Form *form)
     MakeLabelsPlain(form);
 }
 
+void FormAccess::LanguageChanged(Form *form)
+{
+    Guard("Form_LanguageChanged", [form] { form->Form_LanguageChanged(); });
+    MakeLabelsPlain(form);
+}
+
 bool FormAccess::PreviewKey(Form *form, QKeyEvent *event)
 {
     const int code = KeyCodeFromQt(event->key());

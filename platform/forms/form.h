@@ -66,6 +66,9 @@ protected:
     virtual void Form_Load() {}
     // Runs as the form unloads, before its window closes. Guarded.
     virtual void Form_Unload() {}
+    // The language changed while the form is loaded: set again the texts the
+    // form's code chose from the language; what the user typed stays. Guarded.
+    virtual void Form_LanguageChanged() {}
     // Keys with classic codes; see SetKeyPreview. Guarded.
     virtual void Form_KeyDown(int &keyCode, int shift);
 
@@ -94,6 +97,7 @@ private:
 struct FormAccess
 {
     static void Load(Form *form);
+    static void LanguageChanged(Form *form);
     static bool PreviewKey(Form *form, QKeyEvent *event);
 };
 

@@ -4,6 +4,9 @@
 // editors from the settings menu's forms); each is handed to the visitor
 // while it shows. The screen tour pictures them, the tests inspect them.
 
+#include "controls/list/kvcombo.h"
+#include "core/lib/globals.h"
+#include "core/lib/lookups.h"
 #include "core/lib/texts.h"
 #include "core/login/lockback.h"
 #include "core/login/login.h"
@@ -16,6 +19,7 @@
 #include "editors/editorsettings.h"
 #include "editors/editorusers.h"
 #include "editors/editorvenues.h"
+#include "platform/db/connection.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pushbutton.h"
 #include "reservations/availability.h"
@@ -56,6 +60,41 @@ void Editor(const QString &name, const Visitor &visit)
 
 } // namespace detail
 
+// A venue with two objects, so the pages and the editors have rows to show.
+inline void AddVenueWithTwoObjects()
+{
+    using namespace vlt;
+    G().DbConnection->Execute(QStringLiteral(
+        "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Restaurant', 1, 10)"));
+    G().DbConnection->Execute(QStringLiteral(
+        "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) VALUES "
+        "(1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 2, 20)"));
+}
+
+// Changes the language as a user does: the settings editor, the language, OK.
+inline void SwitchLanguage(const QString &language)
+{
+    using namespace vlt;
+    auto &settings = forms::Get<frm_EditorSettings>();
+    settings.ShowModeless(forms::MainWindow());
+    settings.drp_Language->SetID(Variant(GetLanguageID(language)));
+    settings.btn_OK->PerformClick();
+}
+
+// A new reservation of the first two objects in the reservation editor.
+inline vlt::frm_EditorReservation &OpenNewReservation(QWidget *owner)
+{
+    using namespace vlt;
+    auto &editor = forms::Get<frm_EditorReservation>();
+    editor.SetObjectIDs(QStringLiteral("1,2"));
+    editor.SetReservationID(0);
+    editor.SetCustomerID(0);
+    editor.SetEditSerie(true);
+    editor.SetHideRepeats(false);
+    editor.ShowModeless(owner);
+    return editor;
+}
+
 // Walks every window; the main window must be loaded and shown. Modal
 // windows are visited from the modal handler, which the walk sets and puts
 // back; the lock comes last and stays on.
@@ -95,14 +134,7 @@ inline void WalkAllWindows(const Visitor &visit)
     });
     detail::Modal(QStringLiteral("settings-menu"), [&] { main.btn_Settings->PerformClick(); });
 
-    // A new reservation of the first two objects.
-    auto &editor = forms::Get<frm_EditorReservation>();
-    editor.SetObjectIDs(QStringLiteral("1,2"));
-    editor.SetReservationID(0);
-    editor.SetCustomerID(0);
-    editor.SetEditSerie(true);
-    editor.SetHideRepeats(false);
-    editor.ShowModeless(&main);
+    auto &editor = OpenNewReservation(&main);
     visit(QStringLiteral("reservation-editor"), &editor);
     editor.Unload();
 

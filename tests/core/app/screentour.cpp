@@ -4,7 +4,11 @@
 // (window frames included) into a folder, with an index line per picture.
 // Run by scripts/screens.sh under Xvfb with a window manager; not a test.
 //
-//   vlt_screentour <program folder> <picture folder> <prefix>
+//   vlt_screentour <program folder> <picture folder> <prefix> [<language>]
+//
+// With a language: no tour, but the main window, the reservation editor with
+// typed input and a question, each right after the language was switched to
+// that one in the settings, without a restart.
 #include "formwalk.h"
 
 #include "controls/list/combolist.h"
@@ -12,9 +16,11 @@
 #include "core/app/program.h"
 #include "core/lib/globals.h"
 #include "core/lib/startup.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/mainwindow.h"
 #include "platform/base/progpath.h"
 #include "platform/forms/form.h"
+#include "platform/forms/textbox.h"
 #include "reservations/store/reservationsave.h"
 
 #include <QApplication>
@@ -124,13 +130,41 @@ void ShotWindow(const QString &name, QWidget *window)
     ShotDropDowns(name, window);
 }
 
+// The switch of the language while the program runs, pictured: the
+// reservation editor typed into before the switch, a question, then the
+// main window's pages.
+void SwitchedLanguage(frm_Main &main, const QString &language)
+{
+    frm_EditorReservation &editor = formwalk::OpenNewReservation(&main);
+    Wait(800);
+    editor.tbx_LastName->SetText(QStringLiteral("Quast"));
+    editor.tbx_Comments->SetText(QStringLiteral("Fensterplatz, bitte"));
+    Wait(300);
+    formwalk::SwitchLanguage(language);
+    Wait(500);
+    editor.activateWindow();
+    ShotWindow(QStringLiteral("reservation-editor"), &editor);
+    const forms::ModalHandler previous = forms::SetModalHandler([](forms::Form &form) {
+        ShotWindow(QStringLiteral("dialog-question"), &form);
+    });
+    AskDialog(GetText(100), GetText(101), &editor);
+    forms::SetModalHandler(previous);
+    editor.Unload();
+    main.ShowMainTab(1);
+    ShotWindow(QStringLiteral("main-availability"), &main);
+    main.ShowMainTab(2);
+    ShotWindow(QStringLiteral("main-reservations"), &main);
+    main.ShowMainTab(3);
+    ShotWindow(QStringLiteral("main-customers"), &main);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: vlt_screentour <program folder> <picture folder> <prefix>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: vlt_screentour <program folder> <picture folder> <prefix> [<language>]\n");
         return 2;
     }
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
@@ -146,8 +180,12 @@ int main(int argc, char *argv[])
     frm_Main &main = forms::Get<frm_Main>();
     main.ShowModeless();
     int status = 0;
+    const QString switchTo = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString();
     QTimer::singleShot(500, &main, [&] {
-        formwalk::WalkAllWindows([](const QString &name, QWidget *window) { ShotWindow(name, window); });
+        if (switchTo.isEmpty())
+            formwalk::WalkAllWindows([](const QString &name, QWidget *window) { ShotWindow(name, window); });
+        else
+            SwitchedLanguage(main, switchTo);
         QFile index(QDir(g_folder).filePath(g_prefix + QStringLiteral(".txt")));
         if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate))
             status = 1;

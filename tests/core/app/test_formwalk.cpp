@@ -57,11 +57,7 @@ private slots:
                 m_tips[b] = b->ToolTipText();
             ApplyToolTips(form);
         });
-        G().DbConnection->Execute(QStringLiteral(
-            "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Restaurant', 1, 10)"));
-        G().DbConnection->Execute(QStringLiteral(
-            "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) VALUES "
-            "(1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 2, 20)"));
+        formwalk::AddVenueWithTwoObjects();
         forms::Get<frm_Main>().ShowModeless();
     }
 

@@ -161,8 +161,11 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("hyphenated upper case") << "JEAN-LUC DUPONT" << "Jean-Luc Dupont";
         QTest::newRow("apostrophe") << "o'brien" << "O'Brien";
-        QTest::newRow("after umlaut") << QString::fromUtf8("MÜLLER") << QString::fromUtf8("MüLler");
-        QTest::newRow("umlaut first stays small") << QString::fromUtf8("ÄRGER") << QString::fromUtf8("äRger");
+        QTest::newRow("after umlaut") << QString::fromUtf8("MÜLLER") << QString::fromUtf8("Müller");
+        QTest::newRow("umlaut first") << QString::fromUtf8("ÄRGER") << QString::fromUtf8("Ärger");
+        QTest::newRow("window title") << QString::fromUtf8("RÄUME UND OBJEKTE") << QString::fromUtf8("Räume Und Objekte");
+        QTest::newRow("sharp s stays one letter") << QString::fromUtf8("STRAßE") << QString::fromUtf8("Straße");
+        QTest::newRow("accents") << QString::fromUtf8("élan café") << QString::fromUtf8("Élan Café");
         QTest::newRow("after digit") << "3d druck" << "3D Druck";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("mixed") << "hAuS aM sEE" << "Haus Am See";

@@ -71,6 +71,8 @@ Line classify(const QString &raw)
 
 struct LanguageFile {
     QMap<int, QString> texts;
+    // The keys of the form lines (form.control(index).property), lower case.
+    QSet<QString> formKeys;
     QStringList problems;
 };
 
@@ -104,6 +106,11 @@ LanguageFile readLanguageFile(const QString &path)
             if (result.texts.contains(line.number))
                 result.problems << where + QStringLiteral("number %1 defined twice").arg(line.number);
             result.texts.insert(line.number, line.value);
+        } else if (line.kind == LineKind::Form) {
+            const QString key = raw.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+            if (result.formKeys.contains(key))
+                result.problems << where + QStringLiteral("form line %1 twice").arg(key);
+            result.formKeys.insert(key);
         }
     }
     return result;
@@ -235,6 +242,21 @@ private slots:
         const LanguageFile de = readLanguageFile(languagePath(QStringLiteral("Deutsch")));
         const LanguageFile en = readLanguageFile(languagePath(QStringLiteral("English")));
         QCOMPARE(QList<int>(en.texts.keys()), QList<int>(de.texts.keys()));
+    }
+
+    // A form line only one file has leaves that control in the design's
+    // language whenever the other file is chosen.
+    void bothFilesTranslateSameControls()
+    {
+        const LanguageFile de = readLanguageFile(languagePath(QStringLiteral("Deutsch")));
+        const LanguageFile en = readLanguageFile(languagePath(QStringLiteral("English")));
+        QVERIFY(!de.formKeys.isEmpty());
+        QStringList onlyGerman = (de.formKeys - en.formKeys).values();
+        QStringList onlyEnglish = (en.formKeys - de.formKeys).values();
+        onlyGerman.sort();
+        onlyEnglish.sort();
+        QVERIFY2(onlyGerman.isEmpty(), qPrintable(QStringLiteral("only in Deutsch: ") + onlyGerman.join(QStringLiteral(", "))));
+        QVERIFY2(onlyEnglish.isEmpty(), qPrintable(QStringLiteral("only in English: ") + onlyEnglish.join(QStringLiteral(", "))));
     }
 
     // A translation that drops or adds a marker loses the caller's argument.

@@ -55,9 +55,19 @@ private slots:
         QVERIFY(fixture::RunSql(DbPath(), FixtureRows));
         vlt::SetText(2, QStringLiteral("Kein aktiver Raum"));
         vlt::SetText(26, QStringLiteral("Unbekannt"));
+        vlt::SetText(1300, QStringLiteral(", @1 Reservationen"));
         G().DefaultDurationHours = 2.0;
     }
     void init() { fixture::UseDatabase(DbPath()); }
+
+    // The count of a series follows the language's text, not a fixed word.
+    void intervalTextCountsInTheLanguage()
+    {
+        vlt::SetText(1300, QStringLiteral(", @1 reservations"));
+        const QString text = vlt::GetIntervalText(4, 3);
+        vlt::SetText(1300, QStringLiteral(", @1 Reservationen"));
+        QCOMPARE(text, QString::fromUtf8("Wöchentlich, 4 reservations"));
+    }
     void cleanup() { fixture::CloseDatabase(); }
 
     void lookups_data()

@@ -122,6 +122,7 @@ private slots:
         SetText(1213, QStringLiteral("wait @1 s"));
         SetText(1214, QStringLiteral("First password"));
         SetText(1215, QStringLiteral("@1: choose a password of your own."));
+        SetText(1301, QStringLiteral("Log in"));
         for (int n : {144, 145, 146, 147, 148, 149})
             SetText(n, QStringLiteral("text %1").arg(n));
     }
@@ -206,7 +207,9 @@ private slots:
         QCOMPARE(login.parentWidget(), back);
         QVERIFY(frm_Login::OKOnly);
         QCOMPARE(frm_Login::Result, 2);
-        QCOMPARE(login.lbl_Title->text(), QStringLiteral("ANMELDUNG"));
+        // The title is the language's text 1301.
+        QCOMPARE(login.lbl_Title->text(), QStringLiteral("LOG IN"));
+        QCOMPARE(login.windowTitle(), QStringLiteral("Log In"));
         QCOMPARE(WindowAlphaOf(&login), 245);
         // OK only: the OK button stands where the cancel button would.
         QVERIFY(!login.btn_Cancel->isVisibleTo(&login));
@@ -594,15 +597,17 @@ private slots:
         fixture::Reports reports;
         G().LanguageFilePath = QStringLiteral(VLT_SOURCE_DIR "/language/English.language");
         LoadLanguageLines(G().LanguageFilePath);
+        BuildTextTable();
         frm_Login::OKOnly = false;
-        frm_Login::Title = QStringLiteral("Anmeldung");
+        frm_Login::Title = GetText(1301);
         frm_Login &login = forms::Get<frm_Login>();
         QCOMPARE(login.lbl_User->text(), QStringLiteral("User name"));
         QCOMPARE(login.lbl_Password->text(), QStringLiteral("Password"));
         QCOMPARE(login.btn_OK->Caption(), QStringLiteral("Log in"));
         QCOMPARE(login.btn_Cancel->Caption(), QStringLiteral("Cancel"));
-        // The title is fixed, whatever the language.
-        QCOMPARE(login.lbl_Title->text(), QStringLiteral("ANMELDUNG"));
+        // The title speaks the language too.
+        QCOMPARE(login.lbl_Title->text(), QStringLiteral("LOG IN"));
+        QCOMPARE(login.windowTitle(), QStringLiteral("Log In"));
         QVERIFY(reports.entries.isEmpty());
     }
 };

@@ -1,5 +1,6 @@
-// Form dressing on a test form: caption from the title label, translation,
-// the hooks of the shadow and the tool tips, check-box pictures and sounds.
+// Form dressing on a test form: translation, caption from the translated
+// title label, the hooks of the shadow and the tool tips, check-box pictures
+// and sounds; loaded forms translated again for a new language.
 
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
@@ -10,12 +11,14 @@
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/sounds.h"
+#include "platform/forms/textbox.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include "platform/base/progpath.h"
 
 #include <QTest>
+#include <functional>
 #include <stdexcept>
 
 using namespace vlt;
@@ -43,6 +46,14 @@ public:
     forms::Label *title = nullptr;
     forms::PushButton *go;
     QList<forms::CheckBox *> boxes;
+    std::function<void()> onLanguage;
+
+protected:
+    void Form_LanguageChanged() override
+    {
+        if (onLanguage)
+            onLanguage();
+    }
 };
 
 class FormStyleTest : public QObject
@@ -75,12 +86,53 @@ private slots:
         G().Sounds = false;
     }
 
-    void captionFromTheTitleBeforeTranslation()
+    // The caption follows the translated title, so it speaks the language.
+    void captionFromTheTranslatedTitle()
     {
         frm_StyleProbe form;
         ApplyFormStyle(&form);
-        QCOMPARE(form.windowTitle(), QStringLiteral("Suche In Den Listen"));
-        QCOMPARE(form.title->text(), QStringLiteral("SUCHEN"));     // translated afterwards
+        QCOMPARE(form.title->text(), QStringLiteral("SUCHEN"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Suchen"));
+    }
+
+    // Another language while forms are loaded: their lines, captions and the
+    // texts of their own code change; typed input and the texts of a form
+    // they hold stay with that form.
+    void loadedFormsFollowANewLanguage()
+    {
+        auto &form = forms::Get<frm_StyleProbe>();
+        auto *held = new frm_StyleProbe(true);   // a page held by the form
+        held->setObjectName(QStringLiteral("frm_Held"));
+        held->setParent(&form);
+        auto *typed = new forms::TextBox(&form);
+        typed->setObjectName(QStringLiteral("tbx_Typed"));
+        typed->SetText(QStringLiteral("getippt"));
+
+        const QString path = m_dir.filePath(QStringLiteral("Other.language"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("frm_StyleProbe.btn_Go.Caption=Go on\r\n"
+                   "frm_StyleProbe.lbl_Title.Caption=SEARCH\r\n"
+                   "frm_StyleProbe.lbl_Prefs(2).Caption=Vegetarian\r\n");
+        file.close();
+        const QString previous = G().LanguageFilePath;
+        LoadLanguageLines(path);
+        G().LanguageFilePath = path;
+        int changed = 0;
+        form.onLanguage = [&] { ++changed; };
+        TranslateLoadedForms();
+        G().LanguageFilePath = previous;
+        LoadLanguageLines(previous);
+
+        QCOMPARE(form.go->Caption(), QStringLiteral("Go on"));
+        QCOMPARE(form.boxes[1]->Caption(), QStringLiteral("Vegetarian"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Search"));
+        QCOMPARE(changed, 1);
+        QCOMPARE(typed->Text(), QStringLiteral("getippt"));
+        // Not the owner's: the held page's controls and title keep theirs.
+        QCOMPARE(held->go->Caption(), QStringLiteral("Go"));
+        QCOMPARE(held->title->text(), QStringLiteral("SUCHE IN DEN LISTEN"));
+        form.Unload();
     }
 
     void formWithoutTitleKeepsItsCaption()
@@ -166,7 +218,7 @@ private slots:
         G().Sounds = true;
         frm_StyleProbe form;
         ApplyFormStyle(&form);
-        QCOMPARE(form.windowTitle(), QStringLiteral("Suche In Den Listen"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Suchen"));
         QCOMPARE(form.go->Caption(), QStringLiteral("Los"));
         QCOMPARE(form.go->ClickSound(), 1);
         QVERIFY(!form.boxes[0]->PictureStateChecked().isNull());

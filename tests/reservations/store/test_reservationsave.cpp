@@ -223,6 +223,7 @@ private slots:
         vlt::VLocale::Pin(QStringLiteral("de_DE"));
         G().CurrentUserName = QStringLiteral("Anna Admin");
         vlt::SetText(1100, QStringLiteral("Storniert"));
+        vlt::SetText(1300, QStringLiteral(", @1 Reservationen"));
     }
 
     void init()
