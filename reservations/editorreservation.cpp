@@ -451,8 +451,9 @@ void frm_EditorReservation::ShowResumee()
 {
     const QString sep = QStringLiteral(": ");
     lbl_Venue->SetCaption(GetText(108) + sep + m_VenueText);
+    // No-break spaces keep the time range on one line when the date wraps.
     lbl_ReservationDate->SetCaption(GetText(109) + sep + VLocale::LongDate(m_ResvDate) + QStringLiteral(" (")
-                                    + VLocale::ShortTime(m_StartTime) + QStringLiteral(" - ")
+                                    + VLocale::ShortTime(m_StartTime) + QStringLiteral("\u00A0-\u00A0")
                                     + VLocale::ShortTime(m_EndTime) + QStringLiteral(")"));
     lbl_Persons->SetCaption(GetText(110) + sep + QString::number(m_Persons));
     lbl_Objects->SetCaption(GetText(111) + sep + GetObjectTexts(m_ObjectIDs));
