@@ -403,8 +403,7 @@ void frm_EditorReservation::ShowReservationID(int vID)
     m_DurationMinutes = int(qRound((m_EndDate - m_BeginDate) * 1440.0));
     m_VenueText = GetVenueNamesOfObjects(m_ObjectIDs, QStringLiteral(", "));
 
-    FitDateBox(tbx_ResvDate, kResvDateLength, {btn_Calendar});
-    tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
+    ShowResvDate();
     tbx_TimeFrom->SetText(VLocale::ShortTime(m_StartTime));
     drp_Duration->SetID(Variant(GetDurationIDByMinutes(m_DurationMinutes)));
     tbx_Persons->SetText(QString::number(m_Persons));
@@ -426,6 +425,9 @@ void frm_EditorReservation::Form_LanguageChanged()
 {
     // Only texts of the language: what the user typed or chose stays.
     ShowTitle();
+    // The date in the new language's form, unless the user is typing another one.
+    if (tbx_ResvDate->Text() == m_ShownResvDate)
+        ShowResvDate();
     ShowResumee();
     ShowPrefs(m_CustomerID, false);
     kv_List &list = *kvl_Customers;
@@ -451,9 +453,9 @@ void frm_EditorReservation::ShowResumee()
 {
     const QString sep = QStringLiteral(": ");
     lbl_Venue->SetCaption(GetText(108) + sep + m_VenueText);
-    // No-break spaces keep the time range on one line when the date wraps.
+    // No-break spaces and hyphen keep the time range on one line when the date wraps.
     lbl_ReservationDate->SetCaption(GetText(109) + sep + VLocale::LongDate(m_ResvDate) + QStringLiteral(" (")
-                                    + VLocale::ShortTime(m_StartTime) + QStringLiteral("\u00A0-\u00A0")
+                                    + VLocale::ShortTime(m_StartTime) + QStringLiteral("\u00A0\u2011\u00A0")
                                     + VLocale::ShortTime(m_EndTime) + QStringLiteral(")"));
     lbl_Persons->SetCaption(GetText(110) + sep + QString::number(m_Persons));
     lbl_Objects->SetCaption(GetText(111) + sep + GetObjectTexts(m_ObjectIDs));
@@ -481,7 +483,7 @@ void frm_EditorReservation::tbx_ResvDate_LostFocus()
     double entered = 0.0;
     if (!ReadTypedDate(tbx_ResvDate->Text(), &entered)) {
         ShowErrorDialog(GetText(98), GetText(99));
-        tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
+        ShowResvDate();
         return;
     }
     TakeDate(entered);
@@ -491,8 +493,15 @@ void frm_EditorReservation::TakeDate(double day)
 {
     m_ResvDate = DateOnly(day);
     FollowBegin();
-    tbx_ResvDate->SetText(VLocale::ShortDate(m_ResvDate));
+    ShowResvDate();
     ShowResumee();
+}
+
+void frm_EditorReservation::ShowResvDate()
+{
+    FitDateBox(tbx_ResvDate, kResvDateLength, {btn_Calendar});
+    m_ShownResvDate = VLocale::ShortDate(m_ResvDate);
+    tbx_ResvDate->SetText(m_ShownResvDate);
 }
 
 void frm_EditorReservation::btn_Calendar_Click()

@@ -194,6 +194,7 @@ private:
     void FollowBegin();
     // The typed or picked day, keeping the start time and the duration.
     void TakeDate(double day);
+    void ShowResvDate();
     void ShowRepetitionCount(bool visible);
     void ShowTitle();
     // The customer's last change: date and user, in the language's words.
@@ -210,6 +211,7 @@ private:
     bool m_HideRepeats = false;
 
     double m_ResvDate = 0.0;
+    QString m_ShownResvDate; // as last written into the box
     double m_StartTime = 0.0;
     double m_BeginDate = 0.0;
     int m_DurationMinutes = 0;

@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(e.tbx_Persons->Text(), QStringLiteral("4"));
         QCOMPARE(e.drp_State->Text(), QStringLiteral("Bestätigt"));
         QCOMPARE(e.lbl_Title->Caption(), GetText(104).toUpper());
-        QVERIFY(e.lbl_ReservationDate->Caption().endsWith(QStringLiteral("(18:00\u00A0-\u00A020:00)")));
+        QVERIFY(e.lbl_ReservationDate->Caption().endsWith(QStringLiteral("(18:00\u00A0\u2011\u00A020:00)")));
         // The customer with its guest information.
         QCOMPARE(e.tbx_LastName->Text(), QStringLiteral("O'Brien"));
         QCOMPARE(ComboID(e.drp_Salutation), 1);
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(Stamp(e.BeginDate()), QStringLiteral("10.03. 22:00"));
         QCOMPARE(Stamp(e.EndDate()), QStringLiteral("11.03. 01:00"));
         QCOMPARE(Stamp(e.EndDay()), QStringLiteral("11.03. 00:00"));
-        QVERIFY(e.lbl_ReservationDate->Caption().endsWith(QStringLiteral("(22:00\u00A0-\u00A001:00)")));
+        QVERIFY(e.lbl_ReservationDate->Caption().endsWith(QStringLiteral("(22:00\u00A0\u2011\u00A001:00)")));
     }
 
     void repetitionCount_data()

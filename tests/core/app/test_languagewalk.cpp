@@ -16,7 +16,9 @@
 #include "core/lib/startup.h"
 #include "core/ui/formstyle.h"
 #include "core/ui/tooltip.h"
+#include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/forms/checkbox.h"
@@ -220,11 +222,15 @@ private slots:
         auto &groups = forms::Get<frm_EditorGroups>();
         groups.ShowModeless(&main);
 
+        QStringList shownDates;
         for (const QString &language : {Other(m_start), m_start}) {
             formwalk::SwitchLanguage(language);
             QCOMPARE(G().LanguageName, language);
             QVERIFY(forms::Loaded<frm_EditorReservation>() == &editor);
             QVERIFY(forms::Loaded<frm_EditorCustomer>() == &customer);
+            // The date box writes its date as the new locale does.
+            QCOMPARE(editor.tbx_ResvDate->Text(), VLocale::ShortDate(DateOnly(G().SelectedDate)));
+            shownDates << editor.tbx_ResvDate->Text();
 
             QStringList foreign;
             for (int tab : {1, 2, 3}) {
@@ -261,6 +267,14 @@ private slots:
             QCOMPARE(editor.tbx_Persons->Text(), QStringLiteral("7"));
             QCOMPARE(customer.tbx_LastName->Text(), QStringLiteral("Ebner"));
         }
+        // Without regional settings of the system the languages write dates apart.
+        if (qEnvironmentVariable("LANG").startsWith(QLatin1String("C")))
+            QVERIFY2(shownDates.first() != shownDates.last(), qPrintable(shownDates.join(QLatin1Char(' '))));
+        // A date being typed is not replaced by the switch.
+        editor.tbx_ResvDate->SetText(QStringLiteral("1.2"));
+        formwalk::SwitchLanguage(Other(m_start));
+        QCOMPARE(editor.tbx_ResvDate->Text(), QStringLiteral("1.2"));
+        formwalk::SwitchLanguage(m_start);
         editor.Unload();
         customer.Unload();
         venues.Unload();
