@@ -24,17 +24,12 @@ if [ -n "$only_switched" ]; then rm -f "$OUT"/Switched-*.png; else rm -f "$OUT"/
 
 source scripts/xvfb-program.sh
 work=$(mktemp -d)
-wm_pid=""
 cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-xvfb_start
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-sleep 1
+xvfb_start_wm
 
 for language in $([ -n "$only_switched" ] || echo Deutsch English); do
   rm -rf "$work/prog"

@@ -24,7 +24,16 @@ xvfb_start() {
   export DISPLAY=":$display"
 }
 
+# xvfb_start with a window manager (openbox) on the display, as users have.
+xvfb_start_wm() {
+  xvfb_start
+  openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  sleep 1
+}
+
 xvfb_stop() {
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 

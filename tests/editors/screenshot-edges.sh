@@ -11,10 +11,6 @@ cd "$(dirname "$0")/../.."
 BUILD="${BUILD:-build}"
 . scripts/xvfb-program.sh
 trap xvfb_stop EXIT
-xvfb_start
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-trap 'kill $wm_pid 2>/dev/null || true; xvfb_stop' EXIT
-sleep 0.5
+xvfb_start_wm
 QT_QPA_PLATFORM=xcb "$BUILD/tests/editors/demo_conflicts" "$BUILD/artifacts"
 QT_QPA_PLATFORM=xcb "$BUILD/tests/core/ui/core_ui_test_dialogs" screenshots

@@ -22,18 +22,13 @@ mkdir -p "$OUT"
 source scripts/xvfb-program.sh
 work=$(mktemp -d)
 program=""
-wm_pid=""
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-xvfb_start
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-sleep 1
+xvfb_start_wm
 
 # The first window whose title matches, other than the main window.
 find_window() {

@@ -21,19 +21,14 @@ done
 source scripts/xvfb-program.sh
 mkdir -p "$OUT"
 work=$(mktemp -d)
-wm_pid=""
 panel_pid=""
 cleanup() {
   [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-xvfb_start
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-sleep 1
+xvfb_start_wm
 trayer --edge bottom --align right --widthtype request --height 28 --SetDockType true --transparent false \
   --tint 0x404040 >/dev/null 2>&1 &
 panel_pid=$!
