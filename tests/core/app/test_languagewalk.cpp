@@ -27,6 +27,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -98,8 +99,9 @@ class LanguageWalkTest : public QObject
     QTemporaryDir m_dir;
     // The language of the start; CTest runs the walk once per language.
     const QString m_start = qEnvironmentVariable("VLT_WALK_LANGUAGE", QStringLiteral("Deutsch"));
-    // The tool-tip texts the form dressing hands to the balloons, per control.
-    QHash<const QObject *, QString> m_tips;
+    // The tool-tip texts the form dressing hands to the balloons, per control;
+    // the guard drops a tip whose control is gone (its address may be reused).
+    QHash<const QObject *, QPair<QPointer<const QObject>, QString>> m_tips;
 
     // The texts a window shows, each with where it shows.
     QList<QPair<QString, QString>> ShownTexts(QWidget *window) const
@@ -114,8 +116,8 @@ class LanguageWalkTest : public QObject
             for (const char *name : {"Caption", "text", "title", "Text"})
                 if (const QString text = StringProperty(w, name); !text.isEmpty())
                     shown.append({where, text});
-            if (const QString tip = m_tips.value(w); !tip.isEmpty())
-                shown.append({where + QStringLiteral(" tip"), tip});
+            if (const auto tip = m_tips.value(w); tip.first && !tip.second.isEmpty())
+                shown.append({where + QStringLiteral(" tip"), tip.second});
             if (!w->toolTip().isEmpty())
                 shown.append({where + QStringLiteral(" tip"), w->toolTip()});
             if (auto *list = qobject_cast<kv_List *>(w))
@@ -185,7 +187,7 @@ private slots:
         SetApplyToolTipsHook([this](QWidget *form) {
             for (QObject *o : form->findChildren<QObject *>())
                 if (const QString tip = StringProperty(o, "ToolTipText"); !tip.isEmpty())
-                    m_tips[o] = tip;
+                    m_tips[o] = {o, tip};
             ApplyToolTips(form);
         });
         formwalk::AddVenueWithTwoObjects();
