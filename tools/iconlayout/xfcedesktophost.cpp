@@ -343,7 +343,7 @@ bool XfceDesktopHost::reload()
         return false;
     }
     // What the desktop still had to save is written before it quits.
-    WaitUntilQuiet(m_path, kFlushTimeoutMs);
+    WaitForPendingSave(readPath());
     if (!xfce::QuitDesktop(bus, desktop.pid, kQuitTimeoutMs, why)) {
         m_lastError = why;
         return false;

@@ -23,7 +23,7 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb xdpyinfo xfdesktop xfconf-query dbus-run-session gdbus openbox xdotool import compare; do
+for tool in stdbuf Xvfb xdpyinfo xfdesktop xfconf-query dbus-run-session gdbus openbox xdotool import compare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
 done
 
@@ -77,8 +77,8 @@ cleanup() {
 trap cleanup EXIT
 xfdesktop --disable-wm-check >>"$WORK/xfdesktop.log" 2>&1 &
 
-# Every change of the icon style from here on is written down.
-xfconf-query -c xfce4-desktop -p /desktop-icons/style -m >"$WORK/style.log" 2>&1 &
+# Every change of the icon style from here on is written down (line by line).
+stdbuf -oL xfconf-query -c xfce4-desktop -p /desktop-icons/style -m >"$WORK/style.log" 2>&1 &
 MONITOR=$!
 
 # row and col of one group of the icon file, as "row col".
@@ -101,8 +101,9 @@ wait_icon_file() {
   fail "xfdesktop wrote no icon file at $RC"
 }
 
-# drag <icon> <x>: the icon, which stands in column 0 (a cell is 110 pixels
-# high), to x on its row; waits until the desktop has written the move.
+# drag <icon> <x> [nowait]: the icon, which stands in column 0 (a cell is
+# 110 pixels high), to x on its row; waits until the desktop has written the
+# move, unless told not to.
 drag() {
   local row col before
   read -r row col <<<"$(cell "$1")"
@@ -111,6 +112,7 @@ drag() {
   local y=$((47 + 110 * row))
   xdotool mousemove 70 $y mousedown 1 sleep 0.3 mousemove 200 $((y + 10)) sleep 0.3 \
     mousemove "$2" $((y + 20)) sleep 0.3 mouseup 1
+  [ "${3:-}" = nowait ] && return 0
   for _ in $(seq 50); do [ "$(cell "$1")" != "$before" ] && return 0; sleep 0.1; done
   fail "the drag did not move $1"
 }
@@ -150,9 +152,12 @@ sleep 1.5
 shot xfdesktop-before
 cp "$RC" "$ARTIFACTS/xfdesktop-before.rc"
 
-# A save right after a move stores the new position.
-drag "$DESK/plan.txt" 600
+# A save right after a move (before the desktop has written it) stores the
+# new position: the restores below put plan.txt back there.
+before=$(cell "$DESK/plan.txt")
+drag "$DESK/plan.txt" 600 nowait
 "$LV" /s || fail "save ended with exit code $?"
+[ "$(cell "$DESK/plan.txt")" != "$before" ] || fail "the desktop did not write the move"
 SAVED=$(cells)
 echo "saved: $SAVED"
 grep -q '1280x800' "$XDG_CONFIG_HOME/KWendrin/Layvault.ini" || fail "the save left no layout for 1280x800"
@@ -162,10 +167,9 @@ shot xfdesktop-saved
 
 # /r after one or two icons were dragged away.
 MOVABLE=("$DESK/Brief an Anna.txt" "$DESK/Ordner")
-for round in 1 2 3 4 5 6 7 8; do
+for round in 1 2 3 4 5 6 7; do
   drag "${MOVABLE[$((round % 2))]}" $((500 + 40 * round))
   [ $((round % 3)) = 0 ] && drag "${MOVABLE[$(((round + 1) % 2))]}" 900
-  sleep 1.2
   pid=$(desk_pid)
   "$LV" /r || fail "restore $round ended with exit code $?"
   [ "$(desk_pid)" != "$pid" ] || fail "restore $round: the desktop was not restarted"
@@ -180,9 +184,8 @@ expect_desktop "restore without moves"
 
 # The undo: restore, "keep this layout?" -> No, back to the moved icons; then
 # /r once more.
-for round in 1 2 3 4; do
+for round in 1 2 3; do
   drag "${MOVABLE[$((round % 2))]}" $((560 + 60 * round))
-  sleep 1.2
   MOVED=$(cells)
   shot "undo-moved-$round"
   LAYVAULT_TRACE=$WORK/trace LAYVAULT_ANSWERS=6,7 "$LVT" /D /r || fail "restore with undo ended with exit code $?"
@@ -191,7 +194,7 @@ for round in 1 2 3 4; do
   "$LV" /r || fail "restore after the undo ended with exit code $?"
   restored "/r after undo $round" "$SAVED" xfdesktop-saved
 done
-grep -c '^box Layvault - Restore Layout' "$WORK/trace" | grep -qx 8 || fail "the undo rounds did not ask: $(cat "$WORK/trace")"
+grep -c '^box Layvault - Restore Layout' "$WORK/trace" | grep -qx 6 || fail "the undo rounds did not ask: $(cat "$WORK/trace")"
 
 # /I of an exchange file in switch mode puts its layout on the desktop.
 "$DRIVER" export "$WORK/layouts.lyv" || fail "the export failed"
@@ -199,7 +202,6 @@ grep -q "plan.txt" "$WORK/layouts.lyv" || fail "the exchange file names no icon:
 grep -q "$HOME" "$WORK/layouts.lyv" && fail "the exchange file holds this user's paths: $(cat "$WORK/layouts.lyv")"
 for round in 1 2 3; do
   drag "${MOVABLE[$((round % 2))]}" $((520 + 50 * round))
-  sleep 1.2
   "$LV" /I "$WORK/layouts.lyv" 2>"$WORK/import.err" || fail "import ended with exit code $?"
   grep -q 'Data successfully imported' "$WORK/import.err" || fail "import: $(cat "$WORK/import.err")"
   restored "/I round $round" "$SAVED" xfdesktop-saved
@@ -208,7 +210,6 @@ done
 # A size the desktop has no file for yet: it shows the icons of its latest
 # file; the restore reads that and writes the size's own file.
 drag "${MOVABLE[0]}" 700
-sleep 1.2
 cp --remove-destination "$(readlink -f "$CONF/icons.screen.latest.rc")" "$CONF/icons.screen.latest.rc"
 rm -f "$RC"
 "$LV" /r || fail "restore without the size's file ended with exit code $?"
@@ -216,7 +217,7 @@ rm -f "$RC"
 restored "size without its file" "$SAVED" xfdesktop-saved
 cp "$ARTIFACTS/restore-$RESTORES.png" "$ARTIFACTS/xfdesktop-restored.png"
 
-[ "$RESTORES" -ge 20 ] || fail "only $RESTORES restores"
+[ "$RESTORES" -ge 19 ] || fail "only $RESTORES restores"
 
 # A cell the desktop can't show: it puts the icon elsewhere, and the restore
 # must say so instead of reporting success.
@@ -232,6 +233,9 @@ expect_desktop "after a refused restore"
 xfconf-query -c xfce4-desktop -p /desktop-icons/style -n -t int -s 2 || true
 for _ in $(seq 30); do grep -q '/desktop-icons/style' "$WORK/style.log" && break; sleep 0.1; done
 grep -q '/desktop-icons/style' "$WORK/style.log" || fail "the style monitor saw no change"
+kill "$MONITOR"
+stdbuf -oL xfconf-query -c xfce4-desktop -p /desktop-icons/style -m >"$WORK/style.log" 2>&1 &
+MONITOR=$!
 
 # Another user with the same files: the first user's exchange file restores
 # the same icons for them.
@@ -245,5 +249,6 @@ sleep 1.5
 [ "$(cells)" != "$SAVED" ] || fail "the second user's desktop starts with the first one's layout"
 "$LV" /I "$WORK/layouts.lyv" 2>"$WORK/import.err" || fail "the second user's import ended with exit code $?"
 restored "second user" "$SAVED" xfdesktop-saved
+[ "$RESTORES" -ge 20 ] || fail "only $RESTORES restores"
 
 echo "PASS: $RESTORES restores on a real xfdesktop, the last one for a second user"
