@@ -90,8 +90,8 @@ cell() {
     inside && /^col=/ { c = substr($0, 5) }
     END { if (r != "" && c != "") print r, c }' "$RC" 2>/dev/null
 }
-ICONS=("$DESK/Brief an Anna.txt" "$DESK/Ordner" "$DESK/plan.txt")
-cells() { local i; for i in "${ICONS[@]}"; do printf '%s|' "$(cell "$i")"; done; }
+# The cells of the icons of the current user's Desktop.
+cells() { local i; for i in "Brief an Anna.txt" Ordner plan.txt; do printf '%s|' "$(cell "$DESK/$i")"; done; }
 
 wait_icon_file() {
   for _ in $(seq 200); do
@@ -210,8 +210,8 @@ done
 # A size the desktop has no file for yet: it shows the icons of its latest
 # file; the restore reads that and writes the size's own file.
 drag "${MOVABLE[0]}" 700
-cp --remove-destination "$(readlink -f "$CONF/icons.screen.latest.rc")" "$CONF/icons.screen.latest.rc"
-rm -f "$RC"
+cp "$RC" "$CONF/latest.tmp" && mv -f "$CONF/latest.tmp" "$CONF/icons.screen.latest.rc" && rm -f "$RC" \
+  || fail "cannot stand in for a new size"
 "$LV" /r || fail "restore without the size's file ended with exit code $?"
 [ -f "$RC" ] || fail "the restore wrote no file for the size"
 restored "size without its file" "$SAVED" xfdesktop-saved
@@ -229,19 +229,20 @@ cat "$WORK/offgrid.err"
 [ "$(wc -l <"$WORK/offgrid.err")" = 1 ] || fail "expected one line on standard error"
 expect_desktop "after a refused restore"
 
-# The style monitor sees a change (so its silence above means something).
-xfconf-query -c xfce4-desktop -p /desktop-icons/style -n -t int -s 2 || true
-for _ in $(seq 30); do grep -q '/desktop-icons/style' "$WORK/style.log" && break; sleep 0.1; done
-grep -q '/desktop-icons/style' "$WORK/style.log" || fail "the style monitor saw no change"
-kill "$MONITOR"
-stdbuf -oL xfconf-query -c xfce4-desktop -p /desktop-icons/style -m >"$WORK/style.log" 2>&1 &
-MONITOR=$!
-
 # Another user with the same files: the first user's exchange file restores
 # the same icons for them.
 gdbus call --session --dest org.xfce.xfdesktop --object-path /org/xfce/xfdesktop \
   --method org.gtk.Actions.Activate quit '[]' '{}' >/dev/null
 for _ in $(seq 50); do [ -z "$(desk_pid)" ] && break; sleep 0.1; done
+# The style monitor sees a change (so its silence above means something);
+# tried while no desktop runs, which the change would disturb.
+xfconf-query -c xfce4-desktop -p /desktop-icons/style -s 0 2>/dev/null || xfconf-query -c xfce4-desktop -p /desktop-icons/style -n -t int -s 0
+xfconf-query -c xfce4-desktop -p /desktop-icons/style -s 2 || true
+for _ in $(seq 30); do grep -q '/desktop-icons/style' "$WORK/style.log" && break; sleep 0.1; done
+grep -q '/desktop-icons/style' "$WORK/style.log" || fail "the style monitor saw no change"
+kill "$MONITOR"
+stdbuf -oL xfconf-query -c xfce4-desktop -p /desktop-icons/style -m >"$WORK/style.log" 2>&1 &
+MONITOR=$!
 use_home userB
 xfdesktop --disable-wm-check >>"$WORK/xfdesktop.log" 2>&1 &
 wait_icon_file
