@@ -124,10 +124,6 @@ QString XfceLayoutName(const QString &key, const QString &desktopFolder, const Q
     return key;
 }
 
-namespace {
-
-} // namespace
-
 bool XfceDesktopRuns()
 {
     const QString desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
