@@ -12,10 +12,11 @@ copy_program_folder() {
 }
 
 # Starts Xvfb on a free display, waits until it answers and exports DISPLAY.
+# $1: the screen as WxHxDEPTH (1280x1024x24 when not given).
 xvfb_start() {
-  local display=99
+  local display=99 screen=${1:-1280x1024x24}
   while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
     DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
@@ -26,7 +27,7 @@ xvfb_start() {
 
 # xvfb_start with a window manager (openbox) on the display, as users have.
 xvfb_start_wm() {
-  xvfb_start
+  xvfb_start "$@"
   openbox >/dev/null 2>&1 &
   wm_pid=$!
   sleep 1

@@ -3,14 +3,18 @@
 #include "tools/iconlayout/namedlock.h"
 #include "tools/iconlayout/options.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
 
 #include <array>
+#include <cstdio>
 
 namespace layvault {
 
@@ -140,6 +144,19 @@ int LangMessageBox(quintptr owner, const QString &text, const QString &caption, 
     return ShowLangMessageBox(owner, text, caption, flags);
 }
 
+void ReportError(const QString &text)
+{
+    if (g_state.SwitchMode && !g_state.ShowDialogs) {
+        QString line = text;
+        line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        std::fprintf(stderr, "Layvault: %s\n", qPrintable(line));
+        return;
+    }
+    LangMessageBox(g_state.OwnerWindow, text,
+                   QStringLiteral("Layvault - ") + PickLangText(QStringLiteral("Fehler"), QStringLiteral("Error")),
+                   BoxOK | BoxIconStop);
+}
+
 int ShowLangMessageBox(quintptr owner, const QString &text, const QString &caption, int flags)
 {
     ++g_state.BusyCount;
@@ -191,6 +208,13 @@ int ShowLangMessageBox(quintptr owner, const QString &text, const QString &capti
     for (const Button &b : buttons)
         made.append({box.addButton(b.text, b.role), b.result});
     box.setDefaultButton(qobject_cast<QPushButton *>(made.first().first));
+    // A short text would make the box narrower than its title: the title
+    // (and room for the frame's buttons) sets the least width.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caption) + 160;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     if (made.size() == 1)
         box.setEscapeButton(made.first().first);
     if (!parent && g_foreignOwner && owner != 0) {
@@ -230,12 +254,20 @@ int RunDialog(QWidget *dialog)
     return result;
 }
 
+namespace {
+QString g_traceFile;
+}
+
+void SetTraceFile(const QString &path)
+{
+    g_traceFile = path;
+}
+
 void Trace(const QString &what)
 {
-    const QString path = QString::fromLocal8Bit(qgetenv("LAYVAULT_TRACE"));
-    if (path.isEmpty())
+    if (g_traceFile.isEmpty())
         return;
-    QFile file(path);
+    QFile file(g_traceFile);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         file.write(what.toUtf8() + '\n');
 }
@@ -255,6 +287,18 @@ QDateTime Now()
 QString MakeTimeStamp()
 {
     return Now().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString FreeStampedName(const QString &suffix, const std::function<bool(const QString &)> &taken)
+{
+    QDateTime when = Now();
+    QString name = MakeTimeStamp() + suffix;
+    // Bounded: a day of taken names is no store anyone has.
+    for (int i = 0; i < 86400 && taken(name); ++i) {
+        when = when.addSecs(1);
+        name = when.toString(QStringLiteral("yyyyMMddHHmmss")) + suffix;
+    }
+    return name;
 }
 
 QString ActionLockName()

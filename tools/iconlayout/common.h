@@ -79,6 +79,10 @@ BoxAnswerer SetBoxAnswerer(BoxAnswerer answerer);
 // Shows a box with the tool's own button texts and returns the button
 // pressed. In switch mode without /D nothing is shown and the result is IdYes.
 int LangMessageBox(quintptr owner, const QString &text, const QString &caption, int flags);
+// An error the user must learn of: a stop box with the caption "Layvault -
+// Error"; in switch mode without /D, where no box shows, one line
+// "Layvault: <text>" on standard error instead.
+void ReportError(const QString &text);
 // The same box shown in every mode (the options dialog's own boxes).
 int ShowLangMessageBox(quintptr owner, const QString &text, const QString &caption, int flags);
 // The foreign window that owns the boxes (the /H window where the platform
@@ -92,9 +96,10 @@ using DialogAnswerer = std::function<int(QWidget *dialog)>;
 DialogAnswerer SetDialogAnswerer(DialogAnswerer answerer);
 int RunDialog(QWidget *dialog);
 
-// Writes one line to the file $LAYVAULT_TRACE names, when it names one:
-// tests follow the actions of a run there.
+// Writes one line to the trace file, when one is set: tests follow the
+// actions of a run there. The shipped program sets none.
 void Trace(const QString &what);
+void SetTraceFile(const QString &path);
 
 // The clock of the time stamps; tests set it. Empty: the real local time.
 using Clock = std::function<QDateTime()>;
@@ -102,6 +107,9 @@ Clock SetClock(Clock clock);
 QDateTime Now();
 // yyyymmddhhnnss of the local time.
 QString MakeTimeStamp();
+// MakeTimeStamp() + suffix, or when taken(name) says that name is in use,
+// the stamp of the next free second after it.
+QString FreeStampedName(const QString &suffix, const std::function<bool(const QString &)> &taken);
 
 // Name of the lock that serialises the actions of all Layvault processes.
 QString ActionLockName();

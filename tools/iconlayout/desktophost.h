@@ -12,8 +12,9 @@ namespace layvault {
 
 // One desktop icon as the layout store sees it.
 struct DesktopItem {
-    // The desktop's own unique, case-sensitive key of the icon (for a file
-    // icon its path or URI). The layout store names its value by it.
+    // The icon's unique, case-sensitive name on this desktop (for a file
+    // icon on the Xfce desktop its path relative to the Desktop folder). The
+    // layout store names its value by it.
     QString name;
     // The label the desktop shows under the icon.
     QString text;
@@ -68,8 +69,17 @@ public:
     virtual void toggleAutoArrange() = 0;
 
     // Makes the positions set since open() take effect and last (a desktop
-    // that applies each move at once returns true). False when that failed.
+    // that applies each move at once returns true). False when that failed;
+    // failure() then says why.
     virtual bool commit() = 0;
+    // What went wrong in the last failed open or commit, in the desktop's
+    // own terms (for the message that follows); may be empty.
+    virtual QString failure() const { return QString(); }
+
+    // The name a stored value has for this desktop: values written under an
+    // older form of the icon's name (a file's absolute path in the user's
+    // Desktop folder) are read under the name readItem gives now.
+    virtual QString layoutName(const QString &storedName) const { return storedName; }
 
     // A short name of the desktop served, for messages and logs
     // (e.g. "Xfce", "fake").

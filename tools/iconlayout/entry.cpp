@@ -9,7 +9,6 @@
 #include "tools/iconlayout/options.h"
 #include "tools/iconlayout/trayentry.h"
 
-#include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -161,26 +160,6 @@ bool DisplayAvailable(QString &message)
 
 int RunLayvault(const QStringList &arguments)
 {
-    // Under a trace every box and dialog that would be shown is written to
-    // it and answered from LAYVAULT_ANSWERS (numbers, comma-separated; after
-    // them Yes, and OK for a dialog, where 1 is OK and any other Cancel).
-    if (!qgetenv("LAYVAULT_TRACE").isEmpty()) {
-        auto answers = std::make_shared<QStringList>(
-            QString::fromLocal8Bit(qgetenv("LAYVAULT_ANSWERS")).split(QLatin1Char(','), Qt::SkipEmptyParts));
-        SetBoxAnswerer([answers](const BoxRecord &box) {
-            Trace(QStringLiteral("box ") + box.caption);
-            return answers->isEmpty() ? int(IdYes) : answers->takeFirst().toInt();
-        });
-        SetDialogAnswerer([answers](QWidget *widget) {
-            auto *dialog = qobject_cast<QDialog *>(widget);
-            Trace(QStringLiteral("dialog ") + dialog->windowTitle());
-            if ((answers->isEmpty() ? 1 : answers->takeFirst().toInt()) == 1)
-                dialog->accept();
-            else
-                dialog->reject();
-            return dialog->result();
-        });
-    }
     ProcessState &state = State();
     state.ExitCode = ExitOK;
     state.SwitchMode = false;

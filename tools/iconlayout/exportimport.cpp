@@ -74,11 +74,9 @@ void ExportAction()
                          QStringLiteral("The current icon-layout is different from the saved layout.\r"
                                         "Do you want to save the current icon layout in the registry before exporting data?")),
             CommandCaption(3005), BoxYesNo | BoxIconQuestion);
-        if (answer == IdYes) {
-            // The layout it replaces is kept, as a save keeps it.
-            BackupLayout(ResolutionKeyName(), BackupKindSave);
+        // The save before an export makes no backup of what it replaces.
+        if (answer == IdYes)
             SaveLayout(false);
-        }
     }
 
     QFileDialog dialog;

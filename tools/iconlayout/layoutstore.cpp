@@ -30,6 +30,13 @@ RegKey LayoutKey(const QString &backupKey)
     return key;
 }
 
+void ReportStoreNotWritten()
+{
+    ReportError(ReplacePlaceholder(PickLangText(QStringLiteral("Das Icon-Layout konnte nicht gesichert werden:\r\n%s ist nicht beschreibbar."),
+                                                QStringLiteral("The icon layout could not be saved:\r\n%s can't be written.")),
+                                   RegStore::FilePath()));
+}
+
 void ShowNotFound(const DesktopHost &host)
 {
     LangMessageBox(State().OwnerWindow,
@@ -47,7 +54,21 @@ bool StoredPosition(const RegStore &store, const RegKey &key, const QString &nam
     return store.readValue(key, name, value) && PositionFromBytes(value.data, position);
 }
 
-// True when the layout differs from the desktop; mainOnly adds the count rule.
+// The layout's positions under the names the desktop gives its icons now.
+QHash<QString, quint32> ReadLayout(const RegStore &store, const RegKey &key, const DesktopHost &host)
+{
+    QHash<QString, quint32> layout;
+    for (const QString &name : store.valueNames(key)) {
+        quint32 position = 0;
+        if (StoredPosition(store, key, name, position))
+            layout.insert(host.layoutName(name), position);
+    }
+    return layout;
+}
+
+// True when the layout differs from the desktop; exactCount adds the count
+// rule. Icons the layout can't keep (readItem fails) are compared with
+// nothing: a layout saved without them does not differ.
 bool Differs(const QString &backupKey, bool exactCount)
 {
     std::unique_ptr<DesktopHost> host = MakeDesktop();
@@ -58,22 +79,23 @@ bool Differs(const QString &backupKey, bool exactCount)
     const RegKey key = LayoutKey(backupKey);
     if (!store.keyExists(key))
         return true;
-    if (exactCount && store.valueNames(key).size() != host->count())
-        return true;
+    const QHash<QString, quint32> layout = ReadLayout(store, key, *host);
     for (int i = 0; i < host->count(); ++i) {
         DesktopItem item;
         if (!host->readItem(i, item))
             continue;
-        quint32 stored = 0;
-        if (!StoredPosition(store, key, item.name, stored)) {
+        const auto it = layout.constFind(item.name);
+        if (it == layout.constEnd()) {
             if (exactCount)
                 return true;
             continue;
         }
-        if (stored != item.position)
+        if (it.value() != item.position)
             return true;
     }
-    return false;
+    // Every icon read has its value; values beyond them may only be those
+    // of icons that can't be read (a save leaves those out).
+    return exactCount && store.valueNames(key).size() > host->count();
 }
 
 } // namespace
@@ -140,16 +162,21 @@ void SaveLayout(bool asUndo, QString *undoKey)
     if (resolution.isEmpty())
         return;
     RegKey target{resolution};
-    if (asUndo)
-        target << MakeTimeStamp() + QLatin1Char('R');
     RegStore store;
+    // Two restores within one second each keep an undo copy of their own.
+    if (asUndo)
+        target << FreeStampedName(QStringLiteral("R"), [&store, &resolution](const QString &name) {
+            return store.keyExists({resolution, name});
+        });
     if (!asUndo)
         store.deleteAllValues(target);  // backups (subkeys) stay
     store.createKey(target);
     for (const auto &icon : icons)
         store.setBinary(target, icon.first, PositionBytes(icon.second));
-    if (!store.sync())
+    if (!store.sync()) {
+        ReportStoreNotWritten();
         return;
+    }
     if (undoKey && asUndo)
         *undoKey = target.last();
     state.ExitCode = ExitOK;
@@ -187,12 +214,7 @@ void RestoreLayout(const QString &backupKey)
         state.ExitCode = ExitNoLayout;
         return;
     }
-    QHash<QString, quint32> layout;
-    for (const QString &name : store.valueNames(key)) {
-        quint32 position = 0;
-        if (StoredPosition(store, key, name, position))
-            layout.insert(name, position);
-    }
+    const QHash<QString, quint32> layout = ReadLayout(store, key, *host);
 
     const bool grid = host->alignToGrid();
     const bool autoArrange = host->autoArrange();
@@ -211,8 +233,12 @@ void RestoreLayout(const QString &backupKey)
     }
     // A desktop that did not keep the layout (its read-back differs) is a
     // failed restore, never a success.
-    if (!host->commit())
+    if (!host->commit()) {
         state.ExitCode = ExitNoLayout;
+        ReportError(ReplacePlaceholder(PickLangText(QStringLiteral("Der Desktop hat das Icon-Layout nicht übernommen.\r\n%s"),
+                                                    QStringLiteral("The desktop did not take the icon layout.\r\n%s")),
+                                       host->failure()));
+    }
 
     if (grid) {
         bool turnOn = true;

@@ -6,6 +6,13 @@
 
 #include <cstdio>
 
+#ifdef LAYVAULT_TEST_SEAM
+// Only the tests' build of the program has it (tests/tools/iconlayout).
+namespace layvault {
+void InstallTestSeam();
+}
+#endif
+
 int main(int argc, char **argv)
 {
     // The switches as given: QApplication takes Qt's own options out of argv.
@@ -22,5 +29,8 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+#ifdef LAYVAULT_TEST_SEAM
+    layvault::InstallTestSeam();
+#endif
     return layvault::RunLayvault(arguments);
 }

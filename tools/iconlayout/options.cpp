@@ -78,7 +78,7 @@ void LoadOptions()
     g_options.ExportLocation = TrimExportLocation(g_options.ExportLocation);
 }
 
-void SaveOptions()
+bool SaveOptions()
 {
     RegStore store;
     store.createKey({});
@@ -86,7 +86,7 @@ void SaveOptions()
         store.setBinary({}, QString::fromLatin1(option.name), QByteArray(1, char(g_options.*option.value)));
     store.setString({}, QStringLiteral("ExeLocation"), ExecutablePath());
     store.setString({}, QStringLiteral("ExportLocation"), g_options.ExportLocation);
-    store.sync();
+    return store.sync();
 }
 
 QString ExecutablePath()

@@ -38,8 +38,9 @@ const std::array<TLyOption, 10> &OptionTable();
 void InitOptions(const QString &localeName = QString());
 // The stored options over the ones in memory; missing values keep theirs.
 void LoadOptions();
-// Writes the ten options, "ExeLocation" and "ExportLocation".
-void SaveOptions();
+// Writes the ten options, "ExeLocation" and "ExportLocation". False when
+// the store could not be written.
+bool SaveOptions();
 
 // ExportLocation without trailing '"', '/', '<', '>', '\' or '|' while it is
 // longer than 3 characters.

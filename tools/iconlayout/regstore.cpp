@@ -1,7 +1,9 @@
 #include "tools/iconlayout/regstore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -214,7 +216,25 @@ bool RegStore::sync()
 {
     QDir().mkpath(QFileInfo(m_file).absolutePath());
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    // Qt keeps unwritten changes in memory for every later reader of the
+    // file in this process: they are turned back to what the file holds, so
+    // nothing reads as stored that is not.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("store.ini"));
+    if (dir.isValid() && (!QFileInfo::exists(m_file) || QFile::copy(m_file, copy))) {
+        const QSettings disk(copy, QSettings::IniFormat);
+        for (const QString &key : m_settings->allKeys()) {
+            if (!disk.contains(key))
+                m_settings->remove(key);
+        }
+        for (const QString &key : disk.allKeys()) {
+            if (m_settings->value(key) != disk.value(key))
+                m_settings->setValue(key, disk.value(key));
+        }
+    }
+    return false;
 }
 
 } // namespace layvault

@@ -105,6 +105,17 @@ bool UnregisterShellExtension()
         else
             store.deleteKey(key);
     }
+    // Keys above them that only held them go too, so a roll-back leaves
+    // nothing behind.
+    for (RegKey key : {ApprovedKey(), ServerKey(), ClassKey(), HandlerKey()}) {
+        while (!key.isEmpty()) {
+            if (store.keyExists(key) && (!store.valueNames(key).isEmpty() || !store.subkeys(key).isEmpty()))
+                break;
+            if (store.keyExists(key))
+                store.deleteKey(key);
+            key.removeLast();
+        }
+    }
     return store.sync() && ok;
 }
 

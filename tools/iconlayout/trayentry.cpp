@@ -3,6 +3,7 @@
 #include "tools/iconlayout/common.h"
 #include "tools/iconlayout/optionsdialog.h"
 #include "tools/iconlayout/options.h"
+#include "tools/iconlayout/regstore.h"
 #include "tools/iconlayout/trayprogram.h"
 
 #include <QApplication>
@@ -59,8 +60,10 @@ void OptionsAction()
         ~Leave() { --State().BusyCount; }
     } leave;
     OptionsDialog dialog(state.OptionsTemplate);
-    if (RunDialog(&dialog) == QDialog::Accepted)
-        SaveOptions();
+    if (RunDialog(&dialog) == QDialog::Accepted && !SaveOptions())
+        ReportError(ReplacePlaceholder(PickLangText(QStringLiteral("Die Optionen konnten nicht gesichert werden:\r\n%s ist nicht beschreibbar."),
+                                                    QStringLiteral("The options could not be saved:\r\n%s can't be written.")),
+                                       RegStore::FilePath()));
     state.ExitCode = ExitOK;
 }
 

@@ -2,6 +2,7 @@
 
 #include "tools/iconlayout/xfce/xfconfclient.h"
 #include "tools/iconlayout/xfce/xfceworkarea.h"
+#include "tools/iconlayout/xfce/xfdesktopprocess.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -13,7 +14,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <QThread>
 
 #include <cerrno>
@@ -22,19 +22,26 @@ namespace layvault {
 
 namespace {
 
-const QString kDesktopService = QStringLiteral("org.xfce.xfdesktop");
-const QString kChannel = QStringLiteral("xfce4-desktop");
-const QString kStyleProperty = QStringLiteral("/desktop-icons/style");
-// The icon style that shows no icons: the desktop drops its icon view.
-constexpr int kStyleNone = 0;
+const QString kDesktopService = QLatin1String(xfce::kDesktopBusName);
 
 // The desktop saves moved icons one second after the last move; these waits
 // leave room for that.
 constexpr int kPollMs = 100;
+constexpr int kSaveDelayMs = 1000;   // the desktop's own delay before it saves a move
 constexpr int kQuietMs = 600;        // no change for this long: its pending write is done
+constexpr int kFirstReadMs = 1500;   // a move made just before the command is saved by then
 constexpr int kFlushTimeoutMs = 4000;
-constexpr int kSettleMs = 1500;      // after the view is back: room for a save of its own
-constexpr int kConfirmTimeoutMs = 8000;
+constexpr int kQuitTimeoutMs = 4000;
+constexpr int kStartTimeoutMs = 10000;
+constexpr int kSettleMs = 500;       // after the restart: room for a save of its own
+constexpr int kConfirmTimeoutMs = 6000;
+
+// Started with the program: the waits count from the command's start.
+const QElapsedTimer g_sinceStart = [] {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+}();
 
 // Size, time and inode of the file, to see when the desktop stops writing it.
 QString FileStamp(const QString &path)
@@ -67,6 +74,27 @@ void WaitUntilQuiet(const QString &path, int timeoutMs)
     }
 }
 
+// Waits until a move the desktop may still have to save is in the file:
+// at least kFirstReadMs from the command's start, and the file unchanged for
+// longer than the desktop's save delay (at most kFlushTimeoutMs).
+void WaitForPendingSave(const QString &path)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kFlushTimeoutMs) {
+        const QFileInfo info(path);
+        const qint64 age = info.exists() ? info.lastModified().msecsTo(QDateTime::currentDateTime()) : kSaveDelayMs + 1;
+        if (g_sinceStart.elapsed() >= kFirstReadMs && age > kSaveDelayMs + kPollMs)
+            return;
+        QThread::msleep(kPollMs);
+    }
+}
+
+QString DesktopFolder()
+{
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
 QString Label(const QString &key)
 {
     // A file icon's key is its path; others are their label already.
@@ -78,6 +106,23 @@ QString Label(const QString &key)
 }
 
 } // namespace
+
+QString XfceLayoutName(const QString &key, const QString &desktopFolder, const QString &homeFolder)
+{
+    // A file on the Desktop is named relative to it, and the desktop's own
+    // icons by their label (as the desktop shows them untranslated), so a
+    // layout fits the same icons of another user or machine.
+    const QString prefix = desktopFolder + u'/';
+    if (!desktopFolder.isEmpty() && key.startsWith(prefix) && key.size() > prefix.size())
+        return key.mid(prefix.size());
+    if (key == QLatin1String("/"))
+        return QStringLiteral("File System");
+    if (!homeFolder.isEmpty() && key == homeFolder)
+        return QStringLiteral("Home");
+    if (key == QLatin1String("trash:///"))
+        return QStringLiteral("Trash");
+    return key;
+}
 
 bool XfceDesktopRuns()
 {
@@ -128,17 +173,27 @@ bool XfceDesktopHost::attach()
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/xfce4/desktop");
     m_path = dir + u'/' + xfce::IconFileName(size);
-    QFileInfo info(m_path);
+    // A size the desktop has not saved icons for yet: it shows them from its
+    // latest file, which a restore then writes as this size's file.
+    m_latestPath = dir + QStringLiteral("/icons.screen.latest.rc");
+    QFileInfo info(readPath());
     if (!info.isFile() || !info.isReadable()) {
         m_lastError = QStringLiteral("no icon file ") + m_path;
         return fail(3, info.exists() ? EACCES : ENOENT);
     }
+    m_desktopFolder = DesktopFolder();
+    m_homeFolder = QDir::cleanPath(QDir::homePath());
     return true;
+}
+
+QString XfceDesktopHost::readPath() const
+{
+    return QFileInfo::exists(m_path) ? m_path : m_latestPath;
 }
 
 bool XfceDesktopHost::readFile(xfce::IconFile &file)
 {
-    QFile f(m_path);
+    QFile f(readPath());
     if (!f.open(QIODevice::ReadOnly)) {
         m_lastError = m_path + QStringLiteral(": ") + f.errorString();
         return false;
@@ -162,7 +217,10 @@ bool XfceDesktopHost::writeFile(const xfce::IconFile &file)
 bool XfceDesktopHost::open()
 {
     m_pending.clear();
-    m_open = !m_path.isEmpty() && readFile(m_file);
+    if (m_path.isEmpty())
+        return m_open = false;
+    WaitForPendingSave(readPath());
+    m_open = readFile(m_file);
     return m_open;
 }
 
@@ -185,7 +243,7 @@ bool XfceDesktopHost::readItem(int index, DesktopItem &item)
     const xfce::IconEntry &entry = m_file.icons().at(index);
     if (!entry.readable)
         return false;
-    item.name = entry.name;
+    item.name = XfceLayoutName(entry.name, m_desktopFolder, m_homeFolder);
     item.text = Label(entry.name);
     item.position = PackPosition(entry.col, entry.row);
     return true;
@@ -198,9 +256,30 @@ bool XfceDesktopHost::setItemPosition(int index, quint32 position)
     const QString name = m_file.icons().at(index).name;
     const int col = PositionX(position);
     const int row = PositionY(position);
-    if (!m_file.icons().at(index).readable || !m_file.setPosition(name, row, col))
+    const xfce::IconEntry &entry = m_file.icons().at(index);
+    if (!entry.readable)
+        return false;
+    // An icon already in its cell is no move: without moves the desktop is
+    // not restarted.
+    if (entry.row == row && entry.col == col)
+        return true;
+    if (!m_file.setPosition(name, row, col))
         return false;
     m_pending.insert(name, qMakePair(row, col));
+    return true;
+}
+
+bool XfceDesktopHost::desktopShown()
+{
+    const qint64 pid = xfce::DesktopBusOwner(QDBusConnection::sessionBus());
+    if (pid <= 0) {
+        m_lastError = QStringLiteral("the desktop does not own its bus name ") + kDesktopService;
+        return false;
+    }
+    if (!xfce::DesktopWindowShown(pid)) {
+        m_lastError = QStringLiteral("the desktop (process %1) shows no desktop window").arg(pid);
+        return false;
+    }
     return true;
 }
 
@@ -217,67 +296,77 @@ bool XfceDesktopHost::allPendingIn(const xfce::IconFile &file) const
     return true;
 }
 
+bool XfceDesktopHost::mergePending(xfce::IconFile &fresh)
+{
+    // An icon that stands in a cell a moved icon goes to gives way: the
+    // desktop puts it in a free cell (it would otherwise keep one of the two
+    // where it is and push the other aside).
+    QSet<QPair<int, int>> targets;
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        targets.insert(it.value());
+    QStringList inTheWay;
+    for (const xfce::IconEntry &entry : fresh.icons()) {
+        if (entry.readable && !m_pending.contains(entry.name) && targets.contains({entry.row, entry.col}))
+            inTheWay.append(entry.name);
+    }
+    for (const QString &name : inTheWay)
+        fresh.forgetPosition(name);
+    // An icon gone from the desktop meanwhile has nothing to restore.
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (fresh.setPosition(it.key(), it.value().first, it.value().second))
+            ++it;
+        else
+            it = m_pending.erase(it);
+    }
+    return writeFile(fresh);
+}
+
 bool XfceDesktopHost::reload()
 {
     if (!m_open) {
         m_lastError = QStringLiteral("the icon file is not open");
         return false;
     }
+    // Nothing moves: the desktop is left alone.
     if (m_pending.isEmpty())
         return true;
 
-    xfce::XfconfClient xfconf;
-    const std::optional<QVariant> style = xfconf.property(kChannel, kStyleProperty);
-    if (!style && !xfconf.error().isEmpty()) {
-        m_lastError = QStringLiteral("xfconf: ") + xfconf.error();
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    xfce::DesktopProcess desktop;
+    QString why;
+    if (!xfce::ReadDesktopProcess(bus, desktop, why)) {
+        m_lastError = why;
         return false;
     }
-    // Without its view the desktop writes what it had pending and then
-    // leaves the file alone.
-    if (!xfconf.setProperty(kChannel, kStyleProperty, QVariant(qint32(kStyleNone)))) {
-        m_lastError = QStringLiteral("xfconf: ") + xfconf.error();
+    // What the desktop still had to save is written before it quits.
+    WaitForPendingSave(readPath());
+    if (!xfce::QuitDesktop(bus, desktop.pid, kQuitTimeoutMs, why)) {
+        m_lastError = why;
         return false;
     }
-    WaitUntilQuiet(m_path, kFlushTimeoutMs);
 
-    // The moves go onto what the desktop holds now, so icons it added or
-    // moved meanwhile are kept.
+    // The moves go onto what the desktop wrote last, so icons it added or
+    // moved meanwhile are kept. The desktop is started again in any case.
     xfce::IconFile fresh;
-    bool ok = readFile(fresh);
-    if (ok) {
-        // An icon that stands in a cell a moved icon goes to gives way: the
-        // desktop puts it in a free cell (it would otherwise keep one of the
-        // two where it is and push the other aside).
-        QSet<QPair<int, int>> targets;
-        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
-            targets.insert(it.value());
-        QStringList inTheWay;
-        for (const xfce::IconEntry &entry : fresh.icons()) {
-            if (entry.readable && !m_pending.contains(entry.name) && targets.contains({entry.row, entry.col}))
-                inTheWay.append(entry.name);
-        }
-        for (const QString &name : inTheWay)
-            fresh.forgetPosition(name);
-        // An icon gone from the desktop meanwhile has nothing to restore.
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
-            if (fresh.setPosition(it.key(), it.value().first, it.value().second))
-                ++it;
-            else
-                it = m_pending.erase(it);
-        }
-        ok = writeFile(fresh);
-    }
+    const bool written = readFile(fresh) && mergePending(fresh);
+    const QString writeError = m_lastError;
 
-    // The view comes back as it was (the default when the style was unset)
-    // and reads the file.
-    const bool restored = style ? xfconf.setProperty(kChannel, kStyleProperty, *style)
-                                : xfconf.resetProperty(kChannel, kStyleProperty);
-    if (!restored) {
-        m_lastError = QStringLiteral("xfconf: ") + xfconf.error();
+    qint64 pid = 0;
+    bool shown = false;
+    for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
+        if (pid > 0 && xfce::ProcessRuns(pid))
+            xfce::QuitDesktop(bus, pid, kQuitTimeoutMs, why);
+        shown = xfce::StartDesktop(desktop, &pid, why) && xfce::WaitDesktopShown(bus, pid, kStartTimeoutMs, why);
+    }
+    if (!shown) {
+        m_lastError = QStringLiteral("the desktop did not come back after the restart (%1); start it with: %2 %3")
+                          .arg(why, desktop.program, desktop.arguments.join(u' '));
         return false;
     }
-    if (!ok)
+    if (!written) {
+        m_lastError = writeError;
         return false;
+    }
 
     // Confirm: once the desktop has had time to save its own view, the file
     // must still hold every moved icon in its new cell.
@@ -299,13 +388,14 @@ bool XfceDesktopHost::reload()
     return false;
 }
 
+QString XfceDesktopHost::layoutName(const QString &storedName) const
+{
+    return XfceLayoutName(storedName, m_desktopFolder, m_homeFolder);
+}
+
 bool XfceDesktopHost::commit()
 {
-    if (reload())
-        return true;
-    // The caller reports the failed restore by its exit code; this is the why.
-    QTextStream(stderr) << "Layvault: Xfce desktop: " << m_lastError << Qt::endl;
-    return false;
+    return reload() && desktopShown();
 }
 
 } // namespace layvault

@@ -2,12 +2,15 @@
 // The Xfce desktop (xfdesktop 4.18) behind Layvault's desktop interface.
 //
 // The desktop keeps its icons' grid cells in a per-size file (see
-// xfce/xfceiconfile.h) and reads it only when it builds its icon view. Moves
-// are therefore collected and written at commit: the icon view is switched
-// off through the settings daemon (the desktop then writes what it still had
-// pending), the file is replaced, the view is switched back on and reads it,
-// and the file is read back to confirm that the desktop kept the new cells.
-// A position is a cell: x is the column, y the row.
+// xfce/xfceiconfile.h) and reads it only when it starts. Moves are therefore
+// collected and written at commit: the desktop is asked to quit (it writes
+// what it still had pending), the file is replaced, the desktop is started
+// again as it was (see xfce/xfdesktopprocess.h), and once it owns its bus
+// name and shows its window the file is read back to confirm that it kept
+// the new cells. Without a move the desktop is left alone.
+// A position is a cell: x is the column, y the row. An icon is named as
+// XfceLayoutName says: by its file's path relative to the Desktop folder or
+// by its label, so a layout fits another user's or machine's same icons.
 
 #include "tools/iconlayout/desktophost.h"
 #include "tools/iconlayout/xfce/xfceiconfile.h"
@@ -35,29 +38,39 @@ public:
     bool autoArrange() const override { return false; }
     void toggleAlignToGrid() override {}
     void toggleAutoArrange() override {}
-    // Writes the moves and has the desktop read them; false (with one line
-    // on standard error) when the desktop did not keep them.
+    // Writes the moves and has the desktop read them; false when the desktop
+    // did not keep them or does not show its icons afterwards.
     bool commit() override;
+    QString failure() const override { return m_lastError; }
     QString displayName() const override { return QStringLiteral("Xfce"); }
-
-    // What went wrong in the last failed open or commit, for the log line.
-    QString lastError() const { return m_lastError; }
+    QString layoutName(const QString &storedName) const override;
 
 private:
     bool fail(int step, int errorNumber);
     bool readFile(xfce::IconFile &file);
     bool writeFile(const xfce::IconFile &file);
     bool reload();
+    bool mergePending(xfce::IconFile &fresh);
+    bool desktopShown();
+    QString readPath() const;
     bool allPendingIn(const xfce::IconFile &file) const;
 
     QString m_errorCode;
     QString m_lastError;
-    QString m_path;
+    QString m_path;         // the icon file of the current size
+    QString m_latestPath;   // the desktop's latest file, read while m_path is missing
+    QString m_desktopFolder;
+    QString m_homeFolder;
     xfce::IconFile m_file;
     bool m_open = false;
     // Moves since open: icon key -> (row, col).
     QHash<QString, QPair<int, int>> m_pending;
 };
+
+// The layout name of the icon key: a path in desktopFolder relative to it,
+// the desktop's own icons (the file system "/", homeFolder, the trash) by
+// their label, any other key (a volume) as it is.
+QString XfceLayoutName(const QString &key, const QString &desktopFolder, const QString &homeFolder);
 
 // Whether the session is an Xfce one (XDG_CURRENT_DESKTOP lists XFCE).
 bool XfceDesktopRuns();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of Layvault under Xvfb with openbox, in German and English:
 # the save question and the saved notice of "Layvault /D /s" over a fake
-# desktop, the export and import file dialogs (shown by layvault_demo), the
+# desktop, the error box of an import whose line is too long, the export and import file dialogs (shown by layvault_demo), the
 # small options dialog of /O, and the tray program in a panel's tray (trayer):
 # its splash, its menu with the backup submenu open, the full options dialog
 # and the About window.
@@ -63,6 +63,16 @@ for lang in de en; do
   xdotool key Return
   sleep 1.5
   import -window root "$OUT/layvault-saved-$lang.png"
+  xdotool key Return
+  wait "$pid" || true
+
+  # The import error box (code 9: a line over 16,384 characters): its title
+  # must show whole.
+  { printf 'Layvault Version 1.0\r\n[1280x1024]1 '; head -c 17000 /dev/zero | tr '\0' a; printf '\r\n'; } >"$work/long.lyv"
+  "$TOOL" /D /I "$work/long.lyv" 2>/dev/null &
+  pid=$!
+  sleep 2
+  import -window root "$OUT/layvault-import-error-$lang.png"
   xdotool key Return
   wait "$pid" || true
 

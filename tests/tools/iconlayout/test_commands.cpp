@@ -4,6 +4,14 @@
 
 #include "tools/iconlayout/backups.h"
 #include "tools/iconlayout/commands.h"
+#include "tools/iconlayout/trayentry.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace layvault;
 using namespace layvault_test;
@@ -19,6 +27,29 @@ QStringList Backups(const QString &res = Res)
     names.sort();
     return names;
 }
+
+// The store file made unwritable for this process while it lives: by its
+// permissions, or for root (whom they don't stop) as an immutable file.
+struct ReadOnlyStore {
+    QString file = RegStore::FilePath();
+    bool made = false;
+    ReadOnlyStore()
+    {
+        if (::geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file});
+        else
+            ::chmod(QFile::encodeName(file).constData(), 0444), ::chmod(QFile::encodeName(QFileInfo(file).path()).constData(), 0555);
+        QFile probe(file);
+        made = QFileInfo::exists(file) && !probe.open(QIODevice::Append);
+    }
+    ~ReadOnlyStore()
+    {
+        if (::geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+        else
+            ::chmod(QFile::encodeName(QFileInfo(file).path()).constData(), 0755), ::chmod(QFile::encodeName(file).constData(), 0644);
+    }
+};
 
 } // namespace
 
@@ -291,6 +322,89 @@ private slots:
         QCOMPARE(State().ExitCode, exitCode);
         if (backupsAfter.contains(QStringLiteral("20121224183000R")))  // the undo copy is the desktop before
             QCOMPARE(StoredLayout({Res, QStringLiteral("20121224183000R")}), (QStringList{QStringLiteral("a 1 1"), QStringLiteral("b 2 2")}));
+    }
+
+    // A store that can't be written: the error first, then (for a restore)
+    // the keep question as for a missing undo copy, whose No undoes nothing.
+    void readOnlyStore_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("desktopAfter");
+        QTest::addColumn<int>("exitCode");
+        const QString error = QStringLiteral("Layvault - Error");
+        QTest::newRow("save") << false << QList<int>{IdOK} << QStringList{error} << QStringList{QStringLiteral("a 1 1")} << 2;
+        QTest::newRow("restore, undo refused")
+            << true << QList<int>{IdOK, IdNo} << QStringList{error, QStringLiteral("Layvault - Restore Layout")}
+            << QStringList{QStringLiteral("a 10 10")} << 0;
+    }
+    void readOnlyStore()
+    {
+        QFETCH(bool, restore);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, desktopAfter);
+        QFETCH(int, exitCode);
+        Options().QuerySave = 0;
+        Options().QueryRestore = 0;
+        Options().DirectUndo = 1;
+        setDesktop({QStringLiteral("a 1 1")});
+        StoreLayout({Res}, {QStringLiteral("a 10 10")});
+        m_boxes.answers = answers;
+        {
+            ReadOnlyStore readOnly;
+            if (!readOnly.made)
+                QSKIP("the store file can't be made read-only here (chattr +i needs ext4 or the like)");
+            if (restore)
+                RestoreAction();
+            else
+                SaveAction();
+        }
+        QCOMPARE(m_boxes.captions(), captions);
+        QVERIFY2(m_boxes.shown[0].text.contains(RegStore::FilePath()), qPrintable(m_boxes.shown[0].text));
+        QCOMPARE(m_boxes.shown[0].flags, int(BoxOK | BoxIconStop));
+        QCOMPARE(desktop(), desktopAfter);
+        QCOMPARE(State().ExitCode, exitCode);
+        QCOMPARE(StoredLayout({Res}), QStringList{QStringLiteral("a 10 10")});
+        QCOMPARE(Backups(), QStringList());
+    }
+
+    // Options accepted in the dialog but not storable are not dropped silently.
+    void optionsNotStored()
+    {
+        QVERIFY(SaveOptions());
+        State().OptionsTemplate = QStringLiteral("#201");
+        SetDialogAnswerer([](QWidget *) {
+            Options().QueryGrid = 1;
+            return int(QDialog::Accepted);
+        });
+        {
+            ReadOnlyStore readOnly;
+            if (!readOnly.made)
+                QSKIP("the store file can't be made read-only here (chattr +i needs ext4 or the like)");
+            OptionsAction();
+        }
+        SetDialogAnswerer({});
+        QCOMPARE(m_boxes.captions(), QStringList{QStringLiteral("Layvault - Error")});
+        QVERIFY2(m_boxes.shown[0].text.startsWith(QStringLiteral("The options could not be saved")), qPrintable(m_boxes.shown[0].text));
+        LoadOptions();
+        QCOMPARE(int(Options().QueryGrid), 0);  // what reads the store sees what it holds
+    }
+
+    // Two restores within one second keep an undo copy each.
+    void undoCopiesWithinOneSecond()
+    {
+        Options().QueryRestore = 0;
+        Options().DirectUndo = 0;
+        StoreLayout({Res}, {QStringLiteral("a 10 10")});
+        setDesktop({QStringLiteral("a 1 1")});
+        RestoreAction();
+        setDesktop({QStringLiteral("a 2 2")});
+        RestoreAction();
+        QCOMPARE(Backups(), (QStringList{QStringLiteral("20121224183000R"), QStringLiteral("20121224183001R")}));
+        QCOMPARE(StoredLayout({Res, QStringLiteral("20121224183000R")}), QStringList{QStringLiteral("a 1 1")});
+        QCOMPARE(StoredLayout({Res, QStringLiteral("20121224183001R")}), QStringList{QStringLiteral("a 2 2")});
     }
 
     void restoreQuestionsInGerman()

@@ -99,7 +99,7 @@ private slots:
         QTest::newRow("changed desktop saved first, layouts only")
             << 1 << false << QList<int>{6} << true
             << QStringList{QStringLiteral("Layvault - Export"), QStringLiteral("Layvault - Save Layout"), QStringLiteral("Layvault - Export")}
-            << QStringLiteral("Data successfully exported.") << desk << 1;
+            << QStringLiteral("Data successfully exported.") << desk << 0;  // the save first makes no backup
         QTest::newRow("changed desktop not saved, German")
             << 0 << false << QList<int>{7} << false << QStringList{QStringLiteral("Layvault - Exportieren"), QStringLiteral("Layvault - Exportieren")}
             << QStringLiteral("Daten wurden erfolgreich exportiert.") << stored << 0;

@@ -396,6 +396,14 @@ private slots:
         QTest::newRow("no layout") << two << QStringList() << true << true;
         QTest::newRow("unreadable icon not compared")
             << QStringList{QStringLiteral("a 1 1"), QStringLiteral("b 7 7 unreadable")} << two << false << false;
+        // As a save leaves it: an icon the tool can't keep (a name with "]"
+        // on the Xfce desktop) has no value and still nothing differs.
+        QTest::newRow("unreadable icon without value")
+            << QStringList{QStringLiteral("a 1 1"), QStringLiteral("b] 7 7 unreadable")} << QStringList{QStringLiteral("a 1 1")}
+            << false << false;
+        QTest::newRow("value without icon beside an unreadable one")
+            << QStringList{QStringLiteral("a 1 1"), QStringLiteral("b] 7 7 unreadable")}
+            << QStringList{QStringLiteral("a 1 1"), QStringLiteral("c 2 2"), QStringLiteral("d 3 3")} << false << true;
         QTest::newRow("negative positions equal")
             << QStringList{QStringLiteral("a -5 -6")} << QStringList{QStringLiteral("a -5 -6")} << false << false;
     }

@@ -77,7 +77,8 @@ class TestProgram : public QObject {
 
     // Starts the program; its environment is this test's plus the fake
     // desktop, the trace and the given answers.
-    void start(QProcess &process, const QStringList &arguments, const QString &answers = QString())
+    void start(QProcess &process, const QStringList &arguments, const QString &answers = QString(),
+               const QString &program = QStringLiteral(LAYVAULT_EXE))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LAYVAULT_DESKTOP"), QStringLiteral("fake"));
@@ -87,14 +88,15 @@ class TestProgram : public QObject {
         env.insert(QStringLiteral("LV_FILE"), importFile());
         env.remove(QStringLiteral("LV_UNSET"));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(LAYVAULT_EXE), arguments);
+        process.start(program, arguments);
     }
 
     // Runs the program to its end.
-    int run(const QStringList &arguments, const QString &answers = QString(), QString *errors = nullptr)
+    int run(const QStringList &arguments, const QString &answers = QString(), QString *errors = nullptr,
+            const QString &program = QStringLiteral(LAYVAULT_EXE))
     {
         QProcess process;
-        start(process, arguments, answers);
+        start(process, arguments, answers, program);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();
@@ -296,6 +298,21 @@ private slots:
         QCOMPARE(run({"/D", "/s"}, QStringLiteral("7")), 0);
         QCOMPARE(trace(), (QStringList{"save", "box Layvault - Save Layout"}));
         QCOMPARE(StoredLayout({Res}), QStringList{QStringLiteral("trash:/// 1 1")});
+    }
+
+    void shippedProgramTakesNoAnswers()
+    {
+        // The tests' build answers No and keeps the layout; the shipped
+        // program neither traces nor takes the answer: its save runs.
+        Options().QuerySave = 1;
+        SaveOptions();
+        StoreLayout({Res}, {QStringLiteral("trash:/// 1 1")});
+        QCOMPARE(run({"/D", "/s"}, QStringLiteral("7")), 0);
+        QCOMPARE(StoredLayout({Res}), QStringList{QStringLiteral("trash:/// 1 1")});
+        QFile::remove(traceFile());
+        QCOMPARE(run({"/s"}, QStringLiteral("7"), nullptr, QStringLiteral(LAYVAULT_SHIPPED_EXE)), 0);
+        QVERIFY(!QFileInfo::exists(traceFile()));
+        QCOMPARE(StoredLayout({Res}).size(), 2);
     }
 
     void saveAndRestoreMoveTheDesktop()

@@ -76,6 +76,7 @@ private slots:
         QVERIFY(UnregisterShellExtension());
         QCOMPARE(IsShellExtensionRegistered(), 0);
         QVERIFY(systemKeys().isEmpty());
+        QCOMPARE(RegStore(systemStore()).subkeys({}), QStringList());
         // Nothing left to remove is a failure.
         QVERIFY(!UnregisterShellExtension());
     }
@@ -85,6 +86,8 @@ private slots:
         QVERIFY(!RegisterShellExtension());
         QVERIFY(ShellExtDllMissing());
         QVERIFY(systemKeys().isEmpty());
+        // No empty key is left behind either.
+        QCOMPARE(RegStore(systemStore()).subkeys({}), QStringList());
         QCOMPARE(IsShellExtensionRegistered(), 0);
     }
 

@@ -65,6 +65,30 @@ private slots:
         }
     }
 
+    // The names values get: the same for the same icons of another user,
+    // and a value stored under this user's full path read under the new one.
+    void layoutName_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("file on the Desktop") << "/home/anna/Desktop/plan.txt" << "plan.txt";
+        QTest::newRow("in a subfolder name") << "/home/anna/Desktop/a b/c.txt" << "a b/c.txt";
+        QTest::newRow("the Desktop itself") << "/home/anna/Desktop/" << "/home/anna/Desktop/";
+        QTest::newRow("a sibling folder") << "/home/anna/Desktop2/x" << "/home/anna/Desktop2/x";
+        QTest::newRow("another user's path") << "/home/bert/Desktop/plan.txt" << "/home/bert/Desktop/plan.txt";
+        QTest::newRow("file system") << "/" << "File System";
+        QTest::newRow("home") << "/home/anna" << "Home";
+        QTest::newRow("trash") << "trash:///" << "Trash";
+        QTest::newRow("a volume") << "1c4f-2a9e" << "1c4f-2a9e";
+        QTest::newRow("already relative") << "plan.txt" << "plan.txt";
+    }
+    void layoutName()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QCOMPARE(XfceLayoutName(key, QStringLiteral("/home/anna/Desktop"), QStringLiteral("/home/anna")), name);
+    }
+
     // Under Xfce without a running xfdesktop the search stops at its first step.
     void notRunning()
     {

@@ -2,15 +2,19 @@
 // layout store does, so the real desktop can be tested on its own:
 //   xfcedriver save <file>     writes every readable icon's key and position
 //   xfcedriver restore <file>  moves the icons back and commits
+//   xfcedriver export <file>   writes the stored layouts as an exchange file
+//   xfcedriver differs         exit code 0 when the desktop is the main layout, 1 when not
 // Exit code 0 on success, 2 with one line on standard error otherwise.
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 
 #include "tools/iconlayout/desktophost.h"
-#include "tools/iconlayout/xfcedesktophost.h"
+#include "tools/iconlayout/exchange.h"
+#include "tools/iconlayout/layoutstore.h"
+#include "tools/iconlayout/options.h"
 
 using namespace layvault;
 
@@ -18,9 +22,7 @@ namespace {
 
 int Fail(DesktopHost &host, const QString &what)
 {
-    QString why;
-    if (auto *xfce = dynamic_cast<XfceDesktopHost *>(&host))
-        why = xfce->lastError();
+    const QString why = host.failure();
     QTextStream(stderr) << "xfcedriver: " << what << (why.isEmpty() ? QString() : QStringLiteral(": ") + why)
                         << Qt::endl;
     host.close();
@@ -31,10 +33,19 @@ int Fail(DesktopHost &host, const QString &what)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && args.at(1) == QLatin1String("differs"))
+        return DesktopDiffersFromMainLayout() ? 1 : 0;
+    if (args.size() == 3 && args.at(1) == QLatin1String("export")) {
+        InitOptions();
+        const int result = ExportLayoutsToFile(args.at(2));
+        if (result != 0)
+            QTextStream(stderr) << "xfcedriver: export error " << result << Qt::endl;
+        return result == 0 ? 0 : 2;
+    }
     if (args.size() != 3 || (args.at(1) != QLatin1String("save") && args.at(1) != QLatin1String("restore"))) {
-        QTextStream(stderr) << "usage: xfcedriver save|restore <file>" << Qt::endl;
+        QTextStream(stderr) << "usage: xfcedriver save|restore|export <file> | differs" << Qt::endl;
         return 3;
     }
     const std::unique_ptr<DesktopHost> host = CreateDesktopHost();
@@ -65,10 +76,8 @@ int main(int argc, char **argv)
         if (host->readItem(i, item) && layout.contains(item.name))
             host->setItemPosition(i, quint32(layout.value(item.name).toInteger()));
     }
-    if (!host->commit()) {
-        host->close();  // the desktop host told why on standard error
-        return 2;
-    }
+    if (!host->commit())
+        return Fail(*host, QStringLiteral("the restore failed"));
     host->close();
     return 0;
 }

@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
-# Integration test of Layvault's Xfce desktop: a real xfdesktop under Xvfb with
-# its own session bus and a private HOME. Saves the layout, drags icons away
-# with the mouse, restores, and checks the desktop's icon file and the screen.
+# Integration test of Layvault's Xfce desktop: a real xfdesktop under Xvfb
+# with openbox, its own session bus and a private HOME. Icons are dragged
+# with the mouse and put back by Layvault, many times in a row: /r, the undo
+# after "keep this layout?" -> No, /I of an exchange file in switch mode. After
+# every restore the desktop must own its bus name, show the restored icons
+# on the screen, and its icon style must never have been touched. Then a
+# second user (another HOME) restores the same icons from the first one's
+# exchange file.
 #
-#   xfdesktop_session.sh <artifacts dir> save-cmd... -- restore-cmd...
+#   xfdesktop_session.sh <artifacts dir> <Layvault> <tests' build of Layvault> <driver>
 #
-# The save and restore commands run with the session's environment (the
-# private HOME holds what they store); a literal @STORE@ in them becomes a
-# file there. XFCE_DRIVER, when set, names the driver that checks a restore
-# the desktop does not keep.
 # Fails (never skips) when a program it needs is missing.
 set -uo pipefail
 
-ARTIFACTS=$1; shift
-SAVE=(); RESTORE=(); into=save
-for a in "$@"; do
-  if [ "$a" = "--" ]; then into=restore; continue; fi
-  if [ $into = save ]; then SAVE+=("$a"); else RESTORE+=("$a"); fi
-done
+ARTIFACTS=$1 LV=$2 LVT=$3 DRIVER=$4
+HERE=$(cd "$(dirname "$0")" && pwd)
+SCRIPTS=$(cd "$HERE/../../../scripts" && pwd)
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${WORK:-}" ] && [ -f "$WORK/xfdesktop.log" ] && tail -20 "$WORK/xfdesktop.log" >&2
+  exit 1
+}
 
-for tool in Xvfb xfdesktop xfconf-query dbus-run-session openbox xdotool import compare; do
+for tool in stdbuf Xvfb xdpyinfo xfdesktop xfconf-query dbus-run-session gdbus openbox xdotool import compare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
 done
 
@@ -33,40 +35,51 @@ if [ "${XFDESKTOP_SESSION_INNER:-}" != 1 ]; then
   export XFDESKTOP_SESSION_INNER=1 WORK ARTIFACTS
   # Services the bus starts inherit its output: it goes to a file, so that
   # nothing left behind keeps the test's output open.
-  dbus-run-session -- "$0" "$ARTIFACTS" "${SAVE[@]}" -- "${RESTORE[@]}" >"$WORK/session.log" 2>&1
+  dbus-run-session -- "$0" "$@" >"$WORK/session.log" 2>&1
   status=$?
   grep -v '^dbus-daemon' "$WORK/session.log"
   exit $status
 fi
 
-export HOME=$WORK/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
+# One user's session: HOME with three files and a folder on its Desktop.
+use_home() {
+  export HOME=$WORK/$1
+  export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
+  DESK=$HOME/Desktop
+  CONF=$XDG_CONFIG_HOME/xfce4/desktop
+  RC=$CONF/icons.screen0-1264x784.rc
+  mkdir -p "$DESK/Ordner"
+  for f in "Brief an Anna.txt" "Grüße [2026]=neu.txt" "plan.txt"; do echo x > "$DESK/$f"; done
+}
 export XDG_RUNTIME_DIR=$WORK/run XDG_CURRENT_DESKTOP=XFCE LAYVAULT_DESKTOP=auto QT_QPA_PLATFORM=xcb
 # No accessibility bus: it would outlive the session.
 export NO_AT_BRIDGE=1
 unset SESSION_MANAGER
-mkdir -p "$HOME/Desktop/Ordner" "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-DESK=$HOME/Desktop
-for f in "Brief an Anna.txt" "Grüße [2026]=neu.txt" "plan.txt"; do echo x > "$DESK/$f"; done
-STORE=$WORK/store.json
-SAVE=("${SAVE[@]//@STORE@/$STORE}")
-RESTORE=("${RESTORE[@]//@STORE@/$STORE}")
+use_home userA
 
-# Xvfb picks a free display and tells its number.
-Xvfb -displayfd 7 -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 7>"$WORK/display" &
-XVFB=$!
-for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$WORK/display")
-PIDS=($XVFB)
-cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
+# shellcheck source=../../../scripts/xvfb-program.sh
+. "$SCRIPTS/xvfb-program.sh"
+xvfb_start_wm 1280x800x24
+# The desktop: the one this script starts, or the one Layvault restarted.
+desk_pid() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.GetConnectionUnixProcessID org.xfce.xfdesktop 2>/dev/null | tr -dc '0-9'
+}
+cleanup() {
+  local pid; pid=$(desk_pid)
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "${MONITOR:-}" ] && kill "$MONITOR" 2>/dev/null
+  xvfb_stop
+  wait 2>/dev/null
+}
 trap cleanup EXIT
+xfdesktop --disable-wm-check >>"$WORK/xfdesktop.log" 2>&1 &
 
-openbox >"$WORK/openbox.log" 2>&1 & PIDS=($! "${PIDS[@]}")
-xfdesktop --disable-wm-check >"$WORK/xfdesktop.log" 2>&1 & PIDS=($! "${PIDS[@]}")
-
-RC=$XDG_CONFIG_HOME/xfce4/desktop/icons.screen0-1264x784.rc
+# Every change of the icon style from here on is written down (line by line).
+stdbuf -oL xfconf-query -c xfce4-desktop -p /desktop-icons/style -m >"$WORK/style.log" 2>&1 &
+MONITOR=$!
 
 # row and col of one group of the icon file, as "row col".
 cell() {
@@ -75,101 +88,168 @@ cell() {
     /^\[/ { inside = 0 }
     inside && /^row=/ { r = substr($0, 5) }
     inside && /^col=/ { c = substr($0, 5) }
-    END { if (r != "" && c != "") print r, c }' "$RC"
+    END { if (r != "" && c != "") print r, c }' "$RC" 2>/dev/null
 }
-# drag <row> <x>: the icon in column 0 of that row (a cell is 110 pixels high) to x
+# The cells of the icons of the current user's Desktop.
+cells() { local i; for i in "Brief an Anna.txt" Ordner plan.txt; do printf '%s|' "$(cell "$DESK/$i")"; done; }
+
+wait_icon_file() {
+  for _ in $(seq 200); do
+    [ -n "$(cell "$DESK/plan.txt")" ] && [ -n "$(cell "$DESK/Ordner")" ] && [ -n "$(cell "$DESK/Brief an Anna.txt")" ] && return 0
+    sleep 0.1
+  done
+  fail "xfdesktop wrote no icon file at $RC"
+}
+
+# drag <icon> <x> [nowait]: the icon, which stands in column 0 (a cell is
+# 110 pixels high), to x on its row; waits until the desktop has written the
+# move, unless told not to.
 drag() {
-  local y=$((47 + 110 * $1))
+  local row col before
+  read -r row col <<<"$(cell "$1")"
+  [ "$col" = 0 ] || fail "$1 is not in the first column before the drag ($row $col)"
+  before=$(cell "$1")
+  local y=$((47 + 110 * row))
   xdotool mousemove 70 $y mousedown 1 sleep 0.3 mousemove 200 $((y + 10)) sleep 0.3 \
     mousemove "$2" $((y + 20)) sleep 0.3 mouseup 1
+  [ "${3:-}" = nowait ] && return 0
+  for _ in $(seq 50); do [ "$(cell "$1")" != "$before" ] && return 0; sleep 0.1; done
+  fail "the drag did not move $1"
 }
-shot() { xdotool mousemove 1275 795; sleep 0.7; import -window root "$ARTIFACTS/$1.png"; }
+# A click on the empty corner first: a dragged icon stays selected until then.
+shot() { xdotool mousemove 1275 795 click 1; sleep 0.5; import -window root "$ARTIFACTS/$1.png"; }
+# expect_screen <reference> <name>: the screen shows what the reference shot
+# showed (icons drawn a moment late are waited for).
+expect_screen() {
+  local difference
+  for _ in $(seq 8); do
+    shot "$2"
+    difference=$(compare -metric AE -fuzz 5% "$ARTIFACTS/$1.png" "$ARTIFACTS/$2.png" null: 2>&1)
+    [ "${difference%% *}" -lt 500 ] 2>/dev/null && return 0
+    sleep 0.3
+  done
+  fail "$2: the screen differs from $1 ($difference pixels)"
+}
+# The desktop owns its bus name and its style was never changed.
+expect_desktop() {
+  [ -n "$(desk_pid)" ] || fail "$1: the desktop does not own org.xfce.xfdesktop"
+  grep -q '/desktop-icons/style' "$WORK/style.log" && fail "$1: the icon style was changed: $(cat "$WORK/style.log")"
+  return 0
+}
 
-for _ in $(seq 200); do
-  [ -f "$RC" ] && [ -n "$(cell "$DESK/plan.txt")" ] && [ -n "$(cell "$DESK/Ordner")" ] \
-    && [ -n "$(cell "$DESK/Brief an Anna.txt")" ] && break
-  sleep 0.1
-done
-[ -n "$(cell "$DESK/plan.txt")" ] || { cat "$WORK/xfdesktop.log" >&2; fail "xfdesktop wrote no icon file at $RC"; }
+RESTORES=0
+# restored <label> <expected cells> <reference shot>
+restored() {
+  RESTORES=$((RESTORES + 1))
+  expect_desktop "$1"
+  [ "$(cells)" = "$2" ] || fail "$1: icons at $(cells), not at $2"
+  expect_screen "$3" "restore-$RESTORES"
+  echo "restore $RESTORES ($1): ok"
+}
+
+wait_icon_file
 sleep 1.5
-cp "$RC" "$ARTIFACTS/xfdesktop-before.rc"
 shot xfdesktop-before
+cp "$RC" "$ARTIFACTS/xfdesktop-before.rc"
 
-MOVED=("$DESK/Brief an Anna.txt" "$DESK/Ordner")
-declare -A BEFORE
-for icon in "${MOVED[@]}" "$DESK/plan.txt"; do BEFORE[$icon]=$(cell "$icon"); done
-echo "before: ${BEFORE[*]@K}"
-
-"${SAVE[@]}" || fail "save ended with exit code $?"
-if [ -z "${XFCE_DRIVER:-}" ] || [[ "${SAVE[0]}" != "$XFCE_DRIVER" ]]; then
-  # Layvault keeps the layout in its store, under the 1280x800 resolution.
-  grep -q '1280x800' "$XDG_CONFIG_HOME/KWendrin/Layvault.ini" 2>/dev/null \
-    || fail "the save left no layout for 1280x800 in $XDG_CONFIG_HOME/KWendrin/Layvault.ini"
-fi
-
-# Drag the icons with the mouse: from their cell in column 0 to the right.
-target_x=600
-for icon in "${MOVED[@]}"; do
-  read -r row col <<<"${BEFORE[$icon]}"
-  [ "$col" = 0 ] || fail "$icon is not in the first column before the drag"
-  drag "$row" $target_x
-  target_x=$((target_x + 220))
-  sleep 0.5
-done
-for _ in $(seq 50); do
-  [ "$(cell "${MOVED[0]}")" != "${BEFORE[${MOVED[0]}]}" ] && [ "$(cell "${MOVED[1]}")" != "${BEFORE[${MOVED[1]}]}" ] && break
-  sleep 0.1
-done
-sleep 1.5
-cp "$RC" "$ARTIFACTS/xfdesktop-moved.rc"
-shot xfdesktop-moved
-for icon in "${MOVED[@]}"; do
-  [ "$(cell "$icon")" != "${BEFORE[$icon]}" ] || fail "the drag did not move $icon"
-done
-echo "moved: $(cell "${MOVED[0]}") / $(cell "${MOVED[1]}")"
-# The move shows on screen.
-diff_moved=$(compare -metric AE -fuzz 5% "$ARTIFACTS/xfdesktop-before.png" "$ARTIFACTS/xfdesktop-moved.png" null: 2>&1)
-[ "${diff_moved%% *}" -gt 2000 ] 2>/dev/null || fail "the screen did not change after the drag ($diff_moved pixels)"
-
-"${RESTORE[@]}" || fail "restore ended with exit code $?"
+# A save right after a move (before the desktop has written it) stores the
+# new position: the restores below put plan.txt back there.
+before=$(cell "$DESK/plan.txt")
+drag "$DESK/plan.txt" 600 nowait
+"$LV" /s || fail "save ended with exit code $?"
+[ "$(cell "$DESK/plan.txt")" != "$before" ] || fail "the desktop did not write the move"
+SAVED=$(cells)
+echo "saved: $SAVED"
+grep -q '1280x800' "$XDG_CONFIG_HOME/KWendrin/Layvault.ini" || fail "the save left no layout for 1280x800"
 sleep 1
-cp "$RC" "$ARTIFACTS/xfdesktop-restored.rc"
-shot xfdesktop-restored
-for icon in "${MOVED[@]}" "$DESK/plan.txt"; do
-  [ "$(cell "$icon")" = "${BEFORE[$icon]}" ] || fail "$icon is at $(cell "$icon") after the restore, not at ${BEFORE[$icon]}"
-done
-[ -L "$XDG_CONFIG_HOME/xfce4/desktop/icons.screen.latest.rc" ] || fail "the latest link is gone"
-grep -qxF '[xfdesktop-version-4.10.3+-rcfile_format]' "$RC" || fail "the version group is gone"
-# The screen shows the icons where they were before the drag.
-diff_restored=$(compare -metric AE -fuzz 5% "$ARTIFACTS/xfdesktop-before.png" "$ARTIFACTS/xfdesktop-restored.png" null: 2>&1)
-[ "${diff_restored%% *}" -lt 500 ] 2>/dev/null || fail "the restored screen differs from the first ($diff_restored pixels)"
+shot xfdesktop-saved
+"$DRIVER" differs || fail "the desktop differs from the layout just saved (an icon it can't keep counted?)"
 
-# An icon added after the save that took a freed cell gives way to the icon
-# restored there.
-read -r row col <<<"${BEFORE[${MOVED[0]}]}"
-drag "$row" 700
-for _ in $(seq 50); do [ "$(cell "${MOVED[0]}")" != "${BEFORE[${MOVED[0]}]}" ] && break; sleep 0.1; done
-NEW="$DESK/neu.txt"
-echo x > "$NEW"
-for _ in $(seq 100); do [ -n "$(cell "$NEW")" ] && break; sleep 0.1; done
-sleep 1.5
-[ "$(cell "$NEW")" = "${BEFORE[${MOVED[0]}]}" ] || fail "the new icon took $(cell "$NEW"), not the freed cell ${BEFORE[${MOVED[0]}]}"
-"${RESTORE[@]}" || fail "restore with an icon in the way ended with exit code $?"
-sleep 1
-shot xfdesktop-restored-new-icon
-[ "$(cell "${MOVED[0]}")" = "${BEFORE[${MOVED[0]}]}" ] || fail "${MOVED[0]} is at $(cell "${MOVED[0]}") after the restore"
-[ -n "$(cell "$NEW")" ] && [ "$(cell "$NEW")" != "${BEFORE[${MOVED[0]}]}" ] || fail "the new icon was not given a free cell: $(cell "$NEW")"
-echo "new icon moved aside to $(cell "$NEW")"
+# /r after one or two icons were dragged away.
+MOVABLE=("$DESK/Brief an Anna.txt" "$DESK/Ordner")
+for round in 1 2 3 4 5 6 7; do
+  drag "${MOVABLE[$((round % 2))]}" $((500 + 40 * round))
+  [ $((round % 3)) = 0 ] && drag "${MOVABLE[$(((round + 1) % 2))]}" 900
+  pid=$(desk_pid)
+  "$LV" /r || fail "restore $round ended with exit code $?"
+  [ "$(desk_pid)" != "$pid" ] || fail "restore $round: the desktop was not restarted"
+  restored "/r round $round" "$SAVED" xfdesktop-saved
+done
+
+# A restore where nothing moved leaves the desktop alone.
+pid=$(desk_pid)
+"$LV" /r || fail "a restore without moves ended with exit code $?"
+[ "$(desk_pid)" = "$pid" ] || fail "a restore without moves restarted the desktop"
+expect_desktop "restore without moves"
+
+# The undo: restore, "keep this layout?" -> No, back to the moved icons; then
+# /r once more.
+for round in 1 2 3; do
+  drag "${MOVABLE[$((round % 2))]}" $((560 + 60 * round))
+  MOVED=$(cells)
+  shot "undo-moved-$round"
+  LAYVAULT_TRACE=$WORK/trace LAYVAULT_ANSWERS=6,7 "$LVT" /D /r || fail "restore with undo ended with exit code $?"
+  RESTORES=$((RESTORES + 1))
+  restored "undo round $round" "$MOVED" "undo-moved-$round"
+  "$LV" /r || fail "restore after the undo ended with exit code $?"
+  restored "/r after undo $round" "$SAVED" xfdesktop-saved
+done
+grep -c '^box Layvault - Restore Layout' "$WORK/trace" | grep -qx 6 || fail "the undo rounds did not ask: $(cat "$WORK/trace")"
+
+# /I of an exchange file in switch mode puts its layout on the desktop.
+"$DRIVER" export "$WORK/layouts.lyv" || fail "the export failed"
+grep -q "plan.txt" "$WORK/layouts.lyv" || fail "the exchange file names no icon: $(cat "$WORK/layouts.lyv")"
+grep -q "$HOME" "$WORK/layouts.lyv" && fail "the exchange file holds this user's paths: $(cat "$WORK/layouts.lyv")"
+for round in 1 2 3; do
+  drag "${MOVABLE[$((round % 2))]}" $((520 + 50 * round))
+  "$LV" /I "$WORK/layouts.lyv" 2>"$WORK/import.err" || fail "import ended with exit code $?"
+  grep -q 'Data successfully imported' "$WORK/import.err" || fail "import: $(cat "$WORK/import.err")"
+  restored "/I round $round" "$SAVED" xfdesktop-saved
+done
+
+# A size the desktop has no file for yet: it shows the icons of its latest
+# file; the restore reads that and writes the size's own file.
+drag "${MOVABLE[0]}" 700
+cp "$RC" "$CONF/latest.tmp" && mv -f "$CONF/latest.tmp" "$CONF/icons.screen.latest.rc" && rm -f "$RC" \
+  || fail "cannot stand in for a new size"
+"$LV" /r || fail "restore without the size's file ended with exit code $?"
+[ -f "$RC" ] || fail "the restore wrote no file for the size"
+restored "size without its file" "$SAVED" xfdesktop-saved
+cp "$ARTIFACTS/restore-$RESTORES.png" "$ARTIFACTS/xfdesktop-restored.png"
+
+[ "$RESTORES" -ge 19 ] || fail "only $RESTORES restores"
 
 # A cell the desktop can't show: it puts the icon elsewhere, and the restore
 # must say so instead of reporting success.
-if [ -n "${XFCE_DRIVER:-}" ]; then
-  printf '{"%s": 500}\n' "$DESK/plan.txt" > "$WORK/offgrid.json"
-  "$XFCE_DRIVER" restore "$WORK/offgrid.json" 2>"$WORK/offgrid.err"
-  code=$?
-  cat "$WORK/offgrid.err"
-  [ $code = 2 ] || fail "a restore the desktop did not keep ended with exit code $code, not 2"
-  [ "$(wc -l <"$WORK/offgrid.err")" = 1 ] || fail "expected one line on standard error"
-  [ "$(cell "$DESK/plan.txt")" != "0 500" ] || fail "the desktop kept an impossible cell"
-fi
-echo "PASS: icons dragged away and restored (screen differences: moved $diff_moved, restored $diff_restored)"
+printf '{"plan.txt": 500}\n' > "$WORK/offgrid.json"
+"$DRIVER" restore "$WORK/offgrid.json" 2>"$WORK/offgrid.err"
+code=$?
+cat "$WORK/offgrid.err"
+[ $code = 2 ] || fail "a restore the desktop did not keep ended with exit code $code, not 2"
+[ "$(wc -l <"$WORK/offgrid.err")" = 1 ] || fail "expected one line on standard error"
+expect_desktop "after a refused restore"
+
+# Another user with the same files: the first user's exchange file restores
+# the same icons for them.
+gdbus call --session --dest org.xfce.xfdesktop --object-path /org/xfce/xfdesktop \
+  --method org.gtk.Actions.Activate quit '[]' '{}' >/dev/null
+for _ in $(seq 50); do [ -z "$(desk_pid)" ] && break; sleep 0.1; done
+# The style monitor sees a change (so its silence above means something);
+# tried while no desktop runs, which the change would disturb.
+xfconf-query -c xfce4-desktop -p /desktop-icons/style -s 0 2>/dev/null || xfconf-query -c xfce4-desktop -p /desktop-icons/style -n -t int -s 0
+xfconf-query -c xfce4-desktop -p /desktop-icons/style -s 2 || true
+for _ in $(seq 30); do grep -q '/desktop-icons/style' "$WORK/style.log" && break; sleep 0.1; done
+grep -q '/desktop-icons/style' "$WORK/style.log" || fail "the style monitor saw no change"
+kill "$MONITOR"
+stdbuf -oL xfconf-query -c xfce4-desktop -p /desktop-icons/style -m >"$WORK/style.log" 2>&1 &
+MONITOR=$!
+use_home userB
+xfdesktop --disable-wm-check >>"$WORK/xfdesktop.log" 2>&1 &
+wait_icon_file
+sleep 1.5
+[ "$(cells)" != "$SAVED" ] || fail "the second user's desktop starts with the first one's layout"
+"$LV" /I "$WORK/layouts.lyv" 2>"$WORK/import.err" || fail "the second user's import ended with exit code $?"
+restored "second user" "$SAVED" xfdesktop-saved
+[ "$RESTORES" -ge 20 ] || fail "only $RESTORES restores"
+
+echo "PASS: $RESTORES restores on a real xfdesktop, the last one for a second user"

@@ -44,6 +44,51 @@ QList<quint32> Cardinals(xcb_connection_t *c, xcb_window_t root, const char *nam
     return values;
 }
 
+// The display named by DISPLAY and its default screen; null with a reason.
+xcb_connection_t *Connect(const xcb_screen_t *&screen, QString &error)
+{
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        error = QStringLiteral("no X display");
+        return nullptr;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        xcb_disconnect(c);
+        error = QStringLiteral("no X screen");
+        return nullptr;
+    }
+    screen = it.data;
+    return c;
+}
+
+// The first 32-bit value of a window property of any type; 0 when missing.
+quint32 FirstValue(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    const auto cookie = xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+}
+
+QList<xcb_window_t> Children(xcb_connection_t *c, xcb_window_t window)
+{
+    QList<xcb_window_t> children;
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree)
+        return children;
+    const xcb_window_t *list = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        children.append(list[i]);
+    return children;
+}
+
 } // namespace
 
 QSize IconViewSize(const QList<quint32> &workArea, int currentDesktop, QSize screen)
@@ -61,23 +106,10 @@ QSize IconViewSize(const QList<quint32> &workArea, int currentDesktop, QSize scr
 
 bool ReadIconViewSize(QSize &size, QString &error)
 {
-    int screenNumber = 0;
-    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c)
-            xcb_disconnect(c);
-        error = QStringLiteral("no X display");
+    const xcb_screen_t *screen = nullptr;
+    xcb_connection_t *c = Connect(screen, error);
+    if (!c)
         return false;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(c);
-        error = QStringLiteral("no X screen");
-        return false;
-    }
-    const xcb_screen_t *screen = it.data;
     const QList<quint32> workArea = Cardinals(c, screen->root, "_NET_WORKAREA");
     const QList<quint32> current = Cardinals(c, screen->root, "_NET_CURRENT_DESKTOP");
     size = IconViewSize(workArea, current.isEmpty() ? 0 : int(current.first()),
@@ -88,6 +120,35 @@ bool ReadIconViewSize(QSize &size, QString &error)
         return false;
     }
     return true;
+}
+
+bool DesktopWindowShown(qint64 pid)
+{
+    const xcb_screen_t *screen = nullptr;
+    QString error;
+    xcb_connection_t *c = Connect(screen, error);
+    if (!c)
+        return false;
+    const xcb_atom_t type = Atom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t desktop = Atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    const xcb_atom_t wmPid = Atom(c, "_NET_WM_PID");
+    bool shown = false;
+    // A window manager may have put the desktop window into a frame of its own.
+    QList<xcb_window_t> windows = Children(c, screen->root);
+    for (int i = 0, top = int(windows.size()); i < top; ++i)
+        windows += Children(c, windows.at(i));
+    for (const xcb_window_t window : std::as_const(windows)) {
+        if (FirstValue(c, window, type) != desktop || FirstValue(c, window, wmPid) != quint32(pid))
+            continue;
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+            shown = true;
+            break;
+        }
+    }
+    xcb_disconnect(c);
+    return shown;
 }
 
 QString IconFileName(QSize iconViewSize)

@@ -20,6 +20,10 @@ QSize IconViewSize(const QList<quint32> &workArea, int currentDesktop, QSize scr
 // reason in error when there is no X server.
 bool ReadIconViewSize(QSize &size, QString &error);
 
+// Whether the process pid shows a desktop window (_NET_WM_WINDOW_TYPE_DESKTOP,
+// viewable) on the X display named by DISPLAY.
+bool DesktopWindowShown(qint64 pid);
+
 // "icons.screen0-<W>x<H>.rc"
 QString IconFileName(QSize iconViewSize);
 
