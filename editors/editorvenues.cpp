@@ -306,9 +306,10 @@ void frm_EditorVenues::ConfigureObjectList()
     list->setGeometry(0, 0, pic_Objects->width() + 20, pic_Objects->height());
     list->Columns.Clear();
     list->Columns.Add(QStringLiteral("ObjectText"), GetText(119), QStringLiteral("ObjectText"), 0,
-                      QStringLiteral("ObjectText @"), QString(), 210);
+                      QStringLiteral("ObjectText @"), QString(), 150);
+    // Wide enough for the longest type name ("Sonstiges") in either language.
     list->Columns.Add(QStringLiteral("ObjType"), GetText(120), QStringLiteral("ObjType"), 0,
-                      QStringLiteral("ObjType @"), QString(), 30, 2);
+                      QStringLiteral("ObjType @"), QString(), 90, 2);
     list->Columns.Add(QStringLiteral("Persons"), GetText(117), QStringLiteral("Persons"), 4,
                       QStringLiteral("Persons @"), QString(), 60, 1)
         ->SetCaptionPostfix(QStringLiteral(" "));
