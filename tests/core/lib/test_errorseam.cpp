@@ -116,6 +116,9 @@ private slots:
         QCOMPARE(UserErrorMessage(description), got[0].message);
         QCOMPARE(UserErrorMessage(got[0].message), got[0].message);
         QCOMPARE(UserErrorMessage(QStringLiteral("Datei fehlt")), QStringLiteral("Datei fehlt"));
+        // Within a message of the program's own the database's words go last.
+        QCOMPARE(UserErrorMessage(description + QStringLiteral("\n\n") + GetText(910)),
+                 GetText(text) + QStringLiteral("\n\n") + GetText(910) + QStringLiteral("\n\n") + GetText(1166, description));
     }
 
     // The layer's own failures have their texts too.
