@@ -95,8 +95,15 @@ void ConfigureFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
     if (const QScreen *screen = dialog.screen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
     dialog.resize(size);
-    if (auto *files = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
-        files->header()->resizeSection(0, size.width() / 2 - 60);
+    if (auto *files = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        // Size, type and date as wide as their texts; the name takes the rest
+        // of the view beside the folder list.
+        const int widths[] = {0, 90, 110, 150};
+        QHeaderView *header = files->header();
+        for (int column = 1; column < header->count() && column < 4; ++column)
+            header->resizeSection(column, widths[column]);
+        header->resizeSection(0, qMax(200, size.width() - 240 - widths[1] - widths[2] - widths[3]));
+    }
     if (!request.initialFolder.isEmpty())
         dialog.setDirectory(request.initialFolder);
     if (!request.initialName.isEmpty())
