@@ -193,7 +193,7 @@ void RestoredLanguage(frm_Main &main)
             return;
         Shot(QStringLiteral("restore-chooser"), Frame(chooser), chooser->windowTitle());
         chooser->selectFile(backup);
-        chooser->accept();
+        static_cast<QDialog *>(chooser)->accept();
     });
     int shown = 0;
     const forms::ModalHandler previous = forms::SetModalHandler([&shown](forms::Form &form) {
