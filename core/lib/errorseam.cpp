@@ -118,9 +118,26 @@ QString UserErrorMessage(const QString &message)
     qsizetype at = 0;
     for (; at < paragraphs.size() && code == 0; ++at)
         code = db::DbError::CodeOfRecent(paragraphs.at(at));
-    if (code == 0)
-        return message;
-    const QString description = paragraphs.takeAt(at - 1);
+    QString description;
+    if (code != 0) {
+        description = paragraphs.takeAt(at - 1);
+    } else {
+        // Within a sentence of the program's ("Record 2 can't be saved: <words>").
+        code = db::DbError::CodeOfRecentWithin(message, &description);
+        // A message already put in the user's words is left as it is.
+        if (code == 0 || message.contains(GetText(TextDbDetail, description)))
+            return message;
+        for (QString &paragraph : paragraphs) {
+            if (!paragraph.contains(description))
+                continue;
+            paragraph.remove(description);
+            paragraph = paragraph.trimmed();
+            if (paragraph.endsWith(QLatin1Char(':')))
+                paragraph = paragraph.chopped(1).trimmed() + QLatin1Char('.');
+            break;
+        }
+        paragraphs.removeAll(QString());
+    }
     // Without the language's texts (none loaded yet) the description stands alone.
     const QString kind = GetText(DatabaseErrorText(code));
     if (kind.isEmpty())

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QScreen>
+#include <QSplitter>
 #include <QTreeView>
 
 namespace vlt {
@@ -95,6 +96,9 @@ void ConfigureFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
     if (const QScreen *screen = dialog.screen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
     dialog.resize(size);
+    // The places beside the files keep their names whole.
+    if (auto *split = dialog.findChild<QSplitter *>(QStringLiteral("splitter")))
+        split->setSizes({170, size.width() - 170});
     if (auto *files = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
         // Size, type and date as wide as their texts; the name takes the rest
         // of the view beside the folder list.
@@ -102,7 +106,7 @@ void ConfigureFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
         QHeaderView *header = files->header();
         for (int column = 1; column < header->count() && column < 4; ++column)
             header->resizeSection(column, widths[column]);
-        header->resizeSection(0, qMax(200, size.width() - 240 - widths[1] - widths[2] - widths[3]));
+        header->resizeSection(0, qMax(200, size.width() - 260 - widths[1] - widths[2] - widths[3]));
     }
     if (!request.initialFolder.isEmpty())
         dialog.setDirectory(request.initialFolder);

@@ -31,6 +31,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextStream>
@@ -173,6 +175,9 @@ void RestoredLanguage(frm_Main &main)
     const QString other = start == QLatin1String("English") ? QStringLiteral("Deutsch") : QStringLiteral("English");
     formwalk::SwitchLanguage(other);
     Wait(300);
+    // The sample's overlong object name (longer than its field takes) would
+    // keep the backup from being restored.
+    G().DbConnection->Execute(QStringLiteral("UPDATE tbl_VenueObjects SET ObjectText=substr(ObjectText, 1, 50)"));
     const QString backup = QDir(ProgramFolder()).filePath(QStringLiteral("Backup/") + other + QStringLiteral(".bak"));
     QString error;
     if (!WriteBackupFile(*G().DbConnection, backup, &error))
@@ -192,7 +197,9 @@ void RestoredLanguage(frm_Main &main)
         if (!chooser)
             return;
         Shot(QStringLiteral("restore-chooser"), Frame(chooser), chooser->windowTitle());
-        chooser->selectFile(backup);
+        // Typed into the name box, as a user does.
+        if (auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(QFileInfo(backup).fileName());
         static_cast<QDialog *>(chooser)->accept();
     });
     int shown = 0;
@@ -204,6 +211,10 @@ void RestoredLanguage(frm_Main &main)
     settings.btn_RestoreSettings->PerformClick();
     forms::SetModalHandler(previous);
     settings.Unload();
+    // The evening, so the booking over midnight shows in the day's list.
+    G().TimeFromHours = 17.0;
+    G().TimeToHours = 24.0;
+    forms::Get<frm_Reservations>().RefreshTimeFilter(-1);
     main.ShowMainTab(1);
     ShotWindow(QStringLiteral("main-availability"), &main);
     main.ShowMainTab(2);

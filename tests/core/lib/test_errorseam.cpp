@@ -119,6 +119,11 @@ private slots:
         // Within a message of the program's own the database's words go last.
         QCOMPARE(UserErrorMessage(description + QStringLiteral("\n\n") + GetText(910)),
                  GetText(text) + QStringLiteral("\n\n") + GetText(910) + QStringLiteral("\n\n") + GetText(1166, description));
+        // Within a sentence of the program's own.
+        QCOMPARE(UserErrorMessage(QStringLiteral("Datensatz 2 kann nicht gespeichert werden: ") + description
+                                  + QStringLiteral("\n\n") + GetText(910)),
+                 GetText(text) + QStringLiteral("\n\nDatensatz 2 kann nicht gespeichert werden.\n\n") + GetText(910)
+                     + QStringLiteral("\n\n") + GetText(1166, description));
     }
 
     // The layer's own failures have their texts too.
