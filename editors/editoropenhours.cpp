@@ -282,7 +282,9 @@ void frm_EditorOpenHours::ConfigureList()
     kv_List &list = *kvl_ClosedDays;
     list.SetAutoRedraw(false);
     list.SetInitSQLOrder(QStringLiteral("ClosedDate"));
-    list.SetSQLSelect(QStringLiteral("SELECT * FROM tbl_ClosedDays"));
+    // The yearly column shows its tick alone: it reads an empty text beside
+    // the flag its tick follows.
+    list.SetSQLSelect(QStringLiteral("SELECT *, '' AS YearlyTick FROM tbl_ClosedDays"));
     list.SetIDField(QStringLiteral("ClosedDayID"));
     list.SetKeybSearchField(QStringLiteral("DayName"));
     list.SetRowHeight(20);
@@ -294,7 +296,7 @@ void frm_EditorOpenHours::ConfigureList()
                      QStringLiteral("DayName @"), QString(), 120, 0);
     list.Columns.Add(QStringLiteral("ClosedDate"), GetText(109), QStringLiteral("ClosedDate"), 10,
                      QStringLiteral("ClosedDate @"), QString(), 80, 0);
-    auto yearly = list.Columns.Add(QStringLiteral("Yearly"), GetText(177), QStringLiteral("Yearly"), 0,
+    auto yearly = list.Columns.Add(QStringLiteral("Yearly"), GetText(177), QStringLiteral("YearlyTick"), 0,
                                    QStringLiteral("Yearly @"), QString(), 60, 0, QPixmap(),
                                    forms::Pics::Get(QStringLiteral("img_CheckedList")));
     yearly->SetCaptionPrefix(QStringLiteral("    "));

@@ -221,6 +221,20 @@ void RestoredLanguage(frm_Main &main)
     ShotWindow(QStringLiteral("main-reservations"), &main);
     main.ShowMainTab(3);
     ShotWindow(QStringLiteral("main-customers"), &main);
+    // The lists with their headers and columns: a venue's objects, the
+    // closed days.
+    auto &venues = forms::Get<frm_EditorVenues>();
+    venues.ShowModeless(&main);
+    venues.ShowVenueID(1);
+    ShotWindow(QStringLiteral("editor-venues-objects"), &venues);
+    venues.Unload();
+    G().DbConnection->Execute(QStringLiteral(
+        "INSERT INTO tbl_ClosedDays (ClosedDayID, DayName, ClosedDate, Yearly) VALUES "
+        "(1, 'Weihnachten', 46381, 1), (2, 'Betriebsferien', 46390, 0)"));
+    auto &hours = forms::Get<frm_EditorOpenHours>();
+    hours.ShowModeless(&main);
+    ShotWindow(QStringLiteral("editor-openhours-closed-days"), &hours);
+    hours.Unload();
 }
 
 } // namespace
