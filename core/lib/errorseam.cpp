@@ -124,8 +124,11 @@ QString UserErrorMessage(const QString &message)
     } else {
         // Within a sentence of the program's ("Record 2 can't be saved: <words>").
         code = db::DbError::CodeOfRecentWithin(message, &description);
-        // A message already put in the user's words is left as it is.
-        if (code == 0 || message.contains(GetText(TextDbDetail, description)))
+        // A message already put in the user's words is left as it is: the
+        // words as its detail line, or in brackets after it ("… (database
+        // is locked)").
+        if (code == 0 || message.contains(GetText(TextDbDetail, description))
+            || message.contains(QLatin1Char('(') + description + QLatin1Char(')')))
             return message;
         for (QString &paragraph : paragraphs) {
             if (!paragraph.contains(description))
