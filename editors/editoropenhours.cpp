@@ -282,7 +282,9 @@ void frm_EditorOpenHours::ConfigureList()
     kv_List &list = *kvl_ClosedDays;
     list.SetAutoRedraw(false);
     list.SetInitSQLOrder(QStringLiteral("ClosedDate"));
-    list.SetSQLSelect(QStringLiteral("SELECT * FROM tbl_ClosedDays"));
+    // The yearly column shows its tick alone: it reads an empty text beside
+    // the flag its tick follows.
+    list.SetSQLSelect(QStringLiteral("SELECT *, '' AS YearlyTick FROM tbl_ClosedDays"));
     list.SetIDField(QStringLiteral("ClosedDayID"));
     list.SetKeybSearchField(QStringLiteral("DayName"));
     list.SetRowHeight(20);
@@ -291,11 +293,11 @@ void frm_EditorOpenHours::ConfigureList()
     list.SetStretchIcons(false);
     list.Columns.Clear();
     list.Columns.Add(QStringLiteral("DayName"), GetText(176), QStringLiteral("DayName"), 0,
-                     QStringLiteral("DayName @"), QString(), 160, 0);
+                     QStringLiteral("DayName @"), QString(), 120, 0);
     list.Columns.Add(QStringLiteral("ClosedDate"), GetText(109), QStringLiteral("ClosedDate"), 10,
                      QStringLiteral("ClosedDate @"), QString(), 80, 0);
-    auto yearly = list.Columns.Add(QStringLiteral("Yearly"), GetText(177), QStringLiteral("Yearly"), 0,
-                                   QStringLiteral("Yearly @"), QString(), 20, 0, QPixmap(),
+    auto yearly = list.Columns.Add(QStringLiteral("Yearly"), GetText(177), QStringLiteral("YearlyTick"), 0,
+                                   QStringLiteral("Yearly @"), QString(), 60, 0, QPixmap(),
                                    forms::Pics::Get(QStringLiteral("img_CheckedList")));
     yearly->SetCaptionPrefix(QStringLiteral("    "));
     auto unchecked =
@@ -344,7 +346,22 @@ void frm_EditorOpenHours::CheckOpenHours()
 void frm_EditorOpenHours::ClosingTimeLeft(int day)
 {
     OpenWeek week = ReadWeek();
+    // Hours carried into a closed day would be emptied by the check at once:
+    // the user decides whether they go or the day opens for them.
+    const size_t next = size_t((day + 1) % 7);
+    const bool nextClosed = day >= 0 && day < 7 && !week[next].open;
+    if (nextClosed)
+        week[next].open = true;
     CarryClosingTime(week, day);
+    if (nextClosed) {
+        const bool carried = StartsAtMidnight(week[next]);
+        if (carried && AskDialog(GetText(92), GetText(93), this) != 6) {
+            btn_Closed[next]->SetValue(1);
+        } else {
+            week[next].open = false;
+            vlt::CheckOpenHours(week);
+        }
+    }
     ShowWeek(week);
 }
 

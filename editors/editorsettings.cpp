@@ -295,7 +295,19 @@ void frm_EditorSettings::ShowDetails(int id)
 
 namespace {
 const char *const kSwitches[] = {"UseUserManagement", "UseFullscreen", "ToolTips", "Sounds"};
+
+// The main window follows the settings in force: the pictures of its
+// language, the lock button of user management and the current page.
+void ShowSettingsInForce()
+{
+    if (frm_Main *main = forms::Loaded<frm_Main>()) {
+        ApplyUserManagementButtons();
+        main->LoadGFXs();
+        main->ShowMainTab(G().CurrentPage);
+    }
 }
+
+} // namespace
 
 QStringList frm_EditorSettings::ShownColumns(const QString &table) const
 {
@@ -362,7 +374,7 @@ bool frm_EditorSettings::SaveRecord()
     // (and the compaction at shutdown) stays with the file opened at start-up.
     G().DbPath = CheckedDatabasePath(tbx_AcDatabase->Text().trimmed());
     tbx_AcDatabase->SetText(G().DbPath);
-    SetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), G().DbPath);
+    SetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), StoredDatabasePath(G().DbPath));
     return true;
 }
 
@@ -402,11 +414,7 @@ void frm_EditorSettings::OKClick()
     }
     // With user management on, the well-known first password opens everything.
     AskFirstPasswords(forms::MainWindow());
-    if (frm_Main *main = forms::Loaded<frm_Main>()) {
-        ApplyUserManagementButtons();
-        main->LoadGFXs();
-        main->ShowMainTab(G().CurrentPage);
-    }
+    ShowSettingsInForce();
 }
 
 void frm_EditorSettings::BrowseDatabase()
@@ -435,8 +443,8 @@ void frm_EditorSettings::RestoreClick()
     if (frm_Reservations *reservations = forms::Loaded<frm_Reservations>())
         reservations->kvl_Reservations->Requery();
     ShowPagesOpenHours();
-    if (frm_Main *main = forms::Loaded<frm_Main>())
-        main->ShowMainTab(G().CurrentPage);
+    // The restored settings take effect as a save of them does.
+    ShowSettingsInForce();
 }
 
 void frm_EditorSettings::ExportClick()

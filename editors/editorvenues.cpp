@@ -262,7 +262,8 @@ void frm_EditorVenues::ConfigureVenueList()
     kv_List *list = kvl_Venues;
     list->SetAutoRedraw(false);
     list->SetInitSQLOrder(QStringLiteral("Sort"));
-    list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Venues"));
+    // The active column shows its tick alone (see the closed days' list).
+    list->SetSQLSelect(QStringLiteral("SELECT *, '' AS ActiveTick FROM tbl_Venues"));
     list->SetIDField(QStringLiteral("VenueID"));
     list->SetKeybSearchField(QStringLiteral("VenueText"));
     list->SetRowHeight(20);
@@ -271,9 +272,10 @@ void frm_EditorVenues::ConfigureVenueList()
     list->setGeometry(0, 0, pic_Venues->width() + 20, pic_Venues->height());
     list->Columns.Clear();
     list->Columns.Add(QStringLiteral("VenueText"), GetText(139), QStringLiteral("VenueText"), 0,
-                      QStringLiteral("VenueText @"), QString(), 280);
-    const auto active = list->Columns.Add(QStringLiteral("Active"), GetText(140), QStringLiteral("Active"), 0,
-                                          QStringLiteral("Active @"), QString(), 20, 0, QPixmap(),
+                      QStringLiteral("VenueText @"), QString(), 240);
+    // Wide enough for its header ("Aktiv", "Active").
+    const auto active = list->Columns.Add(QStringLiteral("Active"), GetText(140), QStringLiteral("ActiveTick"), 0,
+                                          QStringLiteral("Active @"), QString(), 60, 0, QPixmap(),
                                           forms::Pics::Get(QStringLiteral("img_CheckedList")));
     active->SetCaptionPrefix(QStringLiteral("    "));
     active->EqualIcons()
@@ -306,9 +308,10 @@ void frm_EditorVenues::ConfigureObjectList()
     list->setGeometry(0, 0, pic_Objects->width() + 20, pic_Objects->height());
     list->Columns.Clear();
     list->Columns.Add(QStringLiteral("ObjectText"), GetText(119), QStringLiteral("ObjectText"), 0,
-                      QStringLiteral("ObjectText @"), QString(), 210);
+                      QStringLiteral("ObjectText @"), QString(), 150);
+    // Wide enough for the longest type name ("Sonstiges") in either language.
     list->Columns.Add(QStringLiteral("ObjType"), GetText(120), QStringLiteral("ObjType"), 0,
-                      QStringLiteral("ObjType @"), QString(), 30, 2);
+                      QStringLiteral("ObjType @"), QString(), 90, 2);
     list->Columns.Add(QStringLiteral("Persons"), GetText(117), QStringLiteral("Persons"), 4,
                       QStringLiteral("Persons @"), QString(), 60, 1)
         ->SetCaptionPostfix(QStringLiteral(" "));

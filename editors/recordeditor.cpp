@@ -249,9 +249,11 @@ constexpr QSize kDesignSize{640, 408};
 constexpr QRect kListPanel{14, 40, 240, 354};
 constexpr int kMoveLeft = 262;
 constexpr int kMoveSize = 36;
-constexpr int kButtonTop = 364;
-constexpr int kButtonWidth = 104;
-constexpr int kButtonHeight = 30;
+// The button row lines up with the lowest move button and keeps clear of
+// the move buttons' column.
+constexpr int kButtonHeight = kMoveSize;
+constexpr int kButtonTop = kListPanel.bottom() + 1 - kButtonHeight;
+constexpr int kButtonWidth = 100;
 
 } // namespace
 

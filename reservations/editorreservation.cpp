@@ -820,9 +820,15 @@ void frm_EditorReservation::SetUpCustomerList()
     list.SetKeybSearchField(QStringLiteral("LastName"));
     list.SetRowHeight(20);
     list.Columns.Clear();
+    // The last name takes what the panel has beyond the columns' widths, so
+    // long names show whole and no empty strip is left at the right.
+    int spare = pic_Customers->width() - 4;
+    for (const CustomerColumn &c : kCustomerColumns)
+        spare -= c.width;
     for (const CustomerColumn &c : kCustomerColumns) {
         const QString field = QString::fromLatin1(c.field);
-        list.Columns.Add(field, GetText(c.header), field, 0, field + QStringLiteral(" @"), QString(), c.width, 0);
+        const int width = c.width + (field == QLatin1String("LastName") ? qMax(0, spare) : 0);
+        list.Columns.Add(field, GetText(c.header), field, 0, field + QStringLiteral(" @"), QString(), width, 0);
     }
     list.SetAutoRedraw(true);
     list.Refresh();

@@ -267,8 +267,8 @@ struct ListColumn
 // reservation that ends on a later day.
 constexpr ListColumn kListColumns[] = {
     {"BeginDate", 115, 115, 10, "BeginDate @", 80, 80, true},
-    {"ListDate", 115, 1104, 0, "BeginDate @", 140, 140, false},
-    {"ListClient", 116, 116, 0, "ListClient @", 225, 185, false},
+    {"ListDate", 115, 1104, 0, "BeginDate @", 170, 170, false},
+    {"ListClient", 116, 116, 0, "ListClient @", 195, 155, false},
     {"Persons", 117, 117, 4, "Persons @", 60, 60, false},
     {"ListReserved", 111, 111, 0, "ListReserved @", 150, 130, false},
     {"ListState", 112, 112, 0, "State @", 100, 100, false},

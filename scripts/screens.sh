@@ -4,13 +4,20 @@
 # of the program folder with sample data, into build/artifacts/screens/ with
 # an index page (screens/index.html) showing them all; Switched-*.png show the
 # main window, the reservation editor and a question right after a switch
-# from German to English without a restart.
+# from German to English without a restart; Restored-<language>-*.png show a
+# restore, started in that language, of a backup made in the other one: Qt's
+# file chooser, the question, the message and the main window after it.
+# The screen is 1280x800 (VLT_SCREEN, as Xvfb's -screen takes it).
 #   VLT_DIST       program folder to copy (default build/dist)
 #   VLT_ARTIFACTS  where screens/ goes (default build/artifacts)
-# With the argument "switched" only the pictures after the switch are taken.
+# With the argument "switched" only the pictures after the switch are taken,
+# with "restored" only those of the restores.
 set -euo pipefail
 only_switched=""
+only_restored=""
 [ "${1:-}" = "switched" ] && only_switched=1
+[ "${1:-}" = "restored" ] && only_restored=1
+export XVFB_SCREEN="${VLT_SCREEN:-1280x800x24}"
 cd "$(dirname "$0")/.."
 DIST="${VLT_DIST:-build/dist}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}/screens"
@@ -20,7 +27,9 @@ for tool in Xvfb xdpyinfo openbox sqlite3; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
 done
 mkdir -p "$OUT"
-if [ -n "$only_switched" ]; then rm -f "$OUT"/Switched-*.png; else rm -f "$OUT"/*.png "$OUT"/*.txt; fi
+if [ -n "$only_switched" ]; then rm -f "$OUT"/Switched-*.png
+elif [ -n "$only_restored" ]; then rm -f "$OUT"/Restored-*.png
+else rm -f "$OUT"/*.png "$OUT"/*.txt; fi
 
 source scripts/xvfb-program.sh
 work=$(mktemp -d)
@@ -31,7 +40,7 @@ cleanup() {
 trap cleanup EXIT
 xvfb_start_wm
 
-for language in $([ -n "$only_switched" ] || echo Deutsch English); do
+for language in $([ -n "$only_switched$only_restored" ] || echo Deutsch English); do
   rm -rf "$work/prog"
   mkdir -p "$work/prog"
   copy_program_folder "$DIST" "$work/prog"
@@ -42,6 +51,23 @@ for language in $([ -n "$only_switched" ] || echo Deutsch English); do
     exit 1
   }
 done
+
+# A restore of a backup in the other language, started in each language.
+for language in $([ -n "$only_switched" ] || echo Deutsch English); do
+  rm -rf "$work/prog"
+  mkdir -p "$work/prog"
+  copy_program_folder "$DIST" "$work/prog"
+  sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
+    "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1"
+  QT_QPA_PLATFORM=xcb "$TOUR" "$work/prog" "$OUT" "Restored-$language" --restore 2>"$work/tour-restored.log" || {
+    cat "$work/tour-restored.log" >&2
+    exit 1
+  }
+done
+if [ -n "$only_restored" ]; then
+  echo "screens: $(ls "$OUT"/Restored-*.png | wc -l) pictures of the restores"
+  exit 0
+fi
 
 # Started in German, switched to English in the settings, no restart.
 rm -rf "$work/prog"

@@ -12,6 +12,8 @@ PACKAGES=(
   libsodium-dev libgmime-3.0-dev
   # The buttons' sounds.
   qt6-multimedia-dev
+  # Qt's own dialogs in German: the build copies qtbase_de.qm into the program folder.
+  qt6-translations-l10n
   fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick x11-utils openbox
   # Layvault checks the window that /H names.

@@ -5,16 +5,16 @@
 # Copies the program folder DIST into DEST without the build's own files.
 copy_program_folder() {
   local entry
-  for entry in vorlanta Data language Pictures Controls controls.json Templates Sounds Tools Backup; do
+  for entry in vorlanta Data language Pictures Controls controls.json Templates Sounds Tools Backup Translations; do
     [ -e "$1/$entry" ] && cp -r "$1/$entry" "$2/"
   done
   return 0
 }
 
 # Starts Xvfb on a free display, waits until it answers and exports DISPLAY.
-# $1: the screen as WxHxDEPTH (1280x1024x24 when not given).
+# $1: the screen as WxHxDEPTH (else XVFB_SCREEN, else 1280x1024x24).
 xvfb_start() {
-  local display=99 screen=${1:-1280x1024x24}
+  local display=99 screen=${1:-${XVFB_SCREEN:-1280x1024x24}}
   while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
   Xvfb ":$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!

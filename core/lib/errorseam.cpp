@@ -4,6 +4,7 @@
 #include "platform/db/dberror.h"
 
 #include <QMutex>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -109,15 +110,45 @@ int DatabaseErrorText(int code)
 
 QString UserErrorMessage(const QString &message)
 {
-    const int code = db::DbError::CodeOfRecent(message);
-    if (code == 0)
-        return message;
+    // The database's own words may stand alone or as one paragraph of a
+    // message the program made around them ("<description>\n\nThe data is
+    // unchanged."): the language's text for their kind goes first, they go last.
+    QStringList paragraphs = message.split(QStringLiteral("\n\n"));
+    int code = 0;
+    qsizetype at = 0;
+    for (; at < paragraphs.size() && code == 0; ++at)
+        code = db::DbError::CodeOfRecent(paragraphs.at(at));
+    QString description;
+    if (code != 0) {
+        description = paragraphs.takeAt(at - 1);
+    } else {
+        // Within a sentence of the program's ("Record 2 can't be saved: <words>").
+        code = db::DbError::CodeOfRecentWithin(message, &description);
+        // A message already put in the user's words is left as it is: the
+        // words as its detail line, or in brackets after it ("… (database
+        // is locked)").
+        if (code == 0 || message.contains(GetText(TextDbDetail, description))
+            || message.contains(QLatin1Char('(') + description + QLatin1Char(')')))
+            return message;
+        for (QString &paragraph : paragraphs) {
+            if (!paragraph.contains(description))
+                continue;
+            paragraph.remove(description);
+            paragraph = paragraph.trimmed();
+            if (paragraph.endsWith(QLatin1Char(':')))
+                paragraph = paragraph.chopped(1).trimmed() + QLatin1Char('.');
+            break;
+        }
+        paragraphs.removeAll(QString());
+    }
     // Without the language's texts (none loaded yet) the description stands alone.
     const QString kind = GetText(DatabaseErrorText(code));
     if (kind.isEmpty())
         return message;
-    const QString detail = GetText(TextDbDetail, message);
-    return kind + QStringLiteral("\n\n") + (detail.isEmpty() ? message : detail);
+    const QString detail = GetText(TextDbDetail, description);
+    paragraphs.prepend(kind);
+    paragraphs.append(detail.isEmpty() ? description : detail);
+    return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 void OfferSavedFile(const QString &title, const QString &path)

@@ -1,9 +1,12 @@
 #include "core/lib/language.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTranslator>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "core/lib/filehelpers.h"
 #include "core/lib/texts.h"
@@ -111,6 +114,29 @@ void BuildTextTable()
 void UseLanguageLocale()
 {
     VLocale::SetFallback(Trim(GetText(kLanguageLocaleText)));
+    UseQtTranslation();
+}
+
+void UseQtTranslation()
+{
+    // Qt's own dialogs (file choosers) speak the language: Qt's translation of
+    // its base texts from the program folder's "Translations"; English is Qt's own.
+    static QTranslator *installed = nullptr;
+    if (!QCoreApplication::instance())
+        return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const QString language = Trim(GetText(kLanguageLocaleText)).section(QLatin1Char('_'), 0, 0).toLower();
+    if (language.isEmpty() || language == QLatin1String("en") || language == QLatin1String("c"))
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + language, ProgramPath(QStringLiteral("\\Translations"))))
+        return;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
 }
 
 QString TextOfLanguage(const QString &name, int number)

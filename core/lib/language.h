@@ -40,6 +40,10 @@ constexpr int kLanguageLocaleText = 1350;
 // has none (C or POSIX), they follow the locale the active language names.
 // BuildTextTable runs it after every load of a language.
 void UseLanguageLocale();
+// Qt's own texts (its file dialogs) in the language the locale text names,
+// from "Translations/qtbase_<language>.qm" of the program folder; none for
+// English or where the file is missing. Part of UseLanguageLocale.
+void UseQtTranslation();
 
 // Text number n of the named language's file, read from the file without
 // loading it; "" when the file or the number is missing.

@@ -12,6 +12,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <exception>
 #include <limits>
 
@@ -183,6 +185,19 @@ bool IsProgramDatabase(const QString &path)
 QString CheckedDatabasePath(const QString &path)
 {
     return IsProgramDatabase(path) ? path : DefaultDatabasePath();
+}
+
+QString StoredDatabasePath(const QString &path)
+{
+    const QFileInfo chosen(path);
+    const QFileInfo own(DefaultDatabasePath());
+    if (path.trimmed().isEmpty())
+        return QString();
+    if (QDir::cleanPath(chosen.absoluteFilePath()) == QDir::cleanPath(own.absoluteFilePath()))
+        return QString();
+    if (chosen.exists() && own.exists() && chosen.canonicalFilePath() == own.canonicalFilePath())
+        return QString();
+    return path;
 }
 
 bool MayChangeSettings()

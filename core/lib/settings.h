@@ -58,6 +58,10 @@ QString DefaultDatabasePath();
 bool IsProgramDatabase(const QString &path);
 // path when it is this program's database, else DefaultDatabasePath().
 QString CheckedDatabasePath(const QString &path);
+// The text the settings file keeps for path: "" for the program folder's own
+// database (an empty key means it), so a copied or moved folder opens its
+// own; any other path as it stands.
+QString StoredDatabasePath(const QString &path);
 
 // Whether the current user may open the settings menu and its editors and
 // save or delete there: anyone without user management, else administrators.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 
 #include <cerrno>
 #include <cstring>
@@ -73,9 +74,17 @@ QString UserFileName(const QString &kind, double date, const QString &customer)
     name = name.trimmed();
     while (name.startsWith(QLatin1Char('.')))
         name.remove(0, 1);
-    // Room for " (999)" and the extension within the file systems' 255 bytes.
-    while (name.toUtf8().size() > 200)
-        name.chop(1);
+    // Room for " (999)" and the extension within the file systems' 255 bytes,
+    // cut between whole characters (a letter with its marks, an emoji with
+    // its joiners) and without a blank before the extension.
+    if (name.toUtf8().size() > 200) {
+        QTextBoundaryFinder ends(QTextBoundaryFinder::Grapheme, name);
+        ends.toEnd();
+        qsizetype end = name.size();
+        while (end > 0 && QStringView(name).left(end).toUtf8().size() > 200)
+            end = ends.toPreviousBoundary();
+        name = name.left(qMax<qsizetype>(end, 0)).trimmed();
+    }
     return name.isEmpty() ? QStringLiteral("Vorlanta") : name;
 }
 

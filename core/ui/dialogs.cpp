@@ -24,10 +24,30 @@
 #include <QLineEdit>
 #include <QUrl>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace vlt {
 
 namespace {
+
+// Opens the folder in the desktop's application for folders; false when
+// none is set up (xdg-mime knows none) or the desktop could not start it.
+bool OpenFolder(const QString &folder)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!xdgMime.isEmpty()) {
+        QProcess query;
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+        if (!query.waitForFinished(3000)) {
+            query.kill();
+            query.waitForFinished();
+        }
+        if (QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed().isEmpty())
+            return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
 
 constexpr int kWidth = 420;
 constexpr int kTitleHeight = 26;
@@ -376,8 +396,11 @@ void InstallDialogReports()
             ShowInfoDialog(title, message);
     });
     SetSavedFileHandler([](const QString &title, const QString &path) {
-        if (AskDialog(title, GetText(1153, QDir::toNativeSeparators(path)), nullptr) == 6)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        if (AskDialog(title, GetText(1153, QDir::toNativeSeparators(path)), nullptr) != 6)
+            return;
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!OpenFolder(folder))
+            ShowInfoDialog(title, GetText(1524, QDir::toNativeSeparators(folder)));
     });
 }
 

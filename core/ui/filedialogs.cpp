@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace vlt {
 
@@ -84,6 +88,25 @@ void ConfigureFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    // Opened large enough that the name, size, type and date columns show
+    // whole beside the folders, within the screen.
+    dialog.setViewMode(QFileDialog::Detail);
+    QSize size(860, 520);
+    if (const QScreen *screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    dialog.resize(size);
+    // The places beside the files keep their names whole.
+    if (auto *split = dialog.findChild<QSplitter *>(QStringLiteral("splitter")))
+        split->setSizes({170, size.width() - 170});
+    if (auto *files = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        // Size, type and date as wide as their texts; the name takes the rest
+        // of the view beside the folder list.
+        const int widths[] = {0, 90, 110, 150};
+        QHeaderView *header = files->header();
+        for (int column = 1; column < header->count() && column < 4; ++column)
+            header->resizeSection(column, widths[column]);
+        header->resizeSection(0, qMax(200, size.width() - 260 - widths[1] - widths[2] - widths[3]));
     }
     if (!request.initialFolder.isEmpty())
         dialog.setDirectory(request.initialFolder);

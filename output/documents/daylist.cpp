@@ -56,6 +56,7 @@ void PrintReservationDays(int days, bool show, const ListCaptions &captions)
     job.Hourglass.emplace();
 
     if (OpenTemplateDocument(job, QStringLiteral("Reservation_List_"))) {
+        job.DocumentName = GetText(days == 7 ? 1521 : 1522);
         SetBookmarkText(job, QStringLiteral("Room"), captions.Venue);
         // The first table is headed with the day of its reservations; without
         // tables the heading names the period.

@@ -22,6 +22,8 @@
 #include "output/documents/package.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <memory>
@@ -147,6 +149,12 @@ public:
     // The word processor updates the document's fields (the date of a letter)
     // when it opens it.
     void UpdateFieldsOnOpen();
+
+    // Writes now as the stored result of every date field (DATE, TIME,
+    // CREATEDATE, SAVEDATE) of the main text, its headers and footers, in the
+    // field's own picture (its \@ switch; else the short date or time) and
+    // in locale's names, so a viewer that shows stored results shows today.
+    void SetDateFieldResults(const QDateTime &now, const QLocale &locale);
 
     // The document as the bytes of a .docx file.
     QByteArray ToBytes() const;

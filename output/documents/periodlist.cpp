@@ -1,6 +1,7 @@
 #include "output/documents/periodlist.h"
 
 #include "core/lib/globals.h"
+#include "core/lib/texts.h"
 #include "core/lib/windowcondition.h"
 #include "output/documents/templatejob.h"
 
@@ -15,6 +16,7 @@ void PrintReservationList(double fromTime, double toTime, bool toIs24, bool show
     job.Hourglass.emplace();
 
     if (OpenTemplateDocument(job, QStringLiteral("Reservation_List_"))) {
+        job.DocumentName = GetText(1520);
         SetBookmarkText(job, QStringLiteral("Room"), captions.Venue);
         SetBookmarkText(job, QStringLiteral("DateTime"), captions.ReservationDate);
         FillTemplateBookmarks(job, ListValueSource(settings));

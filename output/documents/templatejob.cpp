@@ -9,7 +9,9 @@
 #include "output/documents/fieldbookmarks.h"
 #include "output/documents/wordprocessor.h"
 #include "platform/base/progpath.h"
+#include "platform/base/vlocale.h"
 
+#include <QDateTime>
 #include <QFile>
 
 namespace vlt::docs {
@@ -170,6 +172,11 @@ void FinishTemplateDocument(TemplateJob &job, bool show)
         return;
     QString path;
     try {
+        // The letter's date as its stored result too, for every viewer that
+        // shows fields without updating them; in the template's language.
+        const QString localeName = GetText(kLanguageLocaleText).trimmed();
+        job.FillDocument->SetDateFieldResults(QDateTime::currentDateTime(),
+                                              localeName.isEmpty() ? VLocale::Locale() : QLocale(localeName));
         job.FillDocument->UpdateFieldsOnOpen();
         QByteArray docx;
         try {

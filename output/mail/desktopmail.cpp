@@ -254,7 +254,7 @@ public:
         const bool opened = !DefaultMailClient().isEmpty()
                             && (opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path)));
         if (!opened)
-            OfferSavedFile(GetText(30), path);
+            OfferSavedFile(GetText(1523), path);
     }
 };
 

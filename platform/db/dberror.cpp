@@ -50,4 +50,21 @@ int DbError::CodeOfRecent(const QString &description)
     return 0;
 }
 
+int DbError::CodeOfRecentWithin(const QString &text, QString *description)
+{
+    if (text.isEmpty())
+        return 0;
+    Recent &r = RecentErrors();
+    QMutexLocker locker(&r.lock);
+    for (size_t i = 0; i < kRecent && i < r.next; ++i) {
+        const auto &[code, known] = r.errors[(r.next - 1 - i) % kRecent];
+        if (!known.isEmpty() && text.contains(known)) {
+            if (description)
+                *description = known;
+            return code;
+        }
+    }
+    return 0;
+}
+
 } // namespace vlt::db

@@ -35,6 +35,10 @@ public:
     // place that shows errors can tell a database's description from other
     // texts wherever it was passed on; 0 when none of the last few had it.
     static int CodeOfRecent(const QString &description);
+    // The code of the newest recent error whose description stands within
+    // text (a message made around it), that description in *description;
+    // 0 when none does.
+    static int CodeOfRecentWithin(const QString &text, QString *description);
 
     int code() const { return m_code; }
     const QString &description() const { return m_description; }

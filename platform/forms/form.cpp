@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace vlt::forms {
@@ -133,18 +134,42 @@ void Form::Attach(QWidget *owner)
     }
 }
 
+QPoint CentredFramePosition(const QRect &area, const QSize &frame)
+{
+    // Centred; a window larger than the area keeps its title bar (and its
+    // left edge) inside it.
+    const int x = area.left() + qMax(0, (area.width() - frame.width()) / 2);
+    const int y = area.top() + qMax(0, (area.height() - frame.height()) / 2);
+    return QPoint(x, y);
+}
+
 void Form::PlaceFor(QWidget *owner)
 {
     if (!m_center || m_positioned || testAttribute(Qt::WA_Moved))
         return;
     m_positioned = true;
     QRect area;
-    if (owner && owner->window()->isVisible())
+    const bool onScreen = !(owner && owner->window()->isVisible());
+    if (!onScreen)
         area = owner->window()->frameGeometry();
     else if (QScreen *screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
-    if (area.isValid())
+    if (!area.isValid())
+        return;
+    if (!onScreen) {
         move(area.center() - QPoint(width() / 2, height() / 2));
+        return;
+    }
+    move(CentredFramePosition(area, frameGeometry().size()));
+    // A window with a title bar learns its frame only once the window manager
+    // has framed it: placed again then, unless it was moved meanwhile.
+    if (!(windowFlags() & Qt::FramelessWindowHint) && frameGeometry().size() == size()) {
+        const QPoint placed = pos();
+        QTimer::singleShot(200, this, [this, placed, area] {
+            if (pos() == placed && frameGeometry().size() != size())
+                move(CentredFramePosition(area, frameGeometry().size()));
+        });
+    }
 }
 
 void Form::ShowModal(QWidget *owner)

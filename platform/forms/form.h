@@ -21,6 +21,10 @@ class QEventLoop;
 
 namespace vlt::forms {
 
+// Where a window's frame (title bar included) of that size stands centred in
+// area; one larger than the area keeps its top and left edge inside it.
+QPoint CentredFramePosition(const QRect &area, const QSize &frame);
+
 class Form : public QWidget
 {
     Q_OBJECT

@@ -178,6 +178,52 @@ private slots:
         QCOMPARE(Row(day + 2), nextRow);
     }
 
+    // A day end past midnight before a closed day: the hours after midnight
+    // go only when the user says so, else that day opens for them.
+    void carryIntoClosedDayAsks_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("closing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("nextRow");
+
+        QTest::newRow("Sunday to 02:00, remove") << 6 << "02:00" << int(DialogAnswer::OK) << true
+                                                 << "||11:00|00:00|0" << "||||1";
+        QTest::newRow("Sunday to 02:00, keep") << 6 << "02:00" << int(DialogAnswer::Cancel) << true
+                                               << "||11:00|00:00|0" << "00:00|02:00|||0";
+        QTest::newRow("Friday to 03:00, keep") << kFriday << "03:00" << int(DialogAnswer::Cancel) << true
+                                               << "||11:00|00:00|0" << "00:00|03:00|||0";
+        QTest::newRow("no carry") << 6 << "23:00" << int(DialogAnswer::OK) << false << "||11:00|23:00|0" << "||||1";
+    }
+
+    void carryIntoClosedDayAsks()
+    {
+        QFETCH(int, day);
+        QFETCH(QString, closing);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, row);
+        QFETCH(QString, nextRow);
+        const int next = (day + 1) % 7;
+        fixture::Exec(QStringLiteral("UPDATE tbl_OpenHours SET Time1=NULL, Time2=NULL, Time3=NULL, Time4=NULL, "
+                                     "DayClosed=1 WHERE OpenHourID=%1")
+                          .arg(next + 1));
+        frm_EditorOpenHours &f = Open();
+        m_s->dialogs.Queue(DialogAnswer(answer));
+        CloseAt(f, day, QStringLiteral("11:00"), closing);
+        QCOMPARE(m_s->dialogs.Asked().size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(m_s->dialogs.Asked()[0].title, GetText(92).toUpper());
+            QCOMPARE(m_s->dialogs.shown[0].owner, &f);
+        }
+        f.btn_OK->PerformClick();
+        QVERIFY(!forms::IsLoaded<frm_EditorOpenHours>());
+        QCOMPARE(Row(day + 1), row);
+        QCOMPARE(Row(next + 1), nextRow);
+    }
+
     void leavingFromMidnightStartChecksWeek()
     {
         frm_EditorOpenHours &f = Open();

@@ -278,7 +278,9 @@ private slots:
         QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")), QString());
 
         e.btn_OK->PerformClick();
-        QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")), expected);
+        // The program folder's own database is kept as the empty key.
+        QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")),
+                 kept ? expected : QString());
         // The running program stays on the file it opened.
         QCOMPARE(G().DbConnection->Path(), opened);
     }

@@ -7,8 +7,10 @@
 #include "controls/list/kvlist.h"
 #include "core/lib/conversions.h"
 #include "core/lib/globals.h"
+#include "core/lib/lookups.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/texts.h"
+#include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/recordset.h"
@@ -151,12 +153,12 @@ private slots:
         QTest::addColumn<QStringList>("columns");
         // The times are wide enough for an end on a later day.
         QTest::newRow("the window's list") << "" << QStringList{
-            "ListDate T115 BeginDate @ 140 0", "ListClient T116 ListClient @ 225 0", "Persons T117 Persons @ 60 4",
+            "ListDate T115 BeginDate @ 170 0", "ListClient T116 ListClient @ 195 0", "Persons T117 Persons @ 60 4",
             "ListReserved T111 ListReserved @ 150 0", "ListState T112 State @ 100 0", "Prefs T118  210 0"};
         // A search lists many days: each row's date stands before its times.
         QTest::newRow("a search result") << "Serie" << QStringList{
-            "BeginDate T115 BeginDate @ 80 10", "ListDate T1104 BeginDate @ 140 0",
-            "ListClient T116 ListClient @ 185 0", "Persons T117 Persons @ 60 4",
+            "BeginDate T115 BeginDate @ 80 10", "ListDate T1104 BeginDate @ 170 0",
+            "ListClient T116 ListClient @ 155 0", "Persons T117 Persons @ 60 4",
             "ListReserved T111 ListReserved @ 130 0", "ListState T112 State @ 100 0", "Prefs T118  190 0"};
     }
 
@@ -180,6 +182,11 @@ private slots:
         }
         QCOMPARE(shown, columns);
         QCOMPARE(width, 885);
+        // A reservation that ends on a later day shows its end whole.
+        const QString overMidnight = GetListDateText(MakeSerial(2026, 12, 15, 23, 0), MakeSerial(2026, 12, 16, 0, 30));
+        const int needed = QFontMetrics(list.Font()).horizontalAdvance(overMidnight) + 12;
+        QVERIFY2(needed <= list.Columns.Item(QStringLiteral("ListDate"))->ColumnWidth(),
+                 qPrintable(QStringLiteral("%1 needs %2").arg(overMidnight).arg(needed)));
         QCOMPARE(list.IDField(), QStringLiteral("ReservationID"));
         QCOMPARE(list.KeybSearchField(), QStringLiteral("LastName"));
         QCOMPARE(list.DisabledField(), QStringLiteral("Active"));

@@ -8,7 +8,9 @@
 //
 // With a language: no tour, but the main window, the reservation editor with
 // typed input and a question, each right after the language was switched to
-// that one in the settings, without a restart.
+// that one in the settings, without a restart. With "--restore": no tour, but
+// a restore (from the settings) of a backup made in the other language: its
+// file chooser, the question, the message and the main window's pages after it.
 #include "formwalk.h"
 
 #include "controls/list/combolist.h"
@@ -21,12 +23,16 @@
 #include "platform/base/progpath.h"
 #include "platform/forms/form.h"
 #include "platform/forms/textbox.h"
+#include "output/backup/backupfile.h"
 #include "reservations/store/reservationsave.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextStream>
@@ -99,7 +105,9 @@ void AddSampleReservations()
         int persons;
         const char *last, *first, *phone;
     } rows[] = {{"1", 18.0, 20.0, 4, "Müller", "Jürgen", "030 1234567"},
-                {"3,4", 19.0, 23.0, 12, "Dvořák", "Anna", "+49 30 7654321"}};
+                {"3,4", 19.0, 23.0, 12, "Dvořák", "Anna", "+49 30 7654321"},
+                // Over midnight, with a long name.
+                {"2", 23.0, 24.5, 2, "Müller-Lüdenscheidt", "Hans-Joachim", "089 555012"}};
     for (const auto &r : rows) {
         ReservationInput in;
         in.ObjectIDs = QString::fromLatin1(r.objects);
@@ -158,6 +166,77 @@ void SwitchedLanguage(frm_Main &main, const QString &language)
     ShotWindow(QStringLiteral("main-customers"), &main);
 }
 
+// A restore of a backup made in the other language, from the settings, as a
+// user does it: the file chooser, the question and the closing message, then
+// the main window's pages in the backup's language.
+void RestoredLanguage(frm_Main &main)
+{
+    const QString start = G().LanguageName;
+    const QString other = start == QLatin1String("English") ? QStringLiteral("Deutsch") : QStringLiteral("English");
+    formwalk::SwitchLanguage(other);
+    Wait(300);
+    // The sample's overlong object name (longer than its field takes) would
+    // keep the backup from being restored.
+    G().DbConnection->Execute(QStringLiteral("UPDATE tbl_VenueObjects SET ObjectText=substr(ObjectText, 1, 50)"));
+    const QString backup = QDir(ProgramFolder()).filePath(QStringLiteral("Backup/") + other + QStringLiteral(".bak"));
+    QString error;
+    if (!WriteBackupFile(*G().DbConnection, backup, &error))
+        std::fprintf(stderr, "screen tour: no backup: %s\n", qPrintable(error));
+    formwalk::SwitchLanguage(start);
+    main.ShowMainTab(2);
+    Wait(500);
+    auto &settings = forms::Get<frm_EditorSettings>();
+    settings.ShowModeless(&main);
+    Wait(500);
+    // The chooser is Qt's own dialog: pictured, then the backup chosen.
+    QTimer::singleShot(1500, &main, [backup] {
+        QFileDialog *chooser = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(top); d && d->isVisible())
+                chooser = d;
+        if (!chooser)
+            return;
+        Shot(QStringLiteral("restore-chooser"), Frame(chooser), chooser->windowTitle());
+        // Typed into the name box, as a user does.
+        if (auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(QFileInfo(backup).fileName());
+        static_cast<QDialog *>(chooser)->accept();
+    });
+    int shown = 0;
+    const forms::ModalHandler previous = forms::SetModalHandler([&shown](forms::Form &form) {
+        ShotWindow(++shown == 1 ? QStringLiteral("restore-question") : QStringLiteral("restore-done"), &form);
+        if (auto *ok = form.findChild<forms::PushButton *>(QStringLiteral("btn_OK")))
+            ok->PerformClick();
+    });
+    settings.btn_RestoreSettings->PerformClick();
+    forms::SetModalHandler(previous);
+    settings.Unload();
+    // The evening, so the booking over midnight shows in the day's list.
+    G().TimeFromHours = 17.0;
+    G().TimeToHours = 24.0;
+    forms::Get<frm_Reservations>().RefreshTimeFilter(-1);
+    main.ShowMainTab(1);
+    ShotWindow(QStringLiteral("main-availability"), &main);
+    main.ShowMainTab(2);
+    ShotWindow(QStringLiteral("main-reservations"), &main);
+    main.ShowMainTab(3);
+    ShotWindow(QStringLiteral("main-customers"), &main);
+    // The lists with their headers and columns: a venue's objects, the
+    // closed days.
+    auto &venues = forms::Get<frm_EditorVenues>();
+    venues.ShowModeless(&main);
+    venues.ShowVenueID(1);
+    ShotWindow(QStringLiteral("editor-venues-objects"), &venues);
+    venues.Unload();
+    G().DbConnection->Execute(QStringLiteral(
+        "INSERT INTO tbl_ClosedDays (ClosedDayID, DayName, ClosedDate, Yearly) VALUES "
+        "(1, 'Weihnachten', 46381, 1), (2, 'Betriebsferien', 46390, 0)"));
+    auto &hours = forms::Get<frm_EditorOpenHours>();
+    hours.ShowModeless(&main);
+    ShotWindow(QStringLiteral("editor-openhours-closed-days"), &hours);
+    hours.Unload();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -184,6 +263,8 @@ int main(int argc, char *argv[])
     QTimer::singleShot(500, &main, [&] {
         if (switchTo.isEmpty())
             formwalk::WalkAllWindows([](const QString &name, QWidget *window) { ShotWindow(name, window); });
+        else if (switchTo == QLatin1String("--restore"))
+            RestoredLanguage(main);
         else
             SwitchedLanguage(main, switchTo);
         QFile index(QDir(g_folder).filePath(g_prefix + QStringLiteral(".txt")));

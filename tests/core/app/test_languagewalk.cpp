@@ -14,7 +14,9 @@
 #include "core/lib/language.h"
 #include "core/lib/settings.h"
 #include "core/lib/startup.h"
+#include "core/ui/filedialogs.h"
 #include "core/ui/formstyle.h"
+#include "output/backup/backupfile.h"
 #include "core/ui/tooltip.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
@@ -291,6 +293,73 @@ private slots:
         const QStringList foreign = WalkAll(Other(m_start));
         formwalk::SwitchLanguage(m_start);
         QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+    }
+
+    // A restore of a backup in the other language switches every open
+    // window, the pages and the closing message to it, as a switch in the
+    // settings does; the lock button follows the restored settings at once.
+    void restoreOfAnotherLanguageSwitchesWholly()
+    {
+        frm_Main &main = forms::Get<frm_Main>();
+        const QString other = Other(m_start);
+        formwalk::SwitchLanguage(other);
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=1"));
+        const QString backup = QDir(m_dir.path()).filePath(QStringLiteral("Backup/other-language.bak"));
+        QString error;
+        QVERIFY2(WriteBackupFile(*G().DbConnection, backup, &error), qPrintable(error));
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=0"));
+        formwalk::SwitchLanguage(m_start);
+        QVERIFY(!main.btn_Lock->isVisibleTo(&main));
+
+        auto &venues = forms::Get<frm_EditorVenues>();
+        venues.ShowModeless(&main);
+        auto &settings = forms::Get<frm_EditorSettings>();
+        settings.ShowModeless(&main);
+        const FileDialogHandler previousFiles = SetFileDialogHandler([&](const FileDialogRequest &, QString *chosen) {
+            *chosen = backup;
+            return true;
+        });
+        // The question first, in the language of the start; then the message.
+        QStringList messages;
+        QStringList foreign;
+        const forms::ModalHandler previousModal = forms::SetModalHandler([&](forms::Form &form) {
+            auto *dialog = qobject_cast<frm_Dialog *>(&form);
+            if (!dialog)
+                return;
+            messages << dialog->lbl_Message->Caption();
+            if (messages.size() == 2)
+                foreign << Foreign(QStringLiteral("restored-message"), dialog, other);
+            dialog->btn_OK->PerformClick();
+        });
+        settings.btn_RestoreSettings->PerformClick();
+        forms::SetModalHandler(previousModal);
+        SetFileDialogHandler(previousFiles);
+
+        QCOMPARE(G().LanguageName, other);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(1), GetText(44));
+        for (int tab : {1, 2, 3}) {
+            main.ShowMainTab(tab);
+            foreign << Foreign(QStringLiteral("main-%1").arg(tab), &main, other);
+        }
+        foreign << Foreign(QStringLiteral("editor-settings"), &settings, other);
+        foreign << Foreign(QStringLiteral("editor-venues"), &venues, other);
+        // The tabs are pictures of the language.
+        QPixmap tab;
+        QVERIFY(tab.load(MatchEntryCase(ProgramPath(QStringLiteral("\\Language\\") + other + QStringLiteral("\\")),
+                                        QStringLiteral("reservation.jpg"))));
+        const bool tabsFollow = main.btn_Reservation->PictureNormal().toImage() == tab.toImage();
+        const bool lockShown = main.btn_Lock->isVisibleTo(&main);
+
+        settings.Unload();
+        venues.Unload();
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=0"));
+        LoadSettings();
+        formwalk::SwitchLanguage(m_start);
+        ApplyUserManagementButtons();
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+        QVERIFY(tabsFollow);
+        QVERIFY(lockShown);
     }
 
 private:

@@ -13,6 +13,7 @@
 
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/settings.h"
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
@@ -144,6 +145,49 @@ private slots:
         // The settings file is never rewritten.
         if (!iniValue.isEmpty())
             QCOMPARE(FileHash(G().SettingsFilePath), QCryptographicHash::hash(iniBefore, QCryptographicHash::Sha256));
+    }
+
+    // The path saved for the program folder's own database: a copy of the
+    // folder opens its own file; another database stays named in full.
+    void copiedFolderOpensItsOwnDatabase_data()
+    {
+        QTest::addColumn<QString>("chosen");   // relative to the original folder
+        QTest::addColumn<bool>("expectOwn");
+        QTest::newRow("own database") << QStringLiteral("Data/data.mdb") << true;
+        QTest::newRow("own database, roundabout path") << QStringLiteral("Data/../Data/./data.mdb") << true;
+        QTest::newRow("another database") << QStringLiteral("other.mdb") << false;
+    }
+    void copiedFolderOpensItsOwnDatabase()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, expectOwn);
+        const QString other = m_dir.filePath(QStringLiteral("other.mdb"));
+        QFile::remove(other);
+        QVERIFY(fixture::MakeDatabase(other));
+        const QString chosenPath = m_dir.filePath(chosen);
+        vlt::SetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"),
+                         vlt::StoredDatabasePath(chosenPath));
+        fixture::CloseDatabase();
+        vlt::ReleaseDatabaseLock();
+
+        QTemporaryDir copy;
+        QVERIFY(QDir(copy.path()).mkpath(QStringLiteral("Data")));
+        QVERIFY(QFile::copy(m_db, copy.filePath(QStringLiteral("Data/data.mdb"))));
+        QVERIFY(QFile::copy(G().SettingsFilePath, copy.filePath(QStringLiteral("Data/vorlanta.ini"))));
+        const QString originalIni = G().SettingsFilePath;
+        vlt::SetProgramFolder(copy.path());
+        G().SettingsFilePath = copy.filePath(QStringLiteral("Data/vorlanta.ini"));
+        fixture::Reports reports;
+        const bool opened = vlt::OpenDatabase();
+        const QString path = G().DbConnection ? G().DbConnection->Path() : QString();
+        fixture::CloseDatabase();
+        vlt::ReleaseDatabaseLock();
+        vlt::SetProgramFolder(m_dir.path());
+        G().SettingsFilePath = originalIni;
+        QVERIFY(opened);
+        QVERIFY(reports.entries.isEmpty());
+        const QString expected = expectOwn ? copy.filePath(QStringLiteral("Data/data.mdb")) : other;
+        QCOMPARE(QFileInfo(path).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
     }
 
     void openDatabaseFailures_data()

@@ -116,6 +116,17 @@ private slots:
         QCOMPARE(UserErrorMessage(description), got[0].message);
         QCOMPARE(UserErrorMessage(got[0].message), got[0].message);
         QCOMPARE(UserErrorMessage(QStringLiteral("Datei fehlt")), QStringLiteral("Datei fehlt"));
+        // Within a message of the program's own the database's words go last.
+        QCOMPARE(UserErrorMessage(description + QStringLiteral("\n\n") + GetText(910)),
+                 GetText(text) + QStringLiteral("\n\n") + GetText(910) + QStringLiteral("\n\n") + GetText(1166, description));
+        // In brackets it is already the detail of the program's own words.
+        const QString bracketed = QStringLiteral("Versuchen Sie es noch einmal. (") + description + QLatin1Char(')');
+        QCOMPARE(UserErrorMessage(bracketed), bracketed);
+        // Within a sentence of the program's own.
+        QCOMPARE(UserErrorMessage(QStringLiteral("Datensatz 2 kann nicht gespeichert werden: ") + description
+                                  + QStringLiteral("\n\n") + GetText(910)),
+                 GetText(text) + QStringLiteral("\n\nDatensatz 2 kann nicht gespeichert werden.\n\n") + GetText(910)
+                     + QStringLiteral("\n\n") + GetText(1166, description));
     }
 
     // The layer's own failures have their texts too.

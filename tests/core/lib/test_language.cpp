@@ -214,6 +214,43 @@ private slots:
         VLocale::SetFallback(QString());
     }
 
+    // Qt's own dialogs follow the language: its translation from the program
+    // folder for German, none for English or without the file.
+    void qtTranslationFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("installed");   // the translation in the program folder
+        QTest::addColumn<bool>("translated");
+        QTest::newRow("German") << QByteArray("kvtext.1350=de_DE\r\n") << true << true;
+        QTest::newRow("English") << QByteArray("kvtext.1350=en_US\r\n") << true << false;
+        QTest::newRow("German without the file") << QByteArray("kvtext.1350=de_DE\r\n") << false << false;
+    }
+    void qtTranslationFollowsTheLanguage()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, installed);
+        QFETCH(bool, translated);
+        const QString shipped = QStringLiteral(VLT_DIST_DIR "/Translations/qtbase_de.qm");
+        QVERIFY2(QFile::exists(shipped), "the build copies Qt's German translation into the program folder");
+        const QString copy = m_dir.filePath(QStringLiteral("Translations/qtbase_de.qm"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("Translations"));
+        QFile::remove(copy);
+        if (installed)
+            QVERIFY(QFile::copy(shipped, copy));
+        // German first, so a later language must take it away.
+        LoadLanguageLines(Write(QStringLiteral("language/Deutsch.language"), "kvtext.1350=de_DE\r\n"));
+        BuildTextTable();
+        LoadLanguageLines(Write(QStringLiteral("language/Test.language"), file));
+        BuildTextTable();
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        QCOMPARE(lookIn != QLatin1String("Look in:"), translated);
+        if (translated)
+            QCOMPARE(lookIn, QStringLiteral("Suchen in:"));
+        ClearTexts();
+        UseQtTranslation();
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    }
+
     void languageFolder()
     {
         QTemporaryDir dir;

@@ -53,6 +53,17 @@ private slots:
         QTest::newRow("characters a name can't hold") << "Liste" << day << "A/B: \"C\" <D>|*?\\" << "Liste 2026-12-24 A-B- -C- -D-----";
         QTest::newRow("no hidden file") << "" << 0.0 << "..x" << "x";
         QTest::newRow("nothing at all") << "" << 0.0 << "" << "Vorlanta";
+        // Cut at 200 bytes: "Liste 2026-12-24 " is 17 of them.
+        const QString a181(181, QLatin1Char('a'));
+        const QString a182(182, QLatin1Char('a'));
+        QTest::newRow("cut at a blank") << "Liste" << day << a182 + QStringLiteral(" bbbb")
+                                        << QStringLiteral("Liste 2026-12-24 ") + a182;
+        QTest::newRow("cut in an emoji") << "Liste" << day << a181 + QStringLiteral("\U0001F600\U0001F600")
+                                         << QStringLiteral("Liste 2026-12-24 ") + a181;
+        QTest::newRow("cut in a letter with its accent")
+            << "Liste" << day << a182 + QStringLiteral("e\u0301") << QStringLiteral("Liste 2026-12-24 ") + a182;
+        QTest::newRow("cut after a two-byte letter")
+            << "Liste" << day << a181 + QStringLiteral("\u00fc\u00fc") << QStringLiteral("Liste 2026-12-24 ") + a181 + QStringLiteral("\u00fc");
     }
 
     void names()

@@ -1,6 +1,8 @@
 // Open and save dialogs: requests reach the seam, answers come back, the real
 // dialog is set up as the callers expect.
 #include <QFileDialog>
+#include <QTreeView>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -107,6 +109,39 @@ private slots:
         QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);   // only existing files
         QCOMPARE(dialog.defaultSuffix(), QString());
         QCOMPARE(dialog.nameFilters(), QStringList{"Datenbank (*.mdb)"});
+    }
+
+    // The chooser opens large enough that a backup's name, its size, type and
+    // date show whole in their columns.
+    void openDialogShowsItsColumns()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("Sicherung 24.12.2026.bak")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(17 * 1024, 'x'));
+        file.close();
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        ConfigureFileDialog(dialog, FileDialogRequest{false, QString(), dir.path(), Pair("Sicherung", "*.bak"),
+                                                      QStringLiteral("Wiederherstellen")});
+        QCOMPARE(dialog.viewMode(), QFileDialog::Detail);
+        auto *files = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(files);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QFontMetrics metrics(files->font());
+        QHeaderView *header = files->header();
+        QVERIFY2(header->sectionSize(0) > metrics.horizontalAdvance(QStringLiteral("Sicherung 24.12.2026.bak")) + 24,
+                 qPrintable(QString::number(header->sectionSize(0))));
+        int shown = 0;
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c))
+                shown += header->sectionSize(c);
+        QVERIFY2(shown <= files->viewport()->width() + 2, qPrintable(QStringLiteral("%1 > %2").arg(shown).arg(files->viewport()->width())));
+        for (int c = 1; c < header->count(); ++c)
+            if (!header->isSectionHidden(c))
+                QVERIFY2(header->sectionSize(c) >= 80, qPrintable(QString::number(c)));
+        dialog.hide();
     }
 };
 

@@ -24,6 +24,7 @@ struct FakeWordProcessor : vlt::docs::WordProcessor
 {
     QStringList calls;
     QByteArray shown;
+    QString shownPath;
     bool Available() override
     {
         calls << QStringLiteral("available");
@@ -32,6 +33,7 @@ struct FakeWordProcessor : vlt::docs::WordProcessor
     bool Show(const QString &path, QString *) override
     {
         calls << QStringLiteral("show");
+        shownPath = path;
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
             shown = f.readAll();

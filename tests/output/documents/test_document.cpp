@@ -213,6 +213,17 @@ private slots:
                                              "</w:fldSimple></w:p>");
         QTest::newRow("a part of a line filled") << dated << "Luzern" << QStringList{"Luzern, 1. Januar 2025"};
         QTest::newRow("an empty part takes the separator after it") << dated << "" << QStringList{"1. Januar 2025"};
+        // "Salutation LastName," with no salutation: the line starts with the name.
+        const QString greeting = QStringLiteral("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>Anrede</w:t>"
+                                                "</w:r><w:bookmarkEnd w:id=\"1\"/><w:r><w:t xml:space=\"preserve\"> </w:t>"
+                                                "</w:r><w:r><w:t>Muster</w:t></w:r><w:r><w:t>,</w:t></w:r></w:p>");
+        QTest::newRow("an empty part takes the blank after it") << greeting << "" << QStringList{"Muster,"};
+        QTest::newRow("a filled part keeps the blank") << greeting << "Sehr geehrter Herr"
+                                                       << QStringList{"Sehr geehrter Herr Muster,"};
+        QTest::newRow("an empty part takes blanks before a separator")
+            << "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>Ort</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>"
+               "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r><w:r><w:t xml:space=\"preserve\">, 3 Personen</w:t></w:r></w:p>"
+            << "" << QStringList{"3 Personen"};
         QTest::newRow("an empty part at the end takes the separator before it")
             << "<w:p><w:r><w:t>Hotel</w:t></w:r><w:r><w:t xml:space=\"preserve\"> \u00b7 </w:t></w:r>"
                "<w:bookmarkStart w:id=\"1\" w:name=\"F_1\"/><w:r><w:t>Ort</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>"
@@ -287,6 +298,50 @@ private slots:
         auto doc = Make(t);
         doc->SetBookmarkText(QStringLiteral("F_1"), QStringLiteral("NEW"));
         QCOMPARE(RunOf(*doc, QStringLiteral("NEW")), props);
+    }
+
+    // Date fields keep today's date as their stored result, simple and
+    // complex ones, in their own picture and the locale given.
+    void dateFieldResults_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("texts");
+        const QString run = QStringLiteral("<w:r><w:rPr><w:b/></w:rPr><w:t>%1</w:t></w:r>");
+        QTest::newRow("simple, German picture")
+            << QStringLiteral("<w:p><w:r><w:t>Luzern, </w:t></w:r><w:fldSimple w:instr=\" DATE \\@ &quot;d. MMMM yyyy&quot; \">")
+                   + run.arg(QStringLiteral("1. Januar")) + run.arg(QStringLiteral(" 2025")) + QStringLiteral("</w:fldSimple></w:p>")
+            << "de_DE" << QStringList{"Luzern, 14. Dezember 2026"};
+        QTest::newRow("simple, English picture")
+            << QStringLiteral("<w:p><w:fldSimple w:instr=\" DATE \\@ &quot;dddd, d MMMM yyyy&quot; \\* MERGEFORMAT\">")
+                   + run.arg(QStringLiteral("1 January 2025")) + QStringLiteral("</w:fldSimple></w:p>")
+            << "en_US" << QStringList{"Monday, 14 December 2026"};
+        QTest::newRow("simple, no picture")
+            << QStringLiteral("<w:p><w:fldSimple w:instr=\"DATE\"/></w:p>") << "de_DE" << QStringList{"14.12.2026"};
+        QTest::newRow("complex, split result")
+            << QStringLiteral("<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> DATE \\@ </w:instrText></w:r>"
+                              "<w:r><w:instrText>\"MMMM d, yyyy\"</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>")
+                   + run.arg(QStringLiteral("January 1")) + run.arg(QStringLiteral(", 2025"))
+                   + QStringLiteral("<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t> (today)</w:t></w:r></w:p>")
+            << "en_US" << QStringList{"December 14, 2026 (today)"};
+        QTest::newRow("other fields stay")
+            << QStringLiteral("<w:p><w:fldSimple w:instr=\" PAGE \">") + run.arg(QStringLiteral("1"))
+                   + QStringLiteral("</w:fldSimple><w:fldSimple w:instr=\" DATEX \">") + run.arg(QStringLiteral("x"))
+                   + QStringLiteral("</w:fldSimple></w:p>")
+            << "de_DE" << QStringList{"1x"};
+    }
+
+    void dateFieldResults()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, locale);
+        QFETCH(QStringList, texts);
+        TemplateParts t;
+        t.body = body;
+        auto doc = Make(t);
+        doc->SetDateFieldResults(QDateTime(QDate(2026, 12, 14), QTime(9, 30)), QLocale(locale));
+        QCOMPARE(BodyTexts(*doc), texts);
+        QVERIFY(fixture::MalformedParts(Saved(*doc)).isEmpty());
     }
 
     void otherBookmarksInTheRange()

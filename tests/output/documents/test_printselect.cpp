@@ -217,6 +217,38 @@ private slots:
             QVERIFY2(text.contains(name), qPrintable(name + " missing in\n" + text));
     }
 
+    // Each printout's file says what it is, in the user's language, so the
+    // lists of one day can be told apart in the folder.
+    void fileNamedByKind_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("period list, German") << "Deutsch" << 1 << "Zeitraumliste 2026-03-01.docx";
+        QTest::newRow("week list, German") << "Deutsch" << 2 << "Wochenliste 2026-03-01.docx";
+        QTest::newRow("month list, German") << "Deutsch" << 3 << "Monatsliste 2026-03-01.docx";
+        QTest::newRow("month overview, German") << "Deutsch" << 4 << "Monatsübersicht 2026-03-01.docx";
+        QTest::newRow("period list, English") << "English" << 1 << "Period list 2026-03-01.docx";
+        QTest::newRow("week list, English") << "English" << 2 << "Week list 2026-03-01.docx";
+        QTest::newRow("month list, English") << "English" << 3 << "Month list 2026-03-01.docx";
+        QTest::newRow("month overview, English") << "English" << 4 << "Month overview 2026-03-01.docx";
+    }
+
+    void fileNamedByKind()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, button);
+        QFETCH(QString, name);
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language"));
+        BuildTextTable();
+        G().LanguageName = language;
+        ShowChooser([&](frm_PrintSelect &chooser) { chooser.btn_Select[button]->PerformClick(); });
+        const QString shown = QFileInfo(m_processor->shownPath).fileName();
+        G().LanguageName = QStringLiteral("Deutsch");
+        listfixture::SetListTexts();
+        QCOMPARE(shown, name);
+    }
+
     void escapePrintsNothing()
     {
         bool loadedAfterEsc = true;

@@ -7,6 +7,7 @@
 #include "printoutfixture.h"
 
 #include "core/lib/globals.h"
+#include "core/lib/language.h"
 #include "core/lib/lookups.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/texts.h"
@@ -192,6 +193,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, texts);
         G().LanguageName = language;
+        SetText(kLanguageLocaleText, language == QLatin1String("English") ? QStringLiteral("en_US") : QStringLiteral("de_DE"));
         DialogSeam seam;
         PrintReservationSheet(12, true);
         QCOMPARE(seam.Asked().size(), 0);
@@ -204,6 +206,43 @@ private slots:
         QVERIFY(fixture::WriteFile(QStringLiteral(VLT_ARTIFACTS_DIR "/reservation_sheet_") + language
                                        + QStringLiteral(".docx"),
                                    m_processor->shown));
+    }
+
+    // The letter's date field holds today's date as its stored result, in
+    // the field's picture and the template's language, whatever the locale.
+    void letterDatedToday_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("German") << "Deutsch" << "de_DE" << "d. MMMM yyyy";
+        QTest::newRow("English") << "English" << "en_US" << "d MMMM yyyy";
+    }
+
+    void letterDatedToday()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, locale);
+        QFETCH(QString, picture);
+        G().LanguageName = language;
+        SetText(kLanguageLocaleText, locale);
+        // A system locale of neither language.
+        VLocale::Pin(QStringLiteral("fr_FR"));
+        const QDate today = QDate::currentDate();
+        PrintReservationSheet(12, true);
+        VLocale::Pin(QStringLiteral("de_DE"));
+        pugi::xml_document xml;
+        QVERIFY(fixture::ParseMain(xml, m_processor->shown));
+        QStringList results;
+        for (pugi::xpath_node f : xml.select_nodes("//w:fldSimple")) {
+            if (!QString::fromUtf8(f.node().attribute("w:instr").value()).trimmed().startsWith(QLatin1String("DATE ")))
+                continue;
+            QString result;
+            for (pugi::xpath_node t : f.node().select_nodes(".//w:t"))
+                result += QString::fromUtf8(t.node().text().get());
+            results << result;
+        }
+        QCOMPARE(results, QStringList{QLocale(locale).toString(today, picture)});
     }
 
     void valueSource()

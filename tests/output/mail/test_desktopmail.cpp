@@ -57,6 +57,7 @@ private slots:
         SetText(30, QStringLiteral("Error"));
         SetText(1152, QStringLiteral("refused: @1"));
         SetText(1157, QStringLiteral("E-Mail"));
+        SetText(1523, QStringLiteral("No mail application"));
         SetText(1020, QStringLiteral("no client"));
         SetText(1021, QStringLiteral("not written in @1: @2"));
         SetText(1022, QStringLiteral("not opened: @1"));
@@ -312,8 +313,11 @@ private slots:
             return opens;
         });
         QStringList offered;
-        const SavedFileHandler previous =
-            SetSavedFileHandler([&offered](const QString &, const QString &path) { offered << path; });
+        QStringList titles;
+        const SavedFileHandler previous = SetSavedFileHandler([&](const QString &title, const QString &path) {
+            titles << title;
+            offered << path;
+        });
         const std::shared_ptr<MailHost> host = CreateDesktopMailHost();
         std::unique_ptr<MailItem> item = host->CreateItem();
         item->To = QStringLiteral("hans@muster.example");
@@ -322,6 +326,8 @@ private slots:
         item->Display();
         SetSavedFileHandler(previous);
         QCOMPARE(offered.size(), 1);
+        // Its own title: the draft is kept, nothing failed.
+        QCOMPARE(titles, QStringList{QStringLiteral("No mail application")});
         QVERIFY(offered.first().endsWith(QStringLiteral("/Vorlanta/E-Mail kept.eml")));
         QVERIFY(QFile::exists(offered.first()));
         QFile::remove(offered.first());

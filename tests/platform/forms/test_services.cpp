@@ -7,6 +7,7 @@
 #include "platform/forms/controlbase.h"
 #include "platform/forms/events.h"
 #include "platform/forms/fonts.h"
+#include "platform/forms/form.h"
 #include "platform/forms/inputlock.h"
 #include "platform/forms/opacity.h"
 #include "platform/forms/pics.h"
@@ -60,6 +61,26 @@ private slots:
         delete guard;                               // the old guard no longer counts
         QVERIFY(QApplication::overrideCursor());
         QVERIFY(BusyCursor::Active());
+    }
+
+    // A window opens centred on the screen's free area; one taller than it
+    // keeps its title bar at the area's top.
+    void centredFramePosition_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("fits") << QRect(0, 0, 1920, 1080) << QSize(1026, 795) << QPoint(447, 142);
+        QTest::newRow("taller than the area") << QRect(0, 0, 1280, 800) << QSize(1026, 803) << QPoint(127, 0);
+        QTest::newRow("a panel at the top") << QRect(0, 30, 1280, 770) << QSize(1026, 795) << QPoint(127, 30);
+        QTest::newRow("wider than the area") << QRect(10, 0, 1000, 800) << QSize(1026, 600) << QPoint(10, 100);
+    }
+    void centredFramePosition()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QSize, frame);
+        QFETCH(QPoint, at);
+        QCOMPARE(forms::CentredFramePosition(area, frame), at);
     }
 
     void alpha_data()
