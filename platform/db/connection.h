@@ -121,6 +121,7 @@ private:
     friend class TransactionScope;
     friend class ReadScope;
     friend class PreparedStatement;
+    friend class ForwardRows;
 
     Connection() = default;
 
