@@ -35,7 +35,6 @@
 #include <atomic>
 #include <chrono>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -138,47 +137,65 @@ void Populate(const QString &path, int reservations, int customers)
     sqlite3_close(db);
 }
 
-// A field of /proc/<pid>/status in MB; -1 when it can't be read.
-double StatusMB(pid_t pid, const char *field)
+// Fields of /proc/<pid>/status in MB, in the order asked; -1 for one that
+// can't be read.
+std::vector<double> StatusMB(pid_t pid, std::initializer_list<const char *> fields)
 {
+    std::vector<double> values(fields.size(), -1.0);
     QFile file(QStringLiteral("/proc/%1/status").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
+        return values;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        size_t i = 0;
+        for (const char *field : fields) {
+            const QByteArray key = QByteArray(field) + ':';
+            if (line.startsWith(key))
+                values[i] = line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            ++i;
+        }
+    }
+    return values;
 }
 
-// The peak of a process's anonymous memory while it works, sampled.
-class AnonPeak
+double StatusMB(pid_t pid, const char *field)
+{
+    return StatusMB(pid, {field}).front();
+}
+
+// The peaks of a process's anonymous memory and resident set while it
+// works, sampled (the resident set's own peak, VmHWM, as last seen: of a
+// tool run through the shell, the one of the program the shell became).
+class Peaks
 {
 public:
-    explicit AnonPeak(pid_t pid) : m_pid(pid)
+    explicit Peaks(pid_t pid) : m_pid(pid)
     {
         m_thread = std::thread([this] {
             while (!m_stop) {
-                const double mb = StatusMB(m_pid, "RssAnon");
-                if (mb > m_peak)
-                    m_peak = mb;
+                const std::vector<double> v = StatusMB(m_pid, {"RssAnon", "VmHWM"});
+                if (v[0] > m_anon)
+                    m_anon = v[0];
+                if (v[1] > 0)
+                    m_hwm = v[1];
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
     }
-    ~AnonPeak() { Stop(); }
-    double Stop()
+    ~Peaks() { Stop(); }
+    void Stop()
     {
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
-        return m_peak;
     }
+    double Anon() const { return m_anon; }
+    double Hwm() const { return m_hwm; }
 
 private:
     pid_t m_pid;
     std::atomic<bool> m_stop{false};
-    std::atomic<double> m_peak{0};
+    std::atomic<double> m_anon{0};
+    std::atomic<double> m_hwm{0};
     std::thread m_thread;
 };
 
@@ -199,20 +216,26 @@ Measured InProcess(Work work)
         clear.write("5");
     clear.close();
     Measured m;
-    AnonPeak peak(getpid());
+    Peaks peaks(getpid());
     const auto start = Clock::now();
     work();
     m.seconds = Seconds(start);
-    m.anonMB = peak.Stop();
+    peaks.Stop();
+    m.anonMB = peaks.Anon();
     m.hwmMB = StatusMB(getpid(), "VmHWM");
     return m;
 }
+
+// The sqlite3 tool with the page cache and memory map the program's
+// connections have: the raw side in its best form.
+const QString kTool = QStringLiteral("sqlite3 -cmd 'PRAGMA cache_size=-65536' -cmd 'PRAGMA mmap_size=268435456'");
 
 // Runs the sqlite3 tool with its arguments (through the shell for a
 // redirection): its time and memory peaks.
 Measured Tool(const QString &command)
 {
-    const QByteArray line = "exec " + command.toUtf8();
+    // The pragmas print their values: not part of any output.
+    const QByteArray line = "exec " + command.toUtf8() + " >/dev/null";
     const char *argv[] = {"/bin/sh", "-c", line.constData(), nullptr};
     Measured m;
     pid_t pid = 0;
@@ -221,13 +244,13 @@ Measured Tool(const QString &command)
         std::fprintf(stderr, "can't run: %s\n", line.constData());
         std::exit(1);
     }
-    AnonPeak peak(pid);
+    Peaks peaks(pid);
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     m.seconds = Seconds(start);
-    m.anonMB = peak.Stop();
-    m.hwmMB = double(usage.ru_maxrss) / 1024.0;
+    peaks.Stop();
+    m.anonMB = peaks.Anon();
+    m.hwmMB = peaks.Hwm();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "failed: %s\n", line.constData());
         std::exit(1);
@@ -301,11 +324,11 @@ int main(int argc, char **argv)
         const bool rawFirst = round % 2 == 0;
         const auto dumpOnce = [&] {
             QFile::remove(dump);
-            dumpRuns.Add(Tool(QStringLiteral("sqlite3 %1 .dump > %2").arg(Quoted(pathA), Quoted(dump))));
+            dumpRuns.Add(Tool(kTool + QStringLiteral(" %1 '.output %2' .dump").arg(Quoted(pathA), dump)));
         };
         const auto readOnce = [&] {
             const QString raw = dir.filePath(QStringLiteral("read%1.mdb").arg(round));
-            readRuns.Add(Tool(QStringLiteral("sqlite3 %1 '.read %2'").arg(Quoted(raw), dump)));
+            readRuns.Add(Tool(kTool + QStringLiteral(" %1 '.read %2'").arg(Quoted(raw), dump)));
             QFile::remove(raw);
         };
         if (rawFirst)
@@ -367,7 +390,7 @@ int main(int argc, char **argv)
         c->Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX > ") + half);
         c->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID > ") + half);
     }
-    const Measured vacuum = Tool(QStringLiteral("sqlite3 %1 \"VACUUM INTO '%2'\"")
+    const Measured vacuum = Tool(kTool + QStringLiteral(" %1 \"VACUUM INTO '%2'\"")
                                      .arg(Quoted(program), dir.filePath(QStringLiteral("vacuumed.mdb"))));
     vlt::SetProgramFolder(folder);
     vlt::G().SettingsFilePath = folder + QStringLiteral("/Data/vorlanta.ini");

@@ -1,7 +1,6 @@
 #include "output/backup/backupfile.h"
 
 #include "core/lib/texts.h"
-#include "platform/base/heapreturn.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/adotypes.h"
@@ -274,7 +273,7 @@ void ExportAllTables(db::Connection &connection, QIODevice &out, const PendingEv
 
 bool WriteBackupFile(db::Connection &connection, const QString &path, QString *error, const PendingEvents &pending)
 {
-    const FreedMemoryReturn giveBack;
+    const db::MemoryReturnScope giveBack(connection);
     QSaveFile file(path);
     const auto fail = [&](const QString &message) {
         file.cancelWriting();

@@ -1284,7 +1284,7 @@ void BackupPass::Apply(db::Connection &connection, const BackupContent &content,
 
 void ApplyBackup(db::Connection &connection, const BackupContent &content, const PendingEvents &pending)
 {
-    const FreedMemoryReturn giveBack;
+    const db::MemoryReturnScope giveBack(connection);
     try {
         BackupPass::Apply(connection, content, pending);
     } catch (const BackupError &) {

@@ -113,6 +113,11 @@ public:
     // time on every statement.
     void SetStatementObserver(std::function<void(const StatementReport &)> observer);
 
+    // Gives back the memory of the pages this connection keeps cached and
+    // what the heap freed since (see ReturnFreedMemory): at the end of a
+    // large job, whose pages the next queries seldom need. Never throws.
+    void ReturnMemory();
+
     // The text comparison of this connection (its NOCASE, like() and Find).
     const TextComparer &Comparer() const { return *m_comparer; }
 
@@ -156,6 +161,20 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     bool m_reading = false;
+};
+
+// Returns the connection's memory (Connection::ReturnMemory) when the scope
+// ends, however it ends: the scope of a large job.
+class MemoryReturnScope
+{
+public:
+    explicit MemoryReturnScope(Connection &connection) : m_connection(connection) {}
+    ~MemoryReturnScope() { m_connection.ReturnMemory(); }
+    MemoryReturnScope(const MemoryReturnScope &) = delete;
+    MemoryReturnScope &operator=(const MemoryReturnScope &) = delete;
+
+private:
+    Connection &m_connection;
 };
 
 // A statement of Connection::PrepareStatement. Keeps no transaction open between runs.
