@@ -301,6 +301,62 @@ private slots:
         QCOMPARE(backupfixture::DumpAll(*m_conn), before);
     }
 
+    // The restore applies the file it checked: changed in place between the
+    // check and the restore, it is refused with the database as it was; put
+    // aside by a new file under its name, the open one is applied.
+    void changedAfterTheCheck_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("group");   // the group 1 restored; none when refused
+        QTest::newRow("a byte overwritten") << "overwrite" << QString();
+        QTest::newRow("cut short") << "truncate" << QString();
+        QTest::newRow("grown") << "append" << QString();
+        QTest::newRow("replaced under its name") << "replace" << "Anna";
+    }
+
+    void changedAfterTheCheck()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, group);
+        const QString path = m_dir.filePath("changed.bak");
+        const QByteArray bytes = Group(1, "Anna") + Group(2, "Bert") + End();
+        const auto write = [&](const QString &file, const QByteArray &data) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(out.write(data), data.size());
+        };
+        write(path, bytes);
+        const BackupContent content = ReadBackupFile(path);
+        if (change == "overwrite") {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::ReadWrite));
+            QVERIFY(out.seek(bytes.indexOf("Anna")));
+            QCOMPARE(out.write("Emma"), 4);
+        } else if (change == "truncate") {
+            QVERIFY(QFile::resize(path, bytes.size() - 5));
+        } else if (change == "append") {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::Append));
+            QCOMPARE(out.write("\"x\"\r\n"), 5);
+        } else {
+            write(path + ".new", Group(1, "Emma") + End());
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::rename(path + ".new", path));
+        }
+        const QStringList before = backupfixture::DumpAll(*m_conn);
+        try {
+            ApplyBackup(*m_conn, content);
+            QVERIFY2(!group.isEmpty(), "the changed file was applied");
+        } catch (const BackupError &e) {
+            QCOMPARE(e.message(), "Die Datei " + path + " wurde verändert, nachdem sie geprüft wurde; nichts davon "
+                                  "wurde übernommen.");
+            QVERIFY(group.isEmpty());
+            QCOMPARE(backupfixture::DumpAll(*m_conn), before);
+            return;
+        }
+        QCOMPARE(m_conn->OpenRecordset("SELECT GroupName FROM tbl_Groups WHERE GroupID=1")->Field(0).toText(), group);
+    }
+
     // Files the reader takes, and the blocks it finds in them.
     void acceptedFiles_data()
     {
