@@ -13,8 +13,10 @@
 // SQL texts are written in the program's dialect (see dialect.h). Several
 // running programs may share one file: a connection never keeps a statement
 // or a read transaction open between calls; recordsets are read whole when
-// they open. Writers wait for each other up to the busy time-out (the command
-// time-out of 60 seconds), then fail with SQLite's "database is locked".
+// they open (only ForwardRows, for one pass over many rows inside a
+// ReadScope, keeps its statement running; see forwardrows.h). Writers wait
+// for each other up to the busy time-out (the command time-out of 60
+// seconds), then fail with SQLite's "database is locked".
 //
 // A connection belongs to one thread at a time.
 
