@@ -1,14 +1,24 @@
-// Backup and restore of a large database: the backup file written from
-// database A, then read, checked and applied to database B in one
-// transaction. Prints the time of each and the file's size, beside raw
-// SQLite reading every value of the file (the backup's reading) and copying
-// every row into an empty database (the restore's writing).
+// Backup and restore of a large database, beside the sqlite3 tool doing the
+// same in the same run: the backup file written from database A beside
+// "sqlite3 A .dump"; the file read, checked and applied to a new database in
+// one transaction beside "sqlite3 new .read" of that dump; the shutdown's
+// compaction of the restored file (half of its reservations deleted) beside
+// "sqlite3 file 'VACUUM INTO ...'". Each in turn with its raw side, rounds
+// times; every restore and read into a new file. Beside each time: the peak
+// of anonymous memory (RssAnon, sampled every 2 ms: the program's own, without
+// the file pages SQLite maps) and the peak resident set (VmHWM, which counts
+// the database's page cache and mapped pages too); and the process's
+// anonymous memory before a backup and after the restore that follows it.
 //
-//   bench_backup [reservations] [customers]     (defaults 100000 and 20000)
+//   bench_backup [reservations] [customers] [rounds]     (defaults 100000, 20000 and 2)
 
 #include "bench/core/benchdb.h"
 #include "output/backup/backupfile.h"
 #include "output/backup/restore.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "platform/base/heapreturn.h"
+#include "platform/base/progpath.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
@@ -16,15 +26,24 @@
 #include "platform/db/recordset.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -36,15 +55,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// The processor time this thread has used: on a busy machine the wall clock
-// counts other programs' turns too.
-double CpuSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 // Customers with addresses and comments over two lines; reservations of 2
@@ -127,66 +137,163 @@ void Populate(const QString &path, int reservations, int customers)
     sqlite3_close(db);
 }
 
-// The tables of a database file, by name.
-std::vector<QByteArray> Tables(sqlite3 *db)
+// Fields of /proc/<pid>/status in MB, in the order asked; -1 for one that
+// can't be read.
+std::vector<double> StatusMB(pid_t pid, std::initializer_list<const char *> fields)
 {
-    std::vector<QByteArray> names;
-    sqlite3_stmt *st = nullptr;
-    Check(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'", -1,
-                             &st, nullptr),
-          db, "tables");
-    while (sqlite3_step(st) == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return names;
+    std::vector<double> values(fields.size(), -1.0);
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        size_t i = 0;
+        for (const char *field : fields) {
+            const QByteArray key = QByteArray(field) + ':';
+            if (line.startsWith(key))
+                values[i] = line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            ++i;
+        }
+    }
+    return values;
 }
 
-// Raw SQLite's share of a backup: every value of every table read as text.
-double RawReadAll(const QString &path)
+double StatusMB(pid_t pid, const char *field)
 {
-    sqlite3 *db = nullptr;
-    Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
-    const auto start = Clock::now();
-    long bytes = 0;
-    for (const QByteArray &table : Tables(db)) {
-        sqlite3_stmt *st = nullptr;
-        Check(sqlite3_prepare_v2(db, ("SELECT * FROM " + table).constData(), -1, &st, nullptr), db, "select");
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                sqlite3_column_text(st, c);
-                bytes += sqlite3_column_bytes(st, c);
+    return StatusMB(pid, {field}).front();
+}
+
+// The peaks of a process's anonymous memory and resident set while it
+// works, sampled (the resident set's own peak, VmHWM, as last seen: of a
+// tool run through the shell, the one of the program the shell became).
+class Peaks
+{
+public:
+    explicit Peaks(pid_t pid) : m_pid(pid)
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const std::vector<double> v = StatusMB(m_pid, {"RssAnon", "VmHWM"});
+                if (v[0] > m_anon)
+                    m_anon = v[0];
+                if (v[1] > 0)
+                    m_hwm = v[1];
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-        sqlite3_finalize(st);
+        });
     }
-    const double seconds = Seconds(start);
-    sqlite3_close(db);
-    return bytes > 0 ? seconds : 0.0;
+    ~Peaks() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    double Anon() const { return m_anon; }
+    double Hwm() const { return m_hwm; }
+
+private:
+    pid_t m_pid;
+    std::atomic<bool> m_stop{false};
+    std::atomic<double> m_anon{0};
+    std::atomic<double> m_hwm{0};
+    std::thread m_thread;
+};
+
+struct Measured
+{
+    double seconds = 0;
+    double anonMB = 0;   // peak RssAnon
+    double hwmMB = 0;    // VmHWM
+};
+
+// Runs work in this process: its time and memory peaks.
+template <typename Work>
+Measured InProcess(Work work)
+{
+    // VmHWM from here on: the peaks of the steps before don't count.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    Measured m;
+    Peaks peaks(getpid());
+    const auto start = Clock::now();
+    work();
+    m.seconds = Seconds(start);
+    peaks.Stop();
+    m.anonMB = peaks.Anon();
+    m.hwmMB = StatusMB(getpid(), "VmHWM");
+    return m;
 }
 
-// Raw SQLite's share of a restore: every row of every table copied into an
-// empty database of the same schema in one transaction.
-double RawCopyAll(const QString &from, const QString &to)
+// The sqlite3 tool with the page cache and memory map the program's
+// connections have: the raw side in its best form.
+const QString kTool = QStringLiteral("sqlite3 -cmd 'PRAGMA cache_size=-65536' -cmd 'PRAGMA mmap_size=268435456'");
+
+// Runs the sqlite3 tool with its arguments (through the shell for a
+// redirection): its time and memory peaks.
+Measured Tool(const QString &command)
 {
-    sqlite3 *db = NewDatabase(to);
-    Exec(db, "PRAGMA synchronous=FULL");
+    // The pragmas print their values: not part of any output.
+    const QByteArray line = "exec " + command.toUtf8() + " >/dev/null";
+    const char *argv[] = {"/bin/sh", "-c", line.constData(), nullptr};
+    Measured m;
+    pid_t pid = 0;
     const auto start = Clock::now();
-    const QByteArray attach = "ATTACH " + vlt::db::SqlText(from).toUtf8() + " AS src";
-    Exec(db, attach.constData());
-    Exec(db, "BEGIN");
-    for (const QByteArray &table : Tables(db)) {
-        Exec(db, ("DELETE FROM main." + table).constData());
-        Exec(db, ("INSERT INTO main." + table + " SELECT * FROM src." + table).constData());
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ) != 0) {
+        std::fprintf(stderr, "can't run: %s\n", line.constData());
+        std::exit(1);
     }
-    Exec(db, "COMMIT");
-    const double seconds = Seconds(start);
-    sqlite3_close(db);
-    return seconds;
+    Peaks peaks(pid);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    m.seconds = Seconds(start);
+    peaks.Stop();
+    m.anonMB = peaks.Anon();
+    m.hwmMB = peaks.Hwm();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed: %s\n", line.constData());
+        std::exit(1);
+    }
+    return m;
+}
+
+QString Quoted(const QString &path)
+{
+    return QLatin1Char('\'') + path + QLatin1Char('\'');
 }
 
 int CountRows(vlt::db::Connection &conn, const char *table)
 {
     const auto rs = conn.OpenRecordset(QStringLiteral("SELECT Count(*) AS n FROM ") + QLatin1String(table));
     return int(rs->Field(0).toInteger());
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Series
+{
+    std::vector<double> seconds, anon, hwm;
+    void Add(const Measured &m)
+    {
+        seconds.push_back(m.seconds);
+        anon.push_back(m.anonMB);
+        hwm.push_back(m.hwmMB);
+    }
+    double Max(const std::vector<double> &v) const { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+};
+
+void Print(const char *what, const Series &program, const Series &raw, const char *rawWhat)
+{
+    std::printf("%-10s %8.2f s  RssAnon %6.1f MB  VmHWM %6.1f MB   | %-22s %8.2f s  RssAnon %6.1f MB  VmHWM %6.1f MB"
+                "   ratio %.2f\n",
+                what, Median(program.seconds), program.Max(program.anon), program.Max(program.hwm), rawWhat,
+                Median(raw.seconds), raw.Max(raw.anon), raw.Max(raw.hwm),
+                Median(program.seconds) / Median(raw.seconds));
 }
 
 } // namespace
@@ -196,57 +303,139 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int reservations = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int customers = argc > 2 ? std::atoi(argv[2]) : 20000;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2;
     vlt::VLocale::Pin(QStringLiteral("de_DE"));
 
     QTemporaryDir dir;
     const QString pathA = dir.filePath(QStringLiteral("a.mdb"));
-    const QString pathB = dir.filePath(QStringLiteral("b.mdb"));
     const QString backup = dir.filePath(QStringLiteral("bench.bak"));
+    const QString dump = dir.filePath(QStringLiteral("dump.sql"));
     Populate(pathA, reservations, customers);
-    sqlite3_close(NewDatabase(pathB));
+    // What populating left in the heap is not the backup's.
+    vlt::ReturnFreedMemory();
 
-    const auto a = vlt::db::Connection::Open(pathA);
-    auto start = Clock::now();
-    double cpu = CpuSeconds();
-    QString error;
-    if (!vlt::WriteBackupFile(*a, backup, &error)) {
-        std::fprintf(stderr, "backup failed: %s\n", qPrintable(error));
+    Series backupRuns, dumpRuns, restoreRuns, readRuns;
+    std::vector<double> anonBefore, anonAfter, rssBefore, rssAfter;
+    QString restored;
+    for (int round = 0; round < rounds; ++round) {
+        const QString target = dir.filePath(QStringLiteral("restored%1.mdb").arg(round));
+        sqlite3_close(NewDatabase(target));
+        // The raw side first on even rounds, the program first on odd ones.
+        const bool rawFirst = round % 2 == 0;
+        const auto dumpOnce = [&] {
+            QFile::remove(dump);
+            dumpRuns.Add(Tool(kTool + QStringLiteral(" %1 '.output %2' .dump").arg(Quoted(pathA), dump)));
+        };
+        const auto readOnce = [&] {
+            const QString raw = dir.filePath(QStringLiteral("read%1.mdb").arg(round));
+            readRuns.Add(Tool(kTool + QStringLiteral(" %1 '.read %2'").arg(Quoted(raw), dump)));
+            QFile::remove(raw);
+        };
+        if (rawFirst)
+            dumpOnce();
+        {
+            const auto a = vlt::db::Connection::Open(pathA);
+            const auto b = vlt::db::Connection::Open(target);
+            anonBefore.push_back(StatusMB(getpid(), "RssAnon"));
+            rssBefore.push_back(StatusMB(getpid(), "VmRSS"));
+            QFile::remove(backup);
+            backupRuns.Add(InProcess([&] {
+                QString error;
+                if (!vlt::WriteBackupFile(*a, backup, &error)) {
+                    std::fprintf(stderr, "backup failed: %s\n", qPrintable(error));
+                    std::exit(1);
+                }
+            }));
+            if (!rawFirst)
+                dumpOnce();
+            if (rawFirst)
+                readOnce();
+            restoreRuns.Add(InProcess([&] {
+                try {
+                    vlt::ApplyBackup(*b, vlt::ReadBackupFile(backup));
+                } catch (const vlt::BackupError &e) {
+                    std::fprintf(stderr, "restore failed: %s\n", qPrintable(e.message()));
+                    std::exit(1);
+                }
+            }));
+            anonAfter.push_back(StatusMB(getpid(), "RssAnon"));
+            rssAfter.push_back(StatusMB(getpid(), "VmRSS"));
+            if (round == 0)
+                std::printf("reservations %d, customers %d; backup file %.1f MB, dump %.1f MB\n",
+                            CountRows(*b, "tbl_Reservations"), CountRows(*b, "tbl_Clients"),
+                            double(QFileInfo(backup).size()) / 1e6, double(QFileInfo(dump).size()) / 1e6);
+        }
+        if (!rawFirst)
+            readOnce();
+        if (!restored.isEmpty())
+            QFile::remove(restored);
+        restored = target;
+    }
+    Print("backup", backupRuns, dumpRuns, "sqlite3 .dump");
+    Print("restore", restoreRuns, readRuns, "sqlite3 .read");
+    std::printf("anonymous memory before a backup and after the restore that follows it:");
+    for (size_t i = 0; i < anonBefore.size(); ++i)
+        std::printf(" %.1f -> %.1f MB (VmRSS %.1f -> %.1f MB)", anonBefore[i], anonAfter[i], rssBefore[i], rssAfter[i]);
+    std::printf("\n");
+
+    // The shutdown's compaction of the restored file, made due by deleting
+    // the later half of its reservations, beside the tool's VACUUM INTO.
+    const QString folder = dir.filePath(QStringLiteral("program"));
+    QDir().mkpath(folder + QStringLiteral("/Data"));
+    const QString program = folder + QStringLiteral("/Data/data.mdb");
+    QFile::rename(restored, program);
+    {
+        const auto c = vlt::db::Connection::Open(program);
+        const QString half = QString::number(reservations / 2);
+        c->Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX > ") + half);
+        c->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID > ") + half);
+    }
+    const Measured vacuum = Tool(kTool + QStringLiteral(" %1 \"VACUUM INTO '%2'\"")
+                                     .arg(Quoted(program), dir.filePath(QStringLiteral("vacuumed.mdb"))));
+    vlt::SetProgramFolder(folder);
+    vlt::G().SettingsFilePath = folder + QStringLiteral("/Data/vorlanta.ini");
+    bool compacted = false;
+    const Measured compaction = InProcess([&] {
+        if (!vlt::OpenDatabase())
+            return;
+        vlt::G().DbConnection->Close();
+        vlt::G().DbConnection.reset();
+        compacted = vlt::CompactDatabase(program);
+    });
+    if (!compacted) {
+        std::fprintf(stderr, "the compaction failed\n");
         return 1;
     }
-    const double backupSeconds = Seconds(start);
-    const double backupCpu = CpuSeconds() - cpu;
+    std::printf("%-10s %8.2f s  RssAnon %6.1f MB  VmHWM %6.1f MB   | %-22s %8.2f s  RssAnon %6.1f MB  VmHWM %6.1f MB"
+                "   ratio %.2f\n",
+                "compaction", compaction.seconds, compaction.anonMB, compaction.hwmMB, "sqlite3 VACUUM INTO",
+                vacuum.seconds, vacuum.anonMB, vacuum.hwmMB, compaction.seconds / vacuum.seconds);
 
-    const auto b = vlt::db::Connection::Open(pathB);
-    start = Clock::now();
-    cpu = CpuSeconds();
-    double readSeconds = 0.0;
-    double readCpu = 0.0;
-    try {
-        const vlt::BackupContent content = vlt::ReadBackupFile(backup);
-        readSeconds = Seconds(start);
-        readCpu = CpuSeconds() - cpu;
-        vlt::ApplyBackup(*b, content);
-    } catch (const vlt::BackupError &e) {
-        std::fprintf(stderr, "restore failed: %s\n", qPrintable(e.message()));
-        return 1;
-    }
-    const double restoreSeconds = Seconds(start);
-    const double restoreCpu = CpuSeconds() - cpu;
-
-    const double rawRead = RawReadAll(pathA);
-    const double rawCopy = RawCopyAll(pathA, dir.filePath(QStringLiteral("c.mdb")));
-
-    std::printf("reservations %d, customers %d, file %.1f MB\n", CountRows(*b, "tbl_Reservations"),
-                CountRows(*b, "tbl_Clients"), double(QFileInfo(backup).size()) / 1e6);
-    std::printf("backup   %.2f s (processor %.2f s)   raw SQLite reading every value %.2f s\n", backupSeconds,
-                backupCpu, rawRead);
-    std::printf("restore  %.2f s (processor %.2f s; reading and checking %.2f s, processor %.2f s)   raw SQLite "
-                "copying every row %.2f s\n",
-                restoreSeconds, restoreCpu, readSeconds, readCpu, rawCopy);
-    benchdb::Result("backup", reservations, backupSeconds * 1000, rawRead * 1000, "< 2000 ms");
-    benchdb::Result("restore", reservations, restoreSeconds * 1000, rawCopy * 1000, "< 3000 ms");
-    // On a shared machine the wall clock counts other programs' turns too.
-    benchdb::Result("backup, processor time", reservations, backupCpu * 1000, -1, "< 2000 ms");
-    benchdb::Result("restore, processor time", reservations, restoreCpu * 1000, -1, "< 3000 ms");
+    benchdb::Result("backup (time beside sqlite3 .dump)", reservations, Median(backupRuns.seconds) * 1000,
+                    Median(dumpRuns.seconds) * 1000, "<= 1.2x");
+    benchdb::Result("restore (time beside sqlite3 .read of the dump)", reservations,
+                    Median(restoreRuns.seconds) * 1000, Median(readRuns.seconds) * 1000, "<= 1.5x");
+    // Memory rows: the figures are MB, not ms.
+    benchdb::Result("backup: peak anonymous memory (RssAnon), MB", reservations, backupRuns.Max(backupRuns.anon),
+                    dumpRuns.Max(dumpRuns.anon), "< 100 MB");
+    benchdb::Result("backup: peak resident set (VmHWM), MB", reservations, backupRuns.Max(backupRuns.hwm),
+                    dumpRuns.Max(dumpRuns.hwm), "-");
+    benchdb::Result("restore: peak anonymous memory (RssAnon), MB", reservations, restoreRuns.Max(restoreRuns.anon),
+                    readRuns.Max(readRuns.anon), "< 150 MB");
+    benchdb::Result("restore: peak resident set (VmHWM), MB", reservations, restoreRuns.Max(restoreRuns.hwm),
+                    readRuns.Max(readRuns.hwm), "-");
+    benchdb::Result("anonymous memory after a backup and a restore, MB more than before", reservations,
+                    Median([&] {
+                        std::vector<double> grown;
+                        for (size_t i = 0; i < anonBefore.size(); ++i)
+                            grown.push_back(anonAfter[i] - anonBefore[i]);
+                        return grown;
+                    }()),
+                    -1, "< 30 MB");
+    benchdb::Result("compaction: peak anonymous memory (RssAnon), MB", reservations, compaction.anonMB, vacuum.anonMB,
+                    "-");
+    benchdb::Result("compaction: peak resident set (VmHWM), MB", reservations, compaction.hwmMB, vacuum.hwmMB, "-");
+    benchdb::Result("shutdown compaction with its checks and copy (beside VACUUM INTO)", reservations,
+                    compaction.seconds * 1000, vacuum.seconds * 1000, "-");
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/lib/lookups.h"
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
+#include "platform/base/heapreturn.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
 #include "platform/base/vbtext.h"
@@ -544,6 +545,8 @@ bool CompactDatabase(const QString &path)
     const QString tmp = folder + info.completeBaseName() + QStringLiteral("_tmp.mdb");
     const QString bak = folder + info.completeBaseName() + QStringLiteral("_bak.mdb");
 
+    // The copies' page caches are freed with their connections: handed back too.
+    const FreedMemoryReturn giveBack;
     bool replaced = false;
     try {
         if (!StepAllowed(CompactStep::Lock) || !AcquireExclusiveLock(target))

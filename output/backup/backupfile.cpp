@@ -5,6 +5,7 @@
 #include "platform/base/vlocale.h"
 #include "platform/db/adotypes.h"
 #include "platform/db/connection.h"
+#include "platform/db/forwardrows.h"
 #include "platform/db/recordset.h"
 
 #include "vlt_version.h"
@@ -208,32 +209,43 @@ void ExportTable(db::Connection &connection, const QString &table, QIODevice &ou
     QString chunk;
     ValueTexts texts;
     try {
+        // Row by row from one snapshot: a table of any size costs the memory
+        // of one chunk of rows. The count comes from the same snapshot.
+        const db::ReadScope snapshot(connection);
         // The table names are the program's own: never from outside.
-        const auto rs = connection.OpenRecordset(QStringLiteral("select * from ") + table);
-        const int fields = rs->FieldCount();   // raises the query's error when it failed
+        const auto count = connection.OpenRecordset(QStringLiteral("select count(*) from ") + table);
+        const qint64 records = count->Field(0).toInteger();   // raises the query's error when it failed
+        db::ForwardRows rows(connection, QStringLiteral("select * from ") + table);
+        const int fields = rows.FieldCount();
         AppendItem(chunk, BuildLine());
         AppendItem(chunk, QStringLiteral("Table=") + table);
-        AppendItem(chunk, QStringLiteral("Recordcount=") + QString::number(rs->RecordCount()));
+        AppendItem(chunk, QStringLiteral("Recordcount=") + QString::number(records));
         AppendItem(chunk, QStringLiteral("Fields=") + QString::number(fields));
         // Each item's text up to its value: "<prefix>.<column>=".
         std::vector<QString> heads;
         std::vector<int> types;
         for (int i = 0; i < fields; ++i) {
-            const db::Field &f = rs->FieldInfo(i);
+            const db::Field &f = rows.FieldInfo(i);
             heads.push_back(FieldTypePrefix(f.Type()) + QLatin1Char('.') + f.Name() + QLatin1Char('='));
             types.push_back(f.Type());
         }
-        int rows = 0;
-        for (; !rs->EOF_(); rs->MoveNext()) {
+        qint64 written = 0;
+        while (rows.Next()) {
+            // More rows than counted can't be in one snapshot; refuse rather
+            // than write a block its count contradicts.
+            if (++written > records)
+                throw db::DbError(db::ErrRowChanged, QStringLiteral("The table changed while it was read."));
             for (int i = 0; i < fields; ++i) {
                 chunk += QLatin1Char('"');
                 chunk += heads[size_t(i)];
-                chunk += texts.Text(types[size_t(i)], rs->Field(i));
+                chunk += texts.Text(types[size_t(i)], rows.Field(i));
                 chunk += QLatin1String("\"\r\n");
             }
-            if (++rows % kRowsPerChunk == 0)
+            if (written % kRowsPerChunk == 0)
                 WriteChunk(out, chunk);
         }
+        if (written != records)
+            throw db::DbError(db::ErrRowChanged, QStringLiteral("The table changed while it was read."));
         WriteChunk(out, chunk);
     } catch (const db::DbError &e) {
         throw BackupError(GetText(TextTableNotSaved, table, e.description()));
@@ -261,6 +273,7 @@ void ExportAllTables(db::Connection &connection, QIODevice &out, const PendingEv
 
 bool WriteBackupFile(db::Connection &connection, const QString &path, QString *error, const PendingEvents &pending)
 {
+    const db::MemoryReturnScope giveBack(connection);
     QSaveFile file(path);
     const auto fail = [&](const QString &message) {
         file.cancelWriting();

@@ -2,6 +2,7 @@
 
 #include "core/lib/database.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/heapreturn.h"
 #include "platform/db/recordset.h"
 
 #include <QFile>
@@ -106,6 +107,7 @@ void WriteUtf8File(const QString &path, const QString &text)
 
 int ExportRecordsetCSV(const QString &sql, const QString &path, QString &errorText)
 {
+    const FreedMemoryReturn giveBack;
     errorText.clear();
     try {
         const RecordsetPtr rs = OpenRecordset(sql);

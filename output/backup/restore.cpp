@@ -3,7 +3,7 @@
 #include "core/lib/accounts.h"
 #include "core/lib/texts.h"
 #include "platform/base/cp1252.h"
-#include "platform/base/largepages.h"
+#include "platform/base/heapreturn.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/adotypes.h"
@@ -11,15 +11,17 @@
 #include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
 
-#include <iterator>
+#include <QBuffer>
 #include <QFile>
-#include <QHash>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <iterator>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -42,6 +44,10 @@ constexpr int TextRecordRefused = 908;   // @1 record, @2 table, @3 reason
 constexpr int TextDatabaseRefused = 909; // @1 reason
 constexpr int TextDanglingReference = 1150; // @1 record, @2 table, @3 column and key, @4 table referred to
 constexpr int TextOtherRegion = 1151;       // @1 record, @2 table, @3 column, @4 value
+constexpr int TextMarkedButBroken = 1450;   // @1 file, @2 line
+constexpr int TextBrokenUtf8 = 1451;        // @1 file, @2 line
+constexpr int TextNulInItem = 1452;         // @1 item, @2 line
+constexpr int TextFileChanged = 1453;       // @1 file
 
 // Where a record of a table goes (see restore.h).
 enum class Target { NewRow, ByKey, SettingsRow, ByDate };
@@ -124,28 +130,6 @@ std::optional<double> DateKey(const QString &text, bool *valid)
 
 } // namespace
 
-// ------------------------------------------------------------------ reading
-
-QString BackupContent::Decode(qsizetype begin, qsizetype end) const
-{
-    const char *data = m_bytes.constData() + begin;
-    const qsizetype n = end - begin;
-    if (m_utf8)
-        return QString::fromUtf8(data, n);
-    const auto &table = AnsiTable();
-    QString text(n, Qt::Uninitialized);
-    QChar *out = text.data();
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = QChar(table[static_cast<unsigned char>(data[i])]);
-    return text;
-}
-
-QString BackupContent::Value(const BackupBlock &block, int record, int field) const
-{
-    const BackupBlock::Range &r = block.values[size_t(record) * size_t(block.fields) + size_t(field)];
-    return Decode(r.begin, r.end);
-}
-
 namespace {
 
 // The references the restore keeps whole: a row that refers to a row of a
@@ -175,46 +159,718 @@ constexpr Reference kReferences[] = {
 };
 constexpr int kKeptWhole = 3;
 
-const BackupBlock *BlockOf(const BackupContent &content, QStringView table)
+} // namespace
+
+// ------------------------------------------------------------------ reading
+
+namespace {
+
+// Read at a time: the memory a restore needs for the file whatever its size
+// (a record's items stay readable beside it).
+constexpr qsizetype kReadChunk = qsizetype(1) << 20;
+// No table has nearly as many columns; a count beyond it is damage, and
+// would make one record as large as the rest of the file.
+constexpr int kMostFields = 4096;
+
+// A checksum of every byte of the file, to tell whether the file applied is
+// still the one that was checked: 64 bits, eight bytes at a time, the same
+// for any split of the bytes into reads.
+class Checksum
 {
-    for (const BackupBlock &block : content.Blocks())
-        if (block.table == table)
-            return &block;
-    return nullptr;
+public:
+    void Add(const char *data, qsizetype n)
+    {
+        m_total += n;
+        while (m_fill > 0 && m_fill < 8 && n > 0) {
+            m_tail[m_fill++] = *data++;
+            --n;
+        }
+        if (m_fill == 8) {
+            Mix(Word(m_tail));
+            m_fill = 0;
+        }
+        for (; n >= 8; data += 8, n -= 8)
+            Mix(Word(data));
+        while (n-- > 0)
+            m_tail[m_fill++] = *data++;
+    }
+    qint64 Total() const { return m_total; }
+    quint64 Value() const
+    {
+        Checksum last = *this;
+        if (last.m_fill > 0) {
+            std::memset(last.m_tail + last.m_fill, 0, size_t(8 - last.m_fill));
+            last.Mix(Word(last.m_tail));
+        }
+        last.Mix(quint64(m_total));
+        return last.m_hash;
+    }
+
+private:
+    static quint64 Word(const char *p)
+    {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    void Mix(quint64 word) { m_hash = std::rotl(m_hash ^ word, 27) * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull; }
+
+    quint64 m_hash = 0x243F6A8885A308D3ull;
+    qint64 m_total = 0;
+    char m_tail[8] = {};
+    int m_fill = 0;
+};
+
+// What the first look at the whole file found.
+struct FileEncoding
+{
+    bool utf8 = true;
+    qint64 start = 0;   // after the byte-order mark
+    qint64 size = 0;
+    quint64 checksum = 0;
+};
+
+BackupError CantRead(const QString &name, const QIODevice &device)
+{
+    return BackupError(GetText(TextCantRead, name, device.errorString()));
 }
+
+// Reads the whole file once to decide its encoding (see ReadBackupFile):
+// counts the valid multi-byte UTF-8 sequences and the bytes invalid as
+// UTF-8, and the line of the first of those.
+FileEncoding ScanEncoding(QIODevice &device, const QString &name)
+{
+    if (!device.seek(0))
+        throw CantRead(name, device);
+    std::vector<char> buffer(size_t(kReadChunk) + 4);
+    Checksum sum;
+    qsizetype carry = 0;        // an unfinished sequence from the read before
+    qint64 lines = 0;           // line ends before the buffer
+    qint64 valid = 0;
+    qint64 invalid = 0;
+    qint64 firstBadLine = 0;
+    bool mark = false;
+    bool first = true;
+    char firstByte = 0;         // the first one that is no line end
+    for (;;) {
+        const qint64 got = device.read(buffer.data() + carry, kReadChunk);
+        if (got < 0)
+            throw CantRead(name, device);
+        sum.Add(buffer.data() + carry, qsizetype(got));
+        const bool last = got == 0;
+        const qsizetype n = carry + qsizetype(got);
+        const auto *u = reinterpret_cast<const unsigned char *>(buffer.data());
+        qsizetype i = 0;
+        if (first) {
+            first = false;
+            mark = n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF;
+            i = mark ? 3 : 0;
+        }
+        if (!firstByte)
+            for (qsizetype k = i; k < n && !firstByte; ++k)
+                if (u[k] != '\r' && u[k] != '\n')
+                    firstByte = char(u[k]);
+        qsizetype end = n;
+        while (i < n) {
+            if (i + 8 <= n) {
+                quint64 w;
+                std::memcpy(&w, u + i, 8);
+                if (!(w & 0x8080808080808080ull)) {
+                    i += 8;
+                    continue;
+                }
+            }
+            const unsigned char c = u[i];
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            // The well-formed sequences of the Unicode standard (table 3-7).
+            int length = 0;
+            unsigned char low = 0x80;
+            unsigned char high = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF) {
+                length = 2;
+            } else if (c == 0xE0) {
+                length = 3;
+                low = 0xA0;
+            } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+                length = 3;
+            } else if (c == 0xED) {
+                length = 3;
+                high = 0x9F;
+            } else if (c == 0xF0) {
+                length = 4;
+                low = 0x90;
+            } else if (c >= 0xF1 && c <= 0xF3) {
+                length = 4;
+            } else if (c == 0xF4) {
+                length = 4;
+                high = 0x8F;
+            }
+            if (length > 0 && i + length > n && !last) {
+                end = i;   // finished by the next read
+                break;
+            }
+            bool ok = length > 0 && i + length <= n && u[i + 1] >= low && u[i + 1] <= high;
+            for (int k = 2; ok && k < length; ++k)
+                ok = u[i + k] >= 0x80 && u[i + k] <= 0xBF;
+            if (ok) {
+                ++valid;
+                i += length;
+                continue;
+            }
+            if (invalid++ == 0)
+                firstBadLine = lines + std::count(buffer.data(), buffer.data() + i, '\n') + 1;
+            ++i;
+        }
+        lines += std::count(buffer.data(), buffer.data() + end, '\n');
+        if (last)
+            break;
+        carry = n - end;
+        std::memmove(buffer.data(), buffer.data() + end, size_t(carry));
+    }
+    // Nothing at all, or no item where the file begins: not a backup, in any encoding.
+    if (firstByte != '"')
+        throw BackupError(GetText(TextNotBackup, name));
+    FileEncoding found;
+    found.start = mark ? 3 : 0;
+    found.size = sum.Total();
+    found.checksum = sum.Value();
+    if (mark && invalid > 0)
+        throw BackupError(GetText(TextMarkedButBroken, name, QString::number(firstBadLine)));
+    if (!mark && invalid > 0 && valid > invalid)
+        throw BackupError(GetText(TextBrokenUtf8, name, QString::number(firstBadLine)));
+    // Else an older file: Windows-1252 from start to end.
+    found.utf8 = invalid == 0;
+    return found;
+}
+
+// The items of the file, read in a bounded buffer. Offsets are the file's;
+// an item stays readable until the next Keep moves past it.
+class ItemStream
+{
+public:
+    struct Item
+    {
+        qint64 begin;
+        qint64 end;
+        qint64 number;   // counted from 1
+        qint64 line;
+    };
+
+    // recheck: the file was checked before, so a fault in it now means it changed.
+    ItemStream(QIODevice &device, const QString &name, bool utf8, qint64 start, bool recheck)
+        : m_device(device), m_name(name), m_utf8(utf8), m_recheck(recheck)
+    {
+        if (!m_device.seek(0))
+            throw CantRead(m_name, m_device);
+        while (m_len < start && Fill()) {
+        }
+        m_pos = m_keep = std::min<qsizetype>(start, m_len);
+    }
+
+    const QString &Name() const { return m_name; }
+
+    [[noreturn]] void Fail(const QString &message) const
+    {
+        if (m_recheck)
+            throw BackupError(GetText(TextFileChanged, m_name));
+        throw BackupError(message);
+    }
+
+    // Bytes before the current position may be dropped from now on.
+    void Keep() { m_keep = m_pos; }
+
+    // True when an item or other text follows (line ends skipped).
+    bool MoreText()
+    {
+        SkipLineEnds();
+        return m_pos < m_len;
+    }
+    char Peek() const { return m_buffer[size_t(m_pos)]; }
+
+    // The next item; the file must go on to hold one.
+    Item Require()
+    {
+        SkipLineEnds();
+        const qint64 number = m_items + 1;
+        if (m_pos >= m_len)
+            Fail(GetText(TextEndsEarly, QString::number(number), QString::number(m_line)));
+        if (m_buffer[size_t(m_pos)] != '"')
+            Fail(GetText(TextOutsideItem, QString::number(m_line)));
+        qint64 from = m_base + m_pos + 1;
+        const char *close = nullptr;
+        while (!(close = static_cast<const char *>(
+                     std::memchr(m_buffer.data() + (from - m_base), '"', size_t(m_len - (from - m_base)))))) {
+            from = m_base + m_len;
+            if (!Fill())
+                Fail(GetText(TextEndsEarly, QString::number(number), QString::number(m_line)));
+        }
+        const char *open = m_buffer.data() + m_pos + 1;
+        const Item item{m_base + m_pos + 1, m_base + (close - m_buffer.data()), number, m_line};
+        if (std::memchr(open, '\0', size_t(close - open)))
+            Fail(GetText(TextNulInItem, QString::number(number), QString::number(m_line)));
+        m_line += std::count(open, close, '\n');
+        m_items = number;
+        m_pos = close - m_buffer.data() + 1;
+        return item;
+    }
+
+    const char *Data(qint64 offset) const { return m_buffer.data() + (offset - m_base); }
+
+    QString Decode(qint64 begin, qint64 end) const
+    {
+        const char *data = Data(begin);
+        const qsizetype n = qsizetype(end - begin);
+        if (m_utf8)
+            return QString::fromUtf8(data, n);
+        const auto &table = AnsiTable();
+        QString text(n, Qt::Uninitialized);
+        QChar *out = text.data();
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = QChar(table[static_cast<unsigned char>(data[i])]);
+        return text;
+    }
+    QString Text(const Item &item) const { return Decode(item.begin, item.end); }
+
+    // Reads what follows the end item too: the checksum and size of the whole file.
+    void Finish(qint64 *size, quint64 *checksum)
+    {
+        m_keep = m_pos = m_len;
+        while (Fill()) {
+            m_keep = m_pos = m_len;
+        }
+        *size = m_sum.Total();
+        *checksum = m_sum.Value();
+    }
+
+private:
+    void SkipLineEnds()
+    {
+        for (;;) {
+            while (m_pos < m_len && (m_buffer[size_t(m_pos)] == '\r' || m_buffer[size_t(m_pos)] == '\n')) {
+                if (m_buffer[size_t(m_pos)] == '\n')
+                    ++m_line;
+                ++m_pos;
+            }
+            if (m_pos < m_len || !Fill())
+                return;
+        }
+    }
+
+    // Reads on, dropping what lies before the kept position. False at the end.
+    bool Fill()
+    {
+        if (m_end)
+            return false;
+        if (m_keep > 0) {
+            std::memmove(m_buffer.data(), m_buffer.data() + m_keep, size_t(m_len - m_keep));
+            m_len -= m_keep;
+            m_pos -= m_keep;
+            m_base += m_keep;
+            m_keep = 0;
+        }
+        if (m_buffer.size() < size_t(m_len + kReadChunk))
+            m_buffer.resize(size_t(m_len + kReadChunk));
+        const qint64 got = m_device.read(m_buffer.data() + m_len, kReadChunk);
+        if (got < 0)
+            throw CantRead(m_name, m_device);
+        m_sum.Add(m_buffer.data() + m_len, qsizetype(got));
+        m_len += qsizetype(got);
+        m_end = got == 0;
+        return got > 0;
+    }
+
+    QIODevice &m_device;
+    const QString m_name;
+    const bool m_utf8;
+    const bool m_recheck;
+    std::vector<char> m_buffer;
+    qsizetype m_len = 0;    // bytes in the buffer
+    qsizetype m_pos = 0;    // the next byte to read
+    qsizetype m_keep = 0;   // the first byte still needed
+    qint64 m_base = 0;      // the file's offset of the buffer's first byte
+    qint64 m_line = 1;
+    qint64 m_items = 0;
+    Checksum m_sum;
+    bool m_end = false;
+};
+
+using Item = ItemStream::Item;
+
+// The value of each field of one record: the text after "=" of its item.
+using RecordValues = std::vector<Item>;
+
+// What a walk through the file does with its blocks and records.
+class BlockVisitor
+{
+public:
+    virtual ~BlockVisitor() = default;
+    virtual void BlockBegins(const BackupBlock & /*block*/) {}
+    // The record's item names are in block.names from its first record on.
+    virtual void Record(const BackupBlock &block, int record, const ItemStream &in, const RecordValues &values) = 0;
+    virtual void BlockEnds(const BackupBlock & /*block*/) {}
+};
+
+// The index of the first field of that column name (the key from its 5th
+// character on, letter case counting); -1 when there is none.
+int ColumnOf(const BackupBlock &block, QStringView column)
+{
+    for (int i = 0; i < block.names.size(); ++i)
+        if (QStringView(block.names[i]).mid(4) == column)
+            return i;
+    return -1;
+}
+
+QString ValueText(const ItemStream &in, const RecordValues &values, int field)
+{
+    return field < 0 ? QString() : in.Text(values[size_t(field)]);
+}
+
+// The keys of the references of one kind, as the records of a walk hold
+// them: of the first block of each table only, as a lookup by table finds it.
+class ReferenceCollector : public BlockVisitor
+{
+public:
+    explicit ReferenceCollector(int count) : m_count(count), m_referring(size_t(count)) {}
+
+    void BlockBegins(const BackupBlock &block) override
+    {
+        m_collect = !m_seen.contains(block.table);
+        m_seen.insert(block.table);
+        m_columns.clear();
+    }
+
+    void Record(const BackupBlock &block, int record, const ItemStream &in, const RecordValues &values) override
+    {
+        if (!m_collect)
+            return;
+        if (record == 0)
+            Plan(block);
+        for (const Column &c : m_columns) {
+            const std::optional<int> key = WholeNumber(ValueText(in, values, c.field));
+            if (c.target) {
+                if (key)
+                    m_targets[c.name].push_back(*key);
+            } else if (key && *key != 0) {
+                m_referring[size_t(c.reference)].push_back({*key, record});
+            }
+        }
+    }
+
+    // Throws BackupError for the first record that refers to a row the file lacks.
+    void Check()
+    {
+        for (auto &entry : m_targets) {
+            std::sort(entry.second.begin(), entry.second.end());
+            entry.second.erase(std::unique(entry.second.begin(), entry.second.end()), entry.second.end());
+        }
+        for (int i = 0; i < m_count; ++i) {
+            const Reference &ref = kReferences[i];
+            const QString target = QString::fromUtf16(ref.target);
+            const std::vector<int> &present = m_targets[target + QLatin1Char('.') + QString::fromUtf16(ref.targetKey)];
+            for (const auto &[key, record] : m_referring[size_t(i)])
+                if (!std::binary_search(present.begin(), present.end(), key))
+                    throw BackupError(GetText(TextDanglingReference, QString::number(record + 1),
+                                              QString::fromUtf16(ref.table),
+                                              QString::fromUtf16(ref.column) + QStringLiteral(" = ")
+                                                  + QString::number(key),
+                                              target));
+        }
+    }
+
+private:
+    struct Column
+    {
+        int field;
+        bool target;
+        int reference;
+        QString name;   // of a target: "<table>.<column>"
+    };
+
+    void Plan(const BackupBlock &block)
+    {
+        for (int i = 0; i < m_count; ++i) {
+            const Reference &ref = kReferences[i];
+            if (block.table == QStringView(ref.table))
+                m_columns.push_back({ColumnOf(block, ref.column), false, i, QString()});
+            if (block.table == QStringView(ref.target)) {
+                const QString name = block.table + QLatin1Char('.') + QString::fromUtf16(ref.targetKey);
+                const bool known = std::any_of(m_columns.begin(), m_columns.end(),
+                                               [&](const Column &c) { return c.target && c.name == name; });
+                if (!known)
+                    m_columns.push_back({ColumnOf(block, ref.targetKey), true, -1, name});
+            }
+        }
+    }
+
+    const int m_count;
+    std::vector<std::vector<std::pair<int, int>>> m_referring;   // (key, record) per reference
+    std::map<QString, std::vector<int>> m_targets;
+    QSet<QString> m_seen;
+    std::vector<Column> m_columns;
+    bool m_collect = false;
+};
+
+// The first walk's own checks: the lookup value of every record must be
+// usable before anything is written; the references kept whole are collected.
+class FileChecker : public ReferenceCollector
+{
+public:
+    FileChecker() : ReferenceCollector(kKeptWhole) {}
+
+    void BlockBegins(const BackupBlock &block) override
+    {
+        ReferenceCollector::BlockBegins(block);
+        m_rule = RuleOf(block.table);
+        if (m_rule && m_rule->target != Target::ByKey && m_rule->target != Target::ByDate)
+            m_rule = nullptr;
+    }
+
+    void Record(const BackupBlock &block, int record, const ItemStream &in, const RecordValues &values) override
+    {
+        ReferenceCollector::Record(block, record, in, values);
+        if (!m_rule)
+            return;
+        const QString column = QString::fromUtf16(m_rule->keyColumn);
+        if (record == 0)
+            m_keyField = ColumnOf(block, column);
+        const QString value = ValueText(in, values, m_keyField);
+        bool valid = true;
+        if (m_rule->target == Target::ByKey)
+            valid = WholeNumber(value).has_value();
+        else
+            DateKey(value, &valid);
+        if (!valid)
+            // A date that reads in no form was written under other regional settings.
+            throw BackupError(GetText(m_rule->target == Target::ByDate ? TextOtherRegion : TextBadKey,
+                                      QString::number(record + 1), block.table, column,
+                                      QLatin1Char('"') + value.left(kExcerptLength) + QLatin1Char('"')));
+    }
+
+private:
+    const TableRule *m_rule = nullptr;
+    int m_keyField = -1;
+};
+
+// One field's value text of one record, found on a walk.
+class ValueFinder : public BlockVisitor
+{
+public:
+    ValueFinder(size_t block, int record) : m_block(block), m_record(record) {}
+
+    void BlockBegins(const BackupBlock &) override { ++m_blocks; }
+    void Record(const BackupBlock &, int record, const ItemStream &in, const RecordValues &values) override
+    {
+        if (m_blocks == m_block + 1 && record == m_record)
+            for (const Item &value : values)
+                m_values << in.Text(value);
+    }
+    const QStringList &Values() const { return m_values; }
+
+private:
+    const size_t m_block;
+    const int m_record;
+    size_t m_blocks = 0;
+    QStringList m_values;
+};
 
 } // namespace
 
-void CheckReferences(const BackupContent &content, References which)
+// Walks the items of a backup file from its start: the parts of a
+// BackupContent each pass needs.
+class BackupPass
 {
-    QHash<QString, QSet<int>> keys;   // by "<table>.<column>"
-    const int count = which == References::All ? int(std::size(kReferences)) : kKeptWhole;
-    for (int i = 0; i < count; ++i) {
-        const Reference &ref = kReferences[i];
-        const BackupBlock *block = BlockOf(content, ref.table);
-        if (!block)
-            continue;
-        const QString target = QString::fromUtf16(ref.target);
-        const QString targetKey = QString::fromUtf16(ref.targetKey);
-        const QString keyName = target + QLatin1Char('.') + targetKey;
-        if (!keys.contains(keyName)) {
-            QSet<int> &set = keys[keyName];
-            if (const BackupBlock *targetBlock = BlockOf(content, target))
-                for (int r = 0; r < targetBlock->records; ++r)
-                    if (const std::optional<int> key = WholeNumber(LookupBackupField(content, *targetBlock, r, targetKey)))
-                        set.insert(*key);
-        }
-        const QSet<int> &present = keys[keyName];
-        const QString column = QString::fromUtf16(ref.column);
-        for (int r = 0; r < block->records; ++r) {
-            const std::optional<int> key = WholeNumber(LookupBackupField(content, *block, r, column));
-            if (!key || *key == 0 || present.contains(*key))
-                continue;
-            throw BackupError(GetText(TextDanglingReference, QString::number(r + 1), block->table,
-                                      column + QStringLiteral(" = ") + QString::number(*key), target));
+public:
+    static BackupContent Check(std::shared_ptr<QIODevice> device, const QString &name)
+    {
+        const FreedMemoryReturn giveBack;
+        BackupContent content;
+        content.m_device = std::move(device);
+        content.m_name = name;
+        const FileEncoding encoding = ScanEncoding(*content.m_device, name);
+        content.m_utf8 = encoding.utf8;
+        content.m_start = encoding.start;
+        content.m_size = encoding.size;
+        content.m_checksum = encoding.checksum;
+        FileChecker checker;
+        ItemStream in = Stream(content, false);
+        content.m_blocks = Walk(in, checker);
+        Finish(content, in);
+        checker.Check();
+        return content;
+    }
+
+    static ItemStream Stream(const BackupContent &content, bool recheck)
+    {
+        if (!content.m_device)
+            throw BackupError(GetText(TextNotBackup, content.m_name));
+        if (recheck && content.m_device->size() != content.m_size)
+            throw BackupError(GetText(TextFileChanged, content.m_name));
+        return ItemStream(*content.m_device, content.m_name, content.m_utf8, content.m_start, recheck);
+    }
+
+    // The whole file must be what the first look at it found.
+    static void Finish(const BackupContent &content, ItemStream &in)
+    {
+        qint64 size = 0;
+        quint64 checksum = 0;
+        in.Finish(&size, &checksum);
+        if (size != content.m_size || checksum != content.m_checksum || content.m_device->size() != size)
+            throw BackupError(GetText(TextFileChanged, content.m_name));
+    }
+
+    // Reads every block up to the end item; any item but the end item begins
+    // a block as its build line, which is not examined: another version's
+    // file reads alike.
+    static std::vector<BackupBlock> Walk(ItemStream &in, BlockVisitor &visitor)
+    {
+        std::vector<BackupBlock> blocks;
+        // Nothing at all, or no item where the file begins: not a backup.
+        if (!in.MoreText() || in.Peek() != '"')
+            in.Fail(GetText(TextNotBackup, in.Name()));
+        for (;;) {
+            in.Keep();
+            const Item item = in.Require();
+            if (in.Text(item).toUpper() == QLatin1String("END OF QZV"))
+                return blocks;
+            blocks.push_back(ReadBlock(in, visitor));
         }
     }
+
+    static QString Value(const BackupContent &content, const BackupBlock &block, int record, int field)
+    {
+        const auto &blocks = content.m_blocks;
+        if (&block < blocks.data() || &block >= blocks.data() + blocks.size())
+            return QString();
+        ValueFinder finder(size_t(&block - blocks.data()), record);
+        ItemStream in = Stream(content, false);
+        Walk(in, finder);
+        return finder.Values().value(field);
+    }
+
+    static void CheckAll(const BackupContent &content, int references)
+    {
+        ReferenceCollector collector(references);
+        ItemStream in = Stream(content, false);
+        Walk(in, collector);
+        collector.Check();
+    }
+
+    static void Apply(db::Connection &connection, const BackupContent &content, const PendingEvents &pending);
+
+private:
+    // The message of a faulty item: its number, its line, the table when
+    // given, and the start of its text.
+    static QString Where(const ItemStream &in, const Item &item, int text,
+                         const std::optional<QString> &table = std::nullopt)
+    {
+        QString excerpt = in.Text(item);
+        excerpt.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (excerpt.size() > kExcerptLength)
+            excerpt = excerpt.left(kExcerptLength) + QStringLiteral("...");
+        const QString quoted = QLatin1Char('"') + excerpt + QLatin1Char('"');
+        const QString number = QString::number(item.number);
+        const QString line = QString::number(item.line);
+        return table ? GetText(text, number, line, *table, quoted) : GetText(text, number, line, quoted);
+    }
+
+    // A head item "<key>=<value>"; the value, or the error when the key differs.
+    static QString HeadValue(ItemStream &in, QLatin1String key, int errorText)
+    {
+        in.Keep();
+        const Item item = in.Require();
+        const QString text = in.Text(item);
+        if (!text.contains(QLatin1Char('=')) || KeyOfLine(text).compare(key, Qt::CaseInsensitive) != 0)
+            in.Fail(Where(in, item, errorText));
+        return ValueOfLine(text);
+    }
+
+    static int Count(ItemStream &in, QLatin1String key, int least, int most)
+    {
+        in.Keep();
+        const Item item = in.Require();
+        const QString text = in.Text(item);
+        const std::optional<int> n = text.contains(QLatin1Char('='))
+                                             && KeyOfLine(text).compare(key, Qt::CaseInsensitive) == 0
+                                         ? WholeNumber(ValueOfLine(text))
+                                         : std::nullopt;
+        if (!n || *n < least || *n > most)
+            in.Fail(Where(in, item, TextBadCount));
+        return *n;
+    }
+
+    static BackupBlock ReadBlock(ItemStream &in, BlockVisitor &visitor)
+    {
+        BackupBlock block;
+        block.table = HeadValue(in, QLatin1String("Table"), TextNoTable);
+        block.records = Count(in, QLatin1String("Recordcount"), 0, std::numeric_limits<int>::max());
+        block.fields = Count(in, QLatin1String("Fields"), 1, kMostFields);
+        visitor.BlockBegins(block);
+        std::vector<QByteArray> keys;
+        RecordValues values;
+        for (int r = 0; r < block.records; ++r) {
+            in.Keep();
+            values.clear();
+            for (int i = 0; i < block.fields; ++i) {
+                const Item item = in.Require();
+                const char *data = in.Data(item.begin);
+                const auto *eq = static_cast<const char *>(std::memchr(data, '=', size_t(item.end - item.begin)));
+                // "<prefix>.<name>=": at least one character of name.
+                if (!eq || eq - data < 5)
+                    in.Fail(Where(in, item, TextNoField, block.table));
+                const QByteArrayView key(data, eq - data);
+                if (r == 0) {
+                    keys.emplace_back(key.data(), key.size());
+                    block.names.append(in.Decode(item.begin, item.begin + (eq - data)));
+                } else if (key != keys[size_t(i)]) {
+                    // Every record holds the same fields: a block that lost
+                    // items shows here, not as values in the wrong columns.
+                    in.Fail(Where(in, item, TextNoField, block.table));
+                }
+                values.push_back({item.begin + (eq - data) + 1, item.end, item.number, item.line});
+            }
+            visitor.Record(block, r, in, values);
+        }
+        visitor.BlockEnds(block);
+        return block;
+    }
+};
+
+QString BackupContent::Value(const BackupBlock &block, int record, int field) const
+{
+    return BackupPass::Value(*this, block, record, field);
 }
+
+void CheckReferences(const BackupContent &content, References which)
+{
+    BackupPass::CheckAll(content, which == References::All ? int(std::size(kReferences)) : kKeptWhole);
+}
+
+BackupContent ParseBackup(const QByteArray &bytes, const QString &name)
+{
+    auto buffer = std::make_shared<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return BackupPass::Check(std::move(buffer), name);
+}
+
+BackupContent ReadBackupFile(const QString &path)
+{
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw BackupError(GetText(TextCantRead, path, file->errorString()));
+    return BackupPass::Check(std::move(file), path);
+}
+
+QString LookupBackupField(const BackupContent &content, const BackupBlock &block, int record,
+                          const QString &column)
+{
+    const int field = ColumnOf(block, column);
+    return field < 0 ? QString() : content.Value(block, record, field);
+}
+
 
 namespace {
 
@@ -322,205 +978,6 @@ Variant BackupValue(const QString &text, int adoType, bool *readable)
     return Variant(text);
 }
 
-class BackupParser
-{
-public:
-    BackupParser(const QByteArray &bytes, const QString &path)
-        : m_path(path)
-    {
-        m_content.m_bytes = bytes;
-    }
-
-    BackupContent Parse()
-    {
-        const QByteArray &b = m_content.m_bytes;
-        if (b.startsWith("\xEF\xBB\xBF")) {
-            m_content.m_utf8 = true;
-            m_pos = 3;
-        } else {
-            // Saved again without the mark: valid UTF-8 is read as UTF-8;
-            // anything else is an older file in Windows-1252.
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString probe = utf8(b);
-            m_content.m_utf8 = !utf8.hasError();
-        }
-        SkipLineEnds();
-        // Nothing at all, or no item where the file begins: not a backup.
-        if (m_pos >= b.size() || b.at(m_pos) != '"')
-            throw BackupError(GetText(TextNotBackup, m_path));
-        // Any item but the end item begins a block as its build line, which is
-        // not examined: another version's file reads alike.
-        while (Text(Require()).toUpper() != QLatin1String("END OF QZV"))
-            ReadBlock();
-        CheckReferences(m_content, References::KeptWhole);
-        return std::move(m_content);
-    }
-
-private:
-    struct Item
-    {
-        qsizetype begin;
-        qsizetype end;
-        qsizetype number;   // counted from 1
-    };
-
-    void SkipLineEnds()
-    {
-        const QByteArray &b = m_content.m_bytes;
-        while (m_pos < b.size() && (b.at(m_pos) == '\r' || b.at(m_pos) == '\n'))
-            ++m_pos;
-    }
-
-    // The next item; the file must go on to hold one.
-    Item Require()
-    {
-        const QByteArray &b = m_content.m_bytes;
-        SkipLineEnds();
-        const qsizetype number = m_items + 1;
-        if (m_pos >= b.size())
-            throw BackupError(GetText(TextEndsEarly, QString::number(number), QString::number(LineOf(m_pos))));
-        if (b.at(m_pos) != '"')
-            throw BackupError(GetText(TextOutsideItem, QString::number(LineOf(m_pos))));
-        const qsizetype close = b.indexOf('"', m_pos + 1);
-        if (close < 0)
-            throw BackupError(GetText(TextEndsEarly, QString::number(number), QString::number(LineOf(m_pos))));
-        const Item item{m_pos + 1, close, number};
-        m_items = number;
-        m_pos = close + 1;
-        return item;
-    }
-
-    QString Text(const Item &item) const { return m_content.Decode(item.begin, item.end); }
-
-    qsizetype LineOf(qsizetype offset) const
-    {
-        const QByteArray &b = m_content.m_bytes;
-        return 1 + std::count(b.constBegin(), b.constBegin() + std::min(offset, b.size()), '\n');
-    }
-
-    // The message of a faulty item: its number, its line, the table when
-    // given, and the start of its text.
-    QString Where(const Item &item, int text, const std::optional<QString> &table = std::nullopt) const
-    {
-        QString excerpt = Text(item);
-        excerpt.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (excerpt.size() > kExcerptLength)
-            excerpt = excerpt.left(kExcerptLength) + QStringLiteral("...");
-        const QString quoted = QLatin1Char('"') + excerpt + QLatin1Char('"');
-        const QString number = QString::number(item.number);
-        const QString line = QString::number(LineOf(item.begin));
-        return table ? GetText(text, number, line, *table, quoted) : GetText(text, number, line, quoted);
-    }
-
-    // A head item "<key>=<value>"; the value, or the error when the key differs.
-    QString HeadValue(const Item &item, QLatin1String key, int errorText)
-    {
-        const QString text = Text(item);
-        if (!text.contains(QLatin1Char('=')) || KeyOfLine(text).compare(key, Qt::CaseInsensitive) != 0)
-            throw BackupError(Where(item, errorText));
-        return ValueOfLine(text);
-    }
-
-    int Count(QLatin1String key, int least)
-    {
-        const Item item = Require();
-        const std::optional<int> n = WholeNumber(HeadValue(item, key, TextBadCount));
-        if (!n || *n < least)
-            throw BackupError(Where(item, TextBadCount));
-        return *n;
-    }
-
-    void ReadBlock()
-    {
-        BackupBlock block;
-        block.table = HeadValue(Require(), QLatin1String("Table"), TextNoTable);
-        block.records = Count(QLatin1String("Recordcount"), 0);
-        block.fields = Count(QLatin1String("Fields"), 1);
-        const QByteArray &b = m_content.m_bytes;
-        const char *data = b.constData();
-        // Room for the items the rest of the file can hold at most, not for
-        // whatever a damaged count announces.
-        const qint64 fit = (b.size() - m_pos) / 8 + 1;
-        block.values.reserve(size_t(std::min<qint64>(qint64(block.records) * block.fields, fit)));
-        AdviseLargePages(block.values.data(), block.values.capacity() * sizeof(BackupBlock::Range));
-        std::vector<QByteArrayView> keys;
-        for (int r = 0; r < block.records; ++r) {
-            for (int i = 0; i < block.fields; ++i) {
-                const Item item = Require();
-                const auto *eq = static_cast<const char *>(std::memchr(data + item.begin, '=', size_t(item.end - item.begin)));
-                // "<prefix>.<name>=": at least one character of name.
-                if (!eq || eq - (data + item.begin) < 5)
-                    throw BackupError(Where(item, TextNoField, block.table));
-                const QByteArrayView key(data + item.begin, eq - (data + item.begin));
-                if (r == 0) {
-                    keys.push_back(key);
-                    block.names.append(m_content.Decode(item.begin, eq - data));
-                } else if (key != keys[size_t(i)]) {
-                    // Every record holds the same fields: a block that lost
-                    // items shows here, not as values in the wrong columns.
-                    throw BackupError(Where(item, TextNoField, block.table));
-                }
-                block.values.push_back({eq - data + 1, item.end});
-            }
-        }
-        CheckKeys(block);
-        m_content.m_blocks.push_back(std::move(block));
-    }
-
-    // The lookup value of every record must be usable before anything is written.
-    void CheckKeys(const BackupBlock &block) const
-    {
-        const TableRule *rule = RuleOf(block.table);
-        if (!rule || (rule->target != Target::ByKey && rule->target != Target::ByDate))
-            return;
-        const QString column = QString::fromUtf16(rule->keyColumn);
-        for (int r = 0; r < block.records; ++r) {
-            const QString value = LookupBackupField(m_content, block, r, column);
-            bool valid = true;
-            if (rule->target == Target::ByKey)
-                valid = WholeNumber(value).has_value();
-            else
-                DateKey(value, &valid);
-            if (!valid)
-                // A date that reads in no form was written under other regional settings.
-                throw BackupError(GetText(rule->target == Target::ByDate ? TextOtherRegion : TextBadKey,
-                                          QString::number(r + 1), block.table, column,
-                                          QLatin1Char('"') + value.left(kExcerptLength) + QLatin1Char('"')));
-        }
-    }
-
-    BackupContent m_content;
-    QString m_path;
-    qsizetype m_pos = 0;
-    qsizetype m_items = 0;
-};
-
-BackupContent ParseBackup(const QByteArray &bytes, const QString &name)
-{
-    return BackupParser(bytes, name).Parse();
-}
-
-BackupContent ReadBackupFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw BackupError(GetText(TextCantRead, path, file.errorString()));
-    QByteArray bytes(file.size(), Qt::Uninitialized);
-    AdviseLargePages(bytes.data(), size_t(bytes.size()));
-    if (file.read(bytes.data(), bytes.size()) != bytes.size())
-        throw BackupError(GetText(TextCantRead, path, file.errorString()));
-    return ParseBackup(bytes, path);
-}
-
-QString LookupBackupField(const BackupContent &content, const BackupBlock &block, int record,
-                          const QString &column)
-{
-    for (int i = 0; i < block.names.size(); ++i)
-        if (QStringView(block.names[i]).mid(4) == column)
-            return content.Value(block, record, i);
-    return QString();
-}
-
 // ------------------------------------------------------------------ writing
 
 namespace {
@@ -555,10 +1012,10 @@ Variant Stored(const Variant &value)
 class BlockWriter
 {
 public:
-    BlockWriter(db::Connection &connection, const BackupContent &content, const BackupBlock &block,
-                const TableRule &rule)
-        : m_connection(connection), m_content(content), m_block(block), m_rule(rule),
-          m_table(QString::fromUtf16(rule.table))
+    // Made at the block's first record, which names its fields.
+    BlockWriter(db::Connection &connection, const BackupBlock &block, const TableRule &rule)
+        : m_connection(connection), m_rule(rule), m_table(QString::fromUtf16(rule.table)),
+          m_keyField(rule.keyColumn ? ColumnOf(block, rule.keyColumn) : -1)
     {
         // The table's own name from the rules, never the file's text.
         m_shape = m_connection.OpenRecordset(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE 1=0"));
@@ -607,24 +1064,25 @@ public:
 
     // Throws db::DbError for a value the record's field can't take, and
     // BackupError when the database refuses a row.
-    void Write(int record)
+    void Write(int record, const ItemStream &in, const RecordValues &values)
     {
         if (m_rule.target == Target::NewRow) {
-            AddRow(record);
+            AddRow(record, in, values);
             return;
         }
-        db::Recordset &rs = LookupRow(record);
+        db::Recordset &rs = LookupRow(in, ValueText(in, values, m_keyField));
         for (const ColumnPlan &column : m_plan)
-            if (const std::optional<Variant> value = ValueOf(record, column))
+            if (const std::optional<Variant> value = ValueOf(record, in, values, column))
                 rs.SetField(column.field, *value);
         rs.Update();
     }
 
 private:
     // The value to assign; none for an empty flag, which keeps the row's own.
-    std::optional<Variant> ValueOf(int record, const ColumnPlan &column) const
+    std::optional<Variant> ValueOf(int record, const ItemStream &in, const RecordValues &values,
+                                   const ColumnPlan &column) const
     {
-        QString text = m_content.Value(m_block, record, column.item);
+        QString text = in.Text(values[size_t(column.item)]);
         if (column.isText && text.contains(u'@'))
             text = UnescapeQuotes(text);
         if (text.isEmpty())
@@ -640,10 +1098,10 @@ private:
         return value;
     }
 
-    void AddRow(int record)
+    void AddRow(int record, const ItemStream &in, const RecordValues &values)
     {
         for (size_t k = 0; k < m_plan.size(); ++k) {
-            if (const std::optional<Variant> value = ValueOf(record, m_plan[k])) {
+            if (const std::optional<Variant> value = ValueOf(record, in, values, m_plan[k])) {
                 m_shape->SetField(m_plan[k].field, *value);
                 m_values[k] = Stored(m_shape->Field(m_plan[k].field));
             } else {
@@ -662,7 +1120,8 @@ private:
         return BackupError(GetText(TextRecordRefused, QString::number(record + 1), m_table, e.description()));
     }
 
-    db::Recordset &LookupRow(int record)
+    // keyText: the record's value of the lookup's column.
+    db::Recordset &LookupRow(const ItemStream &in, const QString &keyText)
     {
         const QString column = QString::fromUtf16(m_rule.keyColumn);
         std::optional<QString> condition;
@@ -675,15 +1134,20 @@ private:
             condition = column + QStringLiteral("=1");
             break;
         case Target::ByKey: {
-            // Checked when the file was read.
-            const int n = *WholeNumber(LookupBackupField(m_content, m_block, record, column));
+            // Checked when the file was read: only a changed file lacks it.
+            const std::optional<int> checked = WholeNumber(keyText);
+            if (!checked)
+                in.Fail(QString());
+            const int n = *checked;
             key = Variant(n);
             condition = column + QLatin1Char('=') + QString::number(n);
             break;
         }
         case Target::ByDate: {
             bool valid = true;
-            const std::optional<double> date = DateKey(LookupBackupField(m_content, m_block, record, column), &valid);
+            const std::optional<double> date = DateKey(keyText, &valid);
+            if (!valid)
+                in.Fail(QString());
             if (date)
                 condition = column + QLatin1Char('=') + db::SqlDate(*date);
             break;
@@ -702,10 +1166,9 @@ private:
     }
 
     db::Connection &m_connection;
-    const BackupContent &m_content;
-    const BackupBlock &m_block;
     const TableRule &m_rule;
     const QString m_table;
+    const int m_keyField;
     std::shared_ptr<db::Recordset> m_shape;
     std::shared_ptr<db::Recordset> m_found;
     std::vector<ColumnPlan> m_plan;
@@ -757,39 +1220,73 @@ void RebuildIndexes(db::Connection &connection, const std::vector<SetAsideIndex>
 
 } // namespace
 
+namespace {
+
+// The second walk: every record of a known table into the database.
+class RecordWriter : public BlockVisitor
+{
+public:
+    RecordWriter(db::Connection &connection, const PendingEvents &pending)
+        : m_connection(connection), m_pending(pending)
+    {
+    }
+
+    void Record(const BackupBlock &block, int record, const ItemStream &in, const RecordValues &values) override
+    {
+        if (record == 0) {
+            // Not one of the 16: read, not written.
+            if (const TableRule *rule = RuleOf(block.table))
+                m_writer.emplace(m_connection, block, *rule);
+        }
+        if (!m_writer)
+            return;
+        try {
+            m_writer->Write(record, in, values);
+        } catch (const BackupError &) {
+            throw;
+        } catch (const db::DbError &e) {
+            throw BackupError(GetText(TextRecordRefused, QString::number(record + 1), block.table, e.description()));
+        } catch (const std::runtime_error &e) {   // a hash that can't be computed
+            throw BackupError(GetText(TextRecordRefused, QString::number(record + 1), block.table,
+                                      QString::fromStdString(e.what())));
+        }
+        if ((record + 1) % kRecordsPerPending == 0 && m_pending)
+            m_pending();
+    }
+
+    void BlockEnds(const BackupBlock &) override { m_writer.reset(); }
+
+private:
+    db::Connection &m_connection;
+    const PendingEvents &m_pending;
+    std::optional<BlockWriter> m_writer;
+};
+
+} // namespace
+
+void BackupPass::Apply(db::Connection &connection, const BackupContent &content, const PendingEvents &pending)
+{
+    ItemStream in = Stream(content, true);
+    db::TransactionScope scope(connection);
+    for (const char16_t *table : kEmptied)
+        connection.Execute(QStringLiteral("DELETE FROM ") + QString::fromUtf16(table));
+    const std::vector<SetAsideIndex> indexes = SetIndexesAside(connection);
+    RecordWriter writer(connection, pending);
+    Walk(in, writer);
+    // Exactly the bytes that were checked, or nothing of them.
+    Finish(content, in);
+    RebuildIndexes(connection, indexes);
+    // The whole file is checked once it holds every restored row: a
+    // damage found now undoes the restore instead of spreading.
+    connection.QuickCheck();
+    scope.Commit();
+}
+
 void ApplyBackup(db::Connection &connection, const BackupContent &content, const PendingEvents &pending)
 {
+    const db::MemoryReturnScope giveBack(connection);
     try {
-        db::TransactionScope scope(connection);
-        for (const char16_t *table : kEmptied)
-            connection.Execute(QStringLiteral("DELETE FROM ") + QString::fromUtf16(table));
-        const std::vector<SetAsideIndex> indexes = SetIndexesAside(connection);
-        for (const BackupBlock &block : content.Blocks()) {
-            const TableRule *rule = RuleOf(block.table);
-            if (!rule)
-                continue;   // not one of the 16: read, not written
-            BlockWriter writer(connection, content, block, *rule);
-            for (int r = 0; r < block.records; ++r) {
-                try {
-                    writer.Write(r);
-                } catch (const BackupError &) {
-                    throw;
-                } catch (const db::DbError &e) {
-                    throw BackupError(
-                        GetText(TextRecordRefused, QString::number(r + 1), block.table, e.description()));
-                } catch (const std::runtime_error &e) {   // a hash that can't be computed
-                    throw BackupError(GetText(TextRecordRefused, QString::number(r + 1), block.table,
-                                              QString::fromStdString(e.what())));
-                }
-                if ((r + 1) % kRecordsPerPending == 0 && pending)
-                    pending();
-            }
-        }
-        RebuildIndexes(connection, indexes);
-        // The whole file is checked once it holds every restored row: a
-        // damage found now undoes the restore instead of spreading.
-        connection.QuickCheck();
-        scope.Commit();
+        BackupPass::Apply(connection, content, pending);
     } catch (const BackupError &) {
         throw;
     } catch (const db::DbError &e) {

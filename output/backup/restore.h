@@ -1,8 +1,11 @@
 #pragma once
-// The restore of a backup file. The whole file is read and checked first
-// (every item, the counts of each block, the end item); only a file that
-// passes is applied, in one transaction, so a truncated, damaged or foreign
-// file leaves the database as it was.
+// The restore of a backup file. The file is read and checked first, piece by
+// piece (its encoding, every item, the counts of each block, the end item,
+// the references kept whole); only a file that passes is applied, read again
+// from the same open file in one transaction, and only when it still has the
+// size and checksum it had when it was checked. A truncated, damaged, changed
+// or foreign file leaves the database as it was. Neither the file nor its
+// rows are ever held in memory whole: memory stays the same for any size.
 //
 //   const BackupContent content = ReadBackupFile(path);   // throws BackupError
 //   ApplyBackup(*G().DbConnection, content, pending);     // throws BackupError
@@ -21,49 +24,55 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
+
+class QIODevice;
 
 namespace vlt {
 
-// One block of the file: its table and, per record, where each field's value
-// lies in the file.
+// One block of the file: its table, its counts and the item keys of its
+// records, such as "lng.GroupID" (none for a block without records).
 struct BackupBlock
 {
     QString table;
     int fields = 0;
     int records = 0;
-    QStringList names;   // the item keys of every record, such as "lng.GroupID"
-    struct Range
-    {
-        qsizetype begin;
-        qsizetype end;
-    };
-    std::vector<Range> values;   // records x fields, record by record
+    QStringList names;
 };
 
+// A checked backup file, still open: what ApplyBackup writes.
 class BackupContent
 {
 public:
     const std::vector<BackupBlock> &Blocks() const { return m_blocks; }
-    // The value text of one field of one record, as the file holds it.
+    // The value text of one field of one record, as the file holds it. Reads
+    // the file again up to that record: for checks and tests, not for loops.
     QString Value(const BackupBlock &block, int record, int field) const;
 
 private:
-    friend class BackupParser;
-    QString Decode(qsizetype begin, qsizetype end) const;
+    friend class BackupPass;
 
-    QByteArray m_bytes;
+    std::shared_ptr<QIODevice> m_device;   // the file, read from its start by each pass
+    QString m_name;                        // the file in messages
+    qint64 m_start = 0;                    // after the byte-order mark
+    qint64 m_size = 0;
+    quint64 m_checksum = 0;
     bool m_utf8 = false;
     std::vector<BackupBlock> m_blocks;
 };
 
-// Reads and checks a backup file: UTF-8 with or without its byte-order mark,
-// else Windows-1252 (older files). Throws BackupError, naming the item and its
-// line, for a file that can't be read, is empty, holds text outside items,
-// ends before its end item, or whose block heads, counts or field items are
-// not as a backup writes them; and, naming the first, for a reference to a
-// row the file doesn't hold where the program keeps its rows whole
-// (CheckReferences with KeptWhole).
+// Reads and checks a backup file. Its encoding is decided once for the whole
+// file and never mixed: with a byte-order mark the file must be valid UTF-8
+// throughout; without it, valid UTF-8 throughout is UTF-8, a file where valid
+// multi-byte UTF-8 sequences outnumber the bytes invalid as UTF-8 is UTF-8
+// damaged (refused, naming its first bad line), and any other is an older
+// file in Windows-1252. Throws BackupError, naming the item and its line, for
+// a file that can't be read, is empty, holds text outside items or a NUL
+// inside one, ends before its end item, or whose block heads, counts or
+// field items are not as a backup writes them; and, naming the first, for a
+// reference to a row the file doesn't hold where the program keeps its rows
+// whole (CheckReferences with KeptWhole).
 BackupContent ReadBackupFile(const QString &path);
 // The same for the bytes of a file; name stands for the file in messages.
 BackupContent ParseBackup(const QByteArray &bytes, const QString &name);
@@ -88,15 +97,17 @@ void CheckReferences(const BackupContent &content, References which = References
 Variant BackupValue(const QString &text, int adoType, bool *readable);
 
 // The value text of the record's field of that column name (the key from
-// its 5th character on, letter case counting); "" when there is none.
+// its 5th character on, letter case counting); "" when there is none. Reads
+// the file again, as BackupContent::Value.
 QString LookupBackupField(const BackupContent &content, const BackupBlock &block, int record,
                           const QString &column);
 
 // Writes the content into the database in one transaction: the ten tables
-// are emptied, then every record of a known table is written. Blocks of other
-// tables are passed over. Plain passwords are stored as hashes. pending runs
-// after every 30th record of a block. Throws BackupError, with the database
-// rolled back, when a record can't be stored.
+// are emptied, then every record of a known table is written, read again
+// from the file. Blocks of other tables are passed over. Plain passwords are
+// stored as hashes. pending runs after every 30th record of a block. Throws
+// BackupError, with the database rolled back, when a record can't be stored
+// or the file is no longer the one that was checked.
 void ApplyBackup(db::Connection &connection, const BackupContent &content, const PendingEvents &pending = {});
 
 } // namespace vlt

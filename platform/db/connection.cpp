@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 
+#include "platform/base/heapreturn.h"
 #include "platform/base/variant.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/dialect.h"
@@ -252,6 +253,13 @@ void Connection::QuickCheck()
     }
     if (rc != SQLITE_DONE)
         Fail();
+}
+
+void Connection::ReturnMemory()
+{
+    if (m_db)
+        sqlite3_db_release_memory(m_db);
+    ReturnFreedMemory();
 }
 
 void Connection::Close()

@@ -13,8 +13,10 @@
 // SQL texts are written in the program's dialect (see dialect.h). Several
 // running programs may share one file: a connection never keeps a statement
 // or a read transaction open between calls; recordsets are read whole when
-// they open. Writers wait for each other up to the busy time-out (the command
-// time-out of 60 seconds), then fail with SQLite's "database is locked".
+// they open (only ForwardRows, for one pass over many rows inside a
+// ReadScope, keeps its statement running; see forwardrows.h). Writers wait
+// for each other up to the busy time-out (the command time-out of 60
+// seconds), then fail with SQLite's "database is locked".
 //
 // A connection belongs to one thread at a time.
 
@@ -113,6 +115,11 @@ public:
     // time on every statement.
     void SetStatementObserver(std::function<void(const StatementReport &)> observer);
 
+    // Gives back the memory of the pages this connection keeps cached and
+    // what the heap freed since (see ReturnFreedMemory): at the end of a
+    // large job, whose pages the next queries seldom need. Never throws.
+    void ReturnMemory();
+
     // The text comparison of this connection (its NOCASE, like() and Find).
     const TextComparer &Comparer() const { return *m_comparer; }
 
@@ -121,6 +128,7 @@ private:
     friend class TransactionScope;
     friend class ReadScope;
     friend class PreparedStatement;
+    friend class ForwardRows;
 
     Connection() = default;
 
@@ -155,6 +163,20 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     bool m_reading = false;
+};
+
+// Returns the connection's memory (Connection::ReturnMemory) when the scope
+// ends, however it ends: the scope of a large job.
+class MemoryReturnScope
+{
+public:
+    explicit MemoryReturnScope(Connection &connection) : m_connection(connection) {}
+    ~MemoryReturnScope() { m_connection.ReturnMemory(); }
+    MemoryReturnScope(const MemoryReturnScope &) = delete;
+    MemoryReturnScope &operator=(const MemoryReturnScope &) = delete;
+
+private:
+    Connection &m_connection;
 };
 
 // A statement of Connection::PrepareStatement. Keeps no transaction open between runs.

@@ -66,6 +66,7 @@ public:
 
 private:
     friend class Recordset;
+    friend class ForwardRows;
     QString m_name;
     AdoType m_type = adVariant;
     ValueClass m_class = ValueClass::Any;
@@ -143,6 +144,7 @@ public:
 
 private:
     friend class Connection;
+    friend class ForwardRows;
 
     enum class State { Open, Failed, NoRows, Closed };
     enum class Mode { None, Edit, Add };

@@ -8,6 +8,7 @@
 #include "core/lib/language.h"
 #include "core/lib/texts.h"
 #include "output/backup/restore.h"
+#include "platform/base/cp1252.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/adotypes.h"
 #include "platform/db/recordset.h"
@@ -138,6 +139,9 @@ private slots:
         QTest::newRow("negative count")
             << QByteArray(kBuild + Item("Table=tbl_Groups") + Item("Recordcount=-1") + End())
             << "Eintrag 3 (Zeile 3) sollte eine gültige Anzahl angeben, lautet aber \"Recordcount=-1\".";
+        QTest::newRow("more fields than any table has")
+            << QByteArray(kBuild + Item("Table=tbl_Groups") + Item("Recordcount=1") + Item("Fields=5000") + End())
+            << "Eintrag 4 (Zeile 4) sollte eine gültige Anzahl angeben, lautet aber \"Fields=5000\".";
         QTest::newRow("no fields")
             << QByteArray(kBuild + Item("Table=tbl_Groups") + Item("Recordcount=0") + Item("Fields=0") + End())
             << "Eintrag 4 (Zeile 4) sollte eine gültige Anzahl angeben, lautet aber \"Fields=0\".";
@@ -181,6 +185,176 @@ private slots:
         } catch (const BackupError &e) {
             QCOMPARE(e.message(), message);
         }
+    }
+
+    // Every encoding a file may come in, with and without its byte-order
+    // mark: restored exactly, or refused with the database as it was. The
+    // encoding is decided for the whole file, never mixed.
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("names");   // the groups restored; none when refused
+        QTest::addColumn<QString>("message");     // the refusal
+        const QByteArray mark = "\xEF\xBB\xBF";
+        // Two groups a record each: the second one's name is on line 8.
+        const auto file = [](const QByteArray &first, const QByteArray &second) {
+            return Block("tbl_Groups", {{"lng.GroupID=1", "str.GroupName=" + first},
+                                        {"lng.GroupID=2", "str.GroupName=" + second}})
+                   + End();
+        };
+        const QStringList ascii{"Anna Meier", "Zurich"};
+        const QStringList utf8{"Anna Müller", "Ελληνικά jörg"};
+        // "ß…" and "ß“" are byte pairs that happen to be valid UTF-8; the
+        // bytes of "ü" are not.
+        const QStringList ansi{"Spaß… in Zürich", "Grüß“ Müller"};
+        const QByteArray ansiBytes = file(EncodeAnsi(ansi[0]), EncodeAnsi(ansi[1]));
+        const QByteArray oneBad = file(utf8[0].toUtf8(), "Gr\xFC" + utf8[1].toUtf8());
+        const QByteArray withNul = file("Anna", QByteArray("Be\0rta", 6));
+        const auto marked = [](int line) {
+            return QStringLiteral("Die Datei t.bak ist beschädigt: Sie ist als UTF-8 gekennzeichnet, doch Zeile %1 "
+                                  "enthält Bytes, die kein gültiges UTF-8 sind.")
+                .arg(line);
+        };
+        const auto broken = [](int line) {
+            return QStringLiteral("Die Datei t.bak ist beschädigt: Sie ist in UTF-8 geschrieben, doch Zeile %1 "
+                                  "enthält Bytes, die kein gültiges UTF-8 sind.")
+                .arg(line);
+        };
+        const QString nul = "Eintrag 8 (Zeile 8) der Datensicherung enthält ein Nullzeichen, das kein Wert enthalten "
+                            "kann.";
+        for (const bool withMark : {false, true}) {
+            const QByteArray m = withMark ? mark : QByteArray();
+            const char *tag = withMark ? ", with mark" : ", without mark";
+            QTest::newRow(QByteArray("pure ASCII") + tag) << m + file(ascii[0].toUtf8(), ascii[1].toUtf8()) << ascii
+                                                          << QString();
+            QTest::newRow(QByteArray("valid UTF-8") + tag) << m + file(utf8[0].toUtf8(), utf8[1].toUtf8()) << utf8
+                                                           << QString();
+            QTest::newRow(QByteArray("pure Windows-1252") + tag)
+                << m + ansiBytes << (withMark ? QStringList() : ansi) << (withMark ? marked(6) : QString());
+            QTest::newRow(QByteArray("UTF-8 with one invalid byte") + tag)
+                << m + oneBad << QStringList() << (withMark ? marked(8) : broken(8));
+            QTest::newRow(QByteArray("NUL in a value") + tag) << m + withNul << QStringList() << nul;
+        }
+        // Only invalid bytes and no valid sequence: an older file after all.
+        QTest::newRow("ASCII with one Windows-1252 byte")
+            << file("Caf\xE9", "Bar") << QStringList{"Café", "Bar"} << QString();
+    }
+
+    void encodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, names);
+        QFETCH(QString, message);
+        const QStringList before = backupfixture::DumpAll(*m_conn);
+        try {
+            Apply(bytes);
+            QVERIFY2(message.isEmpty(), "the file was taken");
+        } catch (const BackupError &e) {
+            QCOMPARE(e.message(), message);
+            QCOMPARE(backupfixture::DumpAll(*m_conn), before);
+            return;
+        }
+        QStringList restored;
+        const auto rs = m_conn->OpenRecordset("SELECT GroupName FROM tbl_Groups ORDER BY GroupID");
+        for (; !rs->EOF_(); rs->MoveNext())
+            restored << rs->Field(0).toText();
+        QCOMPARE(restored, names);
+    }
+
+    // The program's own file saved again without its mark, with one byte
+    // of Windows-1252 typed into it: damaged, not an older file.
+    void ownFileWithOneAnsiByte_data()
+    {
+        QTest::addColumn<bool>("withMark");
+        QTest::newRow("mark removed") << false;
+        QTest::newRow("mark kept") << true;
+    }
+
+    void ownFileWithOneAnsiByte()
+    {
+        QFETCH(bool, withMark);
+        m_conn->Execute("UPDATE tbl_Groups SET GroupName='Müller und Söhne' WHERE GroupID=1");
+        m_conn->Execute("UPDATE tbl_Settings SET Company='Grüße aus Zürich'");
+        const QString path = m_dir.filePath("own.bak");
+        QString error;
+        QVERIFY2(WriteBackupFile(*m_conn, path, &error), qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        if (!withMark)
+            bytes = bytes.mid(3);
+        const qsizetype at = bytes.indexOf("S\xC3\xB6hne");
+        QVERIFY(at > 0);
+        bytes.replace(at + 1, 2, "\xF6");
+        const int line = int(bytes.left(at).count('\n')) + 1;
+        const QStringList before = backupfixture::DumpAll(*m_conn);
+        try {
+            Apply(bytes);
+            QFAIL("the file was taken");
+        } catch (const BackupError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Die Datei t.bak ist beschädigt: Sie ist %1, doch Zeile %2 enthält "
+                                                 "Bytes, die kein gültiges UTF-8 sind.")
+                                      .arg(withMark ? "als UTF-8 gekennzeichnet" : "in UTF-8 geschrieben")
+                                      .arg(line));
+        }
+        QCOMPARE(backupfixture::DumpAll(*m_conn), before);
+    }
+
+    // The restore applies the file it checked: changed in place between the
+    // check and the restore, it is refused with the database as it was; put
+    // aside by a new file under its name, the open one is applied.
+    void changedAfterTheCheck_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("group");   // the group 1 restored; none when refused
+        QTest::newRow("a byte overwritten") << "overwrite" << QString();
+        QTest::newRow("cut short") << "truncate" << QString();
+        QTest::newRow("grown") << "append" << QString();
+        QTest::newRow("replaced under its name") << "replace" << "Anna";
+    }
+
+    void changedAfterTheCheck()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, group);
+        const QString path = m_dir.filePath("changed.bak");
+        const QByteArray bytes = Group(1, "Anna") + Group(2, "Bert") + End();
+        const auto write = [&](const QString &file, const QByteArray &data) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(out.write(data), data.size());
+        };
+        write(path, bytes);
+        const BackupContent content = ReadBackupFile(path);
+        if (change == "overwrite") {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::ReadWrite));
+            QVERIFY(out.seek(bytes.indexOf("Anna")));
+            QCOMPARE(out.write("Emma"), 4);
+        } else if (change == "truncate") {
+            QVERIFY(QFile::resize(path, bytes.size() - 5));
+        } else if (change == "append") {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::Append));
+            QCOMPARE(out.write("\"x\"\r\n"), 5);
+        } else {
+            write(path + ".new", Group(1, "Emma") + End());
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::rename(path + ".new", path));
+        }
+        const QStringList before = backupfixture::DumpAll(*m_conn);
+        try {
+            ApplyBackup(*m_conn, content);
+            QVERIFY2(!group.isEmpty(), "the changed file was applied");
+        } catch (const BackupError &e) {
+            QCOMPARE(e.message(), "Die Datei " + path + " wurde verändert, nachdem sie geprüft wurde; nichts davon "
+                                  "wurde übernommen.");
+            QVERIFY(group.isEmpty());
+            QCOMPARE(backupfixture::DumpAll(*m_conn), before);
+            return;
+        }
+        QCOMPARE(m_conn->OpenRecordset("SELECT GroupName FROM tbl_Groups WHERE GroupID=1")->Field(0).toText(), group);
     }
 
     // Files the reader takes, and the blocks it finds in them.

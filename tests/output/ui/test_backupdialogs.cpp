@@ -191,6 +191,9 @@ private slots:
         QTest::newRow("short block") << "short" << "sollte ein Feld der Tabelle tbl_Clients sein";
         QTest::newRow("non-numeric count") << "count" << "sollte eine gültige Anzahl angeben";
         QTest::newRow("value that can't be stored") << "value" << "kann nicht gespeichert werden";
+        QTest::newRow("byte of Windows-1252 in the UTF-8 file")
+            << "ansi" << "ist beschädigt: Sie ist als UTF-8 gekennzeichnet, doch Zeile";
+        QTest::newRow("NUL in a value") << "nul" << "enthält ein Nullzeichen";
     }
 
     void damagedFilesChangeNothing()
@@ -208,6 +211,10 @@ private slots:
             bytes = QByteArray(good).replace("\"Recordcount=2\"", "\"Recordcount=zwei\"");
         else if (damage == QLatin1String("value"))
             bytes = QByteArray(good).replace("\"lng.Persons=4\"", "\"lng.Persons=vier\"");
+        else if (damage == QLatin1String("ansi"))
+            bytes = QByteArray(good).replace("\"lng.Persons=4\"", "\"lng.Persons=4\xFC\"");
+        else if (damage == QLatin1String("nul"))
+            bytes = QByteArray(good).replace("\"lng.Persons=4\"", QByteArray("\"lng.Persons=4\0\"", 16));
         else if (damage.startsWith(QLatin1String("cut:"))) {
             const QString at = damage.mid(4);
             const qsizetype sign = at.lastIndexOf(QRegularExpression("[+-]"));

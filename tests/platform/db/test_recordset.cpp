@@ -5,6 +5,7 @@
 #include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/forwardrows.h"
 
 #include "platform/db/dbfixture.h"
 
@@ -242,6 +243,18 @@ void TestRecordset::fields()
     } catch (const DbError &e) {
         QCOMPARE(e.code(), int(ErrFieldNotFound));
     }
+
+    // Read one row at a time, the field reads the same; a declared column
+    // has the same type (a computed one is typed by each value).
+    const auto conn = Open();
+    ForwardRows rows(*conn, sql);
+    QVERIFY(rows.Next());
+    const int index = rs->FieldIndex(field);
+    QCOMPARE(rows.FieldInfo(index).Name(), rs->FieldInfo(index).Name());
+    QCOMPARE(dbtest::Canonical(rows.Field(index)), value);
+    if (rows.FieldInfo(index).Type() != adVariant)
+        QCOMPARE(int(rows.FieldInfo(index).Type()), type);
+    QCOMPARE(rows.Next(), rs->RecordCount() > 1);
 }
 
 // ---------------------------------------------------------------- changes
