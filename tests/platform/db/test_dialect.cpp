@@ -20,6 +20,8 @@ private slots:
     void translate_data();
     void translate();
     void keyInsertPoint();
+    void lifted_data();
+    void lifted();
     void refused_data();
     void refused();
     void sqlDate_data();
@@ -88,6 +90,58 @@ void TestDialect::keyInsertPoint()
     const TranslatedSql tr = TranslateSql(QStringLiteral("SELECT TOP 1 Name, Qty FROM t WHERE Qty>1"));
     QCOMPARE(QString::fromUtf8(tr.sql.left(tr.keyInsertAt)), QStringLiteral("SELECT  Name, Qty "));
     QCOMPARE(QString::fromUtf8(tr.sourceRef), QStringLiteral("t"));
+}
+
+void TestDialect::lifted_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QList<double>>("values");
+
+    const double day = MakeSerial(2024, 3, 4, 10, 0, 0);
+    QTest::newRow("dates of a window, in order")
+        << "SELECT * FROM t WHERE BeginDate >= CDate('2024-03-04 10:00:00') AND BeginDate <CDate('2024-03-04')"
+        << "SELECT * FROM t WHERE BeginDate >= ? AND BeginDate <?" << QList<double>{day, MakeSerial(2024, 3, 4)};
+    QTest::newRow("decimals, a minus stays")
+        << "SELECT * FROM t WHERE b >= 45355.375000 AND b <= -0.0001"
+        << "SELECT * FROM t WHERE b >= ? AND b <= -?" << QList<double>{45355.375, 0.0001};
+    QTest::newRow("select list keeps its names")
+        << "SELECT CDate('2024-03-04 10:00:00') AS d, 0.5 FROM t WHERE x=0.5"
+        << "SELECT CDate('2024-03-04 10:00:00') AS d, 0.5 FROM t WHERE x=?" << QList<double>{0.5};
+    QTest::newRow("subquery of the select list keeps its literals")
+        << "SELECT (SELECT 1.5 FROM u) AS a FROM t WHERE x < 2.5"
+        << "SELECT (SELECT 1.5 FROM u) AS a FROM t WHERE x < ?" << QList<double>{2.5};
+    QTest::newRow("integers, texts and other date forms stay")
+        << "SELECT * FROM t WHERE a=1 AND b='2.5' AND c=CDate('04.03.2024') ORDER BY 1"
+        << "SELECT * FROM t WHERE a=1 AND b='2.5' AND c=CDate('04.03.2024') ORDER BY 1" << QList<double>{};
+    QTest::newRow("TOP with a lifted date")
+        << "SELECT TOP 1 * FROM t WHERE d<CDate('2024-03-04 10:00:00')"
+        << "SELECT  * FROM t WHERE d<? LIMIT 1" << QList<double>{day};
+    QTest::newRow("update and delete")
+        << "UPDATE t SET d=CDate('2024-03-04 10:00:00'), q=0.25 WHERE id=3"
+        << "UPDATE t SET d=?, q=? WHERE id=3" << QList<double>{day, 0.25};
+    QTest::newRow("plan of a select") << "EXPLAIN QUERY PLAN SELECT a FROM t WHERE d<CDate('2024-03-04 10:00:00')"
+                                      << "EXPLAIN QUERY PLAN SELECT a FROM t WHERE d<?" << QList<double>{day};
+    QTest::newRow("marks of the caller: nothing lifted")
+        << "SELECT * FROM t WHERE a=? AND d<CDate('2024-03-04 10:00:00')"
+        << "SELECT * FROM t WHERE a=? AND d<CDate('2024-03-04 10:00:00')" << QList<double>{};
+    QTest::newRow("definitions keep their literals")
+        << "CREATE VIEW v AS SELECT * FROM t WHERE d<CDate('2024-03-04 10:00:00') AND q>0.5"
+        << "CREATE VIEW v AS SELECT * FROM t WHERE d<CDate('2024-03-04 10:00:00') AND q>0.5" << QList<double>{};
+    QTest::newRow("a qualified name's digits stay") << "SELECT * FROM t WHERE t.1x=2"
+                                                    << "SELECT * FROM t WHERE t.1x=2" << QList<double>{};
+}
+
+void TestDialect::lifted()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(QList<double>, values);
+    const TranslatedSql tr = TranslateSql(input);
+    QCOMPARE(QString::fromUtf8(tr.sql), output);
+    QCOMPARE(QList<double>(tr.lifted.begin(), tr.lifted.end()), values);
+    // Without lifting the text stays as written (but for TOP).
+    QCOMPARE(TranslateSql(input, false).lifted.size(), size_t(0));
 }
 
 void TestDialect::refused_data()
