@@ -8,6 +8,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vlt::db {
@@ -230,10 +231,26 @@ TranslatedSql TranslateSql(const QString &text, bool liftLiterals)
     QVarLengthArray<Tok, 64> toks;
     Tokenize(s, toks);
 
-    // One statement: after the first ";" only further ";" may follow.
+    // One statement: after the first ";" only further ";" may follow. A
+    // trigger's body (BEGIN ... END) holds statements that each end in ";".
     const auto statementEnd = [&] {
         const int all = int(toks.size());
+        bool trigger = false;
+        for (int i = 1; i < std::min(all, 3) && IsWord(s, toks[0], "CREATE"); ++i)
+            trigger = trigger || IsWord(s, toks[i], "TRIGGER");
+        bool inBody = false;
+        int cases = 0;
         for (int i = 0; i < all; ++i) {
+            if (trigger) {
+                if (IsWord(s, toks[i], "BEGIN") && !inBody)
+                    inBody = true;
+                else if (inBody && IsWord(s, toks[i], "CASE"))
+                    ++cases;
+                else if (inBody && IsWord(s, toks[i], "END"))
+                    inBody = cases-- > 0;
+                if (inBody)
+                    continue;
+            }
             if (!IsPunct(s, toks[i], ';'))
                 continue;
             for (int k = i + 1; k < all; ++k)

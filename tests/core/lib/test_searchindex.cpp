@@ -148,7 +148,7 @@ private slots:
         if (!changed) {
             changed = true;
             AddReservations(1501, 600);
-            fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET ListClient='Ñandú Müller' WHERE ReservationID % 7 = 0"));
+            fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET ListClient='Ñandú Müller' WHERE ReservationID % 7 = 1"));
             fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET ListState=Null, Prefs='Fensterbank' "
                                          "WHERE ReservationID % 11 = 0"));
             fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET ReservationID = ReservationID + 100000 "
@@ -186,7 +186,7 @@ private slots:
     // the search's own condition.
     void conditionStillDecides()
     {
-        fixture::Exec(QStringLiteral("INSERT INTO tbl_ReservationsSearch (rowid, ListClient) VALUES (2, 'zzyzx')"));
+        fixture::Exec(QStringLiteral("REPLACE INTO tbl_ReservationsSearch (rowid, ListClient) VALUES (2, 'zzyzx')"));
         QCOMPARE(Found(ReservationSearchCondition(QStringLiteral("zzyzx"))), QString());
     }
 };

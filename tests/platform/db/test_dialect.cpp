@@ -67,6 +67,12 @@ void TestDialect::translate_data()
     QTest::newRow("DELETE as it stands") << "DELETE FROM t WHERE x=1" << "DELETE FROM t WHERE x=1" << false << "";
     QTest::newRow("literal with semicolon and quotes")
         << "UPDATE t SET a='x;''y' WHERE b=1" << "UPDATE t SET a='x;''y' WHERE b=1" << false << "";
+    QTest::newRow("a trigger's body holds statements")
+        << "CREATE TRIGGER tr AFTER DELETE ON t BEGIN DELETE FROM u WHERE id=old.id; "
+           "UPDATE v SET n=CASE WHEN old.id>0 THEN 1 END; END;"
+        << "CREATE TRIGGER tr AFTER DELETE ON t BEGIN DELETE FROM u WHERE id=old.id; "
+           "UPDATE v SET n=CASE WHEN old.id>0 THEN 1 END; END;"
+        << false << "";
     QTest::newRow("umlauts pass") << "SELECT * FROM t WHERE n='Ärger'" << "SELECT * FROM t WHERE n='Ärger'" << true << "t";
 }
 
@@ -157,6 +163,10 @@ void TestDialect::refused_data()
     QTest::newRow("quote of a search closes the literal")
         << "SELECT * FROM t WHERE a like '%O'; DELETE FROM t; --%'";
     QTest::newRow("name not closed") << "SELECT [abc FROM t";
+    QTest::newRow("a statement after a trigger") << "CREATE TRIGGER tr AFTER DELETE ON t BEGIN DELETE FROM u; END; DROP TABLE t";
+    QTest::newRow("a statement after a trigger's CASE")
+        << "CREATE TRIGGER tr AFTER DELETE ON t BEGIN SELECT CASE WHEN 1 THEN 2 END; END; DROP TABLE t";
+    QTest::newRow("BEGIN outside a trigger") << "BEGIN; DROP TABLE t";
 }
 
 void TestDialect::refused()
