@@ -14,26 +14,31 @@ namespace vlt {
 namespace {
 
 const QString Table = QString::fromUtf16(SearchIndexTable);
+const QString Pending = QString::fromUtf16(SearchPendingTable);
 
-// One statement each, so the dialect runs them as they stand. A save writes
-// the row's folded words again (REPLACE: the index's row of that key goes
-// first); a changed key drops the old one.
+// The triggers only note the keys of the reservations saved or deleted since
+// the index last caught up, without a function of the program: another
+// program (an older one on a second workstation, a database tool) writes
+// reservations as before. One statement each, so the dialect runs them as
+// they stand.
 const char *const kTriggers[][2] = {
     {"tr_ReservationsSearch_Insert",
      "AFTER INSERT ON tbl_Reservations BEGIN "
-     "REPLACE INTO tbl_ReservationsSearch (rowid, ListClient, ListState, Prefs) VALUES (new.ReservationID, "
-     "SearchFold(new.ListClient), SearchFold(new.ListState), SearchFold(new.Prefs)); END"},
+     "INSERT OR IGNORE INTO tbl_ReservationsSearchPending (ReservationID) VALUES (new.ReservationID); END"},
     {"tr_ReservationsSearch_Update",
      "AFTER UPDATE OF ReservationID, ListClient, ListState, Prefs ON tbl_Reservations BEGIN "
-     "REPLACE INTO tbl_ReservationsSearch (rowid, ListClient, ListState, Prefs) VALUES (new.ReservationID, "
-     "SearchFold(new.ListClient), SearchFold(new.ListState), SearchFold(new.Prefs)); END"},
+     "INSERT OR IGNORE INTO tbl_ReservationsSearchPending (ReservationID) VALUES (new.ReservationID); END"},
     {"tr_ReservationsSearch_Rekey",
      "AFTER UPDATE OF ReservationID ON tbl_Reservations WHEN old.ReservationID IS NOT new.ReservationID BEGIN "
-     "DELETE FROM tbl_ReservationsSearch WHERE rowid = old.ReservationID; END"},
+     "INSERT OR IGNORE INTO tbl_ReservationsSearchPending (ReservationID) VALUES (old.ReservationID); END"},
     {"tr_ReservationsSearch_Delete",
      "AFTER DELETE ON tbl_Reservations BEGIN "
-     "DELETE FROM tbl_ReservationsSearch WHERE rowid = old.ReservationID; END"},
+     "INSERT OR IGNORE INTO tbl_ReservationsSearchPending (ReservationID) VALUES (old.ReservationID); END"},
 };
+
+const QString FoldedColumns = QStringLiteral(
+    " (rowid, ListClient, ListState, Prefs) SELECT ReservationID, SearchFold(ListClient), SearchFold(ListState), "
+    "SearchFold(Prefs) FROM tbl_Reservations");
 
 // Three characters make a trigram; "%" and "_" are wildcards of LIKE (or,
 // escaped, themselves: either way not a plain run of characters), and a word
@@ -58,6 +63,7 @@ void SetSearchIndexAside(db::Connection &connection)
     for (const auto &trigger : kTriggers)
         connection.Execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger[0]));
     connection.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + Table);
+    connection.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + Pending);
 }
 
 void BuildSearchIndex(db::Connection &connection)
@@ -69,10 +75,9 @@ void BuildSearchIndex(db::Connection &connection)
     connection.Execute(QStringLiteral("CREATE VIRTUAL TABLE ") + Table
                        + QStringLiteral(" USING fts5(ListClient, ListState, Prefs, "
                                         "tokenize='trigram case_sensitive 1', columnsize=0)"));
-    connection.Execute(QStringLiteral("INSERT INTO ") + Table
-                       + QStringLiteral(" (rowid, ListClient, ListState, Prefs) SELECT ReservationID, "
-                                        "SearchFold(ListClient), SearchFold(ListState), SearchFold(Prefs) "
-                                        "FROM tbl_Reservations"));
+    connection.Execute(QStringLiteral("INSERT INTO ") + Table + FoldedColumns);
+    connection.Execute(QStringLiteral("CREATE TABLE ") + Pending
+                       + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY)"));
     for (const auto &trigger : kTriggers)
         connection.Execute(QStringLiteral("CREATE TRIGGER ") + QLatin1String(trigger[0]) + QLatin1Char(' ')
                            + QLatin1String(trigger[1]));
@@ -82,11 +87,24 @@ void BuildSearchIndex(db::Connection &connection)
     scope.Commit();
 }
 
+void CatchUpSearchIndex(db::Connection &connection)
+{
+    db::TransactionScope scope(connection);
+    const QString noted = QStringLiteral(" IN (SELECT ReservationID FROM ") + Pending + QLatin1Char(')');
+    connection.Execute(QStringLiteral("DELETE FROM ") + Table + QStringLiteral(" WHERE rowid") + noted);
+    connection.Execute(QStringLiteral("INSERT INTO ") + Table + FoldedColumns + QStringLiteral(" WHERE ReservationID")
+                       + noted);
+    connection.Execute(QStringLiteral("DELETE FROM ") + Pending);
+    scope.Commit();
+}
+
 void EnsureSearchIndex()
 {
     db::Connection &connection = *RequireConnection();
     if (!HasSearchIndex(connection))
         BuildSearchIndex(connection);
+    else
+        CatchUpSearchIndex(connection);
 }
 
 QString SearchIndexCandidates(const QString &searchText, const QString &joiner)
@@ -119,11 +137,14 @@ QString SearchIndexCandidates(const QString &searchText, const QString &joiner)
     // Every word of a row's field is in the row's index entry, so AND narrows
     // to the rows holding all long words; with a short word among them OR
     // can't narrow ("1=1" then admits every row, as without the index).
+    // The reservations saved or deleted since the index caught up are
+    // candidates whatever it holds for them.
     QString candidates = QStringLiteral("ReservationID IN (SELECT rowid FROM ") + Table + QStringLiteral(" WHERE ")
                          + Table + QStringLiteral(" MATCH ") + db::SqlText(match) + QLatin1Char(')');
     if (others)
         candidates = QLatin1Char('(') + candidates + QLatin1Char(' ') + joiner + QStringLiteral(" 1=1)");
-    return QLatin1Char('(') + candidates + QStringLiteral(" OR ")
+    return QLatin1Char('(') + candidates + QStringLiteral(" OR ReservationID IN (SELECT ReservationID FROM ")
+           + Pending + QStringLiteral(") OR ")
            + BuildSearchCondition(QStringLiteral("ListPersons="), searchText, joiner, QString())
            + QStringLiteral(") AND ");
 }

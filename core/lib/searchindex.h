@@ -4,7 +4,9 @@
 // LIKE compares them (SearchFold). It only narrows the candidates: the
 // search's own condition still decides on each of them, so a search finds
 // exactly the rows it finds without the index, only without reading every
-// reservation. Triggers keep it in step with every save and delete.
+// reservation. Triggers note the key of every reservation saved or deleted
+// (tbl_ReservationsSearchPending); those are candidates of every search until
+// the index catches up with them (at the program's start).
 
 #include <QString>
 
@@ -14,16 +16,19 @@ namespace db {
 class Connection;
 }
 
-// The index's table.
+// The index's table and the table of the keys it has yet to catch up with.
 inline constexpr char16_t SearchIndexTable[] = u"tbl_ReservationsSearch";
+inline constexpr char16_t SearchPendingTable[] = u"tbl_ReservationsSearchPending";
 
 // True when the file holds the index.
 bool HasSearchIndex(db::Connection &connection);
 
 // Adds the index to a file made without it, filled from every reservation
-// (one pass, in one transaction); nothing when it is there. Throws the
-// database's error.
+// (one pass, in one transaction); when it is there, catches it up with the
+// reservations saved or deleted since. Throws the database's error.
 void EnsureSearchIndex();
+// The index takes in the noted reservations (in one transaction).
+void CatchUpSearchIndex(db::Connection &connection);
 
 // For a restore, inside its transaction: SetSearchIndexAside before the
 // reservations are emptied (so their removal and the restored rows do not go

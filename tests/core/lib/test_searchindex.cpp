@@ -1,7 +1,9 @@
 // The reservation search through the search index against the same search
 // without it: for a table of terms both find exactly the same reservations,
-// on a file whose index was built from its rows, then kept in step with
-// saves, changed keys and deletes, then filled again as a restore fills it.
+// on a file whose index was built from its rows, after saves, changed keys
+// and deletes (one of them by a program without the index's function), after
+// the index caught up with them, and after it was filled again as a restore
+// fills it.
 
 #include "core/lib/database.h"
 #include "core/lib/searchindex.h"
@@ -11,6 +13,7 @@
 #include "platform/db/recordset.h"
 #include "schemafixture.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <vector>
@@ -154,9 +157,28 @@ private slots:
             fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET ReservationID = ReservationID + 100000 "
                                          "WHERE ReservationID % 97 = 0"));
             fixture::Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID % 13 = 0"));
+            // Another program, without the program's functions, saves too.
+            QVERIFY(m_db.Run("INSERT INTO tbl_Reservations (ReservationID, ListClient, ListPersons, Active) "
+                             "VALUES (9001, 'Grünwald ÆSIR', 7, 1);"
+                             "UPDATE tbl_Reservations SET Prefs='Fenster' WHERE ReservationID = 20;"));
+            auto rs = OpenRecordset(QStringLiteral("SELECT count(*) FROM tbl_ReservationsSearchPending"));
+            QVERIFY(rs->Field(0).toInteger() > 600);
+        }
+        CompareSearches();
+    }
+
+    void caughtUp_data() { Terms(); }
+    void caughtUp()
+    {
+        static bool caught = false;
+        if (!caught) {
+            caught = true;
+            CatchUpSearchIndex(*G().DbConnection);
             auto rs = OpenRecordset(QStringLiteral(
-                "SELECT (SELECT count(*) FROM tbl_Reservations), (SELECT count(*) FROM tbl_ReservationsSearch)"));
-            QCOMPARE(rs->Field(1).toText(), rs->Field(0).toText());
+                "SELECT (SELECT count(*) FROM tbl_Reservations), (SELECT count(*) FROM tbl_ReservationsSearch), "
+                "(SELECT count(*) FROM tbl_ReservationsSearchPending)"));
+            QCOMPARE(rs->Field(1).toInteger(), rs->Field(0).toInteger());
+            QCOMPARE(rs->Field(2).toInteger(), qint64(0));
         }
         CompareSearches();
     }
@@ -180,6 +202,36 @@ private slots:
             scope.Commit();
         }
         CompareSearches();
+    }
+
+    // With a long word the reservations are read by their keys (from the
+    // index, the noted keys, the persons index), never all of them; with a
+    // short word beside it the OR form reads them all, as before.
+    void narrowedPlan_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("joiner");
+        QTest::addColumn<bool>("scans");
+        QTest::newRow("one word") << "Müller" << "AND" << false;
+        QTest::newRow("two words, AND") << "Anna Berg" << "AND" << false;
+        QTest::newRow("two words, OR") << "Anna Berg" << "OR" << false;
+        QTest::newRow("a short word beside, AND") << "ab erlaubt" << "AND" << false;
+        QTest::newRow("a short word beside, OR") << "ab erlaubt" << "OR" << true;
+    }
+
+    void narrowedPlan()
+    {
+        QFETCH(QString, term);
+        QFETCH(QString, joiner);
+        QFETCH(bool, scans);
+        QString sql = QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM qry_ReservationsAll WHERE ")
+                      + ReservationSearchCondition(term) + QStringLiteral(" ORDER BY BeginDate");
+        sql.replace(QStringLiteral("@@AND@@"), joiner);
+        QStringList plan;
+        for (auto rs = OpenRecordset(sql); !rs->EOF_(); rs->MoveNext())
+            plan << rs->Field(3).toText();
+        const bool scan = plan.filter(QRegularExpression(QStringLiteral("^SCAN (r|tbl_Reservations)\\b"))).size() > 0;
+        QVERIFY2(scan == scans, qPrintable(plan.join(QLatin1Char('\n'))));
     }
 
     // The index decides nothing: a row it names falsely is still judged by
