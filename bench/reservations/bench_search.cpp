@@ -100,10 +100,10 @@ int main(int argc, char **argv)
     // same LIKE on each (SQLite's own, the terms are plain ASCII), ordered.
     sqlite3_stmt *rawSt = nullptr;
     benchdb::Check(sqlite3_prepare_v2(raw,
-                                      "SELECT * FROM tbl_Reservations WHERE ReservationID IN "
-                                      "(SELECT rowid FROM tbl_ReservationsSearch WHERE tbl_ReservationsSearch MATCH ?1) "
-                                      "AND (ListClient LIKE ?2 OR ListState LIKE ?2 OR Prefs LIKE ?2) "
-                                      "ORDER BY BeginDate",
+                                      "SELECT r.* FROM tbl_ReservationsSearch AS s CROSS JOIN tbl_Reservations AS r "
+                                      "ON r.ReservationID = s.rowid WHERE tbl_ReservationsSearch MATCH ?1 "
+                                      "AND (r.ListClient LIKE ?2 OR r.ListState LIKE ?2 OR r.Prefs LIKE ?2) "
+                                      "ORDER BY r.BeginDate",
                                       -1, &rawSt, nullptr),
                    raw, "prepare");
     const auto rawSearch = [&](const QString &term) {
