@@ -497,7 +497,16 @@ void Connection::EndRead()
     if (!m_reading)
         return;
     m_reading = false;
-    // Nothing was written: ending it only gives the lock back.
+    // Nothing was written: ending it only gives the lock back (by a statement
+    // kept prepared: a read scope ends on every period test and listing).
+    if (!m_db || sqlite3_get_autocommit(m_db))
+        return;
+    try {
+        Statement st = Prepare("ROLLBACK");
+        if (sqlite3_step(st) == SQLITE_DONE)
+            return;
+    } catch (const DbError &) {
+    }
     RollbackQuietly();
 }
 

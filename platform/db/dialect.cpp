@@ -162,7 +162,8 @@ bool IsDecimal(const QByteArray &s, const Tok &t)
 // written (its column names come from it); texts with marks of their own and
 // every other kind of statement (a view's or a default's definition takes no
 // marks) stay as they are. True when something was lifted.
-bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count, std::vector<double> &values)
+bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count, std::vector<double> &values,
+                  std::vector<bool> &whole)
 {
     // EXPLAIN shows the plan of the statement as it is run.
     int first = 0;
@@ -186,25 +187,48 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
 
     QByteArray out;
     int copied = 0;
-    const auto lift = [&](int begin, int end, double value) {
+    const auto lift = [&](int begin, int end, double value, bool isWhole) {
         if (out.isEmpty())
             out.reserve(s.size());
         out.append(s.constData() + copied, begin - copied);
         out.append('?');
         copied = end;
         values.push_back(value);
+        whole.push_back(isWhole);
     };
     for (int i = from; i < count; ++i) {
         const Tok &t = toks[i];
+        // "IN (3, 4, 5)": a list of whole numbers, values of no meaning to the
+        // plan (the position of a column is never written so).
+        if (IsWord(s, t, "IN") && i + 1 < count && IsPunct(s, toks[i + 1], '(')) {
+            int k = i + 2;
+            bool list = false;
+            while (k + 1 < count && IsDigits(s, toks[k]) && toks[k].end - toks[k].start <= 15) {
+                if (IsPunct(s, toks[k + 1], ')')) {
+                    list = true;
+                    break;
+                }
+                if (!IsPunct(s, toks[k + 1], ','))
+                    break;
+                k += 2;
+            }
+            if (list) {
+                for (int m = i + 2; m <= k; m += 2)
+                    lift(toks[m].start, toks[m].end, s.mid(toks[m].start, toks[m].end - toks[m].start).toDouble(),
+                         true);
+                i = k + 1;
+                continue;
+            }
+        }
         if (IsWord(s, t, "CDate") && i + 3 < count && IsPunct(s, toks[i + 1], '(')
             && toks[i + 2].kind == TokKind::String && IsPunct(s, toks[i + 3], ')')) {
             double serial = 0.0;
             if (ReadOwnForm(Unquoted(s, toks[i + 2]), &serial)) {
-                lift(t.start, toks[i + 3].end, serial);
+                lift(t.start, toks[i + 3].end, serial, false);
                 i += 3;
             }
         } else if (IsDecimal(s, t) && !(i > 0 && IsPunct(s, toks[i - 1], '.') && toks[i - 1].end == t.start)) {
-            lift(t.start, t.end, s.mid(t.start, t.end - t.start).toDouble());
+            lift(t.start, t.end, s.mid(t.start, t.end - t.start).toDouble(), false);
         }
     }
     if (values.empty())
@@ -218,9 +242,12 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
 
 int BindLifted(sqlite3_stmt *statement, const TranslatedSql &sql)
 {
-    for (size_t i = 0; i < sql.lifted.size(); ++i)
-        if (const int rc = sqlite3_bind_double(statement, int(i) + 1, sql.lifted[i]); rc != SQLITE_OK)
+    for (size_t i = 0; i < sql.lifted.size(); ++i) {
+        const int rc = sql.liftedWhole[i] ? sqlite3_bind_int64(statement, int(i) + 1, sqlite3_int64(sql.lifted[i]))
+                                          : sqlite3_bind_double(statement, int(i) + 1, sql.lifted[i]);
+        if (rc != SQLITE_OK)
             return rc;
+    }
     return SQLITE_OK;
 }
 
@@ -265,7 +292,7 @@ TranslatedSql TranslateSql(const QString &text, bool liftLiterals)
     if (count == 0)
         Refuse(QStringLiteral("The SQL text holds no statement."));
 
-    if (liftLiterals && LiftLiterals(s, toks, count, out.lifted)) {
+    if (liftLiterals && LiftLiterals(s, toks, count, out.lifted, out.liftedWhole)) {
         toks.clear();
         Tokenize(s, toks);
         count = statementEnd();

@@ -8,10 +8,11 @@
 //   SELECT TOP n ...      becomes ... LIMIT n (at the end of the statement)
 //   CDate('text')         a registered function: the date as an OLE serial
 //   Month(d), Day(d)      registered functions on serials (or date texts)
-// Date literals in the layer's own form (CDate('yyyy-mm-dd hh:nn:ss')) and
-// decimal numbers after a SELECT's FROM, and anywhere in INSERT, UPDATE and
-// DELETE, become ? marks with their values beside the text: every day, window
-// and series then shares one prepared statement. Texts that carry marks of
+// Date literals in the layer's own form (CDate('yyyy-mm-dd hh:nn:ss')),
+// decimal numbers and lists of whole numbers after IN, after a SELECT's FROM
+// and anywhere in INSERT, UPDATE and DELETE, become ? marks with their values
+// beside the text: every day, window, series and set of objects then shares
+// one prepared statement. Texts that carry marks of
 // their own keep their literals. Nothing else is rewritten. A text holds exactly one statement: anything but
 // blanks after its first ";" is refused, never run as a second statement.
 
@@ -37,8 +38,10 @@ struct TranslatedSql
     QString sourceName;
     QByteArray sourceRef;
     int keyInsertAt = -1;
-    // The values of the literals that became marks, in the order of the marks.
+    // The values of the literals that became marks, in the order of the marks,
+    // and for each whether it was a whole number (bound as one).
     std::vector<double> lifted;
+    std::vector<bool> liftedWhole;
 };
 
 // Binds the lifted values to a statement prepared from sql. Returns SQLite's code.

@@ -120,6 +120,10 @@ void TestDialect::lifted_data()
     QTest::newRow("integers, texts and other date forms stay")
         << "SELECT * FROM t WHERE a=1 AND b='2.5' AND c=CDate('04.03.2024') ORDER BY 1"
         << "SELECT * FROM t WHERE a=1 AND b='2.5' AND c=CDate('04.03.2024') ORDER BY 1" << QList<double>{};
+    QTest::newRow("a list of keys")
+        << "SELECT * FROM t WHERE +o IN (3,4, 12) AND p IN (SELECT k FROM u) AND q IN (1, -2) AND r IN (5, x)"
+        << "SELECT * FROM t WHERE +o IN (?,?, ?) AND p IN (SELECT k FROM u) AND q IN (1, -2) AND r IN (5, x)"
+        << QList<double>{3, 4, 12};
     QTest::newRow("TOP with a lifted date")
         << "SELECT TOP 1 * FROM t WHERE d<CDate('2024-03-04 10:00:00')"
         << "SELECT  * FROM t WHERE d<? LIMIT 1" << QList<double>{day};
@@ -146,6 +150,10 @@ void TestDialect::lifted()
     const TranslatedSql tr = TranslateSql(input);
     QCOMPARE(QString::fromUtf8(tr.sql), output);
     QCOMPARE(QList<double>(tr.lifted.begin(), tr.lifted.end()), values);
+    // Whole numbers only from lists of keys.
+    QCOMPARE(tr.liftedWhole.size(), tr.lifted.size());
+    for (size_t i = 0; i < tr.lifted.size(); ++i)
+        QCOMPARE(bool(tr.liftedWhole[i]), input.contains(QLatin1String("IN (3")));
     // Without lifting the text stays as written (but for TOP).
     QCOMPARE(TranslateSql(input, false).lifted.size(), size_t(0));
 }
