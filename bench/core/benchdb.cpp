@@ -152,15 +152,21 @@ void Result(const char *measure, int reservations, double programMs, double rawM
     std::fflush(stdout);
 }
 
-double PeakMemoryMB()
+double StatusMB(const char *key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray prefix(key);
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+double PeakMemoryMB()
+{
+    return StatusMB("VmHWM:");
 }
 
 } // namespace benchdb

@@ -58,5 +58,7 @@ void Result(const char *measure, int reservations, double programMs, double rawM
 
 // The process's peak resident memory so far (VmHWM), in MB.
 double PeakMemoryMB();
+// A line of the process's status in MB, by its key ("RssAnon:").
+double StatusMB(const char *key);
 
 } // namespace benchdb

@@ -39,18 +39,6 @@ double Ms(Clock::time_point since)
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-// The process's anonymous memory now (RssAnon), in MB.
-double AnonymousMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("RssAnon:"))
-            return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 double g_peakAnon = 0;
 
 // The search as the list opens it, every row read.
@@ -64,7 +52,7 @@ long ProgramSearch(const QString &term, bool useIndex)
         rs->Field(0);
         ++rows;
     }
-    g_peakAnon = std::max(g_peakAnon, AnonymousMB());
+    g_peakAnon = std::max(g_peakAnon, benchdb::StatusMB("RssAnon:"));
     return rows;
 }
 
