@@ -88,9 +88,9 @@ int main(int argc, char **argv)
     // same LIKE on each (SQLite's own, the terms are plain ASCII), ordered.
     sqlite3_stmt *rawSt = nullptr;
     benchdb::Check(sqlite3_prepare_v2(raw,
-                                      "SELECT r.* FROM tbl_ReservationsSearch AS s CROSS JOIN tbl_Reservations AS r "
-                                      "ON r.ReservationID = s.rowid WHERE tbl_ReservationsSearch MATCH ?1 "
-                                      "AND (r.ListClient LIKE ?2 OR r.ListState LIKE ?2 OR r.Prefs LIKE ?2) "
+                                      "SELECT r.* FROM tbl_ReservationsSearch(?1) AS s CROSS JOIN tbl_Reservations AS r "
+                                      "ON r.ReservationID = s.rowid "
+                                      "WHERE (r.ListClient LIKE ?2 OR r.ListState LIKE ?2 OR r.Prefs LIKE ?2) "
                                       "ORDER BY r.BeginDate",
                                       -1, &rawSt, nullptr),
                    raw, "prepare");

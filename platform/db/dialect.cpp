@@ -142,6 +142,8 @@ QString Unquoted(const QByteArray &s, const Tok &t)
 
 bool ReadOwnForm(QStringView t, double *serial);
 
+constexpr std::size_t kMostLifted = 2000;
+
 bool IsDecimal(const QByteArray &s, const Tok &t)
 {
     if (t.kind != TokKind::Number)
@@ -231,8 +233,13 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
             lift(t.start, t.end, s.mid(t.start, t.end - t.start).toDouble(), false);
         }
     }
-    if (values.empty())
+    // A text of thousands of values (a long list of keys) stays as written,
+    // far below the database's limit of marks; it is hardly asked twice.
+    if (values.empty() || values.size() > kMostLifted) {
+        values.clear();
+        whole.clear();
         return false;
+    }
     out.append(s.constData() + copied, s.size() - copied);
     s = std::move(out);
     return true;

@@ -144,6 +144,14 @@ void TestDialect::lifted_data()
 
 void TestDialect::lifted()
 {
+    // A list of thousands of keys stays as written.
+    QStringList keys;
+    for (int i = 0; i < 3000; ++i)
+        keys << QString::number(i);
+    const QString many = QStringLiteral("SELECT * FROM t WHERE k IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
+    QCOMPARE(QString::fromUtf8(TranslateSql(many).sql), many);
+    QVERIFY(TranslateSql(many).lifted.empty());
+
     QFETCH(QString, input);
     QFETCH(QString, output);
     QFETCH(QList<double>, values);
