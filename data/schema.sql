@@ -240,6 +240,9 @@ CREATE INDEX ix_Reservations_RepParentID ON tbl_Reservations (RepParentID);
 -- begin within that reach of the window. The program adds it to files made
 -- without it.
 CREATE INDEX ix_Reservations_Length ON tbl_Reservations (EndDate-BeginDate);
+-- The reservation search looks its persons words up here; its words of
+-- text go through the search index the program adds (tbl_ReservationsSearch).
+CREATE INDEX ix_Reservations_ListPersons ON tbl_Reservations (ListPersons);
 
 CREATE TABLE tbl_ResvObjects (
   ResvObjectID  INTEGER PRIMARY KEY AUTOINCREMENT,

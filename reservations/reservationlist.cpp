@@ -4,6 +4,7 @@
 #include "controls/list/kvlist.h"
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
+#include "core/lib/searchindex.h"
 #include "core/lib/recordbinding.h"
 #include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
@@ -406,17 +407,9 @@ void frm_Reservations::SetFilter(const QString &vSearchString)
     if (searching && !AcceptSearchText(vSearchString))
         return;
     if (searching) {
-        // Each word goes in as a quoted literal with its quotes doubled.
-        const QString joiner = QStringLiteral("@@AND@@");
-        condition = BuildSearchCondition(QStringLiteral("ListClient like"), vSearchString, joiner,
-                                         QStringLiteral("%"))
-                    + QStringLiteral(" OR ")
-                    + BuildSearchCondition(QStringLiteral("ListState like"), vSearchString, joiner,
-                                           QStringLiteral("%"))
-                    + QStringLiteral(" OR ")
-                    + BuildSearchCondition(QStringLiteral("Prefs like"), vSearchString, joiner, QStringLiteral("%"))
-                    + QStringLiteral(" OR ")
-                    + BuildSearchCondition(QStringLiteral("ListPersons="), vSearchString, joiner, QString());
+        // Each word goes in as a quoted literal with its quotes doubled; the
+        // search index picks the candidates, the condition decides.
+        condition = ReservationSearchCondition(vSearchString);
     }
     pic_Search->setVisible(searching);
 

@@ -7,7 +7,8 @@
 #
 # BENCH_NO_BUILD=1 runs the benchmarks as they are built (for a build folder
 # another build is using at the time); BENCH_SIZED_ONLY=1 leaves out the
-# benchmarks that run at their own sizes only.
+# benchmarks that run at their own sizes only; BENCH_ONLY="bench_a bench_b"
+# runs only those.
 # Each benchmark prints its figures and "RESULT|..." lines; those lines make
 # the table, the rest goes below it as it was printed.
 set -euo pipefail
@@ -25,8 +26,8 @@ case "$build_type" in
   *) echo "build/ is a $build_type build; the benchmarks need an optimised one" >&2; exit 1 ;;
 esac
 if [ -z "${BENCH_NO_BUILD:-}" ]; then
-  cmake --build build -j "$(nproc)" --target bench_availability bench_rules bench_backup bench_startup \
-    bench_overlap bench_list bench_save bench_db >/dev/null
+  cmake --build build -j "$(nproc)" --target bench_availability bench_rules bench_search bench_backup \
+    bench_startup bench_overlap bench_list bench_save bench_db >/dev/null
 fi
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -37,6 +38,9 @@ log="$out/log"
 run() {
   local title=$1
   shift
+  if [ -n "${BENCH_ONLY:-}" ] && [[ " $BENCH_ONLY " != *" $(basename "$1") "* ]]; then
+    return 0
+  fi
   echo "== $title" | tee -a "$log"
   if [ ! -x "$1" ]; then
     echo "(not built)" | tee -a "$log"
@@ -65,19 +69,28 @@ write_results() {
     echo "(load average when written: $(cut -d' ' -f1-3 /proc/loadavg))."
     echo
     echo "Times are medians in milliseconds. \"Raw SQLite\" is the same work done by"
-    echo "hand-written SQLite calls on the same file in the same run; the ratio is"
-    echo "program / raw."
+    echo "hand-written SQLite calls on the same file in the same run, in its best"
+    echo "form (statements prepared once, values bound, one statement bounded on"
+    echo "both sides where one can answer). Program and raw side alternate run by"
+    echo "run in one process (which goes first alternating too); the ratio is the"
+    echo "median of the pairs' ratios, so a burst of other work on the shared"
+    echo "machine weighs on both sides of a pair alike."
     echo
-    echo "Date windows read the reservations that begin within the longest"
-    echo "reservation of the window (an index on EndDate-BeginDate gives that length"
-    echo "in one lookup and stays right on every save, restore and delete)."
-    echo "bench_availability also asks an R*Tree over (begin, end) on the same file:"
-    echo "as fast, but it is a second structure to keep in step and takes seconds to"
-    echo "build on a large file. \"queries alone\" is the program's database work of"
-    echo "a listing. A listing of the same window again (a refresh) leaves the cards"
-    echo "that show the same objects as they are and finds its statements prepared;"
-    echo "\"the next in turn\" lists another day on every run, so every card and"
-    echo "statement is new. bench_backup sets backup, restore and the shutdown's"
+    echo "Every run asks something not asked before: the availability a day not"
+    echo "listed before (\"refresh of the same day\" is the one row that repeats a"
+    echo "day, named so), the period test a new series (another start, other"
+    echo "objects), the search a customer not searched before. \"queries alone\" is"
+    echo "the program's database work of a listing (the objects and the taken"
+    echo "objects through the layer, every row read); \"listing with its cards\" is"
+    echo "the whole SetTimeFilter of the availability view. The layer binds the"
+    echo "dates and bounds of every query as values, so a new day or series runs"
+    echo "the statement prepared for the last one. Date windows read the"
+    echo "reservations that begin within the longest reservation of the window"
+    echo "(an index on EndDate-BeginDate gives that length in one lookup)."
+    echo "The reservation search narrows by a full-text index (FTS5, trigrams) of"
+    echo "the searched columns and decides by its own LIKE condition; its raw side"
+    echo "asks the same index and SQLite's LIKE in one statement."
+    echo "bench_backup sets backup, restore and the shutdown's"
     echo "compaction beside the sqlite3 tool doing the same (.dump, .read of that"
     echo "dump, VACUUM INTO) with the program's cache and map sizes, in alternating"
     echo "pairs, and gives their memory in MB (not ms): the peak of anonymous memory"
@@ -98,7 +111,9 @@ write_results() {
 
 for n in "${sizes[@]}"; do
   run "bench_availability $n 200" build/bench/reservations/bench_availability "$n" 200
+  run "bench_availability $n 20" build/bench/reservations/bench_availability "$n" 20
   run "bench_rules $n 200" build/bench/rules/bench_rules "$n" 200
+  run "bench_search $n" build/bench/reservations/bench_search "$n"
   run "bench_backup $n" build/bench/output/bench_backup "$n"
   run "bench_startup 3 (program folder) $n" build/bench/startup/bench_startup 3 "" "$n"
   write_results

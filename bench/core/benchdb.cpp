@@ -19,6 +19,15 @@ double AtHour(double day, int hour)
     return vlt::MakeSerial(p.year, p.month, p.day, hour);
 }
 
+QByteArray CustomerName(int customer)
+{
+    QByteArray name(4, 'a');
+    for (int i = 3; i >= 0; --i, customer /= 26)
+        name[i] = char('a' + customer % 26);
+    name[0] = char(name[0] - 'a' + 'A');
+    return name;
+}
+
 void Check(int rc, sqlite3 *db, const char *what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -69,7 +78,7 @@ void PopulateReservations(const QString &path, int reservations, int objects)
         const int hour = 8 + int(rng() % 12);
         const double begin = AtHour(day, hour);
         const double end = AtHour(day, hour + 1 + int(rng() % 6));
-        const QByteArray client = "Kunde " + QByteArray::number(int(rng() % 50000));
+        const QByteArray client = "Kunde " + CustomerName(int(rng() % Customers));
         sqlite3_bind_int(resv, 1, id);
         sqlite3_bind_int(resv, 2, int(rng() % 50000) + 1);
         sqlite3_bind_double(resv, 3, begin);
@@ -143,15 +152,21 @@ void Result(const char *measure, int reservations, double programMs, double rawM
     std::fflush(stdout);
 }
 
-double PeakMemoryMB()
+double StatusMB(const char *key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray prefix(key);
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+double PeakMemoryMB()
+{
+    return StatusMB("VmHWM:");
 }
 
 } // namespace benchdb

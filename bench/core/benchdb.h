@@ -13,6 +13,11 @@ namespace benchdb {
 
 constexpr double FirstDay = 45000.0;   // 2023-03-15
 constexpr int Days = 3650;             // ten years of reservations
+constexpr int Customers = 20000;
+
+// Customer n's name (0 <= n < Customers): four letters, the first upper
+// case, "Aaaa" to "Bdnr"; the first three are shared by 26 customers.
+QByteArray CustomerName(int customer);
 
 // A day's hour as the program's dates hold it (whole seconds), so SQL dates
 // written by the program meet stored begins and ends exactly.
@@ -28,7 +33,7 @@ sqlite3 *NewDatabase(const QString &path);
 // The delivered schema, then reservations of 1 to 6 hours from 08:00 on over
 // Days days, keys growing with time, one of objects each (every tenth a
 // second one), 5% cancelled; customer, list and state texts as the editor
-// writes them.
+// writes them: "Kunde " and the name of one of Customers customers.
 void PopulateReservations(const QString &path, int reservations, int objects);
 
 // Venue 1 "Saal" (active) with the objects 1 to objects ("Tisch <n>") that
@@ -53,5 +58,7 @@ void Result(const char *measure, int reservations, double programMs, double rawM
 
 // The process's peak resident memory so far (VmHWM), in MB.
 double PeakMemoryMB();
+// A line of the process's status in MB, by its key ("RssAnon:").
+double StatusMB(const char *key);
 
 } // namespace benchdb

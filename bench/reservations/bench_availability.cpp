@@ -1,10 +1,13 @@
 // The availability view's listing of a venue of 200 objects among 1,000,000
 // reservations over ten years, all on that venue's objects: the time of one
-// listing through the view (object query, overlap probe, cards), for a window
-// near the end of the data (the working day, with about two months booked
-// ahead), one in the middle of it and one in its first year; beside raw
-// SQLite giving the same answer on the same file by a query bounded on both
-// sides; then the process's peak memory.
+// listing through the view (object query, overlap probe, cards), and of its
+// queries alone, for a day near the end of the data (the working day, with
+// about two months booked ahead), in the middle of it and in its first year;
+// every run lists a day not listed before (the refresh of the same day is
+// measured apart and named so). Beside raw SQLite in its best form on the
+// same file (the objects and one overlap query bounded on both sides,
+// prepared once, the day's bounds bound), in alternating pairs: the ratio is
+// the median of the pairs' ratios. Then the process's peak memory.
 //
 //   bench_availability [reservations] [objects]     (defaults 1000000 and 200)
 //
@@ -46,7 +49,7 @@ struct Case
     const char *name;
     double day;
     bool showOK;
-    bool alternate = false;   // each run lists the day and the next in turn
+    bool refresh = false;   // the same day again on every run
 };
 
 } // namespace
@@ -122,75 +125,97 @@ int main(int argc, char **argv)
         return rows;
     };
 
-    // The last reservations lie two months after the working day.
+    // The last reservations lie two months after the working day. A new day
+    // each run: the days before the case's day, one after the other, each
+    // listed once (the queries alone on days of their own).
     const double lastDay = benchdb::FirstDay + benchdb::Days - 1;
-    const Case cases[] = {{"working day, free objects", lastDay - 60, true},
-                          {"working day, taken objects", lastDay - 60, false},
-                          {"middle of the data, free objects", benchdb::FirstDay + benchdb::Days / 2, true},
-                          {"first year, free objects", benchdb::FirstDay + 200, true},
-                          // Another answer on every run: the cards change
-                          // and the queries are new texts.
-                          {"working day and the next in turn, free objects", lastDay - 60, true, true}};
     const int runs = 30;
+    const Case cases[] = {{"working day, free objects", lastDay - 60, true},
+                          {"working day, taken objects", lastDay - 60 - 3 * runs, false},
+                          {"middle of the data, free objects", benchdb::FirstDay + benchdb::Days / 2, true},
+                          {"first year, free objects", benchdb::FirstDay + 300, true},
+                          {"refresh of the same day (cards and answers as before), free objects", lastDay - 60 + 1,
+                           true, true}};
     bool met = true;
-    std::printf("  one listing (SetTimeFilter), window 10:00-12:00, %d runs after 3 warm-up runs, beside raw SQLite "
-                "(objects and a bounded overlap query):\n",
+    std::printf("  window 10:00-12:00, %d runs after 3 warm-up runs, each run a new day, beside raw SQLite "
+                "(objects and one bounded overlap query), alternating:\n",
                 runs);
+    const auto listing = [&](double day) {
+        g.SelectedDate = day;
+        const auto t = Clock::now();
+        view.SetTimeFilter(false);
+        return Ms(t);
+    };
+    const auto queriesAlone = [&](double day) {
+        const vlt::TimeWindow window{benchdb::AtHour(day, 10), benchdb::AtHour(day, 12)};
+        const auto t = Clock::now();
+        auto objectsRs = vlt::OpenRecordset(
+            QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueFX=1 ORDER BY Sort, VenueObjectID"));
+        auto takenRs = vlt::OpenRecordset(vlt::TakenObjectsSql(window, 0));
+        for (; !takenRs->EOF_(); takenRs->MoveNext())
+            takenRs->Field(0);
+        return Ms(t);
+    };
+    const auto rawOf = [&](double day) {
+        const auto t = Clock::now();
+        rawListing({benchdb::AtHour(day, 10), benchdb::AtHour(day, 12)});
+        return Ms(t);
+    };
+    // Program and raw on the same day, which goes first alternating.
+    const auto pairs = [&](const auto &programSide, double firstDay, double step, int count,
+                           std::vector<double> &programMs, std::vector<double> &rawMs, std::vector<double> &ratios) {
+        for (int i = 0; i < count; ++i) {
+            const double day = firstDay + step * i;
+            double p = 0, r = 0;
+            if (i % 2 == 0) {
+                p = programSide(day);
+                r = rawOf(day);
+            } else {
+                r = rawOf(day);
+                p = programSide(day);
+            }
+            if (i < 3)
+                continue;
+            programMs.push_back(p);
+            rawMs.push_back(r);
+            ratios.push_back(p / r);
+        }
+    };
     for (const Case &c : cases) {
-        g.SelectedDate = c.day;
         double from = 10.0, to = 12.0;
+        g.SelectedDate = c.day;
         view.ShowTimeBar(from, to);
         view.SetShowOK(c.showOK);
-        for (int i = 0; i < 3; ++i)
-            view.SetTimeFilter(false);
-        std::vector<double> ms;
-        for (int i = 0; i < runs; ++i) {
-            if (c.alternate)
-                g.SelectedDate = c.day + (i % 2);
-            t0 = Clock::now();
-            view.SetTimeFilter(false);
-            ms.push_back(Ms(t0));
-        }
-        g.SelectedDate = c.day;
+        std::vector<double> ms, rawMs, ratios, probeMs, probeRawMs, probeRatios;
+        // Listings on the days c.day, c.day-2, ...; the queries alone on
+        // c.day-1, c.day-3, ...: no day twice.
+        pairs(listing, c.day, c.refresh ? 0.0 : -2.0, runs + 3, ms, rawMs, ratios);
         int shown = 0;
         for (std::size_t i = 1; i < view.pic_Object.size(); ++i)
             shown += view.pic_Object[i]->isHidden() ? 0 : 1;
-        const vlt::TimeWindow window{benchdb::AtHour(c.day, 10), benchdb::AtHour(c.day, 12)};
-        std::vector<double> rawMs;
-        for (int i = 0; i < runs + 3; ++i) {
-            t0 = Clock::now();
-            rawListing(window);
-            if (i >= 3)
-                rawMs.push_back(Ms(t0));
-        }
-        // The listing's database work alone through the program's layer:
-        // the objects and the probe, every row read.
-        std::vector<double> probeMs;
-        for (int i = 0; i < runs + 3; ++i) {
-            t0 = Clock::now();
-            auto objectsRs = vlt::OpenRecordset(
-                QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueFX=1 ORDER BY Sort, VenueObjectID"));
-            auto takenRs = vlt::OpenRecordset(vlt::TakenObjectsSql(window, 0));
-            for (; !takenRs->EOF_(); takenRs->MoveNext())
-                takenRs->Field(0);
-            if (i >= 3)
-                probeMs.push_back(Ms(t0));
-        }
+        pairs(queriesAlone, c.day - 1, c.refresh ? 0.0 : -2.0, runs + 3, probeMs, probeRawMs, probeRatios);
         const benchdb::Spread p = benchdb::SpreadOf(probeMs);
         const benchdb::Spread s = benchdb::SpreadOf(ms);
         const benchdb::Spread r = benchdb::SpreadOf(rawMs);
-        if (c.showOK && !c.alternate) {
-            const QByteArray queries = QByteArray("availability queries alone (program's layer), ") + c.name;
-            benchdb::Result(queries.constData(), reservations, p.median, r.median, "within 5x raw, flat");
-        }
-        std::printf("    %-48s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (%d cards)   raw median %6.3f ms  "
-                    "ratio %.1f\n",
-                    c.name, s.median, s.p95, s.max, shown, r.median, r.median > 0 ? s.median / r.median : 0.0);
-        const QByteArray measure = QByteArray("availability listing, ") + c.name;
-        benchdb::Result(measure.constData(), reservations, s.median, r.median, "< 3 ms, within 5x raw");
-        met = met && s.median < 3.0 && s.median <= 5.0 * r.median;
+        const double ratio = benchdb::SpreadOf(ratios).median;
+        const double probeRatio = benchdb::SpreadOf(probeRatios).median;
+        std::printf("    %-48s median %7.3f ms   p95 %7.3f ms   (%d cards, the last day)   raw median %6.3f ms  "
+                    "ratio of pairs %.2f\n",
+                    c.name, s.median, s.p95, shown, r.median, ratio);
+        std::printf("    %-48s median %7.3f ms   raw median %6.3f ms  ratio of pairs %.2f\n", "  its queries alone",
+                    p.median, benchdb::SpreadOf(probeRawMs).median, probeRatio);
+        const QByteArray suffix = QByteArray(c.name) + ", " + QByteArray::number(objects) + " objects";
+        std::printf("RESULT|availability queries alone (program's layer), %s|%d|%.3f|%.3f|%.2f|%s\n",
+                    suffix.constData(), reservations, p.median, benchdb::SpreadOf(probeRawMs).median, probeRatio,
+                    "at most 1.5x raw");
+        std::printf("RESULT|availability listing with its cards, %s|%d|%.3f|%.3f|%.2f|%s\n", suffix.constData(),
+                    reservations, s.median, r.median, ratio, "at most 2.5x raw (200 objects)");
+        if (!c.refresh)
+            met = met && probeRatio <= 1.5 && (objects < 200 || ratio <= 2.5);
     }
-    std::printf("  target: every listing under 3 ms and within 5x raw SQLite (median): %s\n", met ? "met" : "missed");
+    std::printf("  target: the queries of a new day at most 1.5x raw, the listing at most 2.5x raw at 200 objects "
+                "(median of the pairs): %s\n",
+                met ? "met" : "missed");
     const double peak = benchdb::PeakMemoryMB();
     std::printf("  peak memory of the process after the listings: %.0f MB (target < 150 MB)\n", peak);
     std::printf("RESULT|peak memory after listing %d objects, MB|%d|%.0f|-|-|< 150 MB\n", objects, reservations, peak);
@@ -217,7 +242,7 @@ int main(int argc, char **argv)
                                       -1, &spanSt, nullptr),
                    raw, "prepare");
     for (const Case &c : cases) {
-        if (!c.showOK || c.alternate)
+        if (!c.showOK || c.refresh)
             continue;
         std::vector<double> spanMs;
         for (int i = 0; i < runs + 3; ++i) {

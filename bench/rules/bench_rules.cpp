@@ -1,6 +1,10 @@
 // IsPeriodFree for a weekly series of 52 periods on 5 objects, among
-// 1,000,000 reservations, through the program and as raw SQLite on the same
-// file probing each period by a query bounded on both sides.
+// 1,000,000 reservations, through the program and as raw SQLite in its best
+// form on the same file: one statement prepared once for every series, all
+// periods bound as values, each bounded on both sides, the first collision
+// first. Every series is new (another start and other objects); program and
+// raw alternate series by series, which goes first alternating too, and the
+// ratio is the median of the pairs' ratios.
 //
 //   bench_rules [reservations] [objects] [cache KiB]
 //
@@ -44,42 +48,27 @@ struct Series
     double end;
 };
 
-// One period's probe bounded on both sides: the reservations on the objects
-// that begin within the longest length before the period and before its end.
-QByteArray BoundedPeriodSql(const QString &objects)
+// The raw side's one statement: the periods as a VALUES list of bound
+// begins and ends, the objects bound, the reservations that begin within the
+// longest length before a period and before its end, the first collision by
+// period.
+QByteArray SeriesSql()
 {
-    return QStringLiteral("SELECT r.BeginDate FROM tbl_Reservations AS r "
-                          "JOIN tbl_ResvObjects AS o ON o.ReservationFX = r.ReservationID "
-                          "WHERE +o.VenueObjectFX IN (%1) AND r.Active<>0 AND r.BeginDate >= ?1 - ?3 "
-                          "AND r.BeginDate < ?2 AND r.EndDate > ?1 LIMIT 1")
-        .arg(objects)
-        .toUtf8();
+    QByteArray values;
+    for (int k = 0; k < Periods; ++k)
+        values += (k ? ",(" : "(") + QByteArray::number(k) + ", ?" + QByteArray::number(2 * k + 7) + ", ?"
+                  + QByteArray::number(2 * k + 8) + ")";
+    return "WITH p(k, b, e) AS (VALUES " + values
+           + ") SELECT p.k, r.BeginDate FROM p JOIN tbl_Reservations AS r "
+             "ON r.BeginDate >= p.b - ?6 AND r.BeginDate < p.e AND r.EndDate > p.b "
+             "JOIN tbl_ResvObjects AS o ON o.ReservationFX = r.ReservationID "
+             "WHERE +o.VenueObjectFX IN (?1, ?2, ?3, ?4, ?5) AND r.Active<>0 ORDER BY p.k LIMIT 1";
 }
 
-struct Figures
+void Print(const char *name, const benchdb::Spread &ms, int taken, size_t count)
 {
-    benchdb::Spread ms;
-    int taken = 0;
-};
-
-template <class F>
-Figures Measure(const std::vector<Series> &cases, F test)
-{
-    std::vector<double> ms;
-    Figures f;
-    for (const Series &s : cases) {
-        const auto t0 = Clock::now();
-        f.taken += test(s) ? 1 : 0;
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    f.ms = benchdb::SpreadOf(std::move(ms));
-    return f;
-}
-
-void Print(const char *name, const Figures &f, size_t count)
-{
-    std::printf("    %-40s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (%d of %zu taken)\n", name, f.ms.median,
-                f.ms.p95, f.ms.max, f.taken, count);
+    std::printf("    %-40s median %7.2f ms   p95 %7.2f ms   max %7.2f ms   (%d of %zu taken)\n", name, ms.median,
+                ms.p95, ms.max, taken, count);
 }
 
 } // namespace
@@ -115,6 +104,7 @@ int main(int argc, char **argv)
         }
         return cases;
     };
+    const std::vector<Series> warmup = makeCases(9);
     const std::vector<Series> freeCases = makeCases(6);
     const std::vector<Series> busyCases = makeCases(12);
 
@@ -145,41 +135,69 @@ int main(int argc, char **argv)
         longest = sqlite3_column_double(st, 0);
         sqlite3_finalize(st);
     }
-    // Raw, one bounded probe per period, stopping at the first row.
-    const auto rawPerPeriod = [&](const Series &s) {
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = BoundedPeriodSql(s.objects);
-        Check(sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr), raw, "prepare");
-        bool taken = false;
-        for (int k = 0; k < Periods && !taken; ++k) {
-            sqlite3_bind_double(st, 1, s.begin + 7.0 * k);
-            sqlite3_bind_double(st, 2, s.end + 7.0 * k);
-            sqlite3_bind_double(st, 3, longest);
-            taken = sqlite3_step(st) == SQLITE_ROW;
-            sqlite3_reset(st);
+    sqlite3_stmt *seriesSt = nullptr;
+    const QByteArray seriesSql = SeriesSql();
+    Check(sqlite3_prepare_v2(raw, seriesSql.constData(), -1, &seriesSt, nullptr), raw, "prepare");
+    const auto rawSeries = [&](const Series &s) {
+        const QStringList ids = s.objects.split(QLatin1Char(','));
+        for (int k = 0; k < 5; ++k)
+            sqlite3_bind_int(seriesSt, k + 1, ids[k].toInt());
+        sqlite3_bind_double(seriesSt, 6, longest);
+        for (int k = 0; k < Periods; ++k) {
+            sqlite3_bind_double(seriesSt, 2 * k + 7, s.begin + 7.0 * k);
+            sqlite3_bind_double(seriesSt, 2 * k + 8, s.end + 7.0 * k);
         }
-        sqlite3_finalize(st);
+        const bool taken = sqlite3_step(seriesSt) == SQLITE_ROW;
+        sqlite3_reset(seriesSt);
         return taken;
     };
 
-    const std::vector<Series> warmup(freeCases.begin(), freeCases.begin() + 20);
-    Measure(warmup, program);
-    Measure(warmup, rawPerPeriod);
+    for (const Series &s : warmup) {
+        program(s);
+        rawSeries(s);
+    }
     for (const auto &[title, cases] : {std::pair{"all 52 periods free (06:00-07:00)", &freeCases},
                                        std::pair{"busy hour (12:00-13:00)", &busyCases}}) {
         std::printf("  %s:\n", title);
-        const Figures viaProgram = Measure(*cases, program);
-        const Figures viaRaw = Measure(*cases, rawPerPeriod);
-        Print("program (IsPeriodFree)", viaProgram, cases->size());
-        Print("raw SQLite, one bounded probe per period", viaRaw, cases->size());
-        if (viaProgram.taken != viaRaw.taken)
+        std::vector<double> programMs, rawMs, ratios;
+        int programTaken = 0, rawTaken = 0;
+        bool same = true;
+        for (std::size_t i = 0; i < cases->size(); ++i) {
+            const Series &s = (*cases)[i];
+            double p = 0, r = 0;
+            bool viaProgram = false, viaRaw = false;
+            for (int side = 0; side < 2; ++side) {
+                const auto t0 = Clock::now();
+                if ((side == 0) == (i % 2 == 0)) {
+                    viaProgram = program(s);
+                    p = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                } else {
+                    viaRaw = rawSeries(s);
+                    r = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                }
+            }
+            same = same && viaProgram == viaRaw;
+            programTaken += viaProgram ? 1 : 0;
+            rawTaken += viaRaw ? 1 : 0;
+            programMs.push_back(p);
+            rawMs.push_back(r);
+            ratios.push_back(p / r);
+        }
+        const benchdb::Spread pm = benchdb::SpreadOf(programMs);
+        const benchdb::Spread rm = benchdb::SpreadOf(rawMs);
+        const double ratio = benchdb::SpreadOf(ratios).median;
+        Print("program (IsPeriodFree)", pm, programTaken, cases->size());
+        Print("raw SQLite, one statement for the series", rm, rawTaken, cases->size());
+        std::printf("    ratio, median of the pairs: %.2f\n", ratio);
+        if (!same)
             std::printf("    the answers differ!\n");
-        std::printf("    target: under 5 ms through the program (median): %s\n",
-                    viaProgram.ms.median < 5.0 ? "met" : "missed");
-        const QByteArray measure = QByteArray("period test, 52 weeks on 5 objects, ") + title;
-        benchdb::Result(measure.constData(), reservations, viaProgram.ms.median, viaRaw.ms.median, "< 5 ms");
+        std::printf("    target: at most 2x raw (median of the pairs): %s\n", ratio <= 2.0 ? "met" : "missed");
+        const QByteArray measure = QByteArray("period test, new 52-week series on 5 objects, ") + title;
+        std::printf("RESULT|%s|%d|%.3f|%.3f|%.1f|%s\n", measure.constData(), reservations, pm.median, rm.median, ratio,
+                    "at most 2x raw");
     }
 
+    sqlite3_finalize(seriesSt);
     sqlite3_close(raw);
     vlt::G().DbConnection->Close();
     vlt::G().DbConnection.reset();

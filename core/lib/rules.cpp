@@ -7,6 +7,7 @@
 #include "core/lib/windowcondition.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dialect.h"
 
@@ -197,35 +198,29 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
         periods.push_back(next);
     }
 
-    // The periods in rounds of 1, 2, 4, 8 ... periods, one query a round that
-    // reads only the reservations near its periods: a series that collides
-    // early stops after a query or two, a free one takes a handful. Each
-    // period is tested in order by the overlap rule, so the answer is the one
-    // a query per period would give.
+    // One query for the whole series, in one read: it reads only the
+    // reservations near its periods (one date range each, bounded on both
+    // sides), and each period is then tested in order by the overlap rule, so
+    // the first collision is the one a query per period would find first.
     try {
+        db::ReadScope read(*RequireConnection());
         const ReservationReach reach = ReadReservationReach();
         std::vector<Booking> bookings;
-        for (std::size_t first = 0, round = 1; first < periods.size(); first += round, round *= 2) {
-            const std::size_t last = std::min(periods.size(), first + round);
-            const std::vector<Period> part(periods.begin() + std::ptrdiff_t(first),
-                                           periods.begin() + std::ptrdiff_t(last));
-            bookings.clear();
-            auto rs = OpenRecordset(PeriodProbeSql(reservationID, *ids, part, reach));
-            const int beginField = rs->FieldIndex(QStringLiteral("BeginDate"));
-            const int endField = rs->FieldIndex(QStringLiteral("EndDate"));
-            for (; !rs->EOF_(); rs->MoveNext())
-                bookings.push_back({DateOf(rs->Field(beginField)), DateOf(rs->Field(endField))});
-            // By begin, those without one first, as the database orders them.
-            std::stable_sort(bookings.begin(), bookings.end(), [](const Booking &a, const Booking &b) {
-                return a.begin.value_or(-1e300) < b.begin.value_or(-1e300);
-            });
-            for (const Period &p : part) {
-                for (const Booking &r : bookings) {
-                    if (Collides(r, p.begin, p.end)) {
-                        result.state = PeriodState::Taken;
-                        result.collidingBegin = r.begin.value_or(0.0);
-                        return result;
-                    }
+        auto rs = OpenRecordset(PeriodProbeSql(reservationID, *ids, periods, reach));
+        const int beginField = rs->FieldIndex(QStringLiteral("BeginDate"));
+        const int endField = rs->FieldIndex(QStringLiteral("EndDate"));
+        for (; !rs->EOF_(); rs->MoveNext())
+            bookings.push_back({DateOf(rs->Field(beginField)), DateOf(rs->Field(endField))});
+        // By begin, those without one first, as the database orders them.
+        std::stable_sort(bookings.begin(), bookings.end(), [](const Booking &a, const Booking &b) {
+            return a.begin.value_or(-1e300) < b.begin.value_or(-1e300);
+        });
+        for (const Period &p : periods) {
+            for (const Booking &r : bookings) {
+                if (Collides(r, p.begin, p.end)) {
+                    result.state = PeriodState::Taken;
+                    result.collidingBegin = r.begin.value_or(0.0);
+                    return result;
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
 #include "core/lib/rules.h"
+#include "core/lib/searchindex.h"
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
 #include "core/lib/windowcondition.h"
@@ -196,6 +197,7 @@ bool InitApplication()
     Step("lookup rows", [] { WriteLookupRows(); });
     Step("guest information", [] { TranslateDeliveredGuestInfo(); });
     Step("length index", [] { EnsureLengthIndex(); });
+    Step("search index", [] { EnsureSearchIndex(); });
     return true;
 }
 

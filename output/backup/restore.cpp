@@ -1,6 +1,7 @@
 #include "output/backup/restore.h"
 
 #include "core/lib/accounts.h"
+#include "core/lib/searchindex.h"
 #include "core/lib/texts.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/heapreturn.h"
@@ -1268,6 +1269,9 @@ void BackupPass::Apply(db::Connection &connection, const BackupContent &content,
 {
     ItemStream in = Stream(content, true);
     db::TransactionScope scope(connection);
+    // The search index is filled once from the restored rows, not kept in
+    // step with each of them.
+    SetSearchIndexAside(connection);
     for (const char16_t *table : kEmptied)
         connection.Execute(QStringLiteral("DELETE FROM ") + QString::fromUtf16(table));
     const std::vector<SetAsideIndex> indexes = SetIndexesAside(connection);
@@ -1276,6 +1280,7 @@ void BackupPass::Apply(db::Connection &connection, const BackupContent &content,
     // Exactly the bytes that were checked, or nothing of them.
     Finish(content, in);
     RebuildIndexes(connection, indexes);
+    BuildSearchIndex(connection);
     // The whole file is checked once it holds every restored row: a
     // damage found now undoes the restore instead of spreading.
     connection.QuickCheck();

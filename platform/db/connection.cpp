@@ -236,6 +236,7 @@ int Connection::OnTrace(unsigned event, void *self, void *statement, void * /*de
     report.rowsReturned = c->m_rowsReturned.take(statement);
     report.steps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
     report.fullScanSteps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    report.runs = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_RUN, 0);
     c->m_statementObserver(report);
     return 0;
 }
@@ -321,6 +322,8 @@ int Connection::Execute(const QString &sql)
 {
     const TranslatedSql tr = TranslateSql(sql);
     Statement st = Prepare(tr.sql);
+    if (BindLifted(st, tr) != SQLITE_OK)
+        Fail();
     // sqlite3_changes() keeps the count of the last INSERT, UPDATE or DELETE
     // through any other statement; the running total tells whether this one
     // changed rows at all.
@@ -343,7 +346,7 @@ std::shared_ptr<Recordset> Connection::OpenRecordset(const QString &sql)
 
 std::unique_ptr<PreparedStatement> Connection::PrepareStatement(const QString &sql)
 {
-    const TranslatedSql tr = TranslateSql(sql);
+    const TranslatedSql tr = TranslateSql(sql, false);
     auto st = std::make_unique<Statement>(Prepare(tr.sql));
     return std::unique_ptr<PreparedStatement>(new PreparedStatement(shared_from_this(), std::move(st)));
 }
@@ -502,7 +505,16 @@ void Connection::EndRead()
     if (!m_reading)
         return;
     m_reading = false;
-    // Nothing was written: ending it only gives the lock back.
+    // Nothing was written: ending it only gives the lock back (by a statement
+    // kept prepared: a read scope ends on every period test and listing).
+    if (!m_db || sqlite3_get_autocommit(m_db))
+        return;
+    try {
+        Statement st = Prepare("ROLLBACK");
+        if (sqlite3_step(st) == SQLITE_DONE)
+            return;
+    } catch (const DbError &) {
+    }
     RollbackQuietly();
 }
 

@@ -100,15 +100,18 @@ public:
     // lock another connection holds. For diagnostics and tests.
     void SetWaitObserver(std::function<void()> observer) { m_waitObserver = std::move(observer); }
 
-    // What one finished statement did: its SQL text, the rows it returned,
-    // the virtual machine's steps (they grow with every row read, whether
-    // returned or not) and the steps of full table scans.
+    // What one finished statement did: its SQL text (with the ? marks of the
+    // literals the layer bound), the rows it returned, the virtual machine's
+    // steps (they grow with every row read, whether returned or not), the
+    // steps of full table scans, and how many runs the prepared statement has
+    // served so far, this one included (1 for a statement prepared for it).
     struct StatementReport
     {
         QString sql;
         qint64 rowsReturned = 0;
         qint64 steps = 0;
         qint64 fullScanSteps = 0;
+        qint64 runs = 0;
     };
     // Called after each statement this connection runs, with what it did; an
     // empty function stops the reports. For diagnostics and tests: it costs

@@ -8,6 +8,9 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <cstring>
+
 namespace vlt::db {
 
 namespace {
@@ -137,29 +140,170 @@ QString Unquoted(const QByteArray &s, const Tok &t)
     return QString::fromUtf8(inner);
 }
 
+bool ReadOwnForm(QStringView t, double *serial);
+
+constexpr std::size_t kMostLifted = 2000;
+
+bool IsDecimal(const QByteArray &s, const Tok &t)
+{
+    if (t.kind != TokKind::Number)
+        return false;
+    int points = 0;
+    for (int i = t.start; i < t.end; ++i) {
+        const char c = s.at(i);
+        if (c == '.')
+            ++points;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return points == 1 && s.at(t.end - 1) != '.';
+}
+
+// Replaces the date literals of the layer's own form and the decimal numbers
+// by ? marks, their values into values. A SELECT keeps its select list as
+// written (its column names come from it); texts with marks of their own and
+// every other kind of statement (a view's or a default's definition takes no
+// marks) stay as they are. True when something was lifted.
+bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count, std::vector<double> &values,
+                  std::vector<bool> &whole)
+{
+    // EXPLAIN shows the plan of the statement as it is run.
+    int first = 0;
+    if (count > 1 && IsWord(s, toks[0], "EXPLAIN"))
+        first = count > 3 && IsWord(s, toks[1], "QUERY") && IsWord(s, toks[2], "PLAN") ? 3 : 1;
+    int from = first;
+    if (IsWord(s, toks[first], "SELECT")) {
+        from = count;
+        for (int i = first + 1; i < count; ++i)
+            if (toks[i].depth == 0 && IsWord(s, toks[i], "FROM")) {
+                from = i + 1;
+                break;
+            }
+    } else if (!IsWord(s, toks[first], "INSERT") && !IsWord(s, toks[first], "UPDATE")
+               && !IsWord(s, toks[first], "DELETE")) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+        if (toks[i].kind == TokKind::Punct && std::strchr("?:@$", s.at(toks[i].start)))
+            return false;
+
+    QByteArray out;
+    int copied = 0;
+    const auto lift = [&](int begin, int end, double value, bool isWhole) {
+        if (out.isEmpty())
+            out.reserve(s.size());
+        out.append(s.constData() + copied, begin - copied);
+        out.append('?');
+        copied = end;
+        values.push_back(value);
+        whole.push_back(isWhole);
+    };
+    for (int i = from; i < count; ++i) {
+        const Tok &t = toks[i];
+        // "IN (3, 4, 5)": a list of whole numbers, values of no meaning to the
+        // plan (the position of a column is never written so).
+        if (IsWord(s, t, "IN") && i + 1 < count && IsPunct(s, toks[i + 1], '(')) {
+            int k = i + 2;
+            bool list = false;
+            while (k + 1 < count && IsDigits(s, toks[k]) && toks[k].end - toks[k].start <= 15) {
+                if (IsPunct(s, toks[k + 1], ')')) {
+                    list = true;
+                    break;
+                }
+                if (!IsPunct(s, toks[k + 1], ','))
+                    break;
+                k += 2;
+            }
+            if (list) {
+                for (int m = i + 2; m <= k; m += 2)
+                    lift(toks[m].start, toks[m].end, s.mid(toks[m].start, toks[m].end - toks[m].start).toDouble(),
+                         true);
+                i = k + 1;
+                continue;
+            }
+        }
+        if (IsWord(s, t, "CDate") && i + 3 < count && IsPunct(s, toks[i + 1], '(')
+            && toks[i + 2].kind == TokKind::String && IsPunct(s, toks[i + 3], ')')) {
+            double serial = 0.0;
+            if (ReadOwnForm(Unquoted(s, toks[i + 2]), &serial)) {
+                lift(t.start, toks[i + 3].end, serial, false);
+                i += 3;
+            }
+        } else if (IsDecimal(s, t) && !(i > 0 && IsPunct(s, toks[i - 1], '.') && toks[i - 1].end == t.start)) {
+            lift(t.start, t.end, s.mid(t.start, t.end - t.start).toDouble(), false);
+        }
+    }
+    // A text of thousands of values (a long list of keys) stays as written,
+    // far below the database's limit of marks; it is hardly asked twice.
+    if (values.empty() || values.size() > kMostLifted) {
+        values.clear();
+        whole.clear();
+        return false;
+    }
+    out.append(s.constData() + copied, s.size() - copied);
+    s = std::move(out);
+    return true;
+}
+
 } // namespace
 
-TranslatedSql TranslateSql(const QString &text)
+int BindLifted(sqlite3_stmt *statement, const TranslatedSql &sql)
+{
+    for (size_t i = 0; i < sql.lifted.size(); ++i) {
+        const int rc = sql.liftedWhole[i] ? sqlite3_bind_int64(statement, int(i) + 1, sqlite3_int64(sql.lifted[i]))
+                                          : sqlite3_bind_double(statement, int(i) + 1, sql.lifted[i]);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+TranslatedSql TranslateSql(const QString &text, bool liftLiterals)
 {
     TranslatedSql out;
-    const QByteArray s = text.toUtf8();
+    QByteArray s = text.toUtf8();
     QVarLengthArray<Tok, 64> toks;
     Tokenize(s, toks);
 
-    // One statement: after the first ";" only further ";" may follow.
-    int count = int(toks.size());
-    for (int i = 0; i < count; ++i) {
-        if (!IsPunct(s, toks[i], ';'))
-            continue;
-        for (int k = i + 1; k < count; ++k)
-            if (!IsPunct(s, toks[k], ';'))
-                Refuse(QStringLiteral("Only one statement can be run at a time; text follows the first one: %1")
-                           .arg(text));
-        count = i;
-        break;
-    }
+    // One statement: after the first ";" only further ";" may follow. A
+    // trigger's body (BEGIN ... END) holds statements that each end in ";".
+    const auto statementEnd = [&] {
+        const int all = int(toks.size());
+        bool trigger = false;
+        for (int i = 1; i < std::min(all, 3) && IsWord(s, toks[0], "CREATE"); ++i)
+            trigger = trigger || IsWord(s, toks[i], "TRIGGER");
+        bool inBody = false;
+        int cases = 0;
+        for (int i = 0; i < all; ++i) {
+            if (trigger) {
+                if (IsWord(s, toks[i], "BEGIN") && !inBody)
+                    inBody = true;
+                else if (inBody && IsWord(s, toks[i], "CASE"))
+                    ++cases;
+                else if (inBody && IsWord(s, toks[i], "END"))
+                    inBody = cases-- > 0;
+                if (inBody)
+                    continue;
+            }
+            if (!IsPunct(s, toks[i], ';'))
+                continue;
+            for (int k = i + 1; k < all; ++k)
+                if (!IsPunct(s, toks[k], ';'))
+                    Refuse(QStringLiteral("Only one statement can be run at a time; text follows the first one: %1")
+                               .arg(text));
+            return i;
+        }
+        return all;
+    };
+    int count = statementEnd();
     if (count == 0)
         Refuse(QStringLiteral("The SQL text holds no statement."));
+
+    if (liftLiterals && LiftLiterals(s, toks, count, out.lifted, out.liftedWhole)) {
+        toks.clear();
+        Tokenize(s, toks);
+        count = statementEnd();
+    }
 
     out.isSelect = IsWord(s, toks[0], "SELECT");
     if (!out.isSelect) {

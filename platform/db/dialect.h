@@ -8,12 +8,21 @@
 //   SELECT TOP n ...      becomes ... LIMIT n (at the end of the statement)
 //   CDate('text')         a registered function: the date as an OLE serial
 //   Month(d), Day(d)      registered functions on serials (or date texts)
-// Nothing else is rewritten. A text holds exactly one statement: anything but
+// Date literals in the layer's own form (CDate('yyyy-mm-dd hh:nn:ss')),
+// decimal numbers and lists of whole numbers after IN, after a SELECT's FROM
+// and anywhere in INSERT, UPDATE and DELETE, become ? marks with their values
+// beside the text: every day, window, series and set of objects then shares
+// one prepared statement. Texts that carry marks of
+// their own keep their literals. Nothing else is rewritten. A text holds exactly one statement: anything but
 // blanks after its first ";" is refused, never run as a second statement.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+
+#include <vector>
+
+struct sqlite3_stmt;
 
 namespace vlt::db {
 
@@ -29,11 +38,20 @@ struct TranslatedSql
     QString sourceName;
     QByteArray sourceRef;
     int keyInsertAt = -1;
+    // The values of the literals that became marks, in the order of the marks,
+    // and for each whether it was a whole number (bound as one).
+    std::vector<double> lifted;
+    std::vector<bool> liftedWhole;
 };
+
+// Binds the lifted values to a statement prepared from sql. Returns SQLite's code.
+int BindLifted(sqlite3_stmt *statement, const TranslatedSql &sql);
 
 // Translates a SQL text. Throws DbError for an empty text, a second statement
 // after the first, or a string literal or quoted name that is never closed.
-TranslatedSql TranslateSql(const QString &text);
+// liftLiterals false keeps every literal in the text (a statement whose marks
+// its caller binds).
+TranslatedSql TranslateSql(const QString &text, bool liftLiterals = true);
 
 // The one way a date goes into an SQL text: CDate('yyyy-mm-dd hh:nn:ss').
 // Every writer of a date into SQL uses it, so the text never depends on the

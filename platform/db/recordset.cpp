@@ -154,7 +154,7 @@ void Recordset::Read()
     if (!keyed.isEmpty()) {
         try {
             st = c.Prepare(keyed);
-            rc = sqlite3_step(st);
+            rc = BindLifted(st, tr) == SQLITE_OK ? sqlite3_step(st) : SQLITE_ERROR;
             // Prepared anew and failed now (a key column gone): as a keyed
             // text that can't be prepared. A lock or other fault is the query's.
             if ((rc & 0xff) == SQLITE_ERROR)
@@ -170,6 +170,8 @@ void Recordset::Read()
     }
     if (!st.get()) {
         st = c.Prepare(tr.sql);
+        if (BindLifted(st, tr) != SQLITE_OK)
+            c.Fail();
         rc = sqlite3_step(st);
     }
 

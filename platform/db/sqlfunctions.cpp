@@ -1,5 +1,6 @@
 // The functions every connection registers: the Jet functions the program's
-// SQL uses (CDate, Month, Day) and the text comparison (NOCASE, like()).
+// SQL uses (CDate, Month, Day), the text comparison (NOCASE, like()) and the
+// search index's form of a text (SearchFold).
 
 #include "platform/base/oledate.h"
 #include "platform/db/dialect.h"
@@ -81,6 +82,18 @@ void LikeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                                 : 0);
 }
 
+void SearchFoldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray folded =
+        TextComparer::SearchFold(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))).toUtf8();
+    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
 int CollateNoCase(void *comparer, int aBytes, const void *a, int bBytes, const void *b)
 {
     return static_cast<const TextComparer *>(comparer)->CompareUtf8(static_cast<const char *>(a), aBytes,
@@ -102,6 +115,9 @@ int RegisterSqlFunctions(sqlite3 *db, const TextComparer *comparer)
                                         nullptr, nullptr, nullptr);
     for (int argc = 2; argc <= 3 && rc == SQLITE_OK; ++argc)
         rc = sqlite3_create_function_v2(db, "like", argc, flags, nullptr, LikeFunction, nullptr, nullptr,
+                                        nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "SearchFold", 1, flags, nullptr, SearchFoldFunction, nullptr, nullptr,
                                         nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, const_cast<TextComparer *>(comparer),

@@ -308,6 +308,13 @@ bool TextComparer::Like(QStringView text, QStringView pattern, char32_t escape)
         t.size(), [&](qsizetype i) { return t[i]; }, p.size(), [&](qsizetype j) { return p[j]; });
 }
 
+QString TextComparer::SearchFold(QStringView text)
+{
+    CodePoints cps;
+    CodePointsOf(text, true, cps);
+    return QString::fromUcs4(cps.constData(), cps.size());
+}
+
 bool TextComparer::LikeUtf8(const char *text, const char *pattern, char32_t escape)
 {
     if (escape < 0x80 && IsAscii(text) && IsAscii(pattern)) {

@@ -35,6 +35,11 @@ public:
     // escape, when not null, makes the character after it literal.
     static bool Like(QStringView text, QStringView pattern, char32_t escape = 0);
     static bool LikeUtf8(const char *text, const char *pattern, char32_t escape = 0);
+    // The text as LIKE compares it: composed (NFC), each character folded to
+    // one letter case. "%w%" (w without "%" and "_") matches a text exactly
+    // when SearchFold(text) holds SearchFold(w); the search index keeps this
+    // form (SQL function SearchFold).
+    static QString SearchFold(QStringView text);
 
     struct AsciiTable;
 

@@ -11,6 +11,7 @@
 #include "output/documents/listprintout.h"
 #include "platform/base/oledate.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
 #include "reservations/availability.h"
 #include "reservations/reservationlist.h"
@@ -120,6 +121,10 @@ private slots:
     void plans()
     {
         QFETCH(QString, sql);
+        // The plan is that of the statement the layer prepares: its dates and
+        // bounds bound as values, so every day shares it.
+        QVERIFY(!db::TranslateSql(sql).lifted.empty());
+        QVERIFY(!db::TranslateSql(sql).sql.contains("CDate("));
         const QStringList plan = Plan(sql);
         QVERIFY(!plan.isEmpty());
         const QStringList faults = Unbounded(plan);
@@ -131,6 +136,61 @@ private slots:
         if (sql.contains(QLatin1String("Max(EndDate-BeginDate)")))
             QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("ix_Reservations_Length")),
                      qPrintable(plan.join(QLatin1Char('\n'))));
+    }
+
+    // A new day, window or series asks the statement prepared for the last
+    // one again, with other values: the database never parses or plans it anew.
+    void nextDayReusesStatement_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("availability") << 0;
+        QTest::newRow("the card's reservation") << 1;
+        QTest::newRow("reservation list") << 2;
+        QTest::newRow("free-period test of a series") << 3;
+    }
+
+    void nextDayReusesStatement()
+    {
+        QFETCH(int, kind);
+        const auto sqlOf = [kind](double day) {
+            const TimeWindow window{day + 10 / 24.0, day + 12 / 24.0};
+            std::vector<Period> weeks;
+            for (int w = 0; w < 52; ++w)
+                weeks.push_back({day + 7 * w + 10 / 24.0, day + 7 * w + 11 / 24.0});
+            switch (kind) {
+            case 0:
+                return TakenObjectsSql(window, 0);
+            case 1:
+                return TakingReservationSql(7, window);
+            case 2: {
+                const ReservationListQuery list = ReservationListWindow(window, 1);
+                return list.select + QStringLiteral(" WHERE ") + list.condition;
+            }
+            default:
+                return PeriodProbeSql(0, QStringLiteral("3,4,5"), weeks, ReadReservationReach());
+            }
+        };
+        std::vector<db::Connection::StatementReport> reports;
+        // The window's own statement (not the layer's look-up of a view's columns).
+        G().DbConnection->SetStatementObserver([&reports](const db::Connection::StatementReport &r) {
+            if (r.sql.contains(QLatin1String("BeginDate")))
+                reports.push_back(r);
+        });
+        std::vector<qint64> rows;
+        for (int d = 0; d < 3; ++d) {
+            const QString sql = sqlOf(Day + 101 * d);
+            if (d > 0)
+                QVERIFY(sql != sqlOf(Day));   // the program's text differs from day to day
+            reports.clear();
+            G().DbConnection->OpenRecordset(sql);
+            QCOMPARE(reports.size(), size_t(1));
+            // Prepared for the first day, then run again for each new one.
+            QCOMPARE(reports.front().runs, qint64(d + 1));
+            rows.push_back(reports.front().rowsReturned);
+        }
+        G().DbConnection->SetStatementObserver({});
+        // Each day read its own rows.
+        QVERIFY(rows[0] > 0 || rows[1] > 0 || rows[2] > 0);
     }
 
     // The auto-delete at shutdown reads the reservations before its cut-off

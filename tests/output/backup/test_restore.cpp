@@ -5,7 +5,9 @@
 #include "output/backupfixture.h"
 
 #include "core/lib/accounts.h"
+#include "core/lib/globals.h"
 #include "core/lib/language.h"
+#include "core/lib/searchindex.h"
 #include "core/lib/texts.h"
 #include "output/backup/restore.h"
 #include "platform/base/cp1252.h"
@@ -478,6 +480,34 @@ private slots:
                  qPrintable(plan->Field("detail").toText()));
         const auto length = m_conn->OpenRecordset("SELECT Max(EndDate-BeginDate) FROM tbl_Reservations");
         QCOMPARE(qRound(length->Field(0).toDouble() * 24), 40);
+    }
+
+    // The search index is filled once from the restored reservations, with
+    // nothing left to catch up, and the search finds them through it; the
+    // reservations the file replaced are gone from it.
+    void searchIndexFilled()
+    {
+        G().DbConnection = m_conn;
+        EnsureSearchIndex();
+        m_conn->Execute("INSERT INTO tbl_Reservations (ReservationID, ListClient) VALUES (77, 'Vorher Müller')");
+        Apply(Block("tbl_Reservations", {{"lng.ReservationID=5", "str.ListClient=Müller, Jörg"},
+                                         {"lng.ReservationID=6", "str.ListClient=Ölberg"}})
+              + End());
+        QVERIFY(HasSearchIndex(*m_conn));
+        const auto counts = m_conn->OpenRecordset(
+            "SELECT (SELECT count(*) FROM tbl_ReservationsSearch), (SELECT count(*) FROM tbl_ReservationsSearchPending)");
+        QCOMPARE(counts->Field(0).toInteger(), qint64(2));
+        QCOMPARE(counts->Field(1).toInteger(), qint64(0));
+        const QString condition = ReservationSearchCondition(QStringLiteral("MÜLLER"));
+        QVERIFY(condition != ReservationSearchCondition(QStringLiteral("MÜLLER"), false));
+        const auto found = m_conn->OpenRecordset("SELECT ReservationID FROM qry_ReservationsAll WHERE "
+                                                 + QString(condition).replace("@@AND@@", "AND"));
+        QCOMPARE(Rows("tbl_Reservations", "ReservationID").size(), 2);
+        QVERIFY(!found->EOF_());
+        QCOMPARE(found->Field(0).toInteger(), qint64(5));
+        found->MoveNext();
+        QVERIFY(found->EOF_());
+        G().DbConnection.reset();
     }
 
     // The ten tables are emptied; the others keep rows the file doesn't name.

@@ -20,6 +20,8 @@ private slots:
     void translate_data();
     void translate();
     void keyInsertPoint();
+    void lifted_data();
+    void lifted();
     void refused_data();
     void refused();
     void sqlDate_data();
@@ -65,6 +67,12 @@ void TestDialect::translate_data()
     QTest::newRow("DELETE as it stands") << "DELETE FROM t WHERE x=1" << "DELETE FROM t WHERE x=1" << false << "";
     QTest::newRow("literal with semicolon and quotes")
         << "UPDATE t SET a='x;''y' WHERE b=1" << "UPDATE t SET a='x;''y' WHERE b=1" << false << "";
+    QTest::newRow("a trigger's body holds statements")
+        << "CREATE TRIGGER tr AFTER DELETE ON t BEGIN DELETE FROM u WHERE id=old.id; "
+           "UPDATE v SET n=CASE WHEN old.id>0 THEN 1 END; END;"
+        << "CREATE TRIGGER tr AFTER DELETE ON t BEGIN DELETE FROM u WHERE id=old.id; "
+           "UPDATE v SET n=CASE WHEN old.id>0 THEN 1 END; END;"
+        << false << "";
     QTest::newRow("umlauts pass") << "SELECT * FROM t WHERE n='Ärger'" << "SELECT * FROM t WHERE n='Ärger'" << true << "t";
 }
 
@@ -90,6 +98,74 @@ void TestDialect::keyInsertPoint()
     QCOMPARE(QString::fromUtf8(tr.sourceRef), QStringLiteral("t"));
 }
 
+void TestDialect::lifted_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QList<double>>("values");
+
+    const double day = MakeSerial(2024, 3, 4, 10, 0, 0);
+    QTest::newRow("dates of a window, in order")
+        << "SELECT * FROM t WHERE BeginDate >= CDate('2024-03-04 10:00:00') AND BeginDate <CDate('2024-03-04')"
+        << "SELECT * FROM t WHERE BeginDate >= ? AND BeginDate <?" << QList<double>{day, MakeSerial(2024, 3, 4)};
+    QTest::newRow("decimals, a minus stays")
+        << "SELECT * FROM t WHERE b >= 45355.375000 AND b <= -0.0001"
+        << "SELECT * FROM t WHERE b >= ? AND b <= -?" << QList<double>{45355.375, 0.0001};
+    QTest::newRow("select list keeps its names")
+        << "SELECT CDate('2024-03-04 10:00:00') AS d, 0.5 FROM t WHERE x=0.5"
+        << "SELECT CDate('2024-03-04 10:00:00') AS d, 0.5 FROM t WHERE x=?" << QList<double>{0.5};
+    QTest::newRow("subquery of the select list keeps its literals")
+        << "SELECT (SELECT 1.5 FROM u) AS a FROM t WHERE x < 2.5"
+        << "SELECT (SELECT 1.5 FROM u) AS a FROM t WHERE x < ?" << QList<double>{2.5};
+    QTest::newRow("integers, texts and other date forms stay")
+        << "SELECT * FROM t WHERE a=1 AND b='2.5' AND c=CDate('04.03.2024') ORDER BY 1"
+        << "SELECT * FROM t WHERE a=1 AND b='2.5' AND c=CDate('04.03.2024') ORDER BY 1" << QList<double>{};
+    QTest::newRow("a list of keys")
+        << "SELECT * FROM t WHERE +o IN (3,4, 12) AND p IN (SELECT k FROM u) AND q IN (1, -2) AND r IN (5, x)"
+        << "SELECT * FROM t WHERE +o IN (?,?, ?) AND p IN (SELECT k FROM u) AND q IN (1, -2) AND r IN (5, x)"
+        << QList<double>{3, 4, 12};
+    QTest::newRow("TOP with a lifted date")
+        << "SELECT TOP 1 * FROM t WHERE d<CDate('2024-03-04 10:00:00')"
+        << "SELECT  * FROM t WHERE d<? LIMIT 1" << QList<double>{day};
+    QTest::newRow("update and delete")
+        << "UPDATE t SET d=CDate('2024-03-04 10:00:00'), q=0.25 WHERE id=3"
+        << "UPDATE t SET d=?, q=? WHERE id=3" << QList<double>{day, 0.25};
+    QTest::newRow("plan of a select") << "EXPLAIN QUERY PLAN SELECT a FROM t WHERE d<CDate('2024-03-04 10:00:00')"
+                                      << "EXPLAIN QUERY PLAN SELECT a FROM t WHERE d<?" << QList<double>{day};
+    QTest::newRow("marks of the caller: nothing lifted")
+        << "SELECT * FROM t WHERE a=? AND d<CDate('2024-03-04 10:00:00')"
+        << "SELECT * FROM t WHERE a=? AND d<CDate('2024-03-04 10:00:00')" << QList<double>{};
+    QTest::newRow("definitions keep their literals")
+        << "CREATE VIEW v AS SELECT * FROM t WHERE d<CDate('2024-03-04 10:00:00') AND q>0.5"
+        << "CREATE VIEW v AS SELECT * FROM t WHERE d<CDate('2024-03-04 10:00:00') AND q>0.5" << QList<double>{};
+    QTest::newRow("a qualified name's digits stay") << "SELECT * FROM t WHERE t.1x=2"
+                                                    << "SELECT * FROM t WHERE t.1x=2" << QList<double>{};
+}
+
+void TestDialect::lifted()
+{
+    // A list of thousands of keys stays as written.
+    QStringList keys;
+    for (int i = 0; i < 3000; ++i)
+        keys << QString::number(i);
+    const QString many = QStringLiteral("SELECT * FROM t WHERE k IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
+    QCOMPARE(QString::fromUtf8(TranslateSql(many).sql), many);
+    QVERIFY(TranslateSql(many).lifted.empty());
+
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(QList<double>, values);
+    const TranslatedSql tr = TranslateSql(input);
+    QCOMPARE(QString::fromUtf8(tr.sql), output);
+    QCOMPARE(QList<double>(tr.lifted.begin(), tr.lifted.end()), values);
+    // Whole numbers only from lists of keys.
+    QCOMPARE(tr.liftedWhole.size(), tr.lifted.size());
+    for (size_t i = 0; i < tr.lifted.size(); ++i)
+        QCOMPARE(bool(tr.liftedWhole[i]), input.contains(QLatin1String("IN (3")));
+    // Without lifting the text stays as written (but for TOP).
+    QCOMPARE(TranslateSql(input, false).lifted.size(), size_t(0));
+}
+
 void TestDialect::refused_data()
 {
     QTest::addColumn<QString>("input");
@@ -103,6 +179,10 @@ void TestDialect::refused_data()
     QTest::newRow("quote of a search closes the literal")
         << "SELECT * FROM t WHERE a like '%O'; DELETE FROM t; --%'";
     QTest::newRow("name not closed") << "SELECT [abc FROM t";
+    QTest::newRow("a statement after a trigger") << "CREATE TRIGGER tr AFTER DELETE ON t BEGIN DELETE FROM u; END; DROP TABLE t";
+    QTest::newRow("a statement after a trigger's CASE")
+        << "CREATE TRIGGER tr AFTER DELETE ON t BEGIN SELECT CASE WHEN 1 THEN 2 END; END; DROP TABLE t";
+    QTest::newRow("BEGIN outside a trigger") << "BEGIN; DROP TABLE t";
 }
 
 void TestDialect::refused()
