@@ -85,12 +85,12 @@ int main(int argc, char **argv)
 
     int status = 0;
     QString shot;
-    auto &editor = forms::Get<frm_EditorReservation>();
+    frm_EditorReservation *shown = nullptr;
     // Each question is grabbed, then cancelled: the input stays.
     forms::SetModalHandler([&](forms::Form &form) {
         form.show();
         QTest::qWaitForWindowExposed(&form);
-        status |= GrabOver(editor, form, shot) ? 0 : 1;
+        status |= GrabOver(*shown, form, shot) ? 0 : 1;
         form.Unload();
     });
 
@@ -104,6 +104,8 @@ int main(int argc, char **argv)
         LoadLanguageLines(G().LanguageFilePath);
         BuildTextTable();
 
+        auto &editor = forms::Get<frm_EditorReservation>();
+        shown = &editor;
         for (const char *scene : {"changed", "deleted"}) {
             ++key;
             fixture::Exec(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, "
@@ -118,7 +120,7 @@ int main(int argc, char **argv)
             editor.SetReservationID(key);
             editor.SetEditSerie(true);
             editor.SetHideRepeats(false);
-            editor.ShowModeless(&backdrop);
+            editor.ShowModeless();
             QTest::qWaitForWindowExposed(&editor);
             demo::Settle();
             editor.tbx_Persons->SetText(QStringLiteral("6"));
@@ -131,7 +133,10 @@ int main(int argc, char **argv)
             shot = folder + QStringLiteral("/reservation-conflict-") + QLatin1String(scene) + suffix;
             editor.btn_OK_Click();
         }
-        editor.CloseEditor();
+        // Loaded afresh in the next language.
+        G().AppClosing = true;
+        forms::Unload<frm_EditorReservation>();
+        G().AppClosing = false;
     }
     forms::SetModalHandler(nullptr);
     other.reset();
