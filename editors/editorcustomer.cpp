@@ -183,6 +183,17 @@ void frm_EditorCustomer::Saved()
     ID = CurrentID();
 }
 
+void frm_EditorCustomer::ReloadRecord(const RecordConflict &conflict)
+{
+    if (!conflict.deleted()) {
+        EditorForm::ReloadRecord(conflict);
+        return;
+    }
+    Unload();
+    if (frm_Customers *page = forms::Loaded<frm_Customers>())
+        page->Requery();
+}
+
 void frm_EditorCustomer::OKClick()
 {
     const auto missing = [this](int message, QWidget *input) {

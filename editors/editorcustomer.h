@@ -66,6 +66,8 @@ protected:
     void SaveDetails(int id) override;
     int SaveErrorTitle() const override { return 88; }
     void Saved() override;
+    // A customer deleted elsewhere closes the editor: nothing is left to edit.
+    void ReloadRecord(const RecordConflict &conflict) override;
     void EditorUnload() override;
 };
 

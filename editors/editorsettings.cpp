@@ -271,12 +271,17 @@ void frm_EditorSettings::ShowDetails(int id)
         tbx_TimeFrom[std::size_t(i)]->SetText(QString());
         tbx_TimeTo[std::size_t(i)]->SetText(QString());
     }
+    // The rows shown: a save compares them, as it does the settings row.
+    ForgetShown(QStringLiteral("tbl_Prefs"));
+    ForgetShown(QStringLiteral("tbl_TimeFilters"));
     try {
         const RecordsetPtr prefs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Prefs ORDER BY PrefID"));
         for (; !prefs->EOF_(); prefs->MoveNext()) {
             const int prefID = int(ToLong(prefs->Field(QStringLiteral("PrefID"))));
-            if (prefID >= 1 && prefID <= 8)
+            if (prefID >= 1 && prefID <= 8) {
                 tbx_Prefs[std::size_t(prefID)]->SetText(prefs->Field(QStringLiteral("PrefText")).toText().trimmed());
+                RememberShown(QStringLiteral("tbl_Prefs"), QStringLiteral("PrefID"), prefID, *prefs);
+            }
         }
     } catch (const std::exception &) {
     }
@@ -288,6 +293,7 @@ void frm_EditorSettings::ShowDetails(int id)
                 continue;
             tbx_TimeFrom[std::size_t(filterID)]->SetText(periods->Field(QStringLiteral("TimeFrom")).toText().trimmed());
             tbx_TimeTo[std::size_t(filterID)]->SetText(periods->Field(QStringLiteral("TimeTo")).toText().trimmed());
+            RememberShown(QStringLiteral("tbl_TimeFilters"), QStringLiteral("TimeFilterID"), filterID, *periods);
         }
     } catch (const std::exception &) {
     }
@@ -316,8 +322,21 @@ QStringList frm_EditorSettings::ShownColumns(const QString &table) const
         for (const char *name : kSwitches)
             columns << QString::fromLatin1(name);
         columns << QStringLiteral("LanguageFile");
+    } else if (table == QLatin1String("tbl_Prefs")) {
+        columns << QStringLiteral("PrefText");
+    } else if (table == QLatin1String("tbl_TimeFilters")) {
+        columns << QStringLiteral("TimeFrom") << QStringLiteral("TimeTo");
     }
     return columns;
+}
+
+RecordsetPtr frm_EditorSettings::OpenListedRow(const QString &table, const QString &keyField, int id) const
+{
+    const RecordsetPtr rs = OpenShownRow(table, keyField, id);
+    // A row shown empty that another workstation has added meanwhile.
+    if (!Shown(table, id) && !rs->EOF_())
+        throw RecordConflict(table, id, false);
+    return rs;
 }
 
 bool frm_EditorSettings::SaveRecord()
@@ -348,7 +367,7 @@ bool frm_EditorSettings::SaveRecord()
         }
 
         for (int i = 1; i <= 8; ++i) {
-            const RecordsetPtr pref = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Prefs WHERE PrefID=%1").arg(i));
+            const RecordsetPtr pref = OpenListedRow(QStringLiteral("tbl_Prefs"), QStringLiteral("PrefID"), i);
             if (pref->EOF_())
                 pref->AddNew();
             pref->SetField(QStringLiteral("PrefText"), Variant(tbx_Prefs[std::size_t(i)]->Text().trimmed()));
@@ -356,8 +375,7 @@ bool frm_EditorSettings::SaveRecord()
             pref->Update();
         }
         for (int i = 1; i <= 3; ++i) {
-            const RecordsetPtr period =
-                OpenRecordset(QStringLiteral("SELECT * FROM tbl_TimeFilters WHERE TimeFilterID=%1").arg(i));
+            const RecordsetPtr period = OpenListedRow(QStringLiteral("tbl_TimeFilters"), QStringLiteral("TimeFilterID"), i);
             if (period->EOF_())
                 period->AddNew();
             period->SetField(QStringLiteral("TimeFrom"), Variant(tbx_TimeFrom[std::size_t(i)]->Text().trimmed()));

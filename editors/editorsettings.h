@@ -83,6 +83,9 @@ protected:
     void ShowDetails(int id) override;
     int SaveErrorTitle() const override { return 88; }
     QStringList ShownColumns(const QString &table) const override;
+    // Inside the save: a guest-information text or time window row, checked
+    // against the row shown (or that none was there).
+    RecordsetPtr OpenListedRow(const QString &table, const QString &keyField, int id) const;
     // The settings row has the fixed key 1, deleted or not.
     void ReloadRecord(const RecordConflict &) override { ShowID(1); }
     void EditorUnload() override;

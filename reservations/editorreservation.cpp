@@ -369,6 +369,7 @@ void frm_EditorReservation::ShowReservationID(int vID)
                 m_StartTime = ToMinute(m_BeginDate);
                 m_EndTime = ToMinute(m_EndDate);
                 m_Persons = int(ToLong(rs->Field("Persons")));
+                RememberReservation(m_Shown, vID, m_EditSerie);
             }
         } catch (const db::DbError &) {
             found = false;   // a reservation that can't be read is reported as gone
@@ -379,6 +380,7 @@ void frm_EditorReservation::ShowReservationID(int vID)
             ShowErrorDialog(GetText(106), GetText(107));
         }
     } else {
+        RememberReservation(m_Shown, 0, true);
         m_CustomerID = 0;
         m_State = 1;
         m_RepParentID = 0;
@@ -605,6 +607,7 @@ ReservationInput frm_EditorReservation::CollectInput() const
     for (size_t i = 1; i < lbl_Prefs.size(); ++i)
         input.Prefs[i] = lbl_Prefs[i]->Value() == forms::CheckBox::Checked;
     input.DropModifiedOccurrences = m_DropModified;
+    input.Shown = m_Shown;
     return input;
 }
 
@@ -657,10 +660,39 @@ void frm_EditorReservation::btn_OK_Click()
         ShowErrorDialog(GetText(102), GetText(103, VLocale::LongDate(result.collidingBegin),
                                               VLocale::ShortTime(result.collidingBegin)));
         return;
+    case SaveOutcome::Conflict:
+        show();
+        SaveConflict(result);
+        return;
     case SaveOutcome::Failed:
         show();
         ShowErrorDialog(GetText(88), result.error);
         return;
+    }
+}
+
+void frm_EditorReservation::SaveConflict(const SaveResult &result)
+{
+    const bool customer = result.conflictTable == QLatin1String("tbl_Clients");
+    const int message = customer ? (result.conflictDeleted ? 1404 : 1403) : (result.conflictDeleted ? 1402 : 1401);
+    if (AskDialog(GetText(result.conflictDeleted ? 1400 : 1200), GetText(message), this) != 6)
+        return;   // the input stays
+    if (customer) {
+        ShowID(result.conflictDeleted ? 0 : m_CustomerID);
+        return;
+    }
+    if (result.conflictDeleted) {
+        CloseEditor();
+        RefreshPages();
+        return;
+    }
+    // The reservation and its customer as they now are.
+    m_RepetitionsChanged = false;
+    m_DropModified = false;
+    ShowReservationID(m_ReservationID);
+    if (m_Activated) {
+        ShowID(m_CustomerID);
+        ShowResumee();
     }
 }
 
@@ -861,6 +893,11 @@ void frm_EditorReservation::ShowID(int vID)
             FillBoundControls(this, *rs);
             ShowChangeStamp(*rs);
         }
+        // What a save compares: the columns the panel shows and writes.
+        QStringList columns;
+        for (const auto &bound : CollectBoundValues(this))
+            columns << bound.first;
+        RememberCustomer(m_Shown, vID, columns);
     } catch (const db::DbError &) {
         // A customer that can't be read leaves the fields as far as they were filled.
     }

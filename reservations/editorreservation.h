@@ -203,6 +203,10 @@ private:
     ReservationInput CollectInput() const;
     // After a save: the page on show and the customer page list again.
     void RefreshPages();
+    // Another workstation changed or deleted what the editor shows: the user
+    // reads which and may reload it (a deleted reservation closes the editor,
+    // a deleted customer leaves empty fields for a new one).
+    void SaveConflict(const SaveResult &result);
 
     QString m_ObjectIDs;
     int m_ReservationID = 0;
@@ -230,6 +234,8 @@ private:
     // The user agreed to drop the occurrences edited on their own; the save
     // drops them with the rest, so a refused save keeps them.
     bool m_DropModified = false;
+    // The reservation and the customer as last read; a save compares them.
+    ShownReservation m_Shown;
 };
 
 } // namespace vlt

@@ -77,6 +77,32 @@ ShownRow RememberRow(const QString &table, const QString &keyField, int id, cons
     return shown;
 }
 
+ShownRows RememberRows(const QString &sql)
+{
+    ShownRows shown{sql, {}};
+    auto rs = OpenRecordset(sql);
+    const int count = rs->FieldCount();
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        BoundValues row;
+        for (int i = 0; i < count; ++i)
+            row.emplace_back(rs->FieldInfo(i).Name(), rs->Field(i));
+        shown.rows.push_back(std::move(row));
+    }
+    return shown;
+}
+
+bool RowsUnchanged(const ShownRows &shown)
+{
+    if (shown.sql.isEmpty())
+        return true;
+    auto rs = OpenRecordset(shown.sql);
+    std::size_t n = 0;
+    for (; !rs->EOF_(); rs->MoveNext(), ++n)
+        if (n >= shown.rows.size() || !HoldsValues(*rs, shown.rows[n], false))
+            return false;
+    return n == shown.rows.size();
+}
+
 RecordConflict::RecordConflict(const QString &table, int id, bool deleted)
     : db::DbError(db::ErrRowChanged,
                   deleted ? QStringLiteral("Row %1 of %2 was deleted by another workstation.").arg(id).arg(table)

@@ -69,6 +69,21 @@ struct ShownRow
 ShownRow RememberRow(const QString &table, const QString &keyField, int id, const db::Recordset &rs,
                      const QStringList &columns = QStringList());
 
+// Rows as an editor read them: every row the query sql gave, in its order,
+// with every column it selects. For what a save writes beyond one row (a
+// series with its objects, a list of texts).
+struct ShownRows
+{
+    QString sql;                    // empty: nothing shown, nothing compared
+    std::vector<BoundValues> rows;
+};
+
+// The rows of sql as they are now (a DbError when the query fails).
+ShownRows RememberRows(const QString &sql);
+// Whether the query still gives exactly the rows shown (true when nothing was
+// shown). Run it inside the save's transaction.
+bool RowsUnchanged(const ShownRows &shown);
+
 // Raised by a save whose row another workstation changed or deleted since it
 // was shown; nothing of the save is written. Its code is ErrRowChanged.
 class RecordConflict : public db::DbError

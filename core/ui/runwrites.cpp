@@ -19,7 +19,7 @@ bool RunWrites(const std::function<void()> &writes, int failTitle, QWidget *owne
         if (onConflict)
             onConflict(conflict);
         else
-            ShowInfoDialog(GetText(1200), GetText(conflict.deleted() ? 1261 : 1260), owner);
+            ShowInfoDialog(GetText(conflict.deleted() ? 1400 : 1200), GetText(conflict.deleted() ? 1261 : 1260), owner);
         return false;
     } catch (const std::exception &e) {
         // Nothing of the writes stays; when another workstation was busy the

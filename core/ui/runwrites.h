@@ -16,7 +16,7 @@ class RecordConflict;
 // Runs writes in one transaction: all of them or none. A row another
 // workstation changed or deleted since it was shown (RecordConflict) writes
 // nothing and goes to onConflict; without one the user reads that nothing was
-// changed (text 1200 with 1260, or 1261 for a row already gone). Any other
+// changed (text 1200 with 1260, or 1400 with 1261 for a row already gone). Any other
 // failure is reported with the title failTitle (1203 when another workstation
 // was busy) and the database's description. True when the writes were
 // committed.

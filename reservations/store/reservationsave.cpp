@@ -146,6 +146,94 @@ QList<double> CancelledDays(int headID)
     return days;
 }
 
+// Which periods of the series being saved (0 the head, 1 to Repetitions the
+// occurrences) the save writes cancelled: a rebuild those on a cancelled day
+// of the series it replaces, a rewrite in place the periods its cancelled
+// occurrences take. The head is always written active.
+std::vector<bool> CancelledPeriods(const ReservationInput &input)
+{
+    std::vector<bool> cancelled(std::size_t(input.Repetitions) + 1, false);
+    if (input.ReservationID == 0 || input.Recurrency < 2 || !input.EditSerie)
+        return cancelled;
+    if (input.RepetitionsChanged) {
+        const QList<double> days = CancelledDays(input.ReservationID);
+        Period period{WholeSeconds(input.BeginDate), WholeSeconds(input.EndDate)};
+        for (std::size_t k = 1; k < cancelled.size() && !days.isEmpty(); ++k) {
+            if (!StepPeriod(input.Recurrency, period))
+                break;   // the period test reports the step that fails
+            cancelled[k] = days.contains(DateOnly(period.begin));
+        }
+        return cancelled;
+    }
+    const QString head = Key(input.ReservationID);
+    auto rs = OpenRecordset(QStringLiteral("SELECT Active, RepModified FROM tbl_Reservations WHERE RepParentID=") + head
+                            + QStringLiteral(" AND NOT ReservationID=") + head + QStringLiteral(" ORDER BY BeginDate"));
+    for (std::size_t k = 1; k < cancelled.size() && !rs->EOF_(); ++k, rs->MoveNext())
+        cancelled[k] = ToLong(rs->Field(QStringLiteral("Active"))) == 0
+                       && ToLong(rs->Field(QStringLiteral("RepModified"))) == 0;
+    return cancelled;
+}
+
+// The free-period test of the save: every period it writes active, in runs of
+// neighbouring periods stepped from their first as the whole series steps.
+PeriodCheck TestPeriods(const ReservationInput &input)
+{
+    const std::vector<bool> cancelled = CancelledPeriods(input);
+    Period period{WholeSeconds(input.BeginDate), WholeSeconds(input.EndDate)};
+    for (std::size_t k = 0; k < cancelled.size();) {
+        if (!cancelled[k]) {
+            const std::size_t first = k;
+            const Period start = period;
+            while (k + 1 < cancelled.size() && !cancelled[k + 1]) {
+                StepPeriod(input.Recurrency, period);
+                ++k;
+            }
+            const PeriodCheck check = IsPeriodFree(input.ReservationID, input.ObjectIDs, start.begin, start.end,
+                                                   input.Recurrency, int(k - first));
+            if (check.state != PeriodState::Free)
+                return check;
+        }
+        if (++k < cancelled.size() && !StepPeriod(input.Recurrency, period)) {
+            PeriodCheck failed;
+            failed.state = PeriodState::Failed;
+            failed.error = QStringLiteral("The periods of interval %1 can't be stepped.").arg(input.Recurrency);
+            return failed;
+        }
+    }
+    return {};
+}
+
+// The rows of the reservation as its editor shows them.
+QString ShownCondition(int reservationID, bool editSerie)
+{
+    const QString key = Key(reservationID);
+    return editSerie ? QStringLiteral("ReservationID=") + key + QStringLiteral(" OR RepParentID=") + key
+                     : QStringLiteral("ReservationID=") + key;
+}
+
+// Raises RecordConflict when what the editor showed changed or is gone, and
+// when the reservation or the customer that the save writes is gone.
+void CheckShown(const ReservationInput &input)
+{
+    const ShownReservation &shown = input.Shown;
+    if (input.ReservationID != 0) {
+        const QString table = QStringLiteral("tbl_Reservations");
+        if (OpenRowForSave(table, QStringLiteral("ReservationID"), input.ReservationID, nullptr)->EOF_())
+            throw RecordConflict(table, input.ReservationID, true);
+        if (shown.reservationID == input.ReservationID
+            && (!RowsUnchanged(shown.reservations) || !RowsUnchanged(shown.objects)))
+            throw RecordConflict(table, input.ReservationID, false);
+    }
+    if (input.CustomerID != 0) {
+        const QString table = QStringLiteral("tbl_Clients");
+        const ShownRow *row = shown.customer.id == input.CustomerID ? &shown.customer : nullptr;
+        if (OpenRowForSave(table, QStringLiteral("ClientID"), input.CustomerID, row)->EOF_())
+            throw RecordConflict(table, input.CustomerID, true);
+        if (row && !RowsUnchanged(shown.prefs))
+            throw RecordConflict(table, input.CustomerID, false);
+    }
+}
+
 // A new series: the occurrences after the head, each one step on. An
 // occurrence on one of the cancelled days of the series it replaces is
 // written cancelled again.
@@ -261,6 +349,37 @@ SaveResult Failure(const QString &description)
 
 } // namespace
 
+void RememberReservation(ShownReservation &shown, int reservationID, bool editSerie)
+{
+    shown.reservationID = reservationID;
+    shown.reservations = {};
+    shown.objects = {};
+    if (reservationID == 0)
+        return;
+    const QString rows = ShownCondition(reservationID, editSerie);
+    shown.reservations =
+        RememberRows(QStringLiteral("SELECT * FROM tbl_Reservations WHERE ") + rows + QStringLiteral(" ORDER BY ReservationID"));
+    shown.objects = RememberRows(QStringLiteral("SELECT ReservationFX, VenueObjectFX FROM tbl_ResvObjects WHERE ReservationFX IN "
+                                                "(SELECT ReservationID FROM tbl_Reservations WHERE ")
+                                 + rows + QStringLiteral(") ORDER BY ReservationFX, VenueObjectFX"));
+}
+
+void RememberCustomer(ShownReservation &shown, int customerID, const QStringList &columns)
+{
+    const QString table = QStringLiteral("tbl_Clients");
+    const QString keyField = QStringLiteral("ClientID");
+    shown.customer = ShownRow{table, keyField, customerID, {}};
+    shown.prefs = {};
+    if (customerID == 0)
+        return;
+    // A customer already gone compares as gone.
+    const auto rs = OpenRowForSave(table, keyField, customerID, nullptr);
+    if (!rs->EOF_())
+        shown.customer = RememberRow(table, keyField, customerID, *rs, columns);
+    shown.prefs = RememberRows(QStringLiteral("SELECT PrefFX FROM tbl_ClientsPrefs WHERE ClientFX=") + Key(customerID)
+                               + QStringLiteral(" ORDER BY PrefFX"));
+}
+
 SaveResult SaveReservation(ReservationInput &input)
 {
     const auto connection = CurrentConnection();
@@ -281,8 +400,8 @@ SaveResult SaveReservation(ReservationInput &input)
         // IMMEDIATE: the write lock is held from the test on, so no other
         // workstation can store a colliding reservation in between.
         db::TransactionScope scope(*connection);
-        const PeriodCheck check = IsPeriodFree(work.ReservationID, work.ObjectIDs, work.BeginDate, work.EndDate,
-                                               work.Recurrency, work.Repetitions);
+        CheckShown(work);
+        const PeriodCheck check = TestPeriods(work);
         if (check.state == PeriodState::Failed)
             return Failure(check.error);
         if (check.state == PeriodState::Taken) {
@@ -298,6 +417,11 @@ SaveResult SaveReservation(ReservationInput &input)
                                + QStringLiteral(" AND NOT RepModified=0 AND NOT Active=0"));
         WriteReservation(work);
         scope.Commit();
+    } catch (const RecordConflict &e) {
+        result.outcome = SaveOutcome::Conflict;
+        result.conflictTable = e.table();
+        result.conflictDeleted = e.deleted();
+        return result;
     } catch (const db::DbError &e) {
         return Failure(e.description());
     } catch (const std::exception &e) {

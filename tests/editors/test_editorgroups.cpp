@@ -212,7 +212,7 @@ private slots:
         f.btn_Save->PerformClick();
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups WHERE GroupName='Vereine neu'")), 0);
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups")), 2);
-        QCOMPARE(m_s->dialogs.Asked().last().title, GetText(1200).toUpper());
+        QCOMPARE(m_s->dialogs.Asked().last().title, GetText(1400).toUpper());
         QCOMPARE(f.tbx_GroupName->Text(), QStringLiteral("Vereine neu"));
     }
 

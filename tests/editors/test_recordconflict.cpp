@@ -279,13 +279,19 @@ private slots:
         }
         QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
         const DialogRequest &question = m_s->dialogs.Asked().last();
-        // The dialog shows its title in capitals.
-        QCOMPARE(question.title, GetText(1200).toUpper());
+        // The dialog shows its title in capitals; a deletion is titled so.
+        QCOMPARE(question.title, GetText(deleted ? 1400 : 1200).toUpper());
         QCOMPARE(question.message, GetText(deleted ? 1202 : 1201).replace(QStringLiteral("/n"), QStringLiteral("\n")));
 
         if (!reload) {
             // The typed input stays until the user chooses.
             QCOMPARE(c.box()->Text(), c.typed);
+            return;
+        }
+        if (deleted && editor == QLatin1String("customer")) {
+            // Nothing left to edit: the customer editor closes rather than
+            // showing an empty record under its edit title.
+            QVERIFY(!forms::IsLoaded<frm_EditorCustomer>());
             return;
         }
         QVERIFY(c.box()->Text() != c.typed);
@@ -298,6 +304,85 @@ private slots:
         QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
         QCOMPARE(Column(c, c.typedColumn), c.typed);
         QCOMPARE(Column(c, otherColumn), theirs);
+    }
+
+    void settingsListsMeetAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("other");   // "change" or "delete"
+        QTest::addColumn<bool>("reload");
+        for (const char *table : {"tbl_Prefs", "tbl_TimeFilters"})
+            for (const char *other : {"change", "delete"})
+                for (bool reload : {true, false})
+                    QTest::addRow("%s: %s, %s", table, other, reload ? "reload" : "keep the input")
+                        << QString::fromLatin1(table) << QString::fromLatin1(other) << reload;
+    }
+
+    void settingsListsMeetAnotherWorkstation()
+    {
+        // The guest-information texts and the time windows: the user types
+        // into the first row, the other workstation changes or deletes the
+        // second.
+        QFETCH(QString, table);
+        QFETCH(QString, other);
+        QFETCH(bool, reload);
+        const bool prefs = table == QLatin1String("tbl_Prefs");
+        const QString keyField = prefs ? QStringLiteral("PrefID") : QStringLiteral("TimeFilterID");
+        const QString column = prefs ? QStringLiteral("PrefText") : QStringLiteral("TimeTo");
+        auto &f = forms::Get<frm_EditorSettings>();
+        f.ShowModeless();
+        forms::TextBox *typedBox = prefs ? f.tbx_Prefs[1] : f.tbx_TimeFrom[1];
+        forms::TextBox *otherBox = prefs ? f.tbx_Prefs[2] : f.tbx_TimeTo[2];
+        const QString typed = prefs ? QStringLiteral("Hund") : QStringLiteral("10:00");
+        const QString shown = typedBox->Text();
+        QVERIFY(!shown.isEmpty());
+        typedBox->SetText(typed);
+        const auto value = [&](int id) {
+            return editors::Value(QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4").arg(column, table, keyField).arg(id),
+                                  column)
+                .toText();
+        };
+        const QString typedColumn = prefs ? QStringLiteral("PrefText") : QStringLiteral("TimeFrom");
+        const auto typedValue = [&] {
+            return editors::Value(QStringLiteral("SELECT %1 FROM %2 WHERE %3=1").arg(typedColumn, table, keyField),
+                                  typedColumn)
+                .toText();
+        };
+        const auto rows = [&] {
+            return editors::Count(QStringLiteral("SELECT Count(*) AS n FROM %1 WHERE %2=2").arg(table, keyField));
+        };
+
+        // Meanwhile, at the other workstation.
+        const bool deleted = other == QLatin1String("delete");
+        const QString theirs = prefs ? QStringLiteral("Katze") : QStringLiteral("19:00");
+        QVERIFY(m_s->db.Run((deleted ? QStringLiteral("DELETE FROM %1 WHERE %2=2").arg(table, keyField)
+                                     : QStringLiteral("UPDATE %1 SET %2='%3' WHERE %4=2").arg(table, column, theirs, keyField))
+                                .toUtf8()));
+
+        m_s->dialogs.Queue(reload ? DialogAnswer::OK : DialogAnswer::Cancel);
+        const qsizetype asked = m_s->dialogs.Asked().size();
+        QVERIFY(!f.SaveRecord());
+        QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
+        const DialogRequest &question = m_s->dialogs.Asked().last();
+        QCOMPARE(question.title, GetText(deleted ? 1400 : 1200).toUpper());
+        QCOMPARE(question.message, GetText(deleted ? 1202 : 1201).replace(QStringLiteral("/n"), QStringLiteral("\n")));
+        // Nothing written, nothing brought back.
+        QCOMPARE(typedValue(), shown);
+        QCOMPARE(rows(), deleted ? 0 : 1);
+        if (!deleted)
+            QCOMPARE(value(2), theirs);
+        if (!reload) {
+            QCOMPARE(typedBox->Text(), typed);
+            return;
+        }
+        // Reloaded: the rows as they now are; typed again, the save goes through.
+        QCOMPARE(typedBox->Text(), shown);
+        QCOMPARE(otherBox->Text(), deleted ? QString() : theirs);
+        typedBox->SetText(typed);
+        QVERIFY(f.SaveRecord());
+        QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
+        QCOMPARE(typedValue(), typed);
+        QCOMPARE(value(2), deleted ? QString() : theirs);
     }
 
     void deleteFromListMeetsAnotherWorkstation_data()
@@ -342,8 +427,8 @@ private slots:
         // Asked, then told; nothing deleted, no other row touched.
         QCOMPARE(m_s->dialogs.Asked().size(), asked + 2);
         const DialogRequest &told = m_s->dialogs.Asked().last();
-        QCOMPARE(told.title, GetText(1200).toUpper());
         const bool deleted = other == QLatin1String("delete");
+        QCOMPARE(told.title, GetText(deleted ? 1400 : 1200).toUpper());
         QCOMPARE(told.message, GetText(deleted ? 1261 : 1260).replace(QStringLiteral("/n"), QStringLiteral("\n")));
         QCOMPARE(rows(), deleted ? 0 : 1);
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_VenueObjects")), objects);

@@ -59,7 +59,7 @@ inline bool PrepareListPage(const QString &path)
 {
     if (!Prepare(path,
                  {2, 30, 66, 70, 111, 112, 115, 116, 117, 118, 154, 155, 157, 158, 159, 160, 175, 1100, 1101, 1104,
-                  1200, 1260, 1261, 1265},
+                  1200, 1260, 1261, 1265, 1400},
                  {156, 161, 1263, 1264}))
         return false;
     vlt::SetText(1250, QStringLiteral("@1 (@2 - @3 Uhr)"));

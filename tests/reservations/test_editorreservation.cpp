@@ -600,6 +600,145 @@ private slots:
         QVERIFY(!forms::IsLoaded<frm_EditorReservation>());
     }
 
+    // ---- another workstation ----
+
+    // What a reservation save writes, as text.
+    static QStringList Everything()
+    {
+        QStringList lines;
+        for (const char *sql : {"SELECT * FROM tbl_Reservations ORDER BY ReservationID",
+                                "SELECT ReservationFX, VenueObjectFX FROM tbl_ResvObjects ORDER BY ReservationFX, VenueObjectFX",
+                                "SELECT * FROM tbl_Clients ORDER BY ClientID",
+                                "SELECT ClientFX, PrefFX FROM tbl_ClientsPrefs ORDER BY ClientFX, PrefFX"}) {
+            auto rs = OpenRecordset(QString::fromLatin1(sql));
+            for (; !rs->EOF_(); rs->MoveNext()) {
+                QStringList values;
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    values << rs->Field(i).toText();
+                lines << values.join(QLatin1Char('|'));
+            }
+        }
+        return lines;
+    }
+
+    void saveMeetsAnotherWorkstation_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("editSerie");
+        QTest::addColumn<QString>("other");   // the other workstation's statements
+        QTest::addColumn<int>("title");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<bool>("reload");     // the answer to the question
+
+        const QString deleteSeries = QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN (60, 61);"
+                                                    "DELETE FROM tbl_Reservations WHERE ReservationID IN (60, 61);");
+        const struct
+        {
+            const char *name;
+            int id;
+            bool editSerie;
+            QString other;
+            int title;
+            int message;
+        } rows[] = {
+            {"single, changed", 50, true, "UPDATE tbl_Reservations SET Persons=9 WHERE ReservationID=50;", 1200, 1401},
+            {"single, deleted", 50, true,
+             "DELETE FROM tbl_ResvObjects WHERE ReservationFX=50; DELETE FROM tbl_Reservations WHERE ReservationID=50;",
+             1400, 1402},
+            {"series, an occurrence changed", 60, true, "UPDATE tbl_Reservations SET Persons=9 WHERE ReservationID=61;",
+             1200, 1401},
+            {"series, deleted", 60, true, deleteSeries, 1400, 1402},
+            {"occurrence, its objects changed", 61, false,
+             "UPDATE tbl_ResvObjects SET VenueObjectFX=4 WHERE ReservationFX=61;", 1200, 1401},
+            {"occurrence, the series deleted", 61, false, deleteSeries, 1400, 1402},
+            {"customer, changed", 50, true, "UPDATE tbl_Clients SET City='Cork' WHERE ClientID=3;", 1200, 1403},
+            {"customer, guest information", 50, true,
+             "DELETE FROM tbl_ClientsPrefs WHERE ClientFX=3 AND PrefFX=7;", 1200, 1403},
+            {"customer, deleted", 50, true, "DELETE FROM tbl_Clients WHERE ClientID=3;", 1400, 1404},
+        };
+        for (const auto &row : rows)
+            for (bool reload : {true, false})
+                QTest::addRow("%s, %s", row.name, reload ? "reload" : "keep the input")
+                    << row.id << row.editSerie << row.other << row.title << row.message << reload;
+    }
+
+    void saveMeetsAnotherWorkstation()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, editSerie);
+        QFETCH(QString, other);
+        QFETCH(int, title);
+        QFETCH(int, message);
+        QFETCH(bool, reload);
+        auto &e = Open(id, QString(), !editSerie, editSerie);
+        QVERIFY(e.Activated());
+        const QString shownPhone = e.tbx_Phone->Text();
+        e.tbx_Phone->SetText(QStringLiteral("01 999"));
+        e.tbx_Persons->SetText(QStringLiteral("7"));
+        e.tbx_Persons_LostFocus();
+
+        // Meanwhile, at the other workstation.
+        QVERIFY(m_db->Run(other.toUtf8()));
+        const QStringList theirs = Everything();
+
+        DialogSeam seam;
+        seam.Queue(reload ? DialogAnswer::OK : DialogAnswer::Cancel);
+        e.btn_OK_Click();
+        QCOMPARE(seam.Asked().size(), 1);
+        QCOMPARE(seam.Asked()[0].title, GetText(title).toUpper());
+        QCOMPARE(seam.Asked()[0].message, GetText(message));
+        // Nothing written, nothing brought back.
+        QCOMPARE(Everything(), theirs);
+
+        if (!reload) {
+            // The typed input stays until the user chooses.
+            QVERIFY(e.isVisible());
+            QCOMPARE(e.tbx_Phone->Text(), QStringLiteral("01 999"));
+            QCOMPARE(e.tbx_Persons->Text(), QStringLiteral("7"));
+            return;
+        }
+        if (message == 1402) {
+            // Nothing left to edit: the editor closes.
+            QVERIFY(!e.isVisible());
+            QVERIFY(!e.Activated());
+            return;
+        }
+        QVERIFY(e.isVisible());
+        if (message == 1404) {
+            // An empty customer to enter anew; the reservation's input stays.
+            QCOMPARE(e.CustomerID(), 0);
+            QCOMPARE(e.tbx_LastName->Text(), QString());
+            QCOMPARE(e.tbx_Persons->Text(), QStringLiteral("7"));
+            FillCustomer(e);
+        } else if (message == 1403) {
+            // The customer as it now is; the reservation's input stays.
+            QCOMPARE(e.tbx_Phone->Text(), shownPhone);
+            QCOMPARE(e.tbx_Persons->Text(), QStringLiteral("7"));
+        } else {
+            // The reservation and its customer as they now are.
+            QCOMPARE(e.tbx_Phone->Text(), shownPhone);
+            QCOMPARE(e.tbx_Persons->Text(),
+                     QString::number(Count(QStringLiteral("SELECT Persons FROM tbl_Reservations WHERE ReservationID=")
+                                           + QString::number(id))));
+        }
+        // The user types the phone again and saves.
+        e.tbx_Phone->SetText(QStringLiteral("01 777"));
+        const QStringList before = Everything();
+        e.btn_OK_Click();
+        QCOMPARE(seam.Asked().size(), 1);
+        QVERIFY(!e.isVisible());
+        QVERIFY(Everything() != before);
+        // The other workstation's change stays.
+        if (other.contains(QLatin1String("Cork")))
+            QCOMPARE(Count(QStringLiteral("SELECT Count(*) FROM tbl_Clients WHERE ClientID=3 AND City='Cork'")), 1);
+        if (other.contains(QLatin1String("Persons=9")))
+            QCOMPARE(Count(QStringLiteral("SELECT Persons FROM tbl_Reservations WHERE ReservationID=")
+                           + other.section(QStringLiteral("ReservationID="), 1).section(QLatin1Char(';'), 0, 0)),
+                     9);
+        if (message == 1404)
+            QCOMPARE(Count(QStringLiteral("SELECT Count(*) FROM tbl_Clients WHERE ClientID=3")), 0);
+    }
+
     // ---- the customer panel ----
 
     void typingFiltersTheList_data()

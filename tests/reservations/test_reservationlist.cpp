@@ -409,7 +409,7 @@ private slots:
         QTest::addColumn<QString>("stored");
 
         const QString changed = QStringLiteral("frm_Dialog|T1200|T1260");
-        const QString gone = QStringLiteral("frm_Dialog|T1200|T1261");
+        const QString gone = QStringLiteral("frm_Dialog|T1400|T1261");
         const QString persons = QStringLiteral("UPDATE tbl_Reservations SET Persons=9 WHERE ReservationID=");
         const QString remove = QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID=");
         QTest::newRow("single, changed") << 0 << 3 << "btn_OK" << persons + "3" << changed << AllStored;
@@ -417,6 +417,8 @@ private slots:
                                       << "1:1 2:1 4:0 6:1 10:1 11:1 12:1 / 1 2 3 4 6 10 11 12";
         QTest::newRow("series from its head, changed") << 7 << 10 << "btn_OK" << persons + "10" << changed
                                                        << AllStored;
+        QTest::newRow("series from its head, gone") << 7 << 10 << "btn_OK" << remove + "10" << gone
+                                                    << "1:1 2:1 3:1 4:0 6:1 11:1 12:1 / 1 2 3 4 6 10 11 12";
         QTest::newRow("whole series from an occurrence, changed")
             << 14 << 11 << "btn_SelectSerie" << persons + "11" << changed << AllStored;
         QTest::newRow("occurrence cancelled, changed")
@@ -425,6 +427,9 @@ private slots:
         QTest::newRow("occurrence, gone")
             << 14 << 11 << "btn_OK" << remove + "11" << gone
             << "1:1 2:1 3:1 4:0 6:1 10:1 12:1 / 1 2 3 4 6 10 11 12";
+        QTest::newRow("occurrence, its whole series gone")
+            << 14 << 11 << "btn_OK" << remove + "10 OR RepParentID=10" << gone
+            << "1:1 2:1 3:1 4:0 6:1 / 1 2 3 4 6 10 11 12";
     }
 
     void deleteMeetsAnotherWorkstation()

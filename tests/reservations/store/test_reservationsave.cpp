@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <barrier>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "core/lib/database.h"
@@ -17,6 +19,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "reservations/store/reservationsave.h"
+#include "core/lib/recordbinding.h"
 
 using vlt::G;
 using vlt::ReservationInput;
@@ -205,6 +208,87 @@ ReservationInput Alone(ReservationInput in, int parent)
     in.EditSerie = false;
     in.RepParentID = parent;
     return in;
+}
+
+// The input with what an editor of it shows, read now.
+ReservationInput Shown(ReservationInput in)
+{
+    vlt::RememberReservation(in.Shown, in.ReservationID, in.EditSerie);
+    QStringList columns;
+    for (const auto &field : in.CustomerFields)
+        columns << field.first;
+    vlt::RememberCustomer(in.Shown, in.CustomerID, columns);
+    return in;
+}
+
+// Everything a reservation save writes, as text.
+QStringList Everything()
+{
+    return Dump() + Rows(QStringLiteral("SELECT * FROM tbl_Clients ORDER BY ClientID"))
+           + Rows(QStringLiteral("SELECT ClientFX, PrefFX FROM tbl_ClientsPrefs ORDER BY ClientFX, PrefFX"));
+}
+
+// Runs action as another workstation would: on a connection of its own, in
+// a thread of its own. What went wrong there, empty when nothing did.
+QString AtOtherWorkstation(const QString &path, const std::function<void()> &action)
+{
+    QString failure;
+    std::thread station([&] {
+        try {
+            vlt::ThreadConnection own(vlt::db::Connection::Open(path));
+            action();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    });
+    station.join();
+    return failure;
+}
+
+// What the other workstation does meanwhile.
+void OtherWorkstation(const QString &what)
+{
+    const auto save = [](ReservationInput in) {
+        if (vlt::SaveReservation(in).outcome != SaveOutcome::Saved)
+            throw std::runtime_error("the other workstation's save failed");
+    };
+    const auto sql = [](const char *statements) {
+        for (const QString &statement : QString::fromUtf8(statements).split(QLatin1Char(';')))
+            vlt::ExecuteSQL(statement);
+    };
+    if (what == QLatin1String("saves persons and phone of 7")) {
+        auto in = Shown(Input(7, "12", "2025-06-03 10:00", "2025-06-03 12:00"));
+        in.Persons = 3;
+        in.CustomerFields.back().second = QStringLiteral("4711");
+        save(in);
+    } else if (what == QLatin1String("deletes 7")) {
+        sql("DELETE FROM tbl_ResvObjects WHERE ReservationFX=7;DELETE FROM tbl_Reservations WHERE ReservationID=7");
+    } else if (what == QLatin1String("saves occurrence 21 alone")) {
+        save(Shown(Alone(Input(21, "11", "2025-06-09 17:00", "2025-06-09 18:00"), 20)));
+    } else if (what == QLatin1String("cancels occurrence 21")) {
+        sql("UPDATE tbl_Reservations SET Active=0 WHERE ReservationID=21");
+    } else if (what == QLatin1String("moves 21 to table 13")) {
+        sql("UPDATE tbl_ResvObjects SET VenueObjectFX=13 WHERE ReservationFX=21");
+    } else if (what == QLatin1String("saves the series 20")) {
+        auto in = Shown(Input(20, "11", "2025-06-02 10:00", "2025-06-02 12:00", 4, 3));
+        in.Persons = 8;
+        save(in);
+    } else if (what == QLatin1String("deletes the series 20")) {
+        sql("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN (20, 21, 22, 23);"
+            "DELETE FROM tbl_Reservations WHERE ReservationID=20 OR RepParentID=20");
+    } else if (what == QLatin1String("rebuilds the series 20")) {
+        save(Changed(Shown(Input(20, "11", "2025-06-02 10:00", "2025-06-02 12:00", 4, 4))));
+    } else if (what == QLatin1String("saves the customer's phone")) {
+        auto in = Shown(Input(20, "11", "2025-06-02 10:00", "2025-06-02 12:00", 4, 3));
+        in.CustomerFields.back().second = QStringLiteral("4711");
+        save(in);
+    } else if (what == QLatin1String("ticks the customer's guest information")) {
+        sql("INSERT INTO tbl_ClientsPrefs (ClientFX, PrefFX) VALUES (5, 4)");
+    } else if (what == QLatin1String("deletes the customer")) {
+        sql("DELETE FROM tbl_Clients WHERE ClientID=5");
+    } else if (what != QLatin1String("nothing")) {
+        throw std::runtime_error("unknown action");
+    }
 }
 
 } // namespace
@@ -606,6 +690,181 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("SELECT * FROM tbl_Clients")), clients);
         QCOMPARE(Rows(QStringLiteral("SELECT * FROM tbl_ClientsPrefs")), prefs);
         QVERIFY(!G().DbConnection->InTransaction());
+    }
+
+    // Two workstations on one reservation: the editor read it (and its
+    // series, objects and customer), the other workstation changed or
+    // deleted some of it, then the editor saves. Nothing is written, nothing
+    // deleted comes back, the save names what was hit; read again, the save
+    // goes through and keeps the other workstation's change.
+    void anotherWorkstation_data()
+    {
+        QTest::addColumn<ReservationInput>("input");   // what the editor saves
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("table");            // empty: no conflict
+        QTest::addColumn<bool>("deleted");
+
+        auto single = Input(7, "12", "2025-06-03 10:00", "2025-06-03 12:00");
+        single.CustomerFields.back().second = QStringLiteral("555");
+        const auto series = Input(20, "11,13", "2025-06-02 11:00", "2025-06-02 13:00", 4, 3);
+        const auto occurrence = Alone(Input(21, "11", "2025-06-09 18:00", "2025-06-09 20:00"), 20);
+        const QString reservations = QStringLiteral("tbl_Reservations");
+        const QString clients = QStringLiteral("tbl_Clients");
+
+        QTest::newRow("single: nothing meanwhile") << single << "nothing" << QString() << false;
+        QTest::newRow("single: changed") << single << "saves persons and phone of 7" << reservations << false;
+        QTest::newRow("single: deleted") << single << "deletes 7" << reservations << true;
+        QTest::newRow("series: an occurrence saved alone") << series << "saves occurrence 21 alone" << reservations
+                                                           << false;
+        QTest::newRow("series: an occurrence cancelled") << series << "cancels occurrence 21" << reservations << false;
+        QTest::newRow("series: an occurrence's objects") << series << "moves 21 to table 13" << reservations << false;
+        QTest::newRow("series: deleted") << series << "deletes the series 20" << reservations << true;
+        QTest::newRow("series: rebuilt under a new key") << series << "rebuilds the series 20" << reservations << true;
+        QTest::newRow("series rebuilt: rebuilt meanwhile") << Changed(series) << "rebuilds the series 20"
+                                                           << reservations << true;
+        QTest::newRow("occurrence: the series saved") << occurrence << "saves the series 20" << reservations << false;
+        QTest::newRow("occurrence: its objects") << occurrence << "moves 21 to table 13" << reservations << false;
+        QTest::newRow("occurrence: the series deleted") << occurrence << "deletes the series 20" << reservations
+                                                        << true;
+        QTest::newRow("customer: changed by another save") << single << "saves the customer's phone" << clients
+                                                           << false;
+        QTest::newRow("customer: guest information") << single << "ticks the customer's guest information" << clients
+                                                     << false;
+        QTest::newRow("customer: deleted") << single << "deletes the customer" << clients << true;
+    }
+
+    void anotherWorkstation()
+    {
+        QFETCH(ReservationInput, input);
+        QFETCH(QString, other);
+        QFETCH(QString, table);
+        QFETCH(bool, deleted);
+
+        ReservationInput mine = Shown(input);
+        QCOMPARE(AtOtherWorkstation(m_path, [&] { OtherWorkstation(other); }), QString());
+        const QStringList theirs = Everything();
+
+        const auto result = vlt::SaveReservation(mine);
+        if (table.isEmpty()) {
+            QCOMPARE(result.outcome, SaveOutcome::Saved);
+            return;
+        }
+        QCOMPARE(result.outcome, SaveOutcome::Conflict);
+        QCOMPARE(result.conflictTable, table);
+        QCOMPARE(result.conflictDeleted, deleted);
+        QCOMPARE(mine.ReservationID, input.ReservationID);
+        QCOMPARE(Everything(), theirs);
+        QVERIFY(!G().DbConnection->InTransaction());
+
+        // The same input again, without what was shown: a deleted row stays
+        // deleted all the same.
+        ReservationInput blind = input;
+        const auto again = vlt::SaveReservation(blind);
+        if (deleted) {
+            QCOMPARE(again.outcome, SaveOutcome::Conflict);
+            QCOMPARE(Everything(), theirs);
+            if (table == QLatin1String("tbl_Reservations"))
+                return;
+            // The user enters the customer anew.
+            ReservationInput fresh = Shown(input);
+            fresh.CustomerID = 0;
+            QCOMPARE(vlt::SaveReservation(fresh).outcome, SaveOutcome::Saved);
+            QCOMPARE(Rows(QStringLiteral("SELECT Count(*) FROM tbl_Clients WHERE ClientID=5")), QStringList{"0"});
+            return;
+        }
+        // Read again, it saves: the other's change of what this save doesn't
+        // write stays.
+        ReservationInput reloaded = Shown(input);
+        const auto saved = vlt::SaveReservation(reloaded);
+        QCOMPARE(saved.error, QString());
+        QCOMPARE(saved.outcome, SaveOutcome::Saved);
+        if (other == QLatin1String("saves occurrence 21 alone"))
+            QVERIFY(Dump().contains("21 2025-06-09 17:00-18:00 p20 r1 n0 m1 a1 [11]"));
+        if (other == QLatin1String("cancels occurrence 21"))
+            QVERIFY(Dump().contains("21 2025-06-09 11:00-13:00 p20 r1 n0 m0 a0 [11,13]"));
+        QCOMPARE(Rows(QStringLiteral("SELECT Phone FROM tbl_Clients WHERE ClientID=5")),
+                 QStringList{input.CustomerFields.back().second.toText()});
+    }
+
+    // A cancelled occurrence is no obstacle: its period is left out of the
+    // free-period test while the save writes it cancelled, so its freed slot
+    // may be booked by someone else and the series still saves.
+    void cancelledOccurrences_data()
+    {
+        QTest::addColumn<QString>("before");   // SQL run first
+        QTest::addColumn<ReservationInput>("input");
+        QTest::addColumn<QString>("outcome");  // "saved" or the colliding begin
+        QTest::addColumn<QStringList>("series");
+
+        // Reservation 30 of another customer takes the slot 23 was cancelled from.
+        const auto booked = [](const char *day) {
+            return QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, "
+                                  "ListClient, Active, RepParentID) VALUES (30, 5, %1, %2, 'Old, Text', 1, 0);"
+                                  "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (11, 30)")
+                .arg(vlt::db::SqlDate(At(QString::fromLatin1(day) + QStringLiteral(" 10:30"))),
+                     vlt::db::SqlDate(At(QString::fromLatin1(day) + QStringLiteral(" 11:30"))));
+        };
+        const QString rebooked = booked("2025-06-23");
+        QTest::newRow("rebooked, saved in place")
+            << rebooked << Input(20, "11", "2025-06-02 10:00", "2025-06-02 12:00", 4, 3) << "saved"
+            << QStringList{"20 2025-06-02 10:00-12:00 p0 r4 n3 m0 a1 [11]",
+                           "21 2025-06-09 10:00-12:00 p20 r1 n0 m0 a1 [11]",
+                           "22 2025-06-16 14:00-15:00 p20 r1 n0 m1 a1 [11]",
+                           "23 2025-06-23 10:00-12:00 p20 r1 n0 m0 a0 [11]"};
+        QTest::newRow("rebooked, rebuilt with one more")
+            << rebooked << Changed(Input(20, "11", "2025-06-02 10:00", "2025-06-02 12:00", 4, 4)) << "saved"
+            << QStringList{"31 2025-06-02 10:00-12:00 p0 r4 n4 m0 a1 [11]",
+                           "32 2025-06-09 10:00-12:00 p31 r1 n0 m0 a1 [11]",
+                           "33 2025-06-16 10:00-12:00 p31 r1 n0 m0 a1 [11]",
+                           "34 2025-06-23 10:00-12:00 p31 r1 n0 m0 a0 [11]",
+                           "35 2025-06-30 10:00-12:00 p31 r1 n0 m0 a1 [11]"};
+        // Periods written active are tested all the same.
+        QTest::newRow("an active day booked, rebuilt with one more")
+            << booked("2025-06-30") << Changed(Input(20, "11", "2025-06-02 10:00", "2025-06-02 12:00", 4, 4))
+            << "2025-06-30 10:30" << QStringList();
+        QTest::newRow("rebooked, start moved onto the cancelled day")
+            << rebooked << Input(20, "11", "2025-06-23 10:00", "2025-06-23 12:00", 4, 3) << "2025-06-23 10:30"
+            << QStringList();
+        // The head moved onto a cancelled day is written active; the
+        // occurrences keep their cancellation.
+        QTest::newRow("start moved onto a cancelled day, in place")
+            << QString() << Input(20, "11", "2025-06-23 10:00", "2025-06-23 12:00", 4, 3) << "saved"
+            << QStringList{"20 2025-06-23 10:00-12:00 p0 r4 n3 m0 a1 [11]",
+                           "21 2025-06-30 10:00-12:00 p20 r1 n0 m0 a1 [11]",
+                           "22 2025-06-16 14:00-15:00 p20 r1 n0 m1 a1 [11]",
+                           "23 2025-07-14 10:00-12:00 p20 r1 n0 m0 a0 [11]"};
+        QTest::newRow("start moved onto a cancelled day, rebuilt")
+            << QStringLiteral("UPDATE tbl_Reservations SET Active=0 WHERE ReservationID=21")
+            << Changed(Input(20, "11", "2025-06-09 10:00", "2025-06-09 12:00", 4, 3)) << "saved"
+            << QStringList{"8 2025-06-09 10:00-12:00 p0 r4 n3 m0 a1 [11]", "9 2025-06-16 10:00-12:00 p8 r1 n0 m0 a1 [11]",
+                           "10 2025-06-23 10:00-12:00 p8 r1 n0 m0 a0 [11]",
+                           "11 2025-06-30 10:00-12:00 p8 r1 n0 m0 a1 [11]"};
+    }
+
+    void cancelledOccurrences()
+    {
+        QFETCH(QString, before);
+        QFETCH(ReservationInput, input);
+        QFETCH(QString, outcome);
+        QFETCH(QStringList, series);
+        for (const QString &statement : before.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            Exec(statement);
+        const QStringList stored = Dump();
+        const auto result = vlt::SaveReservation(input);
+        if (outcome != QLatin1String("saved")) {
+            QCOMPARE(result.outcome, SaveOutcome::NotFree);
+            QCOMPARE(Text(result.collidingBegin), outcome);
+            QCOMPARE(Dump(), stored);
+            return;
+        }
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.outcome, SaveOutcome::Saved);
+        QStringList written;
+        for (const QString &line : Dump())
+            if (line.section(QLatin1Char(' '), 0, 0).toInt() == input.ReservationID
+                || line.contains(QStringLiteral(" p%1 ").arg(input.ReservationID)))
+                written << line;
+        QCOMPARE(written, series);
     }
 
     // Two workstations store colliding reservations at the same moment, 100
