@@ -26,7 +26,7 @@ case "$build_type" in
 esac
 if [ -z "${BENCH_NO_BUILD:-}" ]; then
   cmake --build build -j "$(nproc)" --target bench_availability bench_rules bench_backup bench_startup \
-    bench_overlap bench_list bench_save bench_db >/dev/null
+    bench_overlap bench_list bench_save bench_db bench_shutdowncopy >/dev/null
 fi
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -97,6 +97,7 @@ for n in "${sizes[@]}"; do
   run "bench_rules $n 200" build/bench/rules/bench_rules "$n" 200
   run "bench_backup $n" build/bench/output/bench_backup "$n"
   run "bench_startup 3 (program folder) $n" build/bench/startup/bench_startup 3 "" "$n"
+  run "bench_shutdowncopy $n 3" build/bench/core/bench_shutdowncopy "$n" 3
   write_results
 done
 # The others at their own sizes, for the record.

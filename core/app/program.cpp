@@ -13,6 +13,7 @@
 #include "editors/settingselect.h"
 #include "platform/audio/soundplayer.h"
 #include "platform/base/progpath.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/display/displaymode.h"
 #include "platform/forms/busycursor.h"
@@ -59,6 +60,12 @@ void ShowFatal(FatalBox box, const QString &title, const QString &message)
 }
 
 } // namespace
+
+bool ProgramApplication::notify(QObject *receiver, QEvent *event)
+{
+    const db::ActionDeadline action(db::ActionDeadline::New);
+    return QApplication::notify(receiver, event);
+}
 
 void WireProgram()
 {

@@ -101,6 +101,8 @@ RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QStri
 // expression "LastName like", the text "Anna Berg", the joiner "@@AND@@" and
 // the wildcard "%". A blank text gives "". A text with a backslash is taken
 // whole. Single quotes of the text are doubled, so it can't end the literal.
+// With a wildcard (a LIKE pattern) a typed "%", "_" or "\" matches itself:
+// escaped by "\", with " ESCAPE '\'" after that word's pattern.
 QString BuildSearchCondition(const QString &fieldExpression, const QString &searchText,
                              const QString &joiner, const QString &wildcard);
 
@@ -129,7 +131,17 @@ QStringList AutoDeleteStatements(double cutoff);
 // copy "<name>_bak.mdb" is made and the file stays as it is. False, with the file unchanged, when path is not the file that was
 // opened, the connection is still open, another program holds the lock, a
 // "-journal" file lies beside the database, or any step fails.
-bool CompactDatabase(const QString &path);
+// The copy "<name>_bak.mdb" is written under a name of its own and replaces
+// the last one only when SQLite's quick check finds it sound; when the check
+// (or the compaction) finds the database damaged, *damaged is set and the last
+// sound copy stays, and the user is told (ReportDamagedDatabase). Waits for
+// another workstation's lock as one action does
+// (db::ActionDeadline), then gives up with the file as it is.
+bool CompactDatabase(const QString &path, bool *damaged = nullptr);
+
+// Tells the user that the database at path is damaged and what to do: put
+// the last sound copy "<name>_bak.mdb" in its place or restore a backup.
+void ReportDamagedDatabase(const QString &path);
 
 // The steps of the compaction, for tests that make one of them fail.
 enum class CompactStep { Lock, Vacuum, Check, Backup, Replace };

@@ -48,6 +48,7 @@ constexpr int TextDbDamaged = 1163;
 constexpr int TextDbBadValue = 1164;
 constexpr int TextDbRolledBack = 1165;
 constexpr int TextDbDetail = 1166;   // @1 the database's description
+constexpr int TextDbBusy = 1430;
 
 void Report(bool isError, const QString &title, const QString &message)
 {
@@ -90,6 +91,9 @@ int DatabaseErrorText(int code)
         return TextDbUnique;
     }
     switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return TextDbBusy;
     case SQLITE_CONSTRAINT:
         return TextDbConstraint;
     case SQLITE_READONLY:
@@ -112,12 +116,17 @@ QString UserErrorMessage(const QString &message)
     const int code = db::DbError::CodeOfRecent(message);
     if (code == 0)
         return message;
+    return DatabaseErrorMessage(code, message);
+}
+
+QString DatabaseErrorMessage(int code, const QString &description)
+{
     // Without the language's texts (none loaded yet) the description stands alone.
     const QString kind = GetText(DatabaseErrorText(code));
     if (kind.isEmpty())
-        return message;
-    const QString detail = GetText(TextDbDetail, message);
-    return kind + QStringLiteral("\n\n") + (detail.isEmpty() ? message : detail);
+        return description;
+    const QString detail = GetText(TextDbDetail, description);
+    return kind + QStringLiteral("\n\n") + (detail.isEmpty() ? description : detail);
 }
 
 void OfferSavedFile(const QString &title, const QString &path)

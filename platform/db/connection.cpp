@@ -2,6 +2,7 @@
 
 #include "platform/base/variant.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/dialect.h"
 #include "platform/db/internal.h"
 #include "platform/db/recordset.h"
@@ -556,6 +557,13 @@ int Connection::OnBusy(void *self, int count)
         return 0;
     if (prior + delay > c->m_busyTimeout)
         delay = int(c->m_busyTimeout - prior);
+    // An open action's statements share one allowance of waiting.
+    if (const qint64 left = ActionDeadline::RemainingMs(); left >= 0) {
+        if (left == 0)
+            return 0;
+        delay = int(std::min<qint64>(delay, left));
+        ActionDeadline::NoteWait(delay);
+    }
     if (c->m_waitObserver)
         c->m_waitObserver();
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));

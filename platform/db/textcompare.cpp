@@ -308,6 +308,18 @@ bool TextComparer::Like(QStringView text, QStringView pattern, char32_t escape)
         t.size(), [&](qsizetype i) { return t[i]; }, p.size(), [&](qsizetype j) { return p[j]; });
 }
 
+QString TextComparer::LikeLiteral(QStringView text, QChar escape)
+{
+    QString literal;
+    literal.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == escape)
+            literal += escape;
+        literal += c;
+    }
+    return literal;
+}
+
 bool TextComparer::LikeUtf8(const char *text, const char *pattern, char32_t escape)
 {
     if (escape < 0x80 && IsAscii(text) && IsAscii(pattern)) {

@@ -35,6 +35,9 @@ public:
     // escape, when not null, makes the character after it literal.
     static bool Like(QStringView text, QStringView pattern, char32_t escape = 0);
     static bool LikeUtf8(const char *text, const char *pattern, char32_t escape = 0);
+    // The text as a part of a LIKE pattern that matches it character for
+    // character: "%", "_" and the escape itself each preceded by the escape.
+    static QString LikeLiteral(QStringView text, QChar escape = QLatin1Char('\\'));
 
     struct AsciiTable;
 
