@@ -433,7 +433,7 @@ void frm_Reservations::SetFilter(const QString &vSearchString)
     // A search that could not read found nothing out: it must not say so.
     if (searching && list.ReadFailed()) {
         pic_Search->hide();
-        ShowErrorDialog(GetText(1439), GetText(1431, EchoText(vSearchString)), forms::MainWindow());
+        ShowSearchNotRead(vSearchString);
         SetTimeFilter();
         return;
     }

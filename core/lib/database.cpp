@@ -18,6 +18,7 @@
 
 #include "vlt_schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -286,17 +287,14 @@ bool FileIsSound(const QString &path)
     }
 }
 
-// A copy that is either complete and sound under its name or not there at
-// all: it is written under a name of its own, read back by the quick check
-// and only then renamed over the last copy, so a damaged file never replaces
-// a sound copy (*damaged is then set).
-bool CopyFileWhole(const QString &from, const QString &to, bool *damaged)
+// A copy that is either complete under its name or not there at all, taken
+// under a shared lock, so no writer is half-way through.
+bool CopyFileWhole(const QString &from, const QString &to)
 {
     const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
     bool copied = false;
     try {
-        // A shared lock while the bytes are copied: no writer is half-way.
         auto conn = db::Connection::Open(from);
         {
             const db::ReadScope read(*conn);
@@ -306,15 +304,17 @@ bool CopyFileWhole(const QString &from, const QString &to, bool *damaged)
     } catch (const std::exception &) {
         copied = false;
     }
-    if (copied && !FileIsSound(part)) {
-        *damaged = true;
-        copied = false;
-    }
     if (!copied || !KeepsOwnership(part, from) || !SyncPath(part, false) || !RenameFile(part, to)) {
         QFile::remove(part);
         return false;
     }
     return true;
+}
+
+QString BackupCopyOf(const QString &dbPath)
+{
+    const QFileInfo info(dbPath);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_bak.mdb");
 }
 
 // Worth rewriting the file when at least a quarter of its pages are free;
@@ -658,7 +658,9 @@ bool CompactDatabase(const QString &path, bool *damaged)
     const QFileInfo info(target);
     const QString folder = info.absolutePath() + QLatin1Char('/');
     const QString tmp = folder + info.completeBaseName() + QStringLiteral("_tmp.mdb");
-    const QString bak = folder + info.completeBaseName() + QStringLiteral("_bak.mdb");
+    // The copy of the file as it was waits beside the last sound one until
+    // the next start has checked it.
+    const QString unchecked = BackupCopyOf(target) + QStringLiteral(".new");
 
     bool replaced = false;
     try {
@@ -673,7 +675,7 @@ bool CompactDatabase(const QString &path, bool *damaged)
         if (!CompactionDue(target)) {
             // Nothing worth returning: only the copy of the file as it was
             // before this shutdown is made; the file itself stays as it is.
-            if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, bak, &foundDamage))
+            if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, unchecked))
                 throw db::DbError(0, QStringLiteral("The backup copy can't be written."));
             ReleaseDatabaseLock();
             return result(true);
@@ -695,7 +697,7 @@ bool CompactDatabase(const QString &path, bool *damaged)
             foundDamage = true;
             throw db::DbError(0, QStringLiteral("The compacted copy is damaged."));
         }
-        if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, bak, &foundDamage))
+        if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, unchecked))
             throw db::DbError(0, QStringLiteral("The backup copy can't be written."));
         // The new file keeps the old one's owner, group and permissions, or
         // the database stays as it is: in a folder shared by a group, a file
@@ -718,9 +720,28 @@ bool CompactDatabase(const QString &path, bool *damaged)
 
 void ReportDamagedDatabase(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString bak = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_bak.mdb");
-    ReportError(GetText(1432), GetText(1433, QDir::toNativeSeparators(path), QDir::toNativeSeparators(bak)));
+    ReportError(GetText(1432), GetText(1433, QDir::toNativeSeparators(path),
+                                       QDir::toNativeSeparators(BackupCopyOf(path))));
+}
+
+ShutdownCopy CheckShutdownCopy(const QString &path)
+{
+    const QString bak = BackupCopyOf(path);
+    // Taken first under a name of this program's own, so a copy another
+    // workstation's shutdown writes meanwhile waits for the next start.
+    const QString checking = bak + QStringLiteral(".check-") + QString::number(QCoreApplication::applicationPid());
+    if (!RenameFile(bak + QStringLiteral(".new"), checking))
+        return ShutdownCopy::None;
+    if (!FileIsSound(checking)) {
+        QFile::remove(checking);
+        return ShutdownCopy::Damaged;
+    }
+    if (!RenameFile(checking, bak)) {
+        QFile::remove(checking);
+        return ShutdownCopy::None;
+    }
+    SyncPath(QFileInfo(bak).absolutePath(), true);
+    return ShutdownCopy::Sound;
 }
 
 void SetCompactFaultHook(std::function<bool(CompactStep)> hook)

@@ -4,6 +4,7 @@
 // writes needs no write lock of its own.
 #include "programfixture.h"
 
+#include "controls/list/kvlist.h"
 #include "core/app/program.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
@@ -19,6 +20,7 @@
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/forms/form.h"
+#include "platform/forms/textbox.h"
 #include "reservations/reservationlist.h"
 
 #include <QCryptographicHash>
@@ -232,6 +234,7 @@ private slots:
         G().DbConnection->Close();
         // A copy of the file as it was, made before the other workstation came.
         QVERIFY(CompactDatabase(DbFile()));
+        QCOMPARE(CheckShutdownCopy(DbFile()), ShutdownCopy::Sound);
         const QByteArray bak = FileHash(BakFile());
         const QByteArray data = FileHash(DbFile());
         QVERIFY(!bak.isEmpty());
@@ -245,6 +248,7 @@ private slots:
         }
         QCOMPARE(FileHash(DbFile()), data);
         QCOMPARE(FileHash(BakFile()), bak);
+        QVERIFY(!QFileInfo::exists(BakFile() + QStringLiteral(".new")));
         QVERIFY(OpenDatabase());
     }
 

@@ -586,6 +586,8 @@ private slots:
 
         const QString folder = m_dir.filePath(QStringLiteral("Data/"));
         QVERIFY(QFileInfo(m_db).size() < sizeBefore);
+        // The copy of the file as it was becomes the last copy once checked.
+        QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::Sound);
         QCOMPARE(FileHash(folder + QStringLiteral("data_bak.mdb")), before);
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("data_tmp.mdb")));
         // The compacted file is the same database.
@@ -621,19 +623,21 @@ private slots:
         QCOMPARE(asked, QList<vlt::CompactStep>({vlt::CompactStep::Lock, vlt::CompactStep::Backup}));
         QCOMPARE(inode(), inodeBefore);
         QCOMPARE(FileHash(m_db), before);
+        QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::Sound);
         QCOMPARE(FileHash(bak), before);
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("data_tmp.mdb")));
         QVERIFY(vlt::OpenDatabase());
         QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Prefs")), 4);
     }
 
-    // One zeroed b-tree page in the middle of the file: the shutdown's copy of
-    // it is refused by the check, the last sound copy stays, the user is told;
-    // whether the compaction is due or not.
+    // One zeroed b-tree page in the file: the copy of it never replaces the
+    // last sound copy, and the user is told. With a compaction due, the
+    // compaction finds it at the shutdown; else the check of the copy at the
+    // next start does.
     void damagedFileNeverReplacesSoundCopy_data()
     {
         QTest::addColumn<bool>("compactionDue");
-        QTest::newRow("copy only") << false;
+        QTest::newRow("copy only, checked at the next start") << false;
         QTest::newRow("compaction due") << true;
     }
     void damagedFileNeverReplacesSoundCopy()
@@ -649,14 +653,15 @@ private slots:
         const QString bak = m_dir.filePath(QStringLiteral("Data/data_bak.mdb"));
         QFile::remove(bak);
         QVERIFY(vlt::CompactDatabase(m_db));
+        QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::Sound);
         const QByteArray sound = FileHash(bak);
         QVERIFY(!sound.isEmpty());
         QVERIFY(vlt::OpenDatabase());
         if (compactionDue)
-            vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID > 1000"));
+            vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID > 1500"));
         fixture::CloseDatabase();
 
-        // The page in the middle of the clients' rows, zeroed.
+        // A page among the clients' rows that stay, zeroed.
         const qint64 pageSize = 4096;
         {
             QFile f(m_db);
@@ -664,7 +669,7 @@ private slots:
             QCOMPARE(f.size() % pageSize, 0);
             const qint64 pages = f.size() / pageSize;
             QVERIFY(pages > 100);
-            QVERIFY(f.seek((pages / 4) * pageSize));
+            QVERIFY(f.seek((pages / 3) * pageSize));
             f.write(QByteArray(int(pageSize), '\0'));
         }
         const QByteArray damaged = FileHash(m_db);
@@ -673,12 +678,22 @@ private slots:
 
         fixture::Reports reports;
         bool found = false;
-        QVERIFY(!vlt::CompactDatabase(m_db, &found));
-        QVERIFY(found);
-        QCOMPARE(FileHash(bak), sound);
+        vlt::CompactDatabase(m_db, &found);
         QCOMPARE(FileHash(m_db), damaged);
-        QVERIFY(!QFileInfo::exists(bak + QStringLiteral(".part")));
+        QCOMPARE(FileHash(bak), sound);
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("Data/data_tmp.mdb"))));
+        if (compactionDue) {
+            QVERIFY(found);
+        } else {
+            QVERIFY(!found);
+            QVERIFY(reports.entries.isEmpty());
+            QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::Damaged);
+            vlt::ReportDamagedDatabase(m_db);
+        }
+        QCOMPARE(FileHash(bak), sound);
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Data"))).entryList({QStringLiteral("data_bak.mdb*")}),
+                 QStringList{QStringLiteral("data_bak.mdb")});
+        QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::None);
         QCOMPARE(reports.entries.size(), 1);
         QCOMPARE(reports.entries.at(0).title, QStringLiteral("Datenbank beschädigt"));
         QVERIFY(reports.entries.at(0).message.contains(QDir::toNativeSeparators(bak)));
@@ -703,6 +718,7 @@ private slots:
         const qint64 sizeBefore = QFileInfo(m_db).size();
 
         QVERIFY(vlt::CompactDatabase(m_db));
+        QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::Sound);
 
         QVERIFY(QFileInfo(m_db).size() < sizeBefore);
         for (const QString &file : {m_db, m_dir.filePath(QStringLiteral("Data/data_bak.mdb"))}) {
@@ -741,6 +757,7 @@ private slots:
         const QString folder = m_dir.filePath(QStringLiteral("Data/"));
         const QString bak = folder + QStringLiteral("data_bak.mdb");
         QFile::remove(bak);
+        QFile::remove(bak + QStringLiteral(".new"));
         QString target = m_db;
         if (cause == QLatin1String("other")) {
             target = m_dir.filePath(QStringLiteral("other.mdb"));
@@ -773,9 +790,10 @@ private slots:
         QCOMPARE(FileHash(target), before);
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("data_tmp.mdb")));
         // The backup copy is written whole or not at all.
-        if (QFileInfo::exists(bak))
-            QCOMPARE(FileHash(bak), before);
-        QVERIFY(!QFileInfo::exists(bak + QStringLiteral(".part")));
+        if (QFileInfo::exists(bak + QStringLiteral(".new")))
+            QCOMPARE(FileHash(bak + QStringLiteral(".new")), before);
+        QVERIFY(!QFileInfo::exists(bak));
+        QVERIFY(!QFileInfo::exists(bak + QStringLiteral(".new.part")));
         fixture::CloseDatabase();
         QVERIFY(vlt::OpenDatabase());
         QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Groups")), 1);
