@@ -26,8 +26,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -164,8 +164,10 @@ int AcquireSharedLock(const QString &dbPath)
             return error == EINTR ? EWOULDBLOCK : error;
         }
         const int pause = int(left < 0 ? kPollMs : std::min<qint64>(kPollMs, left));
-        db::ActionDeadline::NoteWait(pause);
+        const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        db::ActionDeadline::NoteWait(
+            std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     }
     s_lock.fd = fd;
     s_lock.dbPath = dbPath;
@@ -193,6 +195,13 @@ bool PathTaken(const QString &path)
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+bool SqliteDamage(int code)
+{
+    constexpr int kSqliteCorrupt = 11;
+    constexpr int kSqliteNotADb = 26;
+    return code < 3000 && ((code & 0xff) == kSqliteCorrupt || (code & 0xff) == kSqliteNotADb);
+}
+
 // The cause the user reads when the database at path can't be opened, in
 // the start-up language; "" when none of the known ones.
 QString OpenFailureCause(const QString &path, int sqliteCode, int lockError)
@@ -212,6 +221,8 @@ QString OpenFailureCause(const QString &path, int sqliteCode, int lockError)
         return GetText(1434);
     if ((sqliteCode & 0xff) == kSqliteNotADb)
         return GetText(1438);
+    if (SqliteDamage(sqliteCode))
+        return GetText(1163);
     return QString();
 }
 
@@ -264,13 +275,6 @@ bool KeepsOwnership(const QString &path, const QString &original)
     const bool kept = KeepOwnership(fd, original);
     ::close(fd);
     return kept;
-}
-
-bool SqliteDamage(int code)
-{
-    constexpr int kSqliteCorrupt = 11;
-    constexpr int kSqliteNotADb = 26;
-    return code < 3000 && ((code & 0xff) == kSqliteCorrupt || (code & 0xff) == kSqliteNotADb);
 }
 
 // SQLite's quick check of a file no one else has open; a file it can't

@@ -241,7 +241,7 @@ private slots:
         // Typed wildcards match themselves: no name begins with them.
         QTest::newRow("percent") << "%" << QList<int>{0} << 10;
         QTest::newRow("underscore") << "_" << QList<int>{0} << 10;
-        QTest::newRow("n, underscore") << "n_" << QList<int>{0, 100} << 10;
+        QTest::newRow("underscore, a") << "_a" << QList<int>{0, 100} << 10;
     }
     void search()
     {

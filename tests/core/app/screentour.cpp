@@ -169,7 +169,7 @@ void LockedDatabase(frm_Main &main)
 {
     const forms::ModalHandler previous = forms::SetModalHandler([](forms::Form &form) {
         static int shot = 0;
-        ShotWindow(QStringLiteral(shot++ == 0 ? "busy-save" : "busy-search"), &form);
+        ShotWindow(QString::fromLatin1(shot++ == 0 ? "busy-save" : "busy-search"), &form);
     });
     auto &editor = forms::Get<frm_EditorGroups>();
     editor.ShowModeless(&main);

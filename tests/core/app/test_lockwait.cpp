@@ -95,17 +95,18 @@ class LockWaitTest : public QObject
     }
 
     // The database's own words only on the detail line, the last one.
-    static bool DetailOnlyAtEnd(const QString &message)
+    static bool DetailOnlyAtEnd(QString message)
     {
-        const QStringList parts = message.split(QStringLiteral("\n\n"));
-        return parts.size() > 1 && parts.last().startsWith(GetText(1166, QString()))
+        const QString detail = GetText(1166, QStringLiteral("\x01")).section(QLatin1Char('\x01'), 0, 0);
+        const QStringList parts = message.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QStringLiteral("\n\n"));
+        return parts.size() > 1 && parts.last().startsWith(detail)
                && parts.last().contains(QStringLiteral("database is locked"))
                && !parts.mid(0, parts.size() - 1).join(QString()).contains(QStringLiteral("locked"));
     }
     // The busy message: the language's words, then that detail line.
     static bool IsBusyMessage(const QString &message)
     {
-        return message.startsWith(Shown(1430)) && DetailOnlyAtEnd(message);
+        return message.startsWith(GetText(1430)) && DetailOnlyAtEnd(message);
     }
 
     void Start() { m_clock.start(); }
@@ -287,12 +288,13 @@ private slots:
     // Last: the shutdown ends the run.
     void shutdown()
     {
-        // Old reservations are deleted at the shutdown: a write that must wait.
+        // Old reservations are deleted at the shutdown: a write that must
+        // wait for the other workstation's.
         G().ResvAutoDeleteFX = 2;
         const QByteArray data = FileHash(DbFile());
         const qsizetype before = m_dialogs->Asked().size();
         {
-            const OtherWorkstation other(DbFile(), true);
+            const OtherWorkstation other(DbFile(), false);
             Start();
             Main().CloseVLT();
             QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));

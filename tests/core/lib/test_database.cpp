@@ -658,18 +658,25 @@ private slots:
         QVERIFY(!sound.isEmpty());
         QVERIFY(vlt::OpenDatabase());
         if (compactionDue)
-            vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID > 1500"));
+            vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID > 800"));
         fixture::CloseDatabase();
 
-        // A page among the clients' rows that stay, zeroed.
+        // A leaf page of the clients' rows that stay, zeroed.
+        QList<qint64> leaves;
+        {
+            auto conn = vlt::db::Connection::Open(m_db);
+            auto rs = conn->OpenRecordset(QStringLiteral(
+                "SELECT pageno FROM dbstat WHERE name='tbl_Clients' AND pagetype='leaf' ORDER BY pageno"));
+            for (; !rs->EOF_(); rs->MoveNext())
+                leaves << rs->Field(0).toInteger();
+            conn->Close();
+        }
+        QVERIFY(leaves.size() > 100);
         const qint64 pageSize = 4096;
         {
             QFile f(m_db);
             QVERIFY(f.open(QIODevice::ReadWrite));
-            QCOMPARE(f.size() % pageSize, 0);
-            const qint64 pages = f.size() / pageSize;
-            QVERIFY(pages > 100);
-            QVERIFY(f.seek((pages / 3) * pageSize));
+            QVERIFY(f.seek((leaves.at(leaves.size() / 4) - 1) * pageSize));
             f.write(QByteArray(int(pageSize), '\0'));
         }
         const QByteArray damaged = FileHash(m_db);
