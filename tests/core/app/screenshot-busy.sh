@@ -53,7 +53,7 @@ for language in Deutsch English; do
   program=$!
   box=""
   for _ in $(seq 1 100); do
-    box=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) {print $1; exit}')
+    box=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) {print $1; exit}' || true)
     [ -n "$box" ] && break
     sleep 0.1
   done
