@@ -5,8 +5,8 @@
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
 #include "core/lib/texts.h"
-#include "platform/db/connection.h"
 #include "platform/base/variant.h"
+#include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 
 #include <QStringList>
