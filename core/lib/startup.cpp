@@ -17,6 +17,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include <exception>
@@ -149,7 +150,10 @@ int RunStartSteps()
     SetReportHandler(previous);
     if (!opened) {
         TellFatal(FatalBox::System, title, message);
-        return FileExists(g.DbPath) ? ExitDatabaseError : ExitDatabaseMissing;
+        // Missing only when nothing at all is there: a folder or a link in a
+        // circle is a database path that can't be opened.
+        const QFileInfo at(g.DbPath);
+        return at.exists() || at.isSymLink() ? ExitDatabaseError : ExitDatabaseMissing;
     }
 
     bool languageFound = true;
