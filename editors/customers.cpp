@@ -12,6 +12,7 @@
 #include "editors/editorcustomer.h"
 #include "editors/editorstyle.h"
 #include "platform/codes/inputcodes.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/controlbase.h"
 #include "platform/forms/fonts.h"
@@ -156,6 +157,7 @@ void frm_Customers::Form_Load()
 
 void frm_Customers::SetFilter(const QString &vSearchString)
 {
+    const db::ActionDeadline action;
     const bool searching = !vSearchString.trimmed().isEmpty();
     // A search the database can't run says so, and the list stays as it is.
     if (searching && !AcceptSearchText(vSearchString))
@@ -169,6 +171,12 @@ void frm_Customers::SetFilter(const QString &vSearchString)
     list.SetUseDefaultSQLWhere(true);
     list.SetSQLSelect(kSelect);
     list.ChangeRecordset();
+    if (searching && list.ReadFailed()) {
+        pic_Search->hide();
+        ShowSearchNotRead(vSearchString);
+        SetFilter(QString());
+        return;
+    }
     if (searching && list.RecordCount() == 0) {
         pic_Search->hide();
         ShowInfoDialog(GetText(70), GetText(71, EchoText(vSearchString)), forms::MainWindow());

@@ -21,6 +21,7 @@
 #include "output/mail/reservationmail.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/forms/busycursor.h"
@@ -401,6 +402,7 @@ void frm_Reservations::SetTimeFilter()
 
 void frm_Reservations::SetFilter(const QString &vSearchString)
 {
+    const db::ActionDeadline action;
     QString condition;
     const bool searching = !vSearchString.trimmed().isEmpty();
     // A search the database can't run says so, and the list stays as it is.
@@ -421,6 +423,13 @@ void frm_Reservations::SetFilter(const QString &vSearchString)
     list.SetSQLSelect(QStringLiteral("SELECT * FROM qry_ReservationsAll"));
     list.ChangeRecordset();
 
+    // A search that could not read found nothing out: it must not say so.
+    if (searching && list.ReadFailed()) {
+        pic_Search->hide();
+        ShowSearchNotRead(vSearchString);
+        SetTimeFilter();
+        return;
+    }
     if (searching && list.RecordCount() == 0) {
         pic_Search->hide();
         ShowInfoDialog(GetText(70), GetText(161, EchoText(vSearchString)), forms::MainWindow());

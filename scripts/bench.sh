@@ -27,7 +27,7 @@ case "$build_type" in
 esac
 if [ -z "${BENCH_NO_BUILD:-}" ]; then
   cmake --build build -j "$(nproc)" --target bench_availability bench_rules bench_search bench_backup \
-    bench_startup bench_overlap bench_list bench_save bench_db >/dev/null
+    bench_startup bench_overlap bench_list bench_save bench_db bench_shutdowncopy >/dev/null
 fi
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -116,6 +116,7 @@ for n in "${sizes[@]}"; do
   run "bench_search $n" build/bench/reservations/bench_search "$n"
   run "bench_backup $n" build/bench/output/bench_backup "$n"
   run "bench_startup 3 (program folder) $n" build/bench/startup/bench_startup 3 "" "$n"
+  run "bench_shutdowncopy $n 3" build/bench/core/bench_shutdowncopy "$n" 3
   write_results
 done
 # The others at their own sizes, for the record.

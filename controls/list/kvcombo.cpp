@@ -52,20 +52,6 @@ QString TextOf(const Variant &v)
     return v.isNull() || v.isEmpty() ? QString() : v.toText();
 }
 
-// A LIKE pattern that matches texts beginning with typed, character for
-// character: the typed wildcards and the escape itself are literal.
-QString PrefixPattern(const QString &typed)
-{
-    QString p;
-    p.reserve(typed.size() * 2 + 1);
-    for (const QChar c : typed) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            p += QLatin1Char('\\');
-        p += c;
-    }
-    return p + QLatin1Char('%');
-}
-
 } // namespace
 
 kv_Combo::kv_Combo(QWidget *parent) : UserControl(parent)
@@ -326,7 +312,7 @@ void kv_Combo::TypeAhead()
             const QString pattern = PrefixPattern(typed);
             for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
                 const Variant v = rs->Field(m_boundText);
-                if (v.isNull() || !db::TextComparer::Like(v.toText(), pattern, U'\\'))
+                if (v.isNull() || !db::TextComparer::Like(v.toText(), pattern, PrefixEscape))
                     continue;
                 key = rs->Field(m_boundID);
                 rowText = v.toText();

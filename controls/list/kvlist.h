@@ -467,6 +467,8 @@ private:
     bool MoveCursor(int Mode, int &key);
     void HandleKeyDown(short &KeyCode, short &Shift);
     void HandleKeyPress(short &KeyAscii);
+    // Moves the recordset to the first row whose search field begins with typed.
+    bool FindTypedPrefix(const QString &typed);
     void HandleDblClick();
     // Mouse: button, shift state and position in pixels of the client area.
     void HandleMouseDown(short Button, short Shift, float X, float Y);

@@ -8,6 +8,7 @@
 #include "controls/list/sqlcompose.h"
 #include "platform/codes/inputcodes.h"
 #include "platform/db/recordset.h"
+#include "platform/db/textcompare.h"
 #include "platform/forms/clock.h"
 
 namespace vlt {
@@ -148,6 +149,20 @@ void kv_List::SendKey(short KeyCode, short Shift)
     HandleKeyDown(KeyCode, Shift);
 }
 
+bool kv_List::FindTypedPrefix(const QString &typed)
+{
+    const int field = m_rs->FieldIndex(m_keybSearchField.trimmed());
+    if (field < 0)
+        return false;
+    const QString pattern = PrefixPattern(typed);
+    for (m_rs->MoveFirst(); !m_rs->EOF_(); m_rs->MoveNext()) {
+        const Variant v = m_rs->Field(field);
+        if (!v.isNull() && db::TextComparer::Like(v.toText(), pattern, PrefixEscape))
+            return true;
+    }
+    return false;
+}
+
 void kv_List::HandleKeyPress(short &KeyAscii)
 {
     const ushort code = ushort(KeyAscii);
@@ -157,11 +172,9 @@ void kv_List::HandleKeyPress(short &KeyAscii)
         if (!m_searchInProgress) {
             m_searchInProgress = true;
             try {
-                // The typed text is a value: its quotes are doubled.
-                QString text = m_searchText;
-                text.replace(QLatin1Char('\''), QLatin1String("''"));
-                const QString criteria = m_keybSearchField + QStringLiteral(" LIKE '") + text + QStringLiteral("%'");
-                if (m_rs && !m_idField.isEmpty() && m_rs->Find(criteria, db::FindStart::First)) {
+                // The typed text is a value, compared character for character:
+                // its "%" and "_" match themselves.
+                if (m_rs && !m_idField.isEmpty() && FindTypedPrefix(m_searchText)) {
                     m_cursorID = m_rs->Field(m_idField);
                     m_cursorRow = GetRowPos(m_cursorID);
                     if (m_keyboardSelect) {

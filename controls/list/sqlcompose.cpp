@@ -4,6 +4,7 @@
 
 #include "controls/list/kvcolumn.h"
 #include "platform/base/vbtext.h"
+#include "platform/db/textcompare.h"
 
 namespace vlt {
 
@@ -91,6 +92,11 @@ std::optional<QString> KeyCondition(const QString &field, const Variant &id)
     if (!key)
         return std::nullopt;
     return field + QLatin1Char('=') + QString::number(*key);
+}
+
+QString PrefixPattern(const QString &typed)
+{
+    return db::TextComparer::LikeLiteral(typed, QChar(PrefixEscape)) + QLatin1Char('%');
 }
 
 } // namespace vlt

@@ -37,6 +37,12 @@ SqlPart BuildSQLOrder(const kvColumns &columns, const QString &initOrder);
 // Nothing for any other value, so no text of a host or user reaches the SQL.
 std::optional<qint64> SqlKey(const Variant &id);
 
+// A LIKE pattern that matches texts beginning with typed, character for
+// character: the typed wildcards and the escape itself are literal (with
+// PrefixEscape as the escape of the comparison).
+constexpr char32_t PrefixEscape = U'\\';
+QString PrefixPattern(const QString &typed);
+
 // "<field>=<key>" for a key that SqlKey accepts.
 std::optional<QString> KeyCondition(const QString &field, const Variant &id);
 

@@ -3,11 +3,9 @@
 
 #include "vlt_version.h"
 
-#include <QApplication>
-
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    vlt::ProgramApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlanta"));
     QApplication::setApplicationVersion(QStringLiteral(VLT_VERSION_TEXT));
     return vlt::Main();

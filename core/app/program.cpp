@@ -13,6 +13,7 @@
 #include "editors/settingselect.h"
 #include "platform/audio/soundplayer.h"
 #include "platform/base/progpath.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/display/displaymode.h"
 #include "platform/forms/busycursor.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -59,6 +61,12 @@ void ShowFatal(FatalBox box, const QString &title, const QString &message)
 }
 
 } // namespace
+
+bool ProgramApplication::notify(QObject *receiver, QEvent *event)
+{
+    const db::ActionDeadline action(db::ActionDeadline::New);
+    return QApplication::notify(receiver, event);
+}
 
 void WireProgram()
 {
@@ -152,6 +160,22 @@ void EndWithoutDisplay()
     std::_Exit(ExitDisplayLost);
 }
 
+// The copy the last shutdown left is checked once the window shows, off its
+// thread: on a large file the check takes seconds. A damaged one is reported
+// when the check ends; the last sound copy stays.
+std::unique_ptr<QThread> CheckShutdownCopyLater(frm_Main &main)
+{
+    const QString path = G().DbConnection ? G().DbConnection->Path() : G().DbPath;
+    auto found = std::make_shared<ShutdownCopy>(ShutdownCopy::None);
+    std::unique_ptr<QThread> thread(QThread::create([path, found] { *found = CheckShutdownCopy(path); }));
+    QObject::connect(thread.get(), &QThread::finished, &main, [path, found] {
+        if (*found == ShutdownCopy::Damaged)
+            ReportDamagedDatabase(path);
+    });
+    QTimer::singleShot(0, thread.get(), [t = thread.get()] { t->start(QThread::LowPriority); });
+    return thread;
+}
+
 } // namespace
 
 int Main()
@@ -169,6 +193,7 @@ int Main()
     main.ShowModeless();
     QTimer::singleShot(0, &main, [busy]() mutable { busy.reset(); });
     busy.reset();
+    std::unique_ptr<QThread> copyCheck = CheckShutdownCopyLater(main);
     RouteEndSignals(main);
     // However the event loop is told to end, the shutdown runs first (once).
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &main, [&main] { main.CloseVLT(); });
@@ -178,6 +203,7 @@ int Main()
     s_inEventLoop = true;
     const int code = QApplication::exec();
     s_inEventLoop = false;
+    copyCheck->wait();
     // No window outlives the application object.
     forms::UnloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,7 +2,21 @@
 // The program as its entry runs it, for the entry and for tools that show the
 // program's windows as the program builds them (the screen tour).
 
+#include <QApplication>
+
 namespace vlt {
+
+// The program's application object: every event it hands out is one action
+// of the user's (a click, a key, a timer's tick), whose statements together
+// wait for another workstation's lock no longer than one action may
+// (db::ActionDeadline); an event handled while another waits for a dialog is
+// an action of its own.
+class ProgramApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override;
+};
 
 // Wires the parts together: fonts, dialog reports, the fatal messages, the
 // main window's pages, the settings menu, the venue hand-over and the display.

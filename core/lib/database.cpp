@@ -12,18 +12,23 @@
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
 #include "platform/base/vbtext.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
+#include "platform/db/textcompare.h"
 
 #include "vlt_schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -40,6 +45,7 @@ const QString AndMarker = QStringLiteral("@@AND@@");
 // SQLite's primary result codes of a lock another connection holds.
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
+constexpr int kSqliteCantOpen = 14;
 
 // The lock every running program holds on "<database>.lock": shared while it
 // runs, exclusive while it compacts.
@@ -140,26 +146,85 @@ int OpenLockFile(const QString &dbPath)
 }
 
 // Takes the shared lock, waiting while another program compacts (never
-// longer than a statement waits). False when it can't be had.
-bool AcquireSharedLock(const QString &dbPath)
+// longer than a statement waits, nor than the open action may). 0 when it
+// was taken, else the reason: EWOULDBLOCK while another program holds it
+// alone, else why the lock file can't be opened.
+int AcquireSharedLock(const QString &dbPath)
 {
     const int fd = OpenLockFile(dbPath);
     if (fd < 0)
-        return false;
-    const auto deadline = std::chrono::steady_clock::now()
-                          + std::chrono::milliseconds(DatabaseWaitMs);
-    for (;;) {
+        return errno;
+    constexpr int kPollMs = 50;
+    for (int waited = 0;; waited += kPollMs) {
         if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
             break;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+        const int error = errno;
+        const qint64 left = db::ActionDeadline::RemainingMs();
+        if ((error != EWOULDBLOCK && error != EINTR) || waited >= DatabaseWaitMs || left == 0) {
             ::close(fd);
-            return false;
+            return error == EINTR ? EWOULDBLOCK : error;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int pause = int(left < 0 ? kPollMs : std::min<qint64>(kPollMs, left));
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        db::ActionDeadline::NoteWait(
+            std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     }
     s_lock.fd = fd;
     s_lock.dbPath = dbPath;
+    return 0;
+}
+
+// Whether the program may create its files (lock, journal) in the folder:
+// tried, since only an attempt answers for every kind of file system and user.
+bool FolderTakesFiles(const QString &folder)
+{
+    QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.vorlanta-probe-XXXXXX"));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.constData());
     return true;
+}
+
+// Something lies at the path: a file, a folder, a link (even one that leads
+// nowhere or in a circle).
+bool PathTaken(const QString &path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool SqliteDamage(int code)
+{
+    constexpr int kSqliteCorrupt = 11;
+    constexpr int kSqliteNotADb = 26;
+    return code < 3000 && ((code & 0xff) == kSqliteCorrupt || (code & 0xff) == kSqliteNotADb);
+}
+
+// The cause the user reads when the database at path can't be opened, in
+// the start-up language; "" when none of the known ones.
+QString OpenFailureCause(const QString &path, int sqliteCode, int lockError)
+{
+    constexpr int kSqliteReadOnly = 8;
+    constexpr int kSqliteNotADb = 26;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0 && errno == ELOOP)
+        return GetText(1437);
+    if (::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return GetText(1436);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (lockError == EACCES || lockError == EPERM || lockError == EROFS || !FolderTakesFiles(folder))
+        return GetText(1435, QDir::toNativeSeparators(folder));
+    if ((sqliteCode & 0xff) == kSqliteReadOnly)
+        return GetText(1434);
+    if ((sqliteCode & 0xff) == kSqliteNotADb)
+        return GetText(1438);
+    if (SqliteDamage(sqliteCode))
+        return GetText(1163);
+    return QString();
 }
 
 // The lock alone, without waiting: converts this program's shared lock, or
@@ -213,17 +278,48 @@ bool KeepsOwnership(const QString &path, const QString &original)
     return kept;
 }
 
-// A copy that is either complete under its name or not there at all.
+// SQLite's quick check of a file no one else has open; a file it can't
+// even read is no sound one either.
+bool FileIsSound(const QString &path)
+{
+    try {
+        auto conn = db::Connection::Open(path);
+        conn->QuickCheck();
+        conn->Close();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// A copy that is either complete under its name or not there at all, taken
+// under a shared lock, so no writer is half-way through.
 bool CopyFileWhole(const QString &from, const QString &to)
 {
     const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
-    if (!QFile::copy(from, part) || !KeepsOwnership(part, from)
-        || !SyncPath(part, false) || !RenameFile(part, to)) {
+    bool copied = false;
+    try {
+        auto conn = db::Connection::Open(from);
+        {
+            const db::ReadScope read(*conn);
+            copied = QFile::copy(from, part);
+        }
+        conn->Close();
+    } catch (const std::exception &) {
+        copied = false;
+    }
+    if (!copied || !KeepsOwnership(part, from) || !SyncPath(part, false) || !RenameFile(part, to)) {
         QFile::remove(part);
         return false;
     }
     return true;
+}
+
+QString BackupCopyOf(const QString &dbPath)
+{
+    const QFileInfo info(dbPath);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_bak.mdb");
 }
 
 // Worth rewriting the file when at least a quarter of its pages are free;
@@ -246,17 +342,6 @@ bool CompactionDue(const QString &path)
     }
 }
 
-bool TempCopyIsSound(const QString &tmp)
-{
-    auto conn = db::Connection::Open(tmp);
-    auto rs = conn->OpenRecordset(QStringLiteral("PRAGMA quick_check"));
-    const bool ok = !rs->EOF_() && rs->RecordCount() == 1
-                    && rs->Field(0).toText() == QLatin1String("ok");
-    rs->Close();
-    conn->Close();
-    return ok;
-}
-
 } // namespace
 
 bool OpenDatabase()
@@ -266,7 +351,7 @@ bool OpenDatabase()
     g.DbPath = GetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), fallback);
     if (!FileExists(g.DbPath))
         g.DbPath = fallback;
-    if (!FileExists(g.DbPath)) {
+    if (!PathTaken(g.DbPath)) {
         ReportError(QStringLiteral("Datenbank nicht gefunden"),
                     QStringLiteral("Die Datenbank 'data.mdb' konnte nicht gefunden werden!\n\n"
                                    "Bitte Installieren Sie vorlanta erneut."));
@@ -283,12 +368,24 @@ bool OpenDatabase()
         ReportOpenFailure(1206, 1207, g.DbPath, GetText(1208));
         return false;
     }
+    // The start waits for another workstation as one action does.
+    const db::ActionDeadline action;
+    int lockError = 0;
     try {
         const QString canonical = QFileInfo(g.DbPath).canonicalFilePath();
+        if (canonical.isEmpty() || !QFileInfo(canonical).isFile())
+            throw db::DbError(kSqliteCantOpen, QStringLiteral("The database path is no file."));
         // Without the lock a compaction elsewhere could replace the file under us.
-        if (!AcquireSharedLock(canonical))
+        lockError = AcquireSharedLock(canonical);
+        if (lockError == EWOULDBLOCK)
             throw db::DbError(kSqliteBusy, QStringLiteral("The database lock can't be taken."));
+        if (lockError != 0)
+            throw db::DbError(kSqliteCantOpen, QStringLiteral("The lock file can't be opened: ")
+                                                   + QString::fromLocal8Bit(std::strerror(lockError)));
         auto conn = db::Connection::Open(g.DbPath, DatabaseWaitMs);
+        // A folder that takes no files lets the file be read, but no change be saved.
+        if (!FolderTakesFiles(QFileInfo(canonical).absolutePath()))
+            throw db::DbError(kSqliteCantOpen, QStringLiteral("The database's folder can't be written."));
         if (s_waitObserver)
             conn->SetWaitObserver(s_waitObserver);
         const QString missing = MissingFromSchema(*conn);
@@ -304,10 +401,19 @@ bool OpenDatabase()
         ReleaseDatabaseLock();
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);
         const QString reason = dbError ? dbError->description() : QString::fromUtf8(e.what());
-        if (IsBusyError(e))
-            ReportOpenFailure(1203, 1212, g.DbPath, reason);
-        else
-            ReportOpenFailure(1206, 1211, g.DbPath, reason);
+        // The advice names the cause once, in the start-up language; only
+        // what has no name of its own shows SQLite's words, as the detail.
+        LoadStartLanguage();
+        const auto detail = [&reason] {
+            const QString line = GetText(1166, reason);
+            return line.isEmpty() ? reason : line;
+        };
+        if (IsBusyError(e)) {
+            ReportOpenFailure(1203, 1212, g.DbPath, detail());
+        } else {
+            const QString cause = OpenFailureCause(g.DbPath, dbError ? dbError->code() : 0, lockError);
+            ReportOpenFailure(1206, 1211, g.DbPath, cause.isEmpty() ? detail() : cause);
+        }
         return false;
     }
     return true;
@@ -327,7 +433,8 @@ QString BusyMessage(const std::exception &e)
 {
     if (!IsBusyError(e))
         return QString();
-    return GetText(1204, static_cast<const db::DbError &>(e).description());
+    const auto &dbError = static_cast<const db::DbError &>(e);
+    return DatabaseErrorMessage(dbError.code(), dbError.description());
 }
 
 QString DescribeError(const std::exception &e)
@@ -450,8 +557,11 @@ RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field)
 QString BuildSearchCondition(const QString &fieldExpression, const QString &searchText,
                              const QString &joiner, const QString &wildcard)
 {
+    // A typed "%", "_" or "\\" of a LIKE pattern matches itself.
     const auto condition = [&](const QString &word) {
-        return fieldExpression + QLatin1Char(' ') + db::SqlText(wildcard + word + wildcard);
+        const QString literal = wildcard.isEmpty() ? word : db::TextComparer::LikeLiteral(word);
+        return fieldExpression + QLatin1Char(' ') + db::SqlText(wildcard + literal + wildcard)
+               + (literal.size() == word.size() ? QString() : QStringLiteral(" ESCAPE '\\'"));
     };
     if (searchText.contains(QLatin1Char('\\')))
         return QLatin1Char('(') + condition(searchText) + QLatin1Char(')');
@@ -531,19 +641,31 @@ void AutoDeleteReservations()
     }
 }
 
-bool CompactDatabase(const QString &path)
+bool CompactDatabase(const QString &path, bool *damaged)
 {
+    // Its steps together wait for another workstation no longer than one action.
+    const db::ActionDeadline action;
     const QString target = QFileInfo(path).canonicalFilePath();
+    bool foundDamage = false;
+    const auto result = [&](bool replaced) {
+        if (damaged)
+            *damaged = foundDamage;
+        if (foundDamage)
+            ReportDamagedDatabase(target);
+        return replaced;
+    };
     if (target.isEmpty() || target != s_openedPath)
-        return false;
+        return result(false);
     // Replacing the file under an open connection would lose its later writes.
     if (G().DbConnection && G().DbConnection->IsOpen())
-        return false;
+        return result(false);
 
     const QFileInfo info(target);
     const QString folder = info.absolutePath() + QLatin1Char('/');
     const QString tmp = folder + info.completeBaseName() + QStringLiteral("_tmp.mdb");
-    const QString bak = folder + info.completeBaseName() + QStringLiteral("_bak.mdb");
+    // The copy of the file as it was waits beside the last sound one until
+    // the next start has checked it.
+    const QString unchecked = BackupCopyOf(target) + QStringLiteral(".new");
 
     // The copies' page caches are freed with their connections: handed back too.
     const FreedMemoryReturn giveBack;
@@ -560,23 +682,29 @@ bool CompactDatabase(const QString &path)
         if (!CompactionDue(target)) {
             // Nothing worth returning: only the copy of the file as it was
             // before this shutdown is made; the file itself stays as it is.
-            if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, bak))
+            if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, unchecked))
                 throw db::DbError(0, QStringLiteral("The backup copy can't be written."));
             ReleaseDatabaseLock();
-            return true;
+            return result(true);
         }
         if (QFileInfo::exists(tmp) && !QFile::remove(tmp))
             throw db::DbError(0, QStringLiteral("The old temporary copy can't be removed."));
         if (!StepAllowed(CompactStep::Vacuum))
             throw db::DbError(0, QStringLiteral("Compaction failed."));
-        {
+        try {
             auto conn = db::Connection::Open(target);
             conn->Execute(QStringLiteral("VACUUM INTO ") + db::SqlText(tmp));
             conn->Close();
+        } catch (const db::DbError &e) {
+            foundDamage = SqliteDamage(e.code());
+            throw;
         }
-        if (!StepAllowed(CompactStep::Check) || !TempCopyIsSound(tmp))
+        if (!StepAllowed(CompactStep::Check) || !FileIsSound(tmp)) {
+            // What the database itself gave is damaged: so is the database.
+            foundDamage = true;
             throw db::DbError(0, QStringLiteral("The compacted copy is damaged."));
-        if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, bak))
+        }
+        if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, unchecked))
             throw db::DbError(0, QStringLiteral("The backup copy can't be written."));
         // The new file keeps the old one's owner, group and permissions, or
         // the database stays as it is: in a folder shared by a group, a file
@@ -594,7 +722,33 @@ bool CompactDatabase(const QString &path)
         QFile::remove(tmp);
     }
     ReleaseDatabaseLock();
-    return replaced;
+    return result(replaced);
+}
+
+void ReportDamagedDatabase(const QString &path)
+{
+    ReportError(GetText(1432), GetText(1433, QDir::toNativeSeparators(path),
+                                       QDir::toNativeSeparators(BackupCopyOf(path))));
+}
+
+ShutdownCopy CheckShutdownCopy(const QString &path)
+{
+    const QString bak = BackupCopyOf(path);
+    // Taken first under a name of this program's own, so a copy another
+    // workstation's shutdown writes meanwhile waits for the next start.
+    const QString checking = bak + QStringLiteral(".check-") + QString::number(QCoreApplication::applicationPid());
+    if (!RenameFile(bak + QStringLiteral(".new"), checking))
+        return ShutdownCopy::None;
+    if (!FileIsSound(checking)) {
+        QFile::remove(checking);
+        return ShutdownCopy::Damaged;
+    }
+    if (!RenameFile(checking, bak)) {
+        QFile::remove(checking);
+        return ShutdownCopy::None;
+    }
+    SyncPath(QFileInfo(bak).absolutePath(), true);
+    return ShutdownCopy::Sound;
 }
 
 void SetCompactFaultHook(std::function<bool(CompactStep)> hook)

@@ -101,6 +101,8 @@ RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QStri
 // expression "LastName like", the text "Anna Berg", the joiner "@@AND@@" and
 // the wildcard "%". A blank text gives "". A text with a backslash is taken
 // whole. Single quotes of the text are doubled, so it can't end the literal.
+// With a wildcard (a LIKE pattern) a typed "%", "_" or "\" matches itself:
+// escaped by "\", with " ESCAPE '\'" after that word's pattern.
 QString BuildSearchCondition(const QString &fieldExpression, const QString &searchText,
                              const QString &joiner, const QString &wildcard);
 
@@ -129,7 +131,24 @@ QStringList AutoDeleteStatements(double cutoff);
 // copy "<name>_bak.mdb" is made and the file stays as it is. False, with the file unchanged, when path is not the file that was
 // opened, the connection is still open, another program holds the lock, a
 // "-journal" file lies beside the database, or any step fails.
-bool CompactDatabase(const QString &path);
+// The copy of the file as it was is left as "<name>_bak.mdb.new" for the
+// next start to check (CheckShutdownCopy): the last sound "<name>_bak.mdb"
+// stays until then. When the compaction finds the database damaged, *damaged
+// is set and the user is told (ReportDamagedDatabase). Waits for another
+// workstation's lock as one action does (db::ActionDeadline), then gives up
+// with the file as it is.
+bool CompactDatabase(const QString &path, bool *damaged = nullptr);
+
+// Tells the user that the database at path is damaged and what to do: put
+// the last sound copy "<name>_bak.mdb" in its place or restore a backup.
+void ReportDamagedDatabase(const QString &path);
+
+// The copy the last shutdown left ("<name>_bak.mdb.new"), checked by SQLite's
+// quick check (seconds on a large file, so after the main window shows and
+// off its thread): Sound, it has replaced "<name>_bak.mdb"; Damaged, it is
+// removed and the last sound copy stays; None when there was none.
+enum class ShutdownCopy { None, Sound, Damaged };
+ShutdownCopy CheckShutdownCopy(const QString &path);
 
 // The steps of the compaction, for tests that make one of them fail.
 enum class CompactStep { Lock, Vacuum, Check, Backup, Replace };

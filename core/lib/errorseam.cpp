@@ -49,6 +49,7 @@ constexpr int TextDbDamaged = 1163;
 constexpr int TextDbBadValue = 1164;
 constexpr int TextDbRolledBack = 1165;
 constexpr int TextDbDetail = 1166;   // @1 the database's description
+constexpr int TextDbBusy = 1430;
 
 void Report(bool isError, const QString &title, const QString &message)
 {
@@ -91,6 +92,9 @@ int DatabaseErrorText(int code)
         return TextDbUnique;
     }
     switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return TextDbBusy;
     case SQLITE_CONSTRAINT:
         return TextDbConstraint;
     case SQLITE_READONLY:
@@ -149,6 +153,16 @@ QString UserErrorMessage(const QString &message)
     paragraphs.prepend(kind);
     paragraphs.append(detail.isEmpty() ? description : detail);
     return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+QString DatabaseErrorMessage(int code, const QString &description)
+{
+    // Without the language's texts (none loaded yet) the description stands alone.
+    const QString kind = GetText(DatabaseErrorText(code));
+    if (kind.isEmpty())
+        return description;
+    const QString detail = GetText(TextDbDetail, description);
+    return kind + QStringLiteral("\n\n") + (detail.isEmpty() ? description : detail);
 }
 
 void OfferSavedFile(const QString &title, const QString &path)

@@ -21,6 +21,9 @@ ReportHandler SetReportHandler(ReportHandler handler);
 // other message stays as it is. ReportError and the error dialog apply it, so
 // every database error the user sees reads in the active language.
 QString UserErrorMessage(const QString &message);
+// The message of a database error: the language's text for its kind, then
+// the description as the technical detail on a line of its own.
+QString DatabaseErrorMessage(int code, const QString &description);
 // The language text of a database error code (SQLite's extended result
 // code or the database layer's own number).
 int DatabaseErrorText(int code);

@@ -5,6 +5,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
 #include "core/lib/texts.h"
+#include "platform/base/variant.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 
@@ -66,11 +67,11 @@ std::vector<LookupTable> LookupTables()
 }
 
 // Runs the statements as one transaction; a failure rolls all of them back
-// and is reported once.
+// and is reported once. No statements, no transaction.
 void ExecuteAll(const QStringList &statements)
 {
     const auto &conn = G().DbConnection;
-    if (!conn)
+    if (!conn || statements.isEmpty())
         return;
     try {
         db::TransactionScope scope(*conn);
@@ -79,6 +80,49 @@ void ExecuteAll(const QStringList &statements)
     } catch (const db::DbError &e) {
         ReportError(GetText(30), e.description());
     }
+}
+
+// True when the table holds exactly these rows, in the order of its first
+// field. Read first so a start that changes nothing needs no write lock, which
+// another workstation may hold.
+bool TableHolds(const LookupTable &table)
+{
+    auto rs = OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                .arg(table.fields, table.name, table.fields.section(QLatin1Char(','), 0, 0)));
+    for (const auto &row : table.rows) {
+        if (rs->EOF_())
+            return false;
+        for (size_t i = 0; i < row.size(); ++i) {
+            const Variant field = rs->Field(int(i));
+            const QString text = field.isNull() ? QString() : field.toText();
+            const QString *wanted = std::get_if<QString>(&row[i]);
+            if (wanted ? text != *wanted || field.isNull() : text != QString::number(std::get<int>(row[i])))
+                return false;
+        }
+        rs->MoveNext();
+    }
+    return rs->EOF_();
+}
+
+// Rewrites the tables whose rows differ from the fixed ones, in one transaction.
+void WriteTables(const std::vector<LookupTable> &tables)
+{
+    if (!G().DbConnection)
+        return;
+    QStringList statements;
+    for (const LookupTable &table : tables) {
+        if (TableHolds(table))
+            continue;
+        statements << QStringLiteral("DELETE FROM ") + table.name;
+        for (const auto &row : table.rows) {
+            QStringList values;
+            for (const Value &v : row)
+                values << SqlValue(v);
+            statements << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(table.name, table.fields, values.join(QStringLiteral(", ")));
+        }
+    }
+    ExecuteAll(statements);
 }
 
 } // namespace
@@ -97,18 +141,23 @@ void EnsureOpenHourRows()
 
 void WriteLookupRows()
 {
-    QStringList statements;
-    for (const LookupTable &table : LookupTables()) {
-        statements << QStringLiteral("DELETE FROM ") + table.name;
-        for (const auto &row : table.rows) {
-            QStringList values;
-            for (const Value &v : row)
-                values << SqlValue(v);
-            statements << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(table.name, table.fields, values.join(QStringLiteral(", ")));
-        }
+    try {
+        WriteTables(LookupTables());
+    } catch (const db::DbError &e) {
+        ReportError(GetText(30), e.description());
     }
-    ExecuteAll(statements);
+}
+
+void WriteLanguageList(const QStringList &names)
+{
+    LookupTable table{QStringLiteral("tbl_Languages"), QStringLiteral("LanguageID, LanguageName"), {}};
+    for (const QString &name : names)
+        table.rows.push_back({int(table.rows.size()) + 1, name});
+    try {
+        WriteTables({table});
+    } catch (const db::DbError &e) {
+        ReportError(GetText(30), e.description());
+    }
 }
 
 void TranslateDeliveredGuestInfo()
@@ -128,10 +177,11 @@ void TranslateDeliveredGuestInfo()
         if (delivered.isEmpty())
             continue;
         // A text the user typed differs from every delivered one and stays.
-        statements << QStringLiteral("UPDATE tbl_Prefs SET PrefText=%1 WHERE PrefID=%2 AND PrefText IN (%3)")
-                          .arg(db::SqlText(text))
-                          .arg(prefID)
-                          .arg(delivered.join(QStringLiteral(", ")));
+        const QString where = QStringLiteral(" WHERE PrefID=%1 AND PrefText IN (%2)")
+                                  .arg(prefID)
+                                  .arg(delivered.join(QStringLiteral(", ")));
+        if (!OpenRecordset(QStringLiteral("SELECT PrefID FROM tbl_Prefs") + where)->EOF_())
+            statements << QStringLiteral("UPDATE tbl_Prefs SET PrefText=") + db::SqlText(text) + where;
     }
     ExecuteAll(statements);
 }

@@ -3,6 +3,8 @@
 // seven opening-hour rows when their count is wrong, and the lookup tables
 // with fixed keys and texts of the active language.
 
+#include <QStringList>
+
 namespace vlt {
 
 // When tbl_OpenHours does not hold exactly 7 rows: replaces them by the rows
@@ -13,12 +15,19 @@ void EnsureOpenHourRows();
 // Rewrites tbl_ObjectTypes, tbl_Salutations, tbl_UserTypes, tbl_TimeGrids,
 // tbl_ResvAutoDelete, tbl_Intervals, tbl_States and tbl_Durations with their
 // fixed keys and the texts of the active language. All or nothing: a failure
-// keeps the rows as they were and is reported once.
+// keeps the rows as they were and is reported once. Tables that already hold
+// these rows are left alone: a start that changes nothing writes nothing, so
+// it needs no write lock (another workstation may hold it).
 void WriteLookupRows();
+
+// The language list tbl_Languages: the names numbered from 1, rewritten
+// whole, or not at all when it holds them already.
+void WriteLanguageList(const QStringList &names);
 
 // The guest-information texts of tbl_Prefs that still read as delivered in
 // another language's file (texts 1304 to 1311 for PrefID 1 to 8) take the
-// active language's text; texts the user typed stay. One transaction.
+// active language's text; texts the user typed stay. One transaction, and
+// none when no such text is left.
 void TranslateDeliveredGuestInfo();
 
 } // namespace vlt

@@ -14,9 +14,11 @@
 #include "core/lib/windowcondition.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include <exception>
@@ -48,25 +50,6 @@ void Step(const char *name, Fn &&fn)
         qWarning("Start-up step %s failed: %s", name, e.what());
     } catch (...) {
         qWarning("Start-up step %s failed", name);
-    }
-}
-
-// The language list, rewritten whole or not at all.
-void WriteLanguageList()
-{
-    const auto &conn = G().DbConnection;
-    if (!conn)
-        return;
-    try {
-        db::TransactionScope scope(*conn);
-        ExecuteSQL(QStringLiteral("DELETE FROM tbl_Languages"));
-        int n = 0;
-        for (const QString &name : ListLanguages())
-            ExecuteSQL(QStringLiteral("INSERT INTO tbl_Languages (LanguageID, LanguageName) VALUES (%1, %2)")
-                           .arg(++n)
-                           .arg(db::SqlText(name)));
-    } catch (const db::DbError &e) {
-        ReportError(GetText(30), e.description());
     }
 }
 
@@ -145,6 +128,8 @@ WaitingProcessStarter SetWaitingProcessStarter(WaitingProcessStarter starter)
 
 int RunStartSteps()
 {
+    // The whole start waits for another workstation's lock as one action.
+    const db::ActionDeadline action;
     GlobalState &g = G();
     ResetClosedDayCaches();
     Step("date", [&] { g.SelectedDate = Today(); });
@@ -166,7 +151,10 @@ int RunStartSteps()
     SetReportHandler(previous);
     if (!opened) {
         TellFatal(FatalBox::System, title, message);
-        return FileExists(g.DbPath) ? ExitDatabaseError : ExitDatabaseMissing;
+        // Missing only when nothing at all is there: a folder or a link in a
+        // circle is a database path that can't be opened.
+        const QFileInfo at(g.DbPath);
+        return at.exists() || at.isSymLink() ? ExitDatabaseError : ExitDatabaseMissing;
     }
 
     bool languageFound = true;
@@ -183,7 +171,7 @@ bool InitApplication()
     // After a restore the closed days may differ: forget the cached answers.
     Step("closed days", [] { ResetClosedDayCaches(); });
     Step("opening hours", [] { EnsureOpenHourRows(); });
-    Step("language list", [] { WriteLanguageList(); });
+    Step("language list", [] { WriteLanguageList(ListLanguages()); });
     // A settings row with a bad value still chooses and loads the language
     // before it raises; the steps after it run all the same.
     Step("settings", [] { LoadSettings(); });

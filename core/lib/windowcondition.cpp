@@ -60,6 +60,12 @@ QString BackwardReachSql()
 
 void EnsureLengthIndex()
 {
+    // Looked up first: a start that finds it needs no write lock.
+    if (!RequireConnection()
+             ->OpenRecordset(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type='index' AND name='ix_Reservations_Length'"))
+             ->EOF_())
+        return;
     RequireConnection()->Execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS ix_Reservations_Length ON tbl_Reservations (EndDate-BeginDate)"));
 }

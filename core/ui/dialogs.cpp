@@ -219,6 +219,11 @@ bool AcceptSearchText(const QString &searchText)
     return false;
 }
 
+void ShowSearchNotRead(const QString &searchText)
+{
+    ShowErrorDialog(GetText(1439), GetText(1431, EchoText(searchText)));
+}
+
 void DialogForm::ShowTexts(const QString &title, const QString &rawMessage, int extraHeight)
 {
     const QString message = DialogMessageText(rawMessage);

@@ -28,6 +28,10 @@ QString DialogMessageText(const QString &message);
 // the user reads why and the limit (text 1265 with 1263 or 1264): false.
 bool AcceptSearchText(const QString &searchText);
 
+// A search whose list could not be read (another workstation busy): the user
+// reads that nothing was searched, never that nothing was found.
+void ShowSearchNotRead(const QString &searchText);
+
 // The frame the dialogs share: a borderless window in the program's colours, a
 // title bar that drags it, a symbol, a message and two buttons.
 class DialogForm : public forms::Form

@@ -11,6 +11,7 @@
 #include "core/ui/tooltip.h"
 #include "platform/base/progpath.h"
 #include "platform/codes/inputcodes.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/forms/controlbase.h"
 #include "platform/forms/events.h"
@@ -371,6 +372,7 @@ void frm_Main::LoadGFXs()
 
 void frm_Main::ShowMainTab(int vTab)
 {
+    const db::ActionDeadline action;
     GlobalState &g = G();
     ShowTransitionCover(g.TabFadeTime);
     g.CurrentPage = vTab;
@@ -481,6 +483,9 @@ void frm_Main::CloseVLT()
     if (m_closing)
         return;
     m_closing = true;
+    // However many steps the shutdown takes, it waits for another
+    // workstation's lock no longer than one action may.
+    const db::ActionDeadline action;
 
     GlobalState &g = G();
     g.AppClosing = true;

@@ -4,6 +4,7 @@
 #include "core/lib/recordbinding.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 
 namespace vlt {
@@ -11,6 +12,7 @@ namespace vlt {
 bool RunWrites(const std::function<void()> &writes, int failTitle, QWidget *owner,
                const std::function<void(const RecordConflict &)> &onConflict)
 {
+    const db::ActionDeadline action;
     try {
         db::TransactionScope scope(RequireConnection());
         writes();

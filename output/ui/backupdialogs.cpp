@@ -12,6 +12,7 @@
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/forms/busycursor.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,8 @@ void Reinitialize()
 
 void BackupDatabase(QWidget *owner)
 {
+    // Its statements together wait for another workstation no longer than one action may.
+    const db::ActionDeadline action;
     if (s_running)
         return;
     RunningGuard running;
@@ -96,6 +99,7 @@ void BackupDatabase(QWidget *owner)
 
 bool RestoreDatabase(const QString &path, QWidget *owner)
 {
+    const db::ActionDeadline action;
     if (s_running)
         return false;
     RunningGuard running;

@@ -315,6 +315,18 @@ QString TextComparer::SearchFold(QStringView text)
     return QString::fromUcs4(cps.constData(), cps.size());
 }
 
+QString TextComparer::LikeLiteral(QStringView text, QChar escape)
+{
+    QString literal;
+    literal.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == escape)
+            literal += escape;
+        literal += c;
+    }
+    return literal;
+}
+
 bool TextComparer::LikeUtf8(const char *text, const char *pattern, char32_t escape)
 {
     if (escape < 0x80 && IsAscii(text) && IsAscii(pattern)) {

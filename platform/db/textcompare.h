@@ -40,6 +40,9 @@ public:
     // when SearchFold(text) holds SearchFold(w); the search index keeps this
     // form (SQL function SearchFold).
     static QString SearchFold(QStringView text);
+    // The text as a part of a LIKE pattern that matches it character for
+    // character: "%", "_" and the escape itself each preceded by the escape.
+    static QString LikeLiteral(QStringView text, QChar escape = QLatin1Char('\\'));
 
     struct AsciiTable;
 

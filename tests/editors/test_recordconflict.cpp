@@ -475,8 +475,7 @@ private slots:
         QVERIFY(clock.elapsed() < DatabaseWaitMs + 2000);
         QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
         QCOMPARE(m_s->dialogs.Asked().last().title, GetText(1203).toUpper());
-        QVERIFY(m_s->dialogs.Asked().last().message.startsWith(
-            GetText(1204).replace(QStringLiteral("/n"), QStringLiteral("\n")).section(QStringLiteral("("), 0, 0)));
+        QVERIFY(m_s->dialogs.Asked().last().message.startsWith(GetText(1430)));
         // The input stays to be saved again.
         QCOMPARE(c.box()->Text(), c.typed);
 

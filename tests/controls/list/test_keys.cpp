@@ -238,6 +238,10 @@ private slots:
         QTest::newRow("apostrophe") << "o'b" << QList<int>{0, 100, 100} << 5;
         QTest::newRow("apostrophe, pause, z") << "o'z" << QList<int>{0, 100, 1600} << 1;
         QTest::newRow("no match keeps the cursor") << "q" << QList<int>{0} << 10;
+        // Typed wildcards match themselves: no name begins with them.
+        QTest::newRow("percent") << "%" << QList<int>{0} << 10;
+        QTest::newRow("underscore") << "_" << QList<int>{0} << 10;
+        QTest::newRow("underscore, a") << "_a" << QList<int>{0, 100} << 10;
     }
     void search()
     {

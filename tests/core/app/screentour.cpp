@@ -11,6 +11,8 @@
 // that one in the settings, without a restart. With "--restore": no tour, but
 // a restore (from the settings) of a backup made in the other language: its
 // file chooser, the question, the message and the main window's pages after it.
+// With "busy" instead: the messages while another workstation holds the
+// database locked (a save, a search), in the program folder's language.
 #include "formwalk.h"
 
 #include "controls/list/combolist.h"
@@ -20,10 +22,13 @@
 #include "core/lib/startup.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/mainwindow.h"
+#include "editors/editorgroups.h"
 #include "platform/base/progpath.h"
+#include "platform/db/connection.h"
 #include "platform/forms/form.h"
 #include "platform/forms/textbox.h"
 #include "output/backup/backupfile.h"
+#include "reservations/reservationlist.h"
 #include "reservations/store/reservationsave.h"
 
 #include <QApplication>
@@ -237,13 +242,36 @@ void RestoredLanguage(frm_Main &main)
     hours.Unload();
 }
 
+// The messages of a program whose database another workstation holds
+// locked: a save that could not wait longer, a search that could not read.
+void LockedDatabase(frm_Main &main)
+{
+    const forms::ModalHandler previous = forms::SetModalHandler([](forms::Form &form) {
+        static int shot = 0;
+        ShotWindow(QString::fromLatin1(shot++ == 0 ? "busy-save" : "busy-search"), &form);
+    });
+    auto &editor = forms::Get<frm_EditorGroups>();
+    editor.ShowModeless(&main);
+    editor.ShowID(99);
+    editor.tbx_GroupName->SetText(QStringLiteral("Stammgäste Nord"));
+    Wait(500);
+    auto other = db::Connection::Open(G().DbConnection->Path());
+    other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    editor.SaveClick();
+    editor.Unload();
+    main.ShowMainTab(2);
+    forms::Get<frm_Reservations>().SetFilter(QStringLiteral("Müller"));
+    other->Execute(QStringLiteral("ROLLBACK"));
+    forms::SetModalHandler(previous);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: vlt_screentour <program folder> <picture folder> <prefix> [<language>]\n");
+        std::fprintf(stderr, "usage: vlt_screentour <program folder> <picture folder> <prefix> [<language> | busy]\n");
         return 2;
     }
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
@@ -265,6 +293,8 @@ int main(int argc, char *argv[])
             formwalk::WalkAllWindows([](const QString &name, QWidget *window) { ShotWindow(name, window); });
         else if (switchTo == QLatin1String("--restore"))
             RestoredLanguage(main);
+        else if (switchTo == QLatin1String("busy"))
+            LockedDatabase(main);
         else
             SwitchedLanguage(main, switchTo);
         QFile index(QDir(g_folder).filePath(g_prefix + QStringLiteral(".txt")));

@@ -114,6 +114,7 @@ private slots:
         QVERIFY(QFileInfo::exists(DbFile()));
         QFile::remove(DbFile() + QStringLiteral(".lock"));
         QFile::remove(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb")));
+        QFile::remove(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb.new")));
     }
 
     // Starts that can't go on: their message on standard error and their exit code.
@@ -128,6 +129,9 @@ private slots:
         // A damaged file is named, with the reason, in the system's language.
         QTest::newRow("not a database") << "garbage" << 3 << "Datenbankfehler" << "Die Datenbank ";
         QTest::newRow("0 bytes") << "empty" << 3 << "Datenbankfehler" << "Die Datei ";
+        // Something else at the path is named as it is, never "not found".
+        QTest::newRow("a folder") << "folder" << 3 << "Datenbankfehler" << "Die Datenbank ";
+        QTest::newRow("a link loop") << "loop" << 3 << "Datenbankfehler" << "Die Datenbank ";
         QTest::newRow("no language file") << "languages" << 4 << "Fehler" << "Keine Sprachdatei gefunden!";
     }
     void refusedStart()
@@ -145,6 +149,12 @@ private slots:
         } else if (damage == QLatin1String("empty")) {
             QFile file(DbFile());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        } else if (damage == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(DbFile()));
+            QVERIFY(QDir().mkpath(DbFile()));
+        } else if (damage == QLatin1String("loop")) {
+            QVERIFY(QFile::remove(DbFile()));
+            QVERIFY(QFile::link(DbFile(), DbFile()));
         } else {
             QVERIFY(Execute(QStringLiteral("UPDATE tbl_Settings SET LanguageFile='English'")));
             QDirIterator files(QDir(Folder()).filePath(QStringLiteral("language")), {QStringLiteral("*.language")},
@@ -158,10 +168,18 @@ private slots:
         const QStringList lines = run.err.split(QLatin1Char('\n'));
         const qsizetype at = lines.indexOf(title);
         QVERIFY2(at >= 0 && at + 1 < lines.size() && lines[at + 1].startsWith(message), qPrintable(run.err));
-        QVERIFY2(run.err.contains(damage == QLatin1String("garbage") || damage == QLatin1String("empty")
-                                      ? QStringLiteral("Es wurde nichts geändert. Das Programm wird beendet.")
-                                      : QStringLiteral("Bitte Installieren Sie vorlanta erneut.")),
+        const bool refused = damage != QLatin1String("missing") && damage != QLatin1String("languages");
+        QVERIFY2(run.err.contains(refused ? QStringLiteral("Es wurde nichts geändert. Das Programm wird beendet.")
+                                          : QStringLiteral("Bitte Installieren Sie vorlanta erneut.")),
                  qPrintable(run.err));
+        const QString cause = damage == QLatin1String("folder") ? QStringLiteral("der Pfad ist ein Ordner, keine Datei")
+                              : damage == QLatin1String("loop") ? QStringLiteral("Link-Schleife")
+                                                                 : QString();
+        QVERIFY2(run.err.contains(cause), qPrintable(run.err));
+        if (damage == QLatin1String("folder"))
+            QVERIFY(QDir(DbFile()).removeRecursively());
+        if (damage == QLatin1String("loop"))
+            QVERIFY(QFile::remove(DbFile()));
         QVERIFY(!run.err.contains(QStringLiteral("main window shown")));
     }
 
@@ -193,8 +211,13 @@ private slots:
             QCOMPARE(Scalar(QStringLiteral("SELECT StateText FROM tbl_States WHERE StateID=%1").arg(state)),
                      LanguageText(Folder(), language, 21 + state));
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Settings WHERE HideWizard<>0")), QStringLiteral("1"));
-        // The shutdown compacted the database and kept the file as it was before.
-        QVERIFY(QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb"))));
+        // The shutdown kept the file as it was before, for the next start to check.
+        QVERIFY(QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb.new"))));
+        // The next start checks it after its window shows: the last sound copy.
+        QVERIFY(!QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb"))));
+        const Run again = Start();
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb"))), qPrintable(again.err));
     }
 
     // Ended from outside, the program still shuts down the one way it has.
@@ -218,7 +241,7 @@ private slots:
         const Run run = Finish(program, err);
         QVERIFY(!run.crashed);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb"))));
+        QVERIFY(QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb.new"))));
     }
 };
 

@@ -8,11 +8,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/language.h"
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
@@ -23,7 +25,6 @@
 #include "schemafixture.h"
 
 using vlt::G;
-
 
 namespace {
 
@@ -57,6 +58,42 @@ struct OtherInstance
     {
         if (fd >= 0)
             ::close(fd);
+    }
+};
+
+// While it lives, the files of this thread are opened as a user without
+// rights of their own would open them (the superuser's file rights are given
+// up for the thread), with readOnly not writable and writable open to all.
+struct ReadOnlyFor
+{
+    QString readOnly;
+    QString writable;
+    QString top;
+    bool asOther = false;
+    ReadOnlyFor(const QString &readOnlyPath, const QString &writablePath, const QString &topFolder)
+        : readOnly(readOnlyPath), writable(writablePath), top(topFolder)
+    {
+        if (readOnly.isEmpty())
+            return;
+        // Another user reaches the test's folder, but writes only where all may.
+        ::chmod(QFile::encodeName(top).constData(), 0755);
+        ::chmod(QFile::encodeName(readOnly).constData(), QFileInfo(readOnly).isDir() ? 0555 : 0444);
+        if (!writable.isEmpty())
+            ::chmod(QFile::encodeName(writable).constData(), 0777);
+        asOther = ::geteuid() == 0;
+        if (asOther)
+            ::setfsuid(65534);
+    }
+    ~ReadOnlyFor()
+    {
+        if (readOnly.isEmpty())
+            return;
+        if (asOther)
+            ::setfsuid(0);
+        ::chmod(QFile::encodeName(readOnly).constData(), QFileInfo(readOnly).isDir() ? 0755 : 0644);
+        if (!writable.isEmpty())
+            ::chmod(QFile::encodeName(writable).constData(), 0755);
+        ::chmod(QFile::encodeName(top).constData(), 0700);
     }
 };
 
@@ -201,13 +238,21 @@ private slots:
                                      << "Bitte Installieren Sie vorlanta erneut.";
         QTest::newRow("0 bytes") << "empty" << "Datenbankfehler" << "die Datei ist leer (0 Bytes)";
         QTest::newRow("header only") << "header" << "Datenbankfehler" << "kann nicht geöffnet werden";
-        QTest::newRow("random bytes") << "random" << "Datenbankfehler" << "kann nicht geöffnet werden";
+        QTest::newRow("random bytes") << "random" << "Datenbankfehler"
+                                      << "kann nicht geöffnet werden: die Datei ist keine Datenbank dieses Programms";
         QTest::newRow("a table missing") << "no-users" << "Datenbankfehler" << "es fehlt die Tabelle tbl_Users";
         QTest::newRow("a saved query missing") << "no-query" << "Datenbankfehler"
                                                << "es fehlt die Tabelle qry_VenueObjects";
         QTest::newRow("a column missing") << "no-column" << "Datenbankfehler"
                                           << "es fehlt die Spalte Login der Tabelle tbl_Users";
-        QTest::newRow("a folder") << "folder" << "Datenbank nicht gefunden" << "Bitte Installieren Sie vorlanta erneut.";
+        // Something other than a file at the path: named as it is, never "not found".
+        QTest::newRow("a folder") << "folder" << "Datenbankfehler" << "der Pfad ist ein Ordner, keine Datei";
+        QTest::newRow("a link loop") << "loop" << "Datenbankfehler" << "Link-Schleife";
+        // No write permission: named, never "in use by another workstation".
+        QTest::newRow("read-only folder") << "readonly-folder" << "Datenbankfehler"
+                                          << "das Programm darf im Ordner";
+        QTest::newRow("read-only file") << "readonly-file" << "Datenbankfehler"
+                                        << "das Programm darf die Datei nicht ändern";
     }
     void openDatabaseFailures()
     {
@@ -244,24 +289,39 @@ private slots:
             QVERIFY(fixture::RunSql(m_db, sql));
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(m_db));
+        } else if (kind == QLatin1String("loop")) {
+            QCOMPARE(::symlink(QFile::encodeName(m_db).constData(), QFile::encodeName(m_db).constData()), 0);
+        } else if (kind.startsWith(QLatin1String("readonly"))) {
+            QVERIFY(fixture::MakeDatabase(m_db));
         }
         const QByteArray before = FileHash(m_db);
         const qint64 sizeBefore = QFileInfo(m_db).size();
 
         fixture::Reports reports;
-        QVERIFY(!vlt::OpenDatabase());
+        {
+            const QString folder = m_dir.filePath(QStringLiteral("Data"));
+            const bool file = kind == QLatin1String("readonly-file");
+            const ReadOnlyFor readOnly(kind.startsWith(QLatin1String("readonly")) ? (file ? m_db : folder) : QString(),
+                                       file ? folder : QString(), m_dir.path());
+            QVERIFY(!vlt::OpenDatabase());
+        }
         QCOMPARE(reports.entries.size(), 1);
         QVERIFY(reports.entries.at(0).isError);
         QCOMPARE(reports.entries.at(0).title, title);
         QVERIFY2(reports.entries.at(0).message.contains(says), qPrintable(reports.entries.at(0).message));
         QVERIFY(!G().DbConnection);
+        // The cause once, in the language: not the database layer's English.
+        QVERIFY2(!reports.entries.at(0).message.contains(QStringLiteral("can't be opened")),
+                 qPrintable(reports.entries.at(0).message));
         // Nothing was changed, and a file that is not there is not created.
-        QCOMPARE(QFileInfo::exists(m_db), kind != QLatin1String("none"));
+        QCOMPARE(QFileInfo::exists(m_db), kind != QLatin1String("none") && kind != QLatin1String("loop"));
         QCOMPARE(FileHash(m_db), before);
         QCOMPARE(QFileInfo(m_db).size(), sizeBefore);
         QVERIFY(!QFileInfo::exists(m_db + QStringLiteral("-journal")));
         if (kind == QLatin1String("folder"))
             QVERIFY(QDir(m_db).removeRecursively());
+        if (kind == QLatin1String("loop"))
+            QVERIFY(QFile::remove(m_db));
     }
 
     void openDatabaseWhileAnotherHoldsTheLock()
@@ -374,11 +434,17 @@ private slots:
             << f << QStringLiteral("Anna  Berg") << pc
             << QStringLiteral("( LastName like '%Anna%' @@AND@@ LastName like '%%' @@AND@@ LastName like '%Berg%')");
         QTest::newRow("backslash takes the text whole") << f << QStringLiteral(" a\\b c ") << pc
-                                                        << QStringLiteral("(LastName like '% a\\b c %')");
+                                                        << QStringLiteral("(LastName like '% a\\\\b c %' ESCAPE '\\')");
         QTest::newRow("apostrophe doubled") << f << QStringLiteral("O'Brien") << pc
                                             << QStringLiteral("( LastName like '%O''Brien%')");
         QTest::newRow("apostrophe with backslash") << f << QStringLiteral("O'B\\") << pc
-                                                   << QStringLiteral("(LastName like '%O''B\\%')");
+                                                   << QStringLiteral("(LastName like '%O''B\\\\%' ESCAPE '\\')");
+        // Typed wildcards match themselves.
+        QTest::newRow("percent and underscore")
+            << f << QStringLiteral("50% a_b") << pc
+            << QStringLiteral("( LastName like '%50\\%%' ESCAPE '\\' @@AND@@ LastName like '%a\\_b%' ESCAPE '\\')");
+        QTest::newRow("percent without wildcard stays") << QStringLiteral("ListPersons=") << QStringLiteral("5%")
+                                                        << QString() << QStringLiteral("( ListPersons= '5%')");
         QTest::newRow("quote cannot end the literal")
             << f << QStringLiteral("x' OR '1'='1") << pc
             << QStringLiteral("( LastName like '%x''%' @@AND@@ LastName like '%OR%' @@AND@@ LastName like '%''1''=''1%')");
@@ -430,6 +496,9 @@ private slots:
         QTest::newRow("apostrophe") << QStringLiteral("O'Brien") << QString() << QStringList{"O'Brien"};
         QTest::newRow("quote injection finds nothing") << QStringLiteral("x' OR '1'='1") << QString()
                                                        << QStringList{};
+        // A typed wildcard is no wildcard: "%" lists nobody but a name with one.
+        QTest::newRow("percent matches itself") << QStringLiteral("%") << QString() << QStringList{"100%"};
+        QTest::newRow("underscore matches itself") << QStringLiteral("_") << QString() << QStringList{};
         QTest::newRow("AND row with Null field falls back")
             << QStringLiteral("Karl Berg") << QStringLiteral("Firm") << QStringList{"Berg", "Berg"};
         QTest::newRow("AND row with field set stays")
@@ -443,7 +512,7 @@ private slots:
         vlt::ExecuteSQL(QStringLiteral(
             "INSERT INTO tbl_Clients (ClientID, FirstName, LastName, Firm) VALUES "
             "(1, 'Anna', 'Berg', 'Nord AG'), (2, 'Anna', 'Meier', NULL), (3, 'Karl', 'Berg', NULL), "
-            "(4, 'Sean', 'O''Brien', NULL)"));
+            "(4, 'Sean', 'O''Brien', NULL), (5, 'Club', '100%', NULL)"));
         const QString condition =
             vlt::BuildSearchCondition(QStringLiteral("(FirstName || ' ' || LastName) like"), search,
                                       QStringLiteral("@@AND@@"), QStringLiteral("%"));
@@ -560,6 +629,8 @@ private slots:
 
         const QString folder = m_dir.filePath(QStringLiteral("Data/"));
         QVERIFY(QFileInfo(m_db).size() < sizeBefore);
+        // The copy of the file as it was becomes the last copy once checked.
+        QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::Sound);
         QCOMPARE(FileHash(folder + QStringLiteral("data_bak.mdb")), before);
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("data_tmp.mdb")));
         // The compacted file is the same database.
@@ -595,10 +666,87 @@ private slots:
         QCOMPARE(asked, QList<vlt::CompactStep>({vlt::CompactStep::Lock, vlt::CompactStep::Backup}));
         QCOMPARE(inode(), inodeBefore);
         QCOMPARE(FileHash(m_db), before);
+        QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::Sound);
         QCOMPARE(FileHash(bak), before);
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("data_tmp.mdb")));
         QVERIFY(vlt::OpenDatabase());
         QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Prefs")), 4);
+    }
+
+    // One zeroed b-tree page in the file: the copy of it never replaces the
+    // last sound copy, and the user is told. With a compaction due, the
+    // compaction finds it at the shutdown; else the check of the copy at the
+    // next start does.
+    void damagedFileNeverReplacesSoundCopy_data()
+    {
+        QTest::addColumn<bool>("compactionDue");
+        QTest::newRow("copy only, checked at the next start") << false;
+        QTest::newRow("compaction due") << true;
+    }
+    void damagedFileNeverReplacesSoundCopy()
+    {
+        QFETCH(bool, compactionDue);
+        vlt::LoadLanguageLines(m_dir.filePath(QStringLiteral("language/Deutsch.language")));
+        vlt::BuildTextTable();
+        vlt::ExecuteSQL(QStringLiteral(
+            "INSERT INTO tbl_Clients (ClientID, LastName, Comments) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "SELECT i, 'Name ' || i, printf('%.500c', 'x') FROM n"));
+        fixture::CloseDatabase();
+        const QString bak = m_dir.filePath(QStringLiteral("Data/data_bak.mdb"));
+        QFile::remove(bak);
+        QVERIFY(vlt::CompactDatabase(m_db));
+        QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::Sound);
+        const QByteArray sound = FileHash(bak);
+        QVERIFY(!sound.isEmpty());
+        QVERIFY(vlt::OpenDatabase());
+        if (compactionDue)
+            vlt::ExecuteSQL(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID > 800"));
+        fixture::CloseDatabase();
+
+        // A leaf page of the clients' rows that stay, zeroed.
+        QList<qint64> leaves;
+        {
+            auto conn = vlt::db::Connection::Open(m_db);
+            auto rs = conn->OpenRecordset(QStringLiteral(
+                "SELECT pageno FROM dbstat WHERE name='tbl_Clients' AND pagetype='leaf' ORDER BY pageno"));
+            for (; !rs->EOF_(); rs->MoveNext())
+                leaves << rs->Field(0).toInteger();
+            conn->Close();
+        }
+        QVERIFY(leaves.size() > 100);
+        const qint64 pageSize = 4096;
+        {
+            QFile f(m_db);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((leaves.at(leaves.size() / 4) - 1) * pageSize));
+            f.write(QByteArray(int(pageSize), '\0'));
+        }
+        const QByteArray damaged = FileHash(m_db);
+        QVERIFY(vlt::OpenDatabase());
+        fixture::CloseDatabase();
+
+        fixture::Reports reports;
+        bool found = false;
+        vlt::CompactDatabase(m_db, &found);
+        QCOMPARE(FileHash(m_db), damaged);
+        QCOMPARE(FileHash(bak), sound);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("Data/data_tmp.mdb"))));
+        if (compactionDue) {
+            QVERIFY(found);
+        } else {
+            QVERIFY(!found);
+            QVERIFY(reports.entries.isEmpty());
+            QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::Damaged);
+            vlt::ReportDamagedDatabase(m_db);
+        }
+        QCOMPARE(FileHash(bak), sound);
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Data"))).entryList({QStringLiteral("data_bak.mdb*")}),
+                 QStringList{QStringLiteral("data_bak.mdb")});
+        QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::None);
+        QCOMPARE(reports.entries.size(), 1);
+        QCOMPARE(reports.entries.at(0).title, QStringLiteral("Datenbank beschädigt"));
+        QVERIFY(reports.entries.at(0).message.contains(QDir::toNativeSeparators(bak)));
     }
 
     void compactKeepsOwnerGroupAndMode()
@@ -620,6 +768,7 @@ private slots:
         const qint64 sizeBefore = QFileInfo(m_db).size();
 
         QVERIFY(vlt::CompactDatabase(m_db));
+        QCOMPARE(vlt::CheckShutdownCopy(m_db), vlt::ShutdownCopy::Sound);
 
         QVERIFY(QFileInfo(m_db).size() < sizeBefore);
         for (const QString &file : {m_db, m_dir.filePath(QStringLiteral("Data/data_bak.mdb"))}) {
@@ -658,6 +807,7 @@ private slots:
         const QString folder = m_dir.filePath(QStringLiteral("Data/"));
         const QString bak = folder + QStringLiteral("data_bak.mdb");
         QFile::remove(bak);
+        QFile::remove(bak + QStringLiteral(".new"));
         QString target = m_db;
         if (cause == QLatin1String("other")) {
             target = m_dir.filePath(QStringLiteral("other.mdb"));
@@ -690,9 +840,10 @@ private slots:
         QCOMPARE(FileHash(target), before);
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("data_tmp.mdb")));
         // The backup copy is written whole or not at all.
-        if (QFileInfo::exists(bak))
-            QCOMPARE(FileHash(bak), before);
-        QVERIFY(!QFileInfo::exists(bak + QStringLiteral(".part")));
+        if (QFileInfo::exists(bak + QStringLiteral(".new")))
+            QCOMPARE(FileHash(bak + QStringLiteral(".new")), before);
+        QVERIFY(!QFileInfo::exists(bak));
+        QVERIFY(!QFileInfo::exists(bak + QStringLiteral(".new.part")));
         fixture::CloseDatabase();
         QVERIFY(vlt::OpenDatabase());
         QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Groups")), 1);

@@ -82,6 +82,8 @@ private slots:
         QTest::newRow("key taken") << "INSERT INTO t (id) VALUES (1)" << 1159;
         QTest::newRow("required value missing") << "INSERT INTO t (id, name) VALUES (2, NULL)" << 1160;
         QTest::newRow("no such table") << "SELECT * FROM nowhere" << 1158;
+        // Read while another connection holds the file locked.
+        QTest::newRow("locked elsewhere") << "SELECT * FROM t" << 1430;
     }
 
     void databaseErrors()
@@ -99,6 +101,12 @@ private slots:
         const auto conn = db::Connection::Open(path);
         conn->Execute(QStringLiteral("CREATE TABLE t (id LONG PRIMARY KEY, name VARCHAR(20) NOT NULL DEFAULT 'x')"));
         conn->Execute(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+        std::shared_ptr<db::Connection> other;
+        if (text == 1430) {
+            other = db::Connection::Open(path);
+            other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            conn->SetBusyTimeout(0);
+        }
         QString description;
         try {
             conn->Execute(sql);

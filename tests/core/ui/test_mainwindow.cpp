@@ -528,7 +528,8 @@ private slots:
             seen << QStringLiteral("end %1, open=%2, backup=%3, tmp=%4")
                         .arg(code)
                         .arg(G().DbConnection->IsOpen())
-                        .arg(QFileInfo::exists(QFileInfo(opened).path() + QStringLiteral("/data_bak.mdb")))
+                        // the copy of the file as it was, for the next start to check
+                        .arg(QFileInfo::exists(QFileInfo(opened).path() + QStringLiteral("/data_bak.mdb.new")))
                         .arg(QFileInfo::exists(QFileInfo(opened).path() + QStringLiteral("/data_tmp.mdb")));
         });
         main.CloseVLT();

@@ -1,0 +1,50 @@
+#pragma once
+// How long one user action may wait, in all, for locks other programs hold.
+//
+//   {
+//       vlt::db::ActionDeadline action;   // a click, a page switch, the shutdown
+//       ... any number of statements ...   // together they wait at most Bound()
+//   }
+//
+// Each statement waits for another program's lock up to its connection's busy
+// time-out; while an action is open on the thread, all its statements share
+// one allowance besides, so an action of many statements freezes no longer
+// than one. Only the time spent waiting counts, never the statements' own
+// work. A statement that finds the allowance used up fails at once as busy.
+
+#include <QtGlobal>
+
+namespace vlt::db {
+
+class ActionDeadline
+{
+public:
+    // Join: part of the action already open on this thread, or a new one when
+    // none is. New: an action of its own (an event handled inside another
+    // action's wait for a dialog); the outer action's allowance is restored
+    // when it ends.
+    enum Kind { Join, New };
+    explicit ActionDeadline(Kind kind = Join);
+    ~ActionDeadline();
+    ActionDeadline(const ActionDeadline &) = delete;
+    ActionDeadline &operator=(const ActionDeadline &) = delete;
+
+    static constexpr int DefaultBoundMs = 5000;
+    // The allowance of every action from now on (tests set a short one).
+    static void SetBound(int milliseconds);
+    static int Bound();
+
+    // True while an action is open on this thread.
+    static bool Active();
+    // How many milliseconds the open action may still wait; -1 when none is open.
+    static qint64 RemainingMs();
+    // Counts a wait of the open action (the busy handler and other lock waits).
+    static void NoteWait(qint64 milliseconds);
+
+private:
+    int m_savedDepth = 0;
+    qint64 m_savedWaited = 0;
+    Kind m_kind;
+};
+
+} // namespace vlt::db

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Pictures, in German and English, of what the user reads when another
+# workstation holds the database locked (a save and a search, from the screen
+# tour's "busy" mode) and of a start-up message (the database path is a
+# folder), under Xvfb with a window manager, into build/artifacts/:
+# busy-<language>-busy-save.png, busy-<language>-busy-search.png and
+# startup-folder-<language>.png.
+#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_ARTIFACTS  where the pictures go (default build/artifacts)
+set -euo pipefail
+cd "$(dirname "$0")/../../.."
+DIST="${VLT_DIST:-build/dist}"
+OUT="${VLT_ARTIFACTS:-build/artifacts}"
+TOUR="${VLT_TOUR:-build/tests/core/app/vlt_screentour}"
+[ -x "$DIST/vorlanta" ] && [ -x "$TOUR" ] || { echo "build the program and vlt_screentour first" >&2; exit 1; }
+for tool in Xvfb xdpyinfo xwininfo import openbox sqlite3; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
+done
+mkdir -p "$OUT"
+
+source scripts/xvfb-program.sh
+work=$(mktemp -d)
+cleanup() {
+  xvfb_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+xvfb_start_wm
+
+for language in Deutsch English; do
+  rm -rf "$work/prog"
+  mkdir -p "$work/prog"
+  copy_program_folder "$DIST" "$work/prog"
+  sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
+    "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1" \
+    "INSERT OR REPLACE INTO tbl_Groups (GroupID, GroupName) VALUES (99, 'Stammgäste')"
+  QT_QPA_PLATFORM=xcb "$TOUR" "$work/prog" "$OUT" "busy-$language" busy 2>"$work/tour-$language.log" || {
+    cat "$work/tour-$language.log" >&2
+    exit 1
+  }
+done
+
+# A start-up message comes before the settings: in the system's language.
+for language in Deutsch English; do
+  locale=$([ "$language" = Deutsch ] && echo de_DE.UTF-8 || echo en_US.UTF-8)
+  title=$([ "$language" = Deutsch ] && echo Datenbankfehler || echo "Database error")
+  rm -rf "$work/prog"
+  mkdir -p "$work/prog"
+  copy_program_folder "$DIST" "$work/prog"
+  rm -f "$work/prog/Data/data.mdb"
+  mkdir "$work/prog/Data/data.mdb"
+  LANG=$locale LC_ALL= QT_QPA_PLATFORM=xcb "$work/prog/vorlanta" 2>"$work/start.log" &
+  program=$!
+  box=""
+  for _ in $(seq 1 100); do
+    box=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) {print $1; exit}' || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || { echo "no start-up message" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
+  sleep 1
+  import -window "$box" "$OUT/startup-folder-$language.png"
+  echo "screenshot: $OUT/startup-folder-$language.png"
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+done
