@@ -143,8 +143,16 @@ void Form::PlaceFor(QWidget *owner)
         area = owner->window()->frameGeometry();
     else if (QScreen *screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    if (!area.isValid())
+        return;
+    QPoint at = area.center() - QPoint(width() / 2, height() / 2);
+    // A form taller or wider than its owner still opens within the screen.
+    if (QScreen *screen = QGuiApplication::screenAt(area.center())) {
+        const QRect room = screen->availableGeometry();
+        at.setX(qMax(room.left(), qMin(at.x(), room.right() + 1 - width())));
+        at.setY(qMax(room.top(), qMin(at.y(), room.bottom() + 1 - height())));
+    }
+    move(at);
 }
 
 void Form::ShowModal(QWidget *owner)
