@@ -11,11 +11,12 @@ copy_program_folder() {
   return 0
 }
 
-# Starts Xvfb on a free display, waits until it answers and exports DISPLAY.
+# Starts Xvfb on a free display (screen XVFB_SCREEN, 1280x1024x24 by default),
+# waits until it answers and exports DISPLAY.
 xvfb_start() {
   local display=99
   while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$display" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
     DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
