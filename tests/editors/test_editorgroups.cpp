@@ -342,7 +342,8 @@ private slots:
         const QString comments =
             editors::Value(QStringLiteral("SELECT * FROM tbl_Groups WHERE GroupID=5"), QStringLiteral("Comments")).toText();
         const int rows = editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups"));
-        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        // The delete's question, or the refusal.
+        QCOMPARE(m_s->dialogs.Asked().size(), allowed && action == QLatin1String("save") ? 0 : 1);
         if (allowed) {
             QCOMPARE(rows, action == QLatin1String("delete") ? 2 : 3);
             if (action == QLatin1String("save"))

@@ -312,7 +312,7 @@ private slots:
         QTest::newRow("empty: unset") << "de_DE" << "" << "" << "" << "" << 24.0;
         const char *const locales[] = {"de_DE", "en_US", "fi_FI"};
         for (const char *locale : locales) {
-            const auto row = [&](const char *name) { return QTest::addRow("%s %s", locale, name); };
+            const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s %s", locale, name); };
             row("18:00 - 24:00") << locale << "18:00" << "24:00" << "18:00" << "00:00" << 24.0;
             row("18.00 - 22.30") << locale << "18.00" << "22.30" << "18:00" << "22:30" << 22.5;
             row("24:00 - 06:00") << locale << "24:00" << "06:00" << "00:00" << "06:00" << 6.0;
@@ -468,7 +468,7 @@ private slots:
         auto &e = Open();
         e.tbx_AcDatabase->SetText(QString());
         e.tbx_AcDatabase->setFocus();
-        QTest::keyClicks(e.tbx_AcDatabase, path);
+        QTest::keyClicks(e.tbx_AcDatabase->Editor(), path);
         QCOMPARE(e.tbx_AcDatabase->Text(), path);
         e.btn_OK->PerformClick();
         QVERIFY(m_s->dialogs.Asked().isEmpty());
