@@ -382,7 +382,7 @@ void frm_EditorOpenHours::OpenBoxClicked(int day)
 bool frm_EditorOpenHours::SaveWeek()
 {
     // Under user management only an administrator changes the opening hours.
-    if (!MayChangeSettings())
+    if (!SettingsRightsOrSay(this))
         return false;
     const OpenWeek week = ReadWeek();
     return RunSave([&] {
@@ -512,7 +512,7 @@ void frm_EditorOpenHours::AddDayClick()
 
 bool frm_EditorOpenHours::SaveDayClick()
 {
-    if (!MayChangeSettings())
+    if (!SettingsRightsOrSay(this))
         return false;
     double date = 0.0;
     if (!ReadTypedDate(tbx_ClosedDate->Text(), &date)) {
@@ -545,7 +545,7 @@ bool frm_EditorOpenHours::SaveDayClick()
 void frm_EditorOpenHours::DeleteDayClick()
 {
     const int id = int(ToLong(kvl_ClosedDays->CursorID()));
-    if (!MayChangeSettings() || kvl_ClosedDays->SelectedRows.Count() < 1 || id <= 0)
+    if (kvl_ClosedDays->SelectedRows.Count() < 1 || id <= 0 || !SettingsRightsOrSay(this))
         return;
     const QString name = EchoText(kvl_ClosedDays->GetFieldValue(Variant(id), QStringLiteral("DayName")).toText());
     const BoundValues listed = kvl_ClosedDays->ListedRow(Variant(id));

@@ -7,6 +7,7 @@
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/helpers.h"
 #include "core/lib/lookups.h"
 #include "core/lib/recordbinding.h"
 #include "core/lib/settings.h"
@@ -53,20 +54,21 @@ constexpr int kLeftB = 340;
 constexpr int kWidth = 302;
 constexpr FieldGrid kGrid{kWidth};
 
-// A text that reads as a time of day alone (no date): its fraction of a day.
-bool ReadTime(const QString &text, double *time)
+// A quick period's time in minutes of the day: the stored forms ("18:00",
+// "18.00", "24:00" for the end of the day), else a time of day alone in the
+// regional form (10:00 pm). False for any other text.
+bool ReadPeriodTime(const QString &text, int *minutes)
 {
+    double hours = 0.0;
+    if (ReadTimeOfDay(text, hours)) {
+        *minutes = int(std::lround(hours * 60.0));
+        return true;
+    }
     double serial = 0.0;
     if (!VLocale::ParseDateTime(text.trimmed(), &serial) || serial < 0.0 || serial >= 1.0)
         return false;
-    *time = serial;
+    *minutes = int(std::lround(serial * 24.0 * 60.0)) % (24 * 60);
     return true;
-}
-
-// Minutes of a day's fraction, to the nearest minute.
-int Minutes(double time)
-{
-    return int(std::lround(time * 24.0 * 60.0)) % (24 * 60);
 }
 
 // The browse button's look: the program's glass button in the editor's colours.
@@ -156,7 +158,7 @@ frm_EditorSettings::frm_EditorSettings()
 
     const int databaseTop = periodsTop + kFieldCaption + 3 * 30 + 12;
     AddCaption(10, QStringLiteral("Datenbank"), QRect(kLeftB, databaseTop, kWidth, kFieldCaption));
-    tbx_AcDatabase = AddTextBox("tbx_AcDatabase", QString(), 50,
+    tbx_AcDatabase = AddTextBox("tbx_AcDatabase", QString(), kDatabasePathLength,
                                 QRect(kLeftB, databaseTop + kFieldCaption, kWidth - 32, kFieldInput));
     // The browse button is the glass command button of the control library.
     auto *host = new ControlContainer(this, DesignData(), this);
@@ -343,7 +345,7 @@ bool frm_EditorSettings::SaveRecord()
 {
     const auto &switches = kSwitches;
     // Under user management only an administrator changes the settings.
-    if (!MayChangeSettings())
+    if (!SettingsRightsOrSay(this) || !DatabasePathTaken())
         return false;
     const bool saved = RunSave([&] {
         const RecordsetPtr rs = OpenShownRow(QStringLiteral("tbl_Settings"), QStringLiteral("SettingsID"), 1);
@@ -390,31 +392,64 @@ bool frm_EditorSettings::SaveRecord()
 
     // Only after the commit: the path for the next start. The open connection
     // (and the compaction at shutdown) stays with the file opened at start-up.
-    G().DbPath = CheckedDatabasePath(tbx_AcDatabase->Text().trimmed());
-    tbx_AcDatabase->SetText(G().DbPath);
-    SetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), StoredDatabasePath(G().DbPath));
+    if (!SetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), StoredDatabasePath(G().DbPath))) {
+        // The next start opens what the file still names; say so.
+        const QString kept = NextStartDatabasePath();
+        ShowErrorDialog(GetText(30), GetText(1572, G().SettingsFilePath, kept), this);
+        G().DbPath = kept;
+        tbx_AcDatabase->SetText(kept);
+    }
+    return true;
+}
+
+bool frm_EditorSettings::NormalizePeriods()
+{
+    // Every box is read before any is rewritten: a refused text stores nothing.
+    std::array<std::pair<int, int>, 4> periods{};
+    for (int i = 1; i <= 3; ++i) {
+        forms::TextBox *from = tbx_TimeFrom[std::size_t(i)];
+        forms::TextBox *to = tbx_TimeTo[std::size_t(i)];
+        // A period left empty on both sides stays unset.
+        if (from->Text().trimmed().isEmpty() && to->Text().trimmed().isEmpty()) {
+            periods[std::size_t(i)] = {-1, -1};
+            continue;
+        }
+        for (forms::TextBox *box : {from, to}) {
+            int minutes = 0;
+            if (ReadPeriodTime(box->Text(), &minutes))
+                continue;
+            ShowErrorDialog(GetText(88), GetText(1570, QString::number(i), box->Text().trimmed()), this);
+            box->setFocus();
+            box->SelectAll();
+            return false;
+        }
+        int minutesFrom = 0;
+        int minutesTo = 0;
+        ReadPeriodTime(from->Text(), &minutesFrom);
+        ReadPeriodTime(to->Text(), &minutesTo);
+        // 24:00 is midnight on both sides; a period ending there runs to the
+        // end of the day and is never swapped.
+        minutesFrom %= 24 * 60;
+        minutesTo %= 24 * 60;
+        if (minutesTo != 0 && minutesTo < minutesFrom)
+            std::swap(minutesFrom, minutesTo);
+        periods[std::size_t(i)] = {minutesFrom, minutesTo};
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const auto [minutesFrom, minutesTo] = periods[std::size_t(i)];
+        if (minutesFrom < 0)
+            continue;
+        tbx_TimeFrom[std::size_t(i)]->SetText(StoredTimeOfDay(minutesFrom));
+        tbx_TimeTo[std::size_t(i)]->SetText(StoredTimeOfDay(minutesTo));
+    }
     return true;
 }
 
 void frm_EditorSettings::OKClick()
 {
-    // A period is swapped and rewritten only when both ends read as times;
-    // any other text is stored as typed.
-    for (int i = 1; i <= 3; ++i) {
-        forms::TextBox *from = tbx_TimeFrom[std::size_t(i)];
-        forms::TextBox *to = tbx_TimeTo[std::size_t(i)];
-        double timeFrom = 0.0;
-        double timeTo = 0.0;
-        if (!ReadTime(from->Text(), &timeFrom) || !ReadTime(to->Text(), &timeTo))
-            continue;
-        int minutesFrom = Minutes(timeFrom);
-        int minutesTo = Minutes(timeTo);
-        // A period ending at 00:00 runs to the end of the day.
-        if (minutesTo != 0 && minutesTo < minutesFrom)
-            std::swap(minutesFrom, minutesTo);
-        from->SetText(VLocale::ShortTime(minutesFrom / (24.0 * 60.0)));
-        to->SetText(VLocale::ShortTime(minutesTo / (24.0 * 60.0)));
-    }
+    if (!NormalizePeriods())
+        return;
+    const bool userManagementBefore = G().UseUserManagement;
     if (!SaveRecord())
         return;
     Unload();
@@ -433,6 +468,18 @@ void frm_EditorSettings::OKClick()
     // With user management on, the well-known first password opens everything.
     AskFirstPasswords(forms::MainWindow());
     ShowSettingsInForce();
+    AfterUserManagementChange(userManagementBefore);
+}
+
+void frm_EditorSettings::AfterUserManagementChange(bool wasOn)
+{
+    // Whoever switched it on stays the administrator for this run, so the
+    // editors they have open and the settings menu keep working.
+    if (!KeepAdministratorOnSwitch(wasOn))
+        return;
+    if (frm_Main *main = forms::Loaded<frm_Main>())
+        main->btn_Settings->setVisible(true);
+    ShowInfoDialog(GetText(1573), GetText(1574), forms::MainWindow());
 }
 
 void frm_EditorSettings::BrowseDatabase()
@@ -446,13 +493,26 @@ void frm_EditorSettings::BrowseDatabase()
 
 void frm_EditorSettings::TakeDatabasePath()
 {
+    DatabasePathTaken();
+}
+
+bool frm_EditorSettings::DatabasePathTaken()
+{
     // Not the open connection's file: the path is used from the next start.
-    G().DbPath = CheckedDatabasePath(tbx_AcDatabase->Text().trimmed());
+    // An empty box stands for the program folder's own database.
+    const QString typed = tbx_AcDatabase->Text().trimmed();
+    const bool usable = typed.isEmpty() || typed == G().DbPath || IsProgramDatabase(typed);
+    if (usable)
+        G().DbPath = typed.isEmpty() ? DefaultDatabasePath() : typed;
     tbx_AcDatabase->SetText(G().DbPath);
+    if (!usable)
+        ShowErrorDialog(GetText(30), GetText(1571, typed, G().DbPath), this);
+    return usable;
 }
 
 void frm_EditorSettings::RestoreClick()
 {
+    const bool userManagementBefore = G().UseUserManagement;
     if (!RestoreDatabase(QString(), this))
         return;
     ShowID(1);
@@ -463,6 +523,7 @@ void frm_EditorSettings::RestoreClick()
     ShowPagesOpenHours();
     // The restored settings take effect as a save of them does.
     ShowSettingsInForce();
+    AfterUserManagementChange(userManagementBefore);
 }
 
 void frm_EditorSettings::ExportClick()

@@ -72,8 +72,17 @@ public:
     // The button reactions.
     void OKClick();
     void BrowseDatabase();
-    // Leaving the path box: the path checked at once (see CheckedDatabasePath).
+    // Leaving the path box: the path checked at once (see DatabasePathTaken).
     void TakeDatabasePath();
+    // The quick periods read (either separator, 24:00 the end of the day, a
+    // period empty on both sides left unset), swapped when reversed and
+    // rewritten as "HH:mm"; a text that is no time is reported, its box
+    // focused, and nothing rewritten: false then.
+    bool NormalizePeriods();
+    // The path box into DbPath when it names this program's database (an
+    // empty box: the default one); any other text is reported and the box
+    // shows the path in force again: false then.
+    bool DatabasePathTaken();
     void RestoreClick();
     void ExportClick();
 
@@ -89,6 +98,11 @@ protected:
     // The settings row has the fixed key 1, deleted or not.
     void ReloadRecord(const RecordConflict &) override { ShowID(1); }
     void EditorUnload() override;
+
+private:
+    // After a save or restore: user management switched on in this run keeps
+    // the user who did it as administrator and says so.
+    void AfterUserManagementChange(bool wasOn);
 
 private slots:
     // Any mouse button released over the browse button.

@@ -454,7 +454,7 @@ void frm_EditorVenues::SaveVenue()
     // blank would add a nameless venue each time.
     const QString name = tbx_VenueText->Text();
     // Under user management only an administrator changes master data.
-    if (!MayChangeSettings() || name.trimmed().isEmpty())
+    if (name.trimmed().isEmpty() || !SettingsRightsOrSay(this))
         return;
     const int active = chk_Active->Value() == forms::CheckBox::Checked ? 1 : 0;
     int id = 0;
@@ -479,7 +479,7 @@ void frm_EditorVenues::SaveObject()
 {
     // The save button shows only for valid input of a saved venue.
     const int venueID = EditVenueID();
-    if (!MayChangeSettings() || venueID <= 0 || !ObjectInputValid())
+    if (venueID <= 0 || !ObjectInputValid() || !SettingsRightsOrSay(this))
         return;
     int id = 0;
     if (!RunSave([&] {
@@ -511,7 +511,7 @@ bool frm_EditorVenues::DeleteCursorRow(kv_List *list, const QString &textField, 
                                        const QString &keyField, const std::function<void(int id)> &deleteRows)
 {
     const int id = int(ToLong(list->CursorID()));
-    if (!MayChangeSettings() || list->SelectedRows.Count() < 1 || id <= 0)
+    if (list->SelectedRows.Count() < 1 || id <= 0 || !SettingsRightsOrSay(this))
         return false;
     const QString name = EchoText(list->GetFieldValue(Variant(id), textField).toText());
     const BoundValues listed = list->ListedRow(Variant(id));
@@ -592,7 +592,7 @@ void frm_EditorVenues::DropOn(kv_List *list, DragSource code)
     // Below the last row the list marks a drop after the last row.
     if (target <= 0)
         target = list->GetIDFromPos(list->DropRow());
-    if (!MayChangeSettings() || target <= 0)
+    if (target <= 0 || !SettingsRightsOrSay(this))
         return;
     const bool venues = code == VenueList;
     const int sort = (venues ? GetVenueSort(target) : GetObjectSort(target)) + (mark == 1 ? -5 : 5);

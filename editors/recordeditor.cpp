@@ -70,6 +70,14 @@ PauseFirstRunLinks::~PauseFirstRunLinks()
 
 // ---- EditorForm ----
 
+bool SettingsRightsOrSay(QWidget *owner)
+{
+    if (MayChangeSettings())
+        return true;
+    ShowErrorDialog(GetText(1575), GetText(1576), owner);
+    return false;
+}
+
 EditorForm::EditorForm(const QString &name, const QString &designTitle, QSize designSize, const QString &table,
                        const QString &keyField)
     : PopupForm(name, designTitle, designSize, kTitleHeight), m_table(table), m_keyField(keyField)
@@ -380,7 +388,7 @@ void RecordEditor::AddClick()
 void RecordEditor::SaveClick()
 {
     // Under user management only an administrator changes master data.
-    if (!MayChangeSettings() || !CheckInput())
+    if (!CheckInput() || !SettingsRightsOrSay(this))
         return;
     if (SaveRecord())
         List->Requery();
@@ -389,7 +397,7 @@ void RecordEditor::SaveClick()
 void RecordEditor::DeleteClick()
 {
     const int id = int(ToLong(List->CursorID()));
-    if (!MayChangeSettings() || List->SelectedRows.Count() < 1 || id <= 0)
+    if (List->SelectedRows.Count() < 1 || id <= 0 || !SettingsRightsOrSay(this))
         return;
     // The row as the list shows it: another workstation may change or delete
     // it while the question waits.

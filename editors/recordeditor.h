@@ -74,6 +74,10 @@ public:
     PauseFirstRunLinks &operator=(const PauseFirstRunLinks &) = delete;
 };
 
+// Whether the current user may save or delete in the editors (see
+// MayChangeSettings); when not, says so over owner, whose input stays.
+bool SettingsRightsOrSay(QWidget *owner);
+
 class EditorForm : public PopupForm
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/helpers.h"
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/forms/events.h"
@@ -10,8 +11,6 @@
 #include "reservations/availability.h"
 #include "reservations/dateselector.h"
 #include "reservations/reservationlist.h"
-
-#include <QRegularExpression>
 
 #include <exception>
 
@@ -55,6 +54,8 @@ Window QuickPeriod(int timeFilterID)
         window.from = from;
         // A period that ends at midnight ends at 24.
         window.to = to == 0.0 ? 24.0 : to;
+        if (window.from >= 24.0)
+            window.from = 0.0;
     } catch (const std::exception &) {
     }
     return window;
@@ -80,21 +81,6 @@ void UnloadAndRefresh(forms::Form &picker, int calenderMode, const std::function
     forms::LetPendingRun();
     if (PickerView *view = FindPickerView(calenderMode))
         call(*view);
-}
-
-bool ReadTimeOfDay(const QString &text, double &hours)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
-    const QRegularExpressionMatch m = pattern.match(text.trimmed());
-    if (!m.hasMatch())
-        return false;
-    const int h = m.captured(1).toInt();
-    const int min = m.captured(2).toInt();
-    const int s = m.hasCaptured(3) ? m.captured(3).toInt() : 0;
-    if (h > 23 || min > 59 || s > 59)
-        return false;
-    hours = h + min / 60.0 + s / 3600.0;
-    return true;
 }
 
 frm_TimeSelect::frm_TimeSelect() : ButtonMenu(QStringLiteral("frm_TimeSelect"), QStringLiteral("Zeitfenster wählen")) {}

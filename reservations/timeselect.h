@@ -38,9 +38,6 @@ PickerView *FindPickerView(int calenderMode);
 // so it is gone from the screen, then makes the call on the mode's view.
 void UnloadAndRefresh(forms::Form &picker, int calenderMode, const std::function<void(PickerView &)> &call);
 
-// A time of day written "H:MM" or "HH:MM" (seconds allowed) as decimal hours;
-// false for any other text, such as "24:00", "9.30" or "".
-bool ReadTimeOfDay(const QString &text, double &hours);
 
 class frm_TimeSelect : public ButtonMenu
 {

@@ -258,7 +258,7 @@ void SetPassword(int userID, const QString &password)
 
 bool IsAdministrator(int userType)
 {
-    return userType == 1;
+    return userType == kAdministratorType;
 }
 
 void SetCurrentUser(const LoginUser &user)

@@ -81,6 +81,8 @@ int CheckNewPassword(const QString &password, const QString &repeated);
 // user's row is gone).
 void SetPassword(int userID, const QString &password);
 
+// The user type of an administrator.
+inline constexpr int kAdministratorType = 1;
 // Only an administrator (type 1) is offered the settings; a user without a
 // type is none.
 bool IsAdministrator(int userType);

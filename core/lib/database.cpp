@@ -267,7 +267,8 @@ bool RenameFile(const QString &from, const QString &to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// Gives the file at path the owner, group and permissions of original.
+// Gives the file at path the group and permissions of original, and its
+// owner where this user may (see KeepOwnership).
 bool KeepsOwnership(const QString &path, const QString &original)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
@@ -347,10 +348,7 @@ bool CompactionDue(const QString &path)
 bool OpenDatabase()
 {
     GlobalState &g = G();
-    const QString fallback = DefaultDatabasePath();
-    g.DbPath = GetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), fallback);
-    if (!FileExists(g.DbPath))
-        g.DbPath = fallback;
+    g.DbPath = NextStartDatabasePath();
     if (!PathTaken(g.DbPath)) {
         ReportError(QStringLiteral("Datenbank nicht gefunden"),
                     QStringLiteral("Die Datenbank 'data.mdb' konnte nicht gefunden werden!\n\n"
@@ -706,11 +704,12 @@ bool CompactDatabase(const QString &path, bool *damaged)
         }
         if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, unchecked))
             throw db::DbError(0, QStringLiteral("The backup copy can't be written."));
-        // The new file keeps the old one's owner, group and permissions, or
-        // the database stays as it is: in a folder shared by a group, a file
-        // of this user's own group would lock the others out.
+        // The new file keeps the old one's group and permissions (and its
+        // owner where this user may give it), or the database stays as it is:
+        // in a folder shared by a group, a file of this user's own group
+        // would lock the others out.
         if (!KeepsOwnership(tmp, target)) {
-            qWarning("The database %s is not compacted: its owner, group and permissions can't be kept.",
+            qWarning("The database %s is not compacted: its group and permissions can't be kept.",
                      qUtf8Printable(QDir::toNativeSeparators(target)));
             throw db::DbError(0, QStringLiteral("The ownership can't be kept."));
         }

@@ -227,8 +227,12 @@ bool KeepOwnership(int fd, const QString &original)
     struct stat now {};
     if (::fstat(fd, &now) != 0)
         return false;
-    if ((now.st_uid != was.st_uid || now.st_gid != was.st_gid) && ::fchown(fd, was.st_uid, was.st_gid) != 0)
-        return false;
+    if ((now.st_uid != was.st_uid || now.st_gid != was.st_gid) && ::fchown(fd, was.st_uid, was.st_gid) != 0) {
+        // Only the superuser gives a file away: the writing user owns the
+        // replacement, which keeps the group, so every member still reaches it.
+        if (now.st_gid != was.st_gid && ::fchown(fd, uid_t(-1), was.st_gid) != 0)
+            return false;
+    }
     // After the owner: a change of owner may clear the set-id bits.
     return ::fchmod(fd, was.st_mode & 07777) == 0;
 }

@@ -51,10 +51,12 @@ QString GetParentFolder(const QString &path);
 QString ReadTextFile(const QString &path);
 
 // Gives the open file fd, a replacement about to take the place of the file
-// at original, that file's owner, group and permission bits, so a database
-// or settings file in a folder shared by a group stays usable by every member
-// of it. True when there is no original or all three now match; false when
-// this user can't give them (another owner, a group it isn't in).
+// at original, that file's group and permission bits, and its owner where
+// this user may give it (the superuser; anyone else keeps the replacement as
+// its own), so a database or settings file in a folder shared by a group
+// stays usable by every member of it. True when there is no original or the
+// group and bits (and the owner, where it could be given) now match; false
+// when this user can't give them (a group it isn't in).
 bool KeepOwnership(int fd, const QString &original);
 
 } // namespace vlt

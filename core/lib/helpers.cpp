@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <chrono>
@@ -75,6 +76,28 @@ double HoursToTime(double hours)
     // The truncation after the binary subtraction is kept: 8.1 gives 08:05.
     const int minutes = std::max(0, int(std::floor((hours - whole) * 60.0)));
     return MakeSerial(1899, 12, 30, whole, minutes);
+}
+
+bool ReadTimeOfDay(const QString &text, double &hours)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})([:.])(\\d{2})(?:\\2(\\d{2}))?$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    const int h = m.captured(1).toInt();
+    const int min = m.captured(3).toInt();
+    const int s = m.hasCaptured(4) ? m.captured(4).toInt() : 0;
+    const bool endOfDay = h == 24 && min == 0 && s == 0;
+    if ((h > 23 && !endOfDay) || min > 59 || s > 59)
+        return false;
+    hours = h + min / 60.0 + s / 3600.0;
+    return true;
+}
+
+QString StoredTimeOfDay(int minutes)
+{
+    minutes = ((minutes % 1440) + 1440) % 1440;
+    return QString::asprintf("%02d:%02d", minutes / 60, minutes % 60);
 }
 
 QString GetTimeSeparator()

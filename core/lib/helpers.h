@@ -18,6 +18,15 @@ double FitStartToDay(double start);
 // anything outside 0 to 24 give midnight.
 double HoursToTime(double hours);
 
+// A quick period's time of day: "H:MM" or "HH:MM" (seconds allowed), with
+// ":" or "." between, as decimal hours; "24:00" is the end of the day (24).
+// False for any other text, such as "25:00", "9.5", "8 Uhr" or "".
+bool ReadTimeOfDay(const QString &text, double &hours);
+// The one stored form of a quick period's time, "HH:mm" in 24-hour form
+// whatever the regional settings; the end of the day (1440 minutes) is
+// "00:00", which a period's end reads as the end of the day.
+QString StoredTimeOfDay(int minutes);
+
 // The locale's time separator (":") and decimal separator (","), one character.
 QString GetTimeSeparator();
 QString GetDecimalSeparator();

@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QList>
 
+#include <unistd.h>
+
 #include "core/lib/filehelpers.h"
 #include "platform/base/cp1252.h"
 
@@ -170,13 +172,17 @@ bool WriteProfileString(const QString &path, const QString &section, const QStri
     const QByteArray eol = file.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     QByteArray out = file.lines.join(eol);
     out += eol;
+    // A file this user may not write is not replaced, though the folder
+    // would let it put a new one in its place.
+    if (in.exists() && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return false;
     QSaveFile save(path);
     if (!save.open(QIODevice::WriteOnly))
         return false;
     // The settings file in a shared folder stays the group's.
     if (!KeepOwnership(save.handle(), path)) {
         save.cancelWriting();
-        qWarning("The settings file %s is not written: its owner, group and permissions can't be kept.",
+        qWarning("The settings file %s is not written: its group and permissions can't be kept.",
                  qUtf8Printable(path));
         return false;
     }

@@ -21,8 +21,8 @@ namespace vlt {
 
 namespace {
 
-// The old profile functions filled a buffer of 255 characters with its NUL.
-constexpr int kIniValueLength = 254;
+// The file's one value is a path: it is read as long as a path may be.
+constexpr int kIniValueLength = kDatabasePathLength;
 
 const QString kDefaultLanguage = QStringLiteral("Deutsch");
 
@@ -154,9 +154,16 @@ QString GetIniValue(const QString &section, const QString &key, const QString &d
     return value.isEmpty() ? defaultValue : value;
 }
 
-void SetIniValue(const QString &section, const QString &key, const QString &value)
+bool SetIniValue(const QString &section, const QString &key, const QString &value)
 {
-    WriteIniString(section, key, value);
+    return WriteIniString(section, key, value) != 0;
+}
+
+QString NextStartDatabasePath()
+{
+    const QString fallback = DefaultDatabasePath();
+    const QString path = GetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), fallback);
+    return FileExists(path) ? path : fallback;
 }
 
 QString DefaultDatabasePath()
@@ -182,11 +189,6 @@ bool IsProgramDatabase(const QString &path)
     }
 }
 
-QString CheckedDatabasePath(const QString &path)
-{
-    return IsProgramDatabase(path) ? path : DefaultDatabasePath();
-}
-
 QString StoredDatabasePath(const QString &path)
 {
     const QFileInfo chosen(path);
@@ -204,6 +206,17 @@ bool MayChangeSettings()
 {
     const GlobalState &g = G();
     return !g.UseUserManagement || IsAdministrator(g.CurrentUserType);
+}
+
+bool KeepAdministratorOnSwitch(bool wasOn)
+{
+    GlobalState &g = G();
+    // Without user management anyone could change the settings, so whoever
+    // switched it on may; a logged-in user keeps the type of the login.
+    if (wasOn || !g.UseUserManagement || g.CurrentUserType != 0)
+        return false;
+    g.CurrentUserType = kAdministratorType;
+    return true;
 }
 
 } // namespace vlt

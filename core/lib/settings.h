@@ -6,6 +6,7 @@
 #include "platform/base/variant.h"
 
 #include <QString>
+#include <climits>
 #include <stdexcept>
 
 namespace vlt {
@@ -39,16 +40,24 @@ void WriteSetting(const QString &column, const Variant &value);
 // program has its texts.
 void LoadSettings();
 
+// The longest database path the program takes: the platform's path length.
+inline constexpr int kDatabasePathLength = PATH_MAX - 1;
+
 // The settings file at G().SettingsFilePath.
-// The value of key in section, at most 254 characters; "" when missing.
+// The value of key in section, at most kDatabasePathLength characters; ""
+// when missing.
 QString ReadIniString(const QString &section, const QString &key);
 // Writes key in section, creating the file, the section or the key as needed;
 // non-zero on success.
 int WriteIniString(const QString &section, const QString &key, const QString &value);
 // The value, or defaultValue when it is empty or can't be read.
 QString GetIniValue(const QString &section, const QString &key, const QString &defaultValue);
-// WriteIniString without a result: a file that can't be written stays as it was.
-void SetIniValue(const QString &section, const QString &key, const QString &value);
+// WriteIniString as a truth value: false when the value could not be stored
+// (the file stays as it was), for the caller to report.
+bool SetIniValue(const QString &section, const QString &key, const QString &value);
+// The database the next start opens: the settings file's path when that file
+// exists, else DefaultDatabasePath().
+QString NextStartDatabasePath();
 
 // The database the program opens when the settings file names none:
 // "Data/data.mdb" of the program folder.
@@ -56,8 +65,6 @@ QString DefaultDatabasePath();
 // Whether path names a file that opens as this program's database (an SQLite
 // file with tbl_Settings). The file is only read.
 bool IsProgramDatabase(const QString &path);
-// path when it is this program's database, else DefaultDatabasePath().
-QString CheckedDatabasePath(const QString &path);
 // The text the settings file keeps for path: "" for the program folder's own
 // database (an empty key means it), so a copied or moved folder opens its
 // own; any other path as it stands.
@@ -66,5 +73,10 @@ QString StoredDatabasePath(const QString &path);
 // Whether the current user may open the settings menu and its editors and
 // save or delete there: anyone without user management, else administrators.
 bool MayChangeSettings();
+// After user management may have been switched on in the running program
+// (wasOn: its state before): when it was off and is now on and nobody has
+// logged in, the current user becomes the administrator for this run, as
+// the one who switched it on could change the settings. True when it did.
+bool KeepAdministratorOnSwitch(bool wasOn);
 
 } // namespace vlt

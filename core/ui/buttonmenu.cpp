@@ -15,6 +15,10 @@
 #include "platform/forms/pushbutton.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPainter>
 
@@ -146,14 +150,23 @@ int ButtonMenu::TwipsToPixels(int twips)
     return (twips + 7) / 15;
 }
 
+QRect ButtonMenu::AvailableArea() const
+{
+    // The screen the menu opens on: its owner's, the main window's by default.
+    QScreen *screen = nullptr;
+    if (QWidget *owner = forms::MainWindow(); owner && owner->isVisible())
+        screen = owner->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void ButtonMenu::BuildButtons(const QList<Choice> &choices)
 {
-    const int x = btn_Select[0]->x();
-    int y = img_Title->height() + 5;
+    QList<forms::PushButton *> built;
     for (const Choice &choice : choices) {
         forms::PushButton *button = btn_Select[SelectButton()];
         button->SetTag(choice.key);
-        button->move(x, y);
         button->SetCaption(choice.caption);
         StyleSelectButton(button);
         // The caption keeps clear of the accent mark at the face's left and
@@ -172,11 +185,70 @@ void ButtonMenu::BuildButtons(const QList<Choice> &choices)
         button->SetCaptionFont(font);
         button->SetCaptionFontHover(font);
         button->SetCaptionFontDown(font);
-        button->show();
-        y += button->height() + kButtonGap;
+        built.append(button);
     }
-    if (!choices.isEmpty())
-        resize(width(), TwipsToPixels(MenuHeightTwips(y, img_Title->height())));
+    if (built.isEmpty())
+        return;
+
+    // One column while the choices fit the screen's height; more choices
+    // take further columns side by side, and what still does not fit
+    // scrolls, so every choice stays within reach of the mouse.
+    const int titleHeight = img_Title->height();
+    const int left = btn_Select[0]->x();
+    const int top = titleHeight + 5;
+    const int step = kButtonHeight + kButtonGap;
+    const int columnStep = kButtonWidth + kButtonGap;
+    const auto heightFor = [&](int rows) { return TwipsToPixels(MenuHeightTwips(top + rows * step, titleHeight)); };
+    const QRect area = AvailableArea();
+    const int count = int(built.size());
+    int columns = 1;
+    bool scrolls = false;
+    if (area.isValid() && heightFor(count) > area.height()) {
+        const int fitRows = qMax(1, (area.height() - heightFor(0)) / step);
+        const int fitColumns = qMax(1, (area.width() - 2 * left + kButtonGap) / columnStep);
+        columns = qMin((count + fitRows - 1) / fitRows, fitColumns);
+        scrolls = heightFor((count + columns - 1) / columns) > area.height();
+    }
+    const int rows = (count + columns - 1) / columns;
+
+    QWidget *holder = this;
+    int holderTop = 0;
+    if (scrolls) {
+        if (!m_scroll) {
+            m_scroll = new QScrollArea(this);
+            m_scroll->setObjectName(QStringLiteral("scr_Select"));
+            m_scroll->setFrameShape(QFrame::NoFrame);
+            m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            auto *content = new QWidget;
+            content->setObjectName(QStringLiteral("pic_Select"));
+            content->setAutoFillBackground(false);
+            m_scroll->setWidget(content);
+            m_scroll->viewport()->setAutoFillBackground(false);
+        }
+        holder = m_scroll->widget();
+        holderTop = titleHeight;
+    }
+    for (int i = 0; i < count; ++i) {
+        forms::PushButton *button = built[i];
+        if (button->parentWidget() != holder)
+            button->setParent(holder);
+        button->move(left + (i / rows) * columnStep, top - holderTop + (i % rows) * step);
+        button->show();
+    }
+
+    const int contentWidth = 2 * left + columns * kButtonWidth + (columns - 1) * kButtonGap;
+    if (!scrolls) {
+        resize(qMax(kDesignSize.width(), contentWidth), heightFor(rows));
+    } else {
+        const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
+        resize(contentWidth + bar, area.height());
+        m_scroll->widget()->resize(contentWidth, heightFor(rows) - holderTop);
+        m_scroll->setGeometry(0, titleHeight, width() - 1, height() - titleHeight - 1);
+        m_scroll->show();
+    }
+    img_Title->resize(width(), img_Title->height());
+    lbl_Title->resize(width() - 24, lbl_Title->height());
 }
 
 void ButtonMenu::Form_Load()

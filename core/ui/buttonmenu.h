@@ -15,10 +15,12 @@
 #include "platform/forms/form.h"
 
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 class QLabel;
+class QScrollArea;
 
 namespace vlt {
 
@@ -87,8 +89,13 @@ protected:
         QString caption;
     };
     // One selection button per choice, stacked under the title in order. The
-    // form grows to fit them; without a choice it keeps its height.
+    // form grows to fit them; without a choice it keeps its height. Choices
+    // beyond the height of the screen's available area go on in further
+    // columns (down each column, then the next), and beyond its width the
+    // buttons scroll in scr_Select under the title.
     void BuildButtons(const QList<Choice> &choices);
+    // The available area of the screen the menu opens on.
+    QRect AvailableArea() const;
 
     // The menu's builder, run by the load after the form dressing.
     virtual void BuildChoices() = 0;
@@ -97,6 +104,10 @@ protected:
 
     void Form_Load() override;
     void Form_KeyDown(int &keyCode, int shift) override;
+
+private:
+    // Holds the buttons when they scroll; made on the first need.
+    QScrollArea *m_scroll = nullptr;
 };
 
 } // namespace vlt

@@ -157,7 +157,14 @@ void Form::PlaceFor(QWidget *owner)
     if (!area.isValid())
         return;
     if (!onScreen) {
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        QPoint at = area.center() - QPoint(width() / 2, height() / 2);
+        // A form taller or wider than its owner still opens within the screen.
+        if (QScreen *screen = QGuiApplication::screenAt(area.center())) {
+            const QRect room = screen->availableGeometry();
+            at.setX(qMax(room.left(), qMin(at.x(), room.right() + 1 - width())));
+            at.setY(qMax(room.top(), qMin(at.y(), room.bottom() + 1 - height())));
+        }
+        move(at);
         return;
     }
     move(CentredFramePosition(area, frameGeometry().size()));

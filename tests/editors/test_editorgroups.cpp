@@ -6,6 +6,7 @@
 #include "editorfixture.h"
 
 #include "controls/list/kvlist.h"
+#include "core/lib/conversions.h"
 #include "core/ui/dialogs.h"
 #include "editors/editorgroups.h"
 #include "platform/base/vlocale.h"
@@ -302,6 +303,60 @@ private slots:
         // The group's customers stay filed under its key.
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Clients WHERE GroupFX=5")), 1);
         forms::SetMainWindow(nullptr);
+    }
+
+    // Under user management only an administrator saves or deletes: anyone
+    // else is told so, and the editor keeps the input and the rows.
+    void rightsCheckedOnSaveAndDelete_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("userType");
+        QTest::newRow("save, user") << "save" << 2;
+        QTest::newRow("delete, user") << "delete" << 2;
+        QTest::newRow("save, administrator") << "save" << 1;
+        QTest::newRow("delete, administrator") << "delete" << 1;
+    }
+
+    void rightsCheckedOnSaveAndDelete()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, userType);
+        const bool allowed = userType == 1;
+        frm_EditorGroups &f = Open();
+        f.btn_MoveDown->PerformClick();
+        f.btn_MoveDown->PerformClick();   // cursor on "Firmen" (5)
+        f.tbx_Comments->SetText(QStringLiteral("neu getippt"));
+        G().UseUserManagement = true;
+        G().CurrentUserType = userType;
+        if (action == QLatin1String("save")) {
+            f.SaveClick();
+        } else {
+            if (allowed)
+                m_s->dialogs.Queue(DialogAnswer::OK);
+            f.DeleteClick();
+        }
+        G().UseUserManagement = false;
+        G().CurrentUserType = 0;
+
+        QVERIFY(forms::IsLoaded<frm_EditorGroups>());
+        const QString comments =
+            editors::Value(QStringLiteral("SELECT * FROM tbl_Groups WHERE GroupID=5"), QStringLiteral("Comments")).toText();
+        const int rows = editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_Groups"));
+        // The delete's question, or the refusal.
+        QCOMPARE(m_s->dialogs.Asked().size(), allowed && action == QLatin1String("save") ? 0 : 1);
+        if (allowed) {
+            QCOMPARE(rows, action == QLatin1String("delete") ? 2 : 3);
+            if (action == QLatin1String("save"))
+                QCOMPARE(comments, QStringLiteral("neu getippt"));
+            return;
+        }
+        QCOMPARE(m_s->dialogs.Asked()[0].dialogType, 1);
+        QCOMPARE(m_s->dialogs.Asked()[0].title.toLower(), GetText(1575).toLower());
+        QCOMPARE(m_s->dialogs.Asked()[0].message, GetText(1576));
+        QCOMPARE(rows, 3);
+        QCOMPARE(comments, QString());
+        QCOMPARE(f.tbx_Comments->Text(), QStringLiteral("neu getippt"));
+        QCOMPARE(ToLong(f.kvl_Groups->CursorID()), 5.0);
     }
 
     void deleteWithoutCursorRowAsksNothing()

@@ -555,7 +555,10 @@ private slots:
 
         QVERIFY(!saved);
         QCOMPARE(Row(kFriday + 1), friday);
-        QVERIFY(m_s->dialogs.Asked().isEmpty());
+        // Each refusal says so: the week, the closed day, its deletion.
+        QCOMPARE(m_s->dialogs.Asked().size(), 3);
+        for (const DialogRequest &asked : m_s->dialogs.Asked())
+            QCOMPARE(asked.message, GetText(1576));
         QCOMPARE(editors::Count(QStringLiteral("SELECT Count(*) AS n FROM tbl_ClosedDays")), 1);
     }
 

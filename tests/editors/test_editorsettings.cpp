@@ -6,16 +6,23 @@
 #include "editorfixture.h"
 
 #include "controls/list/kvcombo.h"
+#include "controls/list/kvlist.h"
 #include "core/lib/conversions.h"
+#include "core/lib/helpers.h"
 #include "core/lib/settings.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/mainwindow.h"
+#include "editors/customers.h"
+#include "editors/editorgroups.h"
 #include "editors/editorsettings.h"
+#include "editors/settingselect.h"
 #include "output/backup/backupfile.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
+#include "reservations/timeselect.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 
@@ -47,7 +54,7 @@ class TestEditorSettings : public QObject
 {
     Q_OBJECT
 
-    using Session = editors::Session<frm_EditorSettings>;
+    using Session = editors::Session<frm_EditorSettings, frm_EditorGroups, frm_Customers>;
     std::unique_ptr<Session> m_s;
 
     frm_EditorSettings &Open()
@@ -170,6 +177,83 @@ private slots:
         G().UseUserManagement = false;
     }
 
+    // User management switched on while a master-data editor is open and
+    // nobody has logged in: the one who switched it stays the administrator
+    // for this run and is told so; the open editor saves its typed input and
+    // the settings stay reachable.
+    void switchedOnWithAnEditorOpen()
+    {
+        G().CurrentUserType = 0;
+        auto &groups = forms::Get<frm_EditorGroups>();
+        groups.ShowModeless();
+        groups.AddClick();
+        groups.tbx_GroupName->SetText(QStringLiteral("Vereine"));
+
+        auto &e = Open();
+        e.SetCheckbox(0, true);
+        e.btn_OK->PerformClick();
+        QVERIFY(G().UseUserManagement);
+        QVERIFY(!forms::IsLoaded<frm_EditorSettings>());
+        const QList<DialogRequest> asked = m_s->dialogs.Asked();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.last().dialogType, 0);
+        QCOMPARE(asked.last().title.toLower(), GetText(1573).toLower());
+        QCOMPARE(asked.last().message, GetText(1574));
+        QCOMPARE(G().CurrentUserType, 1);
+
+        QVERIFY(forms::IsLoaded<frm_EditorGroups>());
+        QCOMPARE(groups.tbx_GroupName->Text(), QStringLiteral("Vereine"));
+        groups.SaveClick();
+        QCOMPARE(m_s->dialogs.Asked().size(), asked.size());
+        QCOMPARE(editors::Count(QStringLiteral("SELECT COUNT(*) AS n FROM tbl_Groups WHERE GroupName='Vereine'")), 1);
+        groups.Unload();
+        QVERIFY(OpenSettingsEditor(5));
+        QVERIFY(forms::IsLoaded<frm_EditorSettings>());
+        forms::Unload<frm_EditorSettings>();
+        G().UseUserManagement = false;
+        G().CurrentUserType = 0;
+    }
+
+    // A restore asks for nothing of the editor's input: the customer page
+    // and the settings show the restored data; a restore that brings user
+    // management on keeps the one who ran it the administrator, so the
+    // editor's OK still saves.
+    void restoreRequeriesAndKeepsTheSettingsOpen()
+    {
+        G().CurrentUserType = 0;
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (1, 'Stammkunden')"));
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Clients (ClientID, LastName, GroupFX) VALUES (1, 'Zeller', 1)"));
+        fixture::Exec(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=1"));
+        const QString backup = m_s->db.FilePath(QStringLiteral("settings.bak"));
+        QString error;
+        QVERIFY2(WriteBackupFile(*G().DbConnection, backup, &error), qPrintable(error));
+        fixture::Exec(QStringLiteral("DELETE FROM tbl_Clients"));
+        fixture::Exec(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=0"));
+
+        frm_Customers &customers = forms::Get<frm_Customers>();
+        customers.Requery();
+        QCOMPARE(customers.kvl_Customers->RecordCount(), 0);
+        FileDialogs files(backup);
+        auto &e = Open();
+        QCOMPARE(e.lbl_Prefs[0]->Value(), int(forms::CheckBox::Unchecked));
+        m_s->dialogs.Queue(DialogAnswer::OK);   // restore? yes
+        m_s->dialogs.Queue(DialogAnswer::OK);   // restored
+        e.btn_RestoreSettings->PerformClick();
+        QCOMPARE(customers.kvl_Customers->RecordCount(), 1);
+        QCOMPARE(e.lbl_Prefs[0]->Value(), int(forms::CheckBox::Checked));
+        QVERIFY(G().UseUserManagement);
+        QCOMPARE(m_s->dialogs.Asked().last().message, GetText(1574));
+        QCOMPARE(G().CurrentUserType, 1);
+
+        e.tbx_Company->SetText(QStringLiteral("Nach der R\u00fccksicherung"));
+        e.btn_OK->PerformClick();
+        QVERIFY(!forms::IsLoaded<frm_EditorSettings>());
+        QCOMPARE(Setting(QStringLiteral("Company")).toText(), QStringLiteral("Nach der R\u00fccksicherung"));
+        forms::Unload<frm_Customers>();
+        G().UseUserManagement = false;
+        G().CurrentUserType = 0;
+    }
+
     // The business's details and the language go into the row as shown.
     void textsAndLanguageSaved()
     {
@@ -210,36 +294,96 @@ private slots:
         QCOMPARE(editors::Count(QStringLiteral("SELECT COUNT(*) AS n FROM tbl_TimeFilters")), 3);
     }
 
+    // A period is stored as "HH:mm" whatever the regional settings, read with
+    // either separator, 24:00 as the end of the day; text that is no time is
+    // refused with a word and nothing is stored. Saved periods are then
+    // chosen in the time picker.
     void quickPeriods_data()
     {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::addColumn<QString>("savedFrom");
+        QTest::addColumn<QString>("savedFrom");   // "" with savedTo "": refused
         QTest::addColumn<QString>("savedTo");
-        QTest::newRow("reversed: swapped") << "22:00" << "06:00" << "06:00" << "22:00";
-        QTest::newRow("to midnight: kept") << "18:00" << "00:00" << "18:00" << "00:00";
-        QTest::newRow("pm form rewritten") << "8:00" << "10:00 pm" << "08:00" << "22:00";
-        QTest::newRow("no time: as typed") << "abends" << "06:00" << "abends" << "06:00";
-        QTest::newRow("empty: as typed") << "" << "" << "" << "";
+        QTest::addColumn<double>("pickedTo");     // the picker's end in hours
+        QTest::newRow("reversed: swapped") << "de_DE" << "22:00" << "06:00" << "06:00" << "22:00" << 22.0;
+        QTest::newRow("to midnight: kept") << "de_DE" << "18:00" << "00:00" << "18:00" << "00:00" << 24.0;
+        QTest::newRow("pm form rewritten") << "de_DE" << "8:00" << "10:00 pm" << "08:00" << "22:00" << 22.0;
+        QTest::newRow("empty: unset") << "de_DE" << "" << "" << "" << "" << 24.0;
+        const char *const locales[] = {"de_DE", "en_US", "fi_FI"};
+        for (const char *locale : locales) {
+            const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s %s", locale, name); };
+            row("18:00 - 24:00") << locale << "18:00" << "24:00" << "18:00" << "00:00" << 24.0;
+            row("18.00 - 22.30") << locale << "18.00" << "22.30" << "18:00" << "22:30" << 22.5;
+            row("24:00 - 06:00") << locale << "24:00" << "06:00" << "00:00" << "06:00" << 6.0;
+            row("8 Uhr refused") << locale << "8 Uhr" << "12:00" << "refused" << "" << 14.0;
+            row("18h refused") << locale << "17:00" << "18h" << "refused" << "" << 14.0;
+        }
+        QTest::newRow("one side empty: refused") << "de_DE" << "" << "12:00" << "refused" << "" << 14.0;
     }
 
     void quickPeriods()
     {
+        QFETCH(QString, locale);
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, savedFrom);
         QFETCH(QString, savedTo);
+        QFETCH(double, pickedTo);
+        const bool refused = savedFrom == QLatin1String("refused");
+        VLocale::Pin(locale);
         auto &e = Open();
+        e.tbx_Company->SetText(QStringLiteral("Adler"));
         e.tbx_TimeFrom[1]->SetText(from);
         e.tbx_TimeTo[1]->SetText(to);
         e.btn_OK->PerformClick();
+        VLocale::Pin(QStringLiteral("de_DE"));
         const QString sql = QStringLiteral("SELECT * FROM tbl_TimeFilters WHERE TimeFilterID=1");
-        QCOMPARE(editors::Value(sql, QStringLiteral("TimeFrom")).toText(), savedFrom);
-        QCOMPARE(editors::Value(sql, QStringLiteral("TimeTo")).toText(), savedTo);
+        if (refused) {
+            // Said, the editor and its input kept, nothing stored.
+            QVERIFY(forms::IsLoaded<frm_EditorSettings>());
+            QCOMPARE(m_s->dialogs.Asked().size(), 1);
+            QCOMPARE(m_s->dialogs.Asked().first().dialogType, 1);
+            const QString bad = QTest::currentDataTag() == QByteArray("one side empty: refused") ? QString()
+                                : from.contains(QLatin1String("Uhr"))                        ? from
+                                                                                             : to;
+            QCOMPARE(m_s->dialogs.Asked().first().message, GetText(1570, QStringLiteral("1"), bad));
+            QCOMPARE(e.tbx_TimeFrom[1]->Text(), from);
+            QCOMPARE(e.tbx_TimeTo[1]->Text(), to);
+            QCOMPARE(Setting(QStringLiteral("Company")).toText(), QString());
+            QCOMPARE(editors::Value(sql, QStringLiteral("TimeFrom")).toText(), QStringLiteral("11:00"));
+            QCOMPARE(editors::Value(sql, QStringLiteral("TimeTo")).toText(), QStringLiteral("14:00"));
+        } else {
+            QVERIFY(!forms::IsLoaded<frm_EditorSettings>());
+            QCOMPARE(editors::Value(sql, QStringLiteral("TimeFrom")).toText(), savedFrom);
+            QCOMPARE(editors::Value(sql, QStringLiteral("TimeTo")).toText(), savedTo);
+        }
+
+        // The period as the time picker applies it, under the same locale.
+        VLocale::Pin(locale);
+        frm_TimeSelect::CalenderMode = 0;
+        const forms::ModalHandler previous = forms::SetModalHandler([](forms::Form &shown) {
+            auto &picker = static_cast<frm_TimeSelect &>(shown);
+            for (int i = 1; i < picker.btn_Select.size(); ++i)
+                if (picker.btn_Select[i]->Tag() == QLatin1String("1"))
+                    picker.btn_Select[i]->PerformClick();
+        });
+        forms::Get<frm_TimeSelect>().ShowModal();
+        forms::SetModalHandler(previous);
+        VLocale::Pin(QStringLiteral("de_DE"));
+        QCOMPARE(frm_TimeSelect::TimeMode, 1);
+        double pickedFrom = 0.0;
+        const QString stored = refused ? QStringLiteral("11:00") : savedFrom;
+        if (!stored.isEmpty())
+            QVERIFY(ReadTimeOfDay(stored, pickedFrom));
+        QCOMPARE(G().TimeFromHours, pickedFrom);
+        QCOMPARE(G().TimeToHours, pickedTo);
     }
 
-    // Only a file that opens as this program's database is taken; the
-    // settings file holds it only after OK.
+    // Only a file that opens as this program's database is taken; any other
+    // typed path is reported and the path in force stays. An empty box is
+    // the program folder's own database. The settings file holds it only
+    // after OK.
     void databasePath_data()
     {
         QTest::addColumn<QString>("kind");
@@ -248,7 +392,7 @@ private slots:
         QTest::newRow("missing file") << "missing" << false;
         QTest::newRow("text file") << "text" << false;
         QTest::newRow("database without settings") << "foreign" << false;
-        QTest::newRow("empty") << "empty" << false;
+        QTest::newRow("empty: the default") << "empty" << true;
     }
 
     void databasePath()
@@ -268,13 +412,17 @@ private slots:
             path.clear();
         }
         const QString opened = G().DbConnection->Path();
-        const QString expected = kept ? path : DefaultDatabasePath();
+        const QString before = G().DbPath;
+        const QString expected = !kept ? before : path.isEmpty() ? DefaultDatabasePath() : path;
 
         auto &e = Open();
         e.tbx_AcDatabase->SetText(path);
         e.TakeDatabasePath();
         QCOMPARE(e.tbx_AcDatabase->Text(), expected);
         QCOMPARE(G().DbPath, expected);
+        QCOMPARE(m_s->dialogs.Asked().size(), kept ? 0 : 1);
+        if (!kept)
+            QCOMPARE(m_s->dialogs.Asked().first().message, GetText(1571, path, before));
         QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")), QString());
 
         e.btn_OK->PerformClick();
@@ -283,6 +431,73 @@ private slots:
                  kept ? expected : QString());
         // The running program stays on the file it opened.
         QCOMPARE(G().DbConnection->Path(), opened);
+    }
+
+    // A path typed with OK at once (the box never left): refused before
+    // anything is stored, the editor stays.
+    void typedPathWithoutFileStopsOK()
+    {
+        const QString before = G().DbPath;
+        const QString missing = m_s->db.FilePath(QStringLiteral("missing.mdb"));
+        auto &e = Open();
+        e.tbx_Company->SetText(QStringLiteral("Adler"));
+        e.tbx_AcDatabase->SetText(missing);
+        e.btn_OK->PerformClick();
+        QVERIFY(forms::IsLoaded<frm_EditorSettings>());
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked().first().message, GetText(1571, missing, before));
+        QCOMPARE(e.tbx_AcDatabase->Text(), before);
+        QCOMPARE(G().DbPath, before);
+        QCOMPARE(Setting(QStringLiteral("Company")).toText(), QString());
+        QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")), QString());
+    }
+
+    // A path of 120 characters, typed key by key, goes whole into the box,
+    // the settings file and the next start.
+    void longPathTypedAndStored()
+    {
+        QString folder = m_s->db.FilePath(QStringLiteral("Gemeinsame Daten"));
+        const QString name = QStringLiteral("/data.mdb");
+        while (folder.size() + name.size() < 120)
+            folder += QStringLiteral("/Reservationen").left(120 - name.size() - int(folder.size()));
+        if (folder.endsWith(QLatin1Char('/')))
+            folder.chop(1), folder += QLatin1Char('x');
+        const QString path = folder + name;
+        QCOMPARE(path.size(), 120);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(fixture::MakeDatabase(path));
+
+        auto &e = Open();
+        e.tbx_AcDatabase->SetText(QString());
+        e.tbx_AcDatabase->setFocus();
+        QTest::keyClicks(e.tbx_AcDatabase->Editor(), path);
+        QCOMPARE(e.tbx_AcDatabase->Text(), path);
+        e.btn_OK->PerformClick();
+        QVERIFY(m_s->dialogs.Asked().isEmpty());
+        QCOMPARE(G().DbPath, path);
+        QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")), path);
+        QCOMPARE(NextStartDatabasePath(), path);
+    }
+
+    // A settings file that can't be written: the save says so and names the
+    // database the next start opens; DbPath shows that one.
+    void unstoredPathIsReported()
+    {
+        const QString other = m_s->db.FilePath(QStringLiteral("other.mdb"));
+        QVERIFY(fixture::MakeDatabase(other));
+        const QString settingsFile = G().SettingsFilePath;
+        G().SettingsFilePath = m_s->db.FilePath(QStringLiteral("missing/vorlanta.ini"));
+        auto &e = Open();
+        e.tbx_AcDatabase->SetText(other);
+        e.btn_OK->PerformClick();
+        const QString unwritten = G().SettingsFilePath;
+        G().SettingsFilePath = settingsFile;
+        QCOMPARE(m_s->dialogs.Asked().size(), 1);
+        QCOMPARE(m_s->dialogs.Asked().first().dialogType, 1);
+        QCOMPARE(m_s->dialogs.Asked().first().message, GetText(1572, unwritten, DefaultDatabasePath()));
+        QCOMPARE(G().DbPath, DefaultDatabasePath());
+        // The rest of the settings is saved.
+        QVERIFY(!forms::IsLoaded<frm_EditorSettings>());
     }
 
     // The browse button is the kv_Command; its dialog's choice only fills the box.

@@ -686,7 +686,8 @@ private slots:
     }
 
     // Under user management a user who is no administrator changes nothing
-    // here: no save, no delete (not even the question), no reorder.
+    // here: no save, no delete (not even the question), no reorder; each
+    // refusal says so.
     void onlyAnAdministratorChanges()
     {
         G().UseUserManagement = true;
@@ -707,7 +708,9 @@ private slots:
         G().UseUserManagement = false;
         G().CurrentUserType = 0;
 
-        QVERIFY(m_dialogs->Asked().isEmpty());
+        QCOMPARE(m_dialogs->Asked().size(), 4);
+        for (const DialogRequest &asked : m_dialogs->Asked())
+            QCOMPARE(asked.message, GetText(1576));
         QCOMPARE(editors::Value(QStringLiteral("SELECT * FROM tbl_Venues WHERE VenueID=1"), QStringLiteral("VenueText"))
                      .toText(),
                  QStringLiteral("Saal"));

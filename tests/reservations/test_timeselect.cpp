@@ -7,6 +7,7 @@
 #include "pickerfixture.h"
 
 #include "core/lib/globals.h"
+#include "core/lib/helpers.h"
 #include "platform/forms/pushbutton.h"
 
 using namespace vlt;
@@ -98,8 +99,14 @@ private slots:
         QTest::newRow("start no time of day")
             << QByteArray("UPDATE tbl_TimeFilters SET TimeFrom='mittags' WHERE TimeFilterID=1;") << "1" << 1 << 0.0
             << 24.0;
-        QTest::newRow("end of 24:00")
-            << QByteArray("UPDATE tbl_TimeFilters SET TimeTo='24:00' WHERE TimeFilterID=1;") << "1" << 1 << 0.0
+        QTest::newRow("end of 24:00: the end of the day")
+            << QByteArray("UPDATE tbl_TimeFilters SET TimeTo='24:00' WHERE TimeFilterID=1;") << "1" << 1 << 11.0
+            << 24.0;
+        QTest::newRow("written with dots, as regional settings once stored it")
+            << QByteArray("UPDATE tbl_TimeFilters SET TimeFrom='18.00', TimeTo='22.30' WHERE TimeFilterID=3;") << "3"
+            << 3 << 18.0 << 22.5;
+        QTest::newRow("hour and word")
+            << QByteArray("UPDATE tbl_TimeFilters SET TimeFrom='8 Uhr' WHERE TimeFilterID=1;") << "1" << 1 << 0.0
             << 24.0;
         QTest::newRow("end empty")
             << QByteArray("UPDATE tbl_TimeFilters SET TimeTo=NULL WHERE TimeFilterID=1;") << "1" << 1 << 0.0 << 24.0;
@@ -177,7 +184,14 @@ private slots:
         QTest::newRow("midnight") << "00:00" << true << 0.0;
         QTest::newRow("last minute") << "23:59" << true << 23.0 + 59.0 / 60.0;
         QTest::newRow("blanks around") << " 12:00 " << true << 12.0;
-        QTest::newRow("24:00") << "24:00" << false << -1.0;
+        QTest::newRow("24:00: the end of the day") << "24:00" << true << 24.0;
+        QTest::newRow("dot between") << "18.00" << true << 18.0;
+        QTest::newRow("dots with seconds") << "18.30.36" << true << 18.51;
+        QTest::newRow("mixed separators") << "18:30.36" << false << -1.0;
+        QTest::newRow("past the end of the day") << "24:01" << false << -1.0;
+        QTest::newRow("hour 25") << "25:00" << false << -1.0;
+        QTest::newRow("hour and word") << "8 Uhr" << false << -1.0;
+        QTest::newRow("hour and h") << "18h" << false << -1.0;
         QTest::newRow("minute 60") << "10:60" << false << -1.0;
         QTest::newRow("one minute digit") << "10:5" << false << -1.0;
         QTest::newRow("decimal hours") << "9.5" << false << -1.0;

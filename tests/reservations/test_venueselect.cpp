@@ -9,7 +9,12 @@
 #include "platform/forms/pushbutton.h"
 #include "reservations/venueselect.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QWheelEvent>
 
 using namespace vlt;
 
@@ -244,7 +249,85 @@ private slots:
         QCOMPARE(captions, (QStringList{"Alle Räume", "Saal", "Garten", "Bar"}));
         QCOMPARE(views.calls, QStringList{"1:SetVenue(5,Garten)"});
     }
+
+    // More venues than one column holds at the program's full-screen size,
+    // 1024 x 768: every choice lies on the screen, in further columns or in
+    // a scrolling area, and the last one is chosen by the mouse.
+    void manyVenuesReachableByMouse_data()
+    {
+        QTest::addColumn<int>("venues");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("20 venues: two columns") << 20 << false;
+        QTest::newRow("60 venues: columns that scroll") << 60 << true;
+    }
+
+    void manyVenuesReachableByMouse()
+    {
+        QFETCH(int, venues);
+        QFETCH(bool, scrolls);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        if (screen.size() != QSize(1024, 768))
+            QSKIP("Needs the offscreen screen of 1024 x 768 that this test's main sets up.");
+        QByteArray sql = "DELETE FROM tbl_Venues;";
+        for (int i = 1; i <= venues; ++i)
+            sql += QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (%1, 'Raum %1', 1, %1);")
+                       .arg(i)
+                       .toUtf8();
+        QVERIFY(m_db->Run(sql));
+        pickers::RecordingViews views;
+        int shownCount = 0;
+        ShowVenuePicker(2, [&](frm_VenueSelect &picker) {
+            const QList<forms::PushButton *> shown = ShownButtons(picker);
+            shownCount = int(shown.size());
+            QVERIFY(screen.contains(picker.geometry()));
+            auto *area = picker.findChild<QScrollArea *>(QStringLiteral("scr_Select"));
+            QCOMPARE(area != nullptr && area->isVisibleTo(&picker), scrolls);
+            // Where a button can be hit: its middle is the picker's topmost
+            // widget there.
+            const auto reachable = [&](forms::PushButton *b) {
+                const QPoint middle = b->mapTo(&picker, b->rect().center());
+                return picker.rect().contains(middle) && picker.childAt(middle) == b;
+            };
+            forms::PushButton *last = shown.last();
+            if (!scrolls) {
+                for (forms::PushButton *b : shown)
+                    QVERIFY2(reachable(b), qPrintable(b->Caption()));
+            } else {
+                QVERIFY(!reachable(last));
+                // The mouse wheel over the buttons brings it up.
+                for (int turn = 0; turn < 100 && !reachable(last); ++turn) {
+                    const QPoint at = area->viewport()->rect().center();
+                    QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                      Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(area->viewport(), &wheel);
+                }
+                QVERIFY(reachable(last));
+            }
+            QTest::mouseClick(last, Qt::LeftButton, {}, last->rect().center());
+        });
+        QCOMPARE(shownCount, venues + 1);
+        QCOMPARE(views.calls, QStringList{QStringLiteral("2:SetVenue(%1,Raum %1)").arg(venues)});
+    }
 };
 
-QTEST_MAIN(VenueSelectTest)
+// The program's full-screen size, 1024 x 768, as the offscreen platform's
+// screen; another platform keeps its own and the test above is skipped.
+int main(int argc, char *argv[])
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1024, "height": 768,
+                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    QTEST_SET_MAIN_SOURCE_PATH
+    VenueSelectTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_venueselect.moc"

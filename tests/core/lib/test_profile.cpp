@@ -2,6 +2,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/lib/profile.h"
 #include "platform/base/filefixture.h"
 
@@ -127,6 +132,77 @@ private slots:
         QVERIFY(!WriteProfileString(path, QStringLiteral("D"), QStringLiteral("k"), QStringLiteral("v")));
         QCOMPARE(ReadProfileString(path, QStringLiteral("D"), QStringLiteral("k"), QStringLiteral("d")),
                  QStringLiteral("d"));
+    }
+
+    // A settings file in a folder shared by a group, owned by another member:
+    // the writing member, not the superuser, replaces it. Two members and the
+    // group are made up; only the superuser can stand for them, in a child
+    // process that drops to the writing member.
+    void sharedFileOfAnotherMember_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("writerInGroup");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("group may write: written, group and mode kept") << 0664 << true << true;
+        QTest::newRow("set-group-id file: bits kept") << 02664 << true << true;
+        QTest::newRow("group may only read: left alone") << 0644 << true << false;
+        QTest::newRow("writer outside the group: left alone") << 0666 << false << false;
+    }
+
+    void sharedFileOfAnotherMember()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, writerInGroup);
+        QFETCH(bool, written);
+        if (::geteuid() != 0)
+            QSKIP("Standing for two members of a group needs the superuser.");
+        constexpr uid_t kOwner = 54321;
+        constexpr uid_t kWriter = 54322;
+        constexpr gid_t kGroup = 54320;
+        constexpr gid_t kOtherGroup = 54329;
+
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        // The shared folder: the group's, writable by its members.
+        QCOMPARE(::chown(folder.constData(), 0, kGroup), 0);
+        QCOMPARE(::chmod(folder.constData(), 02770), 0);
+        const QString path = dir.filePath(QStringLiteral("vorlanta.ini"));
+        const QByteArray before("[Database]\r\nAccessDatabase=/old/data.mdb\r\n");
+        QVERIFY(fixture::WriteFile(path, before));
+        const QByteArray file = QFile::encodeName(path);
+        QCOMPARE(::chown(file.constData(), kOwner, kGroup), 0);
+        QCOMPARE(::chmod(file.constData(), mode_t(mode)), 0);
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const gid_t groups[] = {writerInGroup ? kGroup : kOtherGroup};
+            if (::setgroups(1, groups) != 0 || ::setgid(groups[0]) != 0 || ::setuid(kWriter) != 0)
+                ::_exit(3);
+            const bool ok = WriteProfileString(path, QStringLiteral("Database"), QStringLiteral("AccessDatabase"),
+                                               QStringLiteral("/new/data.mdb"));
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), written ? 0 : 1);
+
+        struct stat now {};
+        QCOMPARE(::stat(file.constData(), &now), 0);
+        QCOMPARE(now.st_gid, kGroup);
+        QCOMPARE(int(now.st_mode & 07777), mode);
+        if (written) {
+            QCOMPARE(ReadProfileString(path, QStringLiteral("Database"), QStringLiteral("AccessDatabase")),
+                     QStringLiteral("/new/data.mdb"));
+            // Only the superuser gives a file away: the writer owns it now.
+            QCOMPARE(now.st_uid, kWriter);
+        } else {
+            QCOMPARE(fixture::ReadFile(path), before);
+            QCOMPARE(now.st_uid, kOwner);
+        }
+        // No replacement left behind in the shared folder.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("vorlanta.ini")});
     }
 };
 

@@ -69,9 +69,12 @@ private slots:
         QTest::newRow("missing key") << QByteArray("[Database]\r\nOther=x\r\n") << "/dflt/data.mdb";
         QTest::newRow("empty value") << QByteArray("[Database]\r\nAccessDatabase=\r\n") << "/dflt/data.mdb";
         QTest::newRow("value") << QByteArray("[Database]\r\nAccessDatabase=/srv/data.mdb\r\n") << "/srv/data.mdb";
-        QTest::newRow("300 characters give the first 254")
+        QTest::newRow("a path of 300 characters, whole")
             << QByteArray("[Database]\r\nAccessDatabase=/" + QByteArray(299, 'a') + "\r\n")
-            << QString(QLatin1Char('/') + QString(253, QLatin1Char('a')));
+            << QString(QLatin1Char('/') + QString(299, QLatin1Char('a')));
+        QTest::newRow("beyond the platform's path length: the first 4095")
+            << QByteArray("[Database]\r\nAccessDatabase=/" + QByteArray(4999, 'a') + "\r\n")
+            << QString(QLatin1Char('/') + QString(kDatabasePathLength - 1, QLatin1Char('a')));
     }
     void iniValue()
     {
@@ -87,7 +90,7 @@ private slots:
     void writtenBack()
     {
         WriteIni("; Vorlanta\r\n[Database]\r\nAccessDatabase=/old.mdb\r\n");
-        SetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), QStringLiteral("/new/data.mdb"));
+        QVERIFY(SetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), QStringLiteral("/new/data.mdb")));
         QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")),
                  QStringLiteral("/new/data.mdb"));
         QCOMPARE(fixture::ReadFile(IniPath()), QByteArray("; Vorlanta\r\n[Database]\r\nAccessDatabase=/new/data.mdb\r\n"));
@@ -105,10 +108,40 @@ private slots:
     {
         G().SettingsFilePath = m_dir.filePath(QStringLiteral("missing/vorlanta.ini"));
         QCOMPARE(WriteIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), QStringLiteral("/a.mdb")), 0);
-        SetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), QStringLiteral("/a.mdb"));
+        // The failure reaches the caller, which reports it.
+        QVERIFY(!SetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), QStringLiteral("/a.mdb")));
         QCOMPARE(GetIniValue(QStringLiteral("Database"), QStringLiteral("AccessDatabase"), QStringLiteral("d")),
                  QStringLiteral("d"));
         G().SettingsFilePath = IniPath();
+    }
+
+    // Switched on in the running program by someone who could change the
+    // settings: that user stays able to; nothing else gains a right.
+    void administratorAfterSwitchingOn_data()
+    {
+        QTest::addColumn<bool>("wasOn");
+        QTest::addColumn<bool>("isOn");
+        QTest::addColumn<int>("userType");
+        QTest::addColumn<int>("expectedType");
+        QTest::newRow("switched on, nobody logged in") << false << true << 0 << 1;
+        QTest::newRow("left off") << false << false << 0 << 0;
+        QTest::newRow("on before: a login decides") << true << true << 0 << 0;
+        QTest::newRow("switched on under a user's login") << false << true << 2 << 2;
+    }
+    void administratorAfterSwitchingOn()
+    {
+        QFETCH(bool, wasOn);
+        QFETCH(bool, isOn);
+        QFETCH(int, userType);
+        QFETCH(int, expectedType);
+        GlobalState &g = G();
+        g.UseUserManagement = isOn;
+        g.CurrentUserType = userType;
+        QCOMPARE(KeepAdministratorOnSwitch(wasOn), expectedType != userType);
+        QCOMPARE(g.CurrentUserType, expectedType);
+        QCOMPARE(MayChangeSettings(), !isOn || expectedType == 1);
+        g.UseUserManagement = false;
+        g.CurrentUserType = 0;
     }
 
     void readAndWriteSetting()
