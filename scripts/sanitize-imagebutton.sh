@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the image button's pixel-layer tests with the address and
+# Builds the image button's tests (its pixel layer and the control itself:
+# properties, input, face and layout) with the address and
 # undefined-behaviour sanitizers (plus float-cast-overflow, which GCC's
 # "undefined" leaves out) into build-sanitize/ and runs them; any finding
 # fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TESTS=(controls_imagebutton_dibsection controls_imagebutton_bitmaps controls_imagebutton_rotation
-       controls_imagebutton_stretchblit controls_imagebutton_anigif)
+       controls_imagebutton_stretchblit controls_imagebutton_anigif
+       controls_imagebutton_kvbutton controls_imagebutton_layout controls_imagebutton_face)
 FLAGS="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 GEN=()
 command -v ninja >/dev/null && [ ! -f build-sanitize/CMakeCache.txt ] && GEN=(-G Ninja)

@@ -125,9 +125,10 @@ struct Host
         QMouseEvent e(type, QPointF(pos), QPointF(control->mapToGlobal(pos)), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(control, &e);
     }
-    void Key(QEvent::Type type, bool autoRepeat = false)
+    void Key(QEvent::Type type, bool autoRepeat = false, ulong timestamp = 0)
     {
         QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+        e.setTimestamp(timestamp);
         QCoreApplication::sendEvent(control, &e);
     }
 };
@@ -369,6 +370,34 @@ private slots:
             QCOMPARE(h.Timer("ctmrRotator")->interval(), 100);
     }
 
+    // The host's events run between frames; an assignment among them ends the
+    // running load, and the later assignment is what the button keeps.
+    void aniPictureAssignedDuringALoad_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("another load") << "two.gif" << 2;
+        QTest::newRow("an unload") << "" << 0;
+    }
+    void aniPictureAssignedDuringALoad()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, frames);
+        Host h(DesignData(), m_dir.path());
+        bool loading = false;
+        bool ranDuringLoad = false;
+        QTimer::singleShot(0, h.control, [&] {
+            ranDuringLoad = loading;
+            h.Set("AniPicture", meanwhile.isEmpty() ? meanwhile : Path(qPrintable(meanwhile)));
+        });
+        loading = true;
+        h.Set("AniPicture", Path("three.gif"));
+        loading = false;
+        QVERIFY(ranDuringLoad);
+        QCOMPARE(h.Get("AniPicture").toString(), meanwhile.isEmpty() ? meanwhile : Path(qPrintable(meanwhile)));
+        QCOMPARE(h.Get("AniFrames").toInt(), frames);
+    }
+
     void aniPictureRestoredByNameOnly()
     {
         Host h(DesignData(), m_dir.path());
@@ -382,7 +411,8 @@ private slots:
     // The events of one input script. Steps: press/release/releaseOut (left
     // button at 5,6 or outside), dbl, move:x (at x,6, no button), leave (the
     // pointer leaves the window), focusIn/focusOut, space/spaceRepeat/spaceUp/
-    // spaceUpRepeat, hide, repeat/up (fire ctmrRepeat/ctmrMouseUp), and the
+    // spaceUpRepeat (space@t/spaceUp@t: with the time stamp t), hide,
+    // repeat/up/spaceWait (fire ctmrRepeat/ctmrMouseUp/ctmrSpaceUp), and the
     // markers S (state), R (repeat timer: interval or -), U (mouse-up timer),
     // F (focus rectangle shown).
     void events_data()
@@ -410,6 +440,15 @@ private slots:
         QTest::newRow("space") << "" << "space S R spaceRepeat R repeat spaceUpRepeat S spaceUp S up"
             << "KeyDown32 KeyPress32 S1 R500 KeyDown32 KeyPress32 R500 ClickRepeat:Control S1 "
                "KeyUp32 Click:Control S0 MouseUp0@0,0:Control";
+        // Auto-repeat the window system could not mark: a release and a press
+        // of one time stamp are a repeat; the real release clicks once.
+        QTest::newRow("space, unmarked repeats") << ""
+            << "space@100 spaceUp@600 space@600 S R repeat spaceUp@700 space@700 S spaceUp@900 S spaceWait S"
+            << "KeyDown32 KeyPress32 KeyDown32 KeyPress32 S1 R500 ClickRepeat:Control KeyDown32 KeyPress32 S1 "
+               "S1 KeyUp32 Click:Control S0";
+        QTest::newRow("space, pressed again") << ""
+            << "space@100 spaceUp@200 space@300 S spaceUp@400 spaceWait"
+            << "KeyDown32 KeyPress32 KeyUp32 Click:Control KeyDown32 KeyPress32 S1 KeyUp32 Click:Control";
         // The handler cancels the press; the release still clicks.
         QTest::newRow("space cancelled") << "cancel" << "space S R spaceUp S"
             << "KeyDown32 KeyPress32 S0 R- KeyUp32 Click:Control S0";
@@ -464,6 +503,12 @@ private slots:
                 h.control->setFocus();
             else if (step == QLatin1String("focusOut"))
                 h.form.setFocus();
+            else if (step.startsWith(QLatin1String("space@")))
+                h.Key(QEvent::KeyPress, false, step.mid(6).toULong());
+            else if (step.startsWith(QLatin1String("spaceUp@")))
+                h.Key(QEvent::KeyRelease, false, step.mid(8).toULong());
+            else if (step == QLatin1String("spaceWait"))
+                h.Fire("ctmrSpaceUp");
             else if (step == QLatin1String("space"))
                 h.Key(QEvent::KeyPress);
             else if (step == QLatin1String("spaceRepeat"))

@@ -636,6 +636,13 @@ void TestConnection::waitingStatementsSeeOthersChanges()
 
     QCOMPARE(conn->OpenRecordset(one)->FieldCount(), columns + 1);
     QCOMPARE(conn->OpenRecordset(name)->Field(0).toText(), before + QLatin1Char('+'));
+
+    // The table's description is read anew: the new column can be written.
+    auto rs = conn->OpenRecordset(one);
+    rs->SetField(QStringLiteral("Extra"), QStringLiteral("neu"));
+    rs->Update();
+    QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT Extra FROM t_Items WHERE ItemID=1"))->Field(0).toText(),
+             QStringLiteral("neu"));
 }
 
 void TestConnection::otherToolsReadTheFile()
