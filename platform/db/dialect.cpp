@@ -295,4 +295,12 @@ bool ReadDateText(QStringView text, double *serial)
     return VLocale::ParseDateTime(t.toString(), serial);
 }
 
+bool ReadStoredDateText(QStringView text, double *serial)
+{
+    const QStringView t = text.trimmed();
+    if (ReadOwnForm(t, serial))
+        return true;
+    return VLocale::ParseStoredDateTime(t.toString(), serial);
+}
+
 } // namespace vlt::db

@@ -105,6 +105,12 @@ private slots:
             << "rrff/rrff/ggbb/ggbb" << "rrff/rrff/ggbb/ggbb";
         QTest::newRow("transparent, key from the corner") << "quad.png" << QSize(2, 2) << "corner"
             << "fm/gb" << "fm/gb";
+        // Set before the picture, the corner still gives the key: the key is
+        // read from the drawn picture, not only when the property is set.
+        QTest::newRow("transparent, key from the corner set first") << "quad.png" << QSize(2, 2) << "cornerfirst"
+            << "fm/gb" << "fm/gb";
+        QTest::newRow("rotated, key from the rotated corner") << "nine.png" << QSize(3, 3) << "rotate=90 corner"
+            << "?" << "?";
         QTest::newRow("smooth, same size") << "quad.png" << QSize(2, 2) << "smooth key=magenta"
             << "rm/gb" << "rf/gb";
         QTest::newRow("smooth, uniform doubled") << "grey.png" << QSize(4, 4) << "smooth"
@@ -129,6 +135,8 @@ private slots:
         kvButton *b = h.button;
         const QStringList opts = options.split(QLatin1Char(' '));
         b->SetAutoRedraw(false);
+        if (opts.contains(QStringLiteral("cornerfirst")))
+            b->SetTransColorTopLeft(true);
         b->SetPicture(picture);
         if (opts.contains(QStringLiteral("key=magenta")))
             b->SetTransparentColor(Ole(255, 0, 255));

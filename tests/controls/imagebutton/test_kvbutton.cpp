@@ -456,6 +456,10 @@ private slots:
             << "KeyDown32 KeyPress32 KeyUp32 S0 R- U-";
         QTest::newRow("hidden while held") << "" << "press release press hide S R U"
             << "MouseDown1@5,6:Control Click:Control MouseDown1@5,6:Control S0 R- U-";
+        // Shown again after a hiding, a move where the last one was still
+        // enters the over state.
+        QTest::newRow("shown again under the pointer") << "over" << "move:5 move:6 S hide S show move:6 S"
+            << "MouseMove0@6,6:Control S2 S0 MouseMove0@6,6:Control S2";
         QTest::newRow("no repeat delay") << "delay0" << "press R" << "MouseDown1@5,6:Control R-";
         QTest::newRow("repeat interval 0") << "interval0" << "press repeat R"
             << "MouseDown1@5,6:Control ClickRepeat:Control R-";
@@ -519,6 +523,8 @@ private slots:
                 h.Key(QEvent::KeyRelease, true);
             else if (step == QLatin1String("hide"))
                 h.site->SetVisible(false);
+            else if (step == QLatin1String("show"))
+                h.site->SetVisible(true);
             else if (step == QLatin1String("repeat"))
                 h.Fire("ctmrRepeat");
             else if (step == QLatin1String("up"))

@@ -52,6 +52,8 @@ private slots:
     void secondWriterWaits();
     void nothingHeldBetweenCalls();
     void waitingStatementsSeeOthersChanges();
+    void closeLetsGoOfTheFile();
+    void waitingStatementsAreBounded();
     void otherToolsReadTheFile();
 
 private:
@@ -463,6 +465,8 @@ void TestConnection::readScopeHoldsOneState()
     auto other = Connection::Open(m_path, 0);
     {
         ReadScope snapshot(*conn);
+        // Its shared lock is taken at its start, before the first read.
+        QVERIFY_THROWS_EXCEPTION(DbError, other->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=2")));
         QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
         try {
             other->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"));
@@ -643,6 +647,48 @@ void TestConnection::waitingStatementsSeeOthersChanges()
     rs->Update();
     QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT Extra FROM t_Items WHERE ItemID=1"))->Field(0).toText(),
              QStringLiteral("neu"));
+}
+
+// The descriptors of this process open on the file.
+static int OpenDescriptors(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+            ++n;
+    return n;
+}
+
+void TestConnection::closeLetsGoOfTheFile()
+{
+    // Statements waiting in the connection's cache don't keep the file open
+    // after Close (a restore or the compaction replaces it then).
+    auto conn = Connection::Open(m_path);
+    Count(conn, QStringLiteral("t_Items"));
+    conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items ORDER BY Name"))->MoveLast();
+    conn->Execute(QStringLiteral("UPDATE t_Log SET Text='x' WHERE LogID=1"));
+    QVERIFY(OpenDescriptors(m_path) > 0);
+    conn->Close();
+    QCOMPARE(OpenDescriptors(m_path), 0);
+}
+
+void TestConnection::waitingStatementsAreBounded()
+{
+    // Many different texts (a lookup per key written into its text): the
+    // cache keeps the last few statements, not one per text ever run.
+    auto conn = Connection::Open(m_path);
+    auto runTexts = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            conn->OpenRecordset(QStringLiteral("SELECT Name FROM t_Items WHERE ItemID=%1").arg(i));
+    };
+    runTexts(0, 100);
+    const sqlite3_int64 before = sqlite3_memory_used();
+    runTexts(1000, 400);
+    const sqlite3_int64 grown = sqlite3_memory_used() - before;
+    // Each kept statement takes a few kilobytes: 400 of them well above 400 kB.
+    QVERIFY2(grown < 200 * 1024, qPrintable(QStringLiteral("%1 bytes more").arg(grown)));
 }
 
 void TestConnection::otherToolsReadTheFile()
