@@ -408,9 +408,12 @@ void kvButton::SpaceReleased()
 {
     ctmrSpaceUp->stop();
     SetTimer(ctmrRepeat, 0);
-    emit KeyUp(KeySpace, m_spaceUpShift);
+    // The event's arguments are by reference, as the host may change them.
+    short code = short(KeySpace);
+    short shift = m_spaceUpShift;
+    emit KeyUp(code, shift);
     if (m_enabled)
-        SpaceClick(m_spaceUpShift);
+        SpaceClick(shift);
 }
 
 void kvButton::SpaceClick(short shift)

@@ -110,7 +110,7 @@ private slots:
         QTest::newRow("transparent, key from the corner set first") << "quad.png" << QSize(2, 2) << "cornerfirst"
             << "fm/gb" << "fm/gb";
         QTest::newRow("rotated, key from the rotated corner") << "nine.png" << QSize(3, 3) << "rotate=90 corner"
-            << "?" << "?";
+            << "f40;10;/80;50;20;/90;60;30;" << "f40;10;/80;50;20;/90;60;30;";
         QTest::newRow("smooth, same size") << "quad.png" << QSize(2, 2) << "smooth key=magenta"
             << "rm/gb" << "rf/gb";
         QTest::newRow("smooth, uniform doubled") << "grey.png" << QSize(4, 4) << "smooth"
