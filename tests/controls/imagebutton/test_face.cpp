@@ -90,6 +90,9 @@ private slots:
                                 test::MakeGif(4, 4, {GifFrameSpec{test::Filled(4, 4, Qt::red), 10},
                                                      GifFrameSpec{test::Filled(2, 2, Qt::green), 20, 2, 2},
                                                      GifFrameSpec{test::Filled(4, 4, Qt::blue), 0}})));
+        QVERIFY(test::WriteFile(m_dir.filePath(QStringLiteral("bluered.gif")),
+                                test::MakeGif(4, 4, {GifFrameSpec{test::Filled(4, 4, Qt::blue), 10},
+                                                     GifFrameSpec{test::Filled(4, 4, Qt::red), 10}})));
     }
 
     // The paths of the face on small pictures: the surface's picture, its
@@ -239,6 +242,44 @@ private slots:
         // Opaque: no mask at all.
         b->SetBackStyle(1);
         QVERIFY(b->mask().isEmpty());
+    }
+
+    // The host's events run between frames; an assignment among them ends the
+    // running load, and the later assignment is what the button keeps, its
+    // frames untouched by the load it ended.
+    void aniPictureAssignedDuringALoad_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("another load") << "bluered.gif" << 2;
+        QTest::newRow("an unload") << "" << 0;
+    }
+    void aniPictureAssignedDuringALoad()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, frames);
+        DirectHost h(QSize(8, 8), m_dir.path());
+        kvButton *b = h.button;
+        const QString later = meanwhile.isEmpty() ? meanwhile : m_dir.filePath(meanwhile);
+        bool loading = false;
+        bool ranDuringLoad = false;
+        QTimer::singleShot(0, b, [&] {
+            ranDuringLoad = loading;
+            b->SetAniPicture(later);
+        });
+        loading = true;
+        b->SetAniPicture(m_dir.filePath(QStringLiteral("anim.gif")));
+        loading = false;
+        QVERIFY(ranDuringLoad);
+        QCOMPARE(b->AniPicture(), later);
+        QCOMPARE(b->AniFrames(), frames);
+        if (frames == 0)
+            return;
+        const QString blue = QStringLiteral("bbbbbbbb/bbbbbbbb/bbbbbbbb/bbbbbbbb/bbbbbbbb/bbbbbbbb/bbbbbbbb/bbbbbbbb");
+        QCOMPARE(Pixels(b->FacePicture()), blue);
+        h.Fire("ctmrRotator");
+        h.Fire("ctmrRotator");
+        QCOMPARE(Pixels(b->FacePicture()), QString(blue).replace(QLatin1Char('b'), QLatin1Char('r')));
     }
 
     void animationFrameByFrame()

@@ -370,34 +370,6 @@ private slots:
             QCOMPARE(h.Timer("ctmrRotator")->interval(), 100);
     }
 
-    // The host's events run between frames; an assignment among them ends the
-    // running load, and the later assignment is what the button keeps.
-    void aniPictureAssignedDuringALoad_data()
-    {
-        QTest::addColumn<QString>("meanwhile");
-        QTest::addColumn<int>("frames");
-        QTest::newRow("another load") << "two.gif" << 2;
-        QTest::newRow("an unload") << "" << 0;
-    }
-    void aniPictureAssignedDuringALoad()
-    {
-        QFETCH(QString, meanwhile);
-        QFETCH(int, frames);
-        Host h(DesignData(), m_dir.path());
-        bool loading = false;
-        bool ranDuringLoad = false;
-        QTimer::singleShot(0, h.control, [&] {
-            ranDuringLoad = loading;
-            h.Set("AniPicture", meanwhile.isEmpty() ? meanwhile : Path(qPrintable(meanwhile)));
-        });
-        loading = true;
-        h.Set("AniPicture", Path("three.gif"));
-        loading = false;
-        QVERIFY(ranDuringLoad);
-        QCOMPARE(h.Get("AniPicture").toString(), meanwhile.isEmpty() ? meanwhile : Path(qPrintable(meanwhile)));
-        QCOMPARE(h.Get("AniFrames").toInt(), frames);
-    }
-
     void aniPictureRestoredByNameOnly()
     {
         Host h(DesignData(), m_dir.path());
