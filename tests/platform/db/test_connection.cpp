@@ -10,6 +10,8 @@
 #include "platform/db/dbfixture.h"
 
 #include <QtTest>
+#include <QSemaphore>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -52,6 +54,7 @@ private slots:
     void secondWriterWaits();
     void nothingHeldBetweenCalls();
     void waitingStatementsSeeOthersChanges();
+    void keyColumnGoneBeforeTheRead();
     void closeLetsGoOfTheFile();
     void waitingStatementsAreBounded();
     void otherToolsReadTheFile();
@@ -647,6 +650,57 @@ void TestConnection::waitingStatementsSeeOthersChanges()
     rs->Update();
     QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT Extra FROM t_Items WHERE ItemID=1"))->Field(0).toText(),
              QStringLiteral("neu"));
+}
+
+void TestConnection::keyColumnGoneBeforeTheRead()
+{
+    // Another program renames the key column between the table's
+    // description and the read: the query is read without its keys.
+    auto conn = Connection::Open(m_path);
+    const QString sql = QStringLiteral("SELECT Name FROM t_Items ORDER BY Name");
+    QCOMPARE(conn->OpenRecordset(sql)->RecordCount(), 5);
+
+    // The other program's rename waits to commit until the description is
+    // read, and holds the file (PENDING) before the read begins.
+    QSemaphore go, pending;
+    int renamed = -1;
+    std::thread other([&] {
+        sqlite3 *db = nullptr;
+        sqlite3_open(m_path.toUtf8().constData(), &db);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "ALTER TABLE t_Items RENAME COLUMN ItemID TO ItemNo", nullptr, nullptr, nullptr);
+        go.acquire();
+        sqlite3_busy_handler(
+            db,
+            [](void *waiting, int count) {
+                if (count == 0)
+                    static_cast<QSemaphore *>(waiting)->release();
+                QThread::msleep(2);
+                return count < 5000 ? 1 : 0;
+            },
+            &pending);
+        renamed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (renamed != SQLITE_OK)
+            pending.release();
+        sqlite3_close(db);
+    });
+    bool armed = true;
+    conn->SetStatementObserver([&](const Connection::StatementReport &report) {
+        if (armed && report.sql == QLatin1String("PRAGMA schema_version")) {
+            armed = false;
+            go.release();
+            pending.tryAcquire(1, 30000);   // a safety net only
+        }
+    });
+    auto rs = conn->OpenRecordset(sql);
+    conn->SetStatementObserver({});
+    if (armed)
+        go.release();
+    other.join();
+    QCOMPARE(renamed, SQLITE_OK);
+    QVERIFY(rs->IsOpen());
+    QCOMPARE(rs->RecordCount(), 5);
+    QCOMPARE(rs->Field(QStringLiteral("Name")).toText(), QStringLiteral("alpha"));
 }
 
 // The descriptors of this process open on the file.
