@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the image button's pixel-layer tests with the address and
+# Builds the image button's tests (its pixel layer and the control itself:
+# properties, input, face and layout) with the address and
 # undefined-behaviour sanitizers (plus float-cast-overflow, which GCC's
 # "undefined" leaves out) into build-sanitize/ and runs them; any finding
 # fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TESTS=(controls_imagebutton_dibsection controls_imagebutton_bitmaps controls_imagebutton_rotation
-       controls_imagebutton_stretchblit controls_imagebutton_anigif)
+       controls_imagebutton_stretchblit controls_imagebutton_anigif
+       controls_imagebutton_kvbutton controls_imagebutton_layout controls_imagebutton_face)
 FLAGS="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 GEN=()
 command -v ninja >/dev/null && [ ! -f build-sanitize/CMakeCache.txt ] && GEN=(-G Ninja)
@@ -14,7 +16,7 @@ cmake -S . -B build-sanitize "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" >/dev/null
-cmake --build build-sanitize -j "$(nproc)" --target "${TESTS[@]}"
+cmake --build build-sanitize -j "${BUILD_JOBS:-$(nproc)}" --target "${TESTS[@]}"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

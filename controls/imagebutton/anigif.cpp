@@ -88,7 +88,7 @@ void UnloadAniGif(GifFrames &frames)
     frames.Members.resize(1);
 }
 
-bool LoadAniGifData(const QByteArray &data, GifFrames &frames)
+bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFrames &between)
 {
     UnloadAniGif(frames);
     frames.Filled = 0;
@@ -99,11 +99,16 @@ bool LoadAniGifData(const QByteArray &data, GifFrames &frames)
     const QList<qsizetype> markers = FindMarkers(data);
     if (!HasGifHead(data, markers))
         return true;
+    // Each frame is decoded onto the whole logical screen.
+    if (data.size() < 10 || qint64(markers.size()) * Word(data, 6) * Word(data, 8) > kMaxGifPixels)
+        return false;
 
     const QByteArray head = data.left(markers.first() + 2);
     const qsizetype n = markers.size();
     const qsizetype size = data.size();
     for (qsizetype k = 1; k <= n; ++k) {
+        if (k > 1 && between && !between())
+            return false;
         const qsizetype begin = markers[k - 1] + 2;
         qsizetype end;   // one past the frame's last byte
         if (k < n) {
@@ -135,7 +140,7 @@ bool LoadAniGifData(const QByteArray &data, GifFrames &frames)
     return true;
 }
 
-bool LoadAniGif(const QString &fileName, GifFrames &frames)
+bool LoadAniGif(const QString &fileName, GifFrames &frames, const BetweenFrames &between)
 {
     QByteArray data;
     if (!ReadGifFile(fileName, data)) {
@@ -143,7 +148,7 @@ bool LoadAniGif(const QString &fileName, GifFrames &frames)
         frames.Filled = 0;
         return false;
     }
-    return LoadAniGifData(data, frames);
+    return LoadAniGifData(data, frames, between);
 }
 
 int CountGifFramesData(const QByteArray &data)

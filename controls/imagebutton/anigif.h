@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace vlt::imagebutton {
@@ -35,14 +36,25 @@ struct GifFrames
 
 // Files above this size are refused as unreadable.
 constexpr qint64 kMaxGifFileBytes = 64 * 1024 * 1024;
+// Files whose frames would take more pixels than this to decode (frame
+// markers × logical screen width × height) are refused as unreadable before
+// any frame is decoded: a small file of many large frames would otherwise
+// take gigabytes.
+constexpr qint64 kMaxGifPixels = 64 * 1024 * 1024;
+
+// Runs between two frames (the host lets its events run); false ends the
+// load at once without touching `frames` again (another load or an unload
+// took them over, or their owner is gone).
+using BetweenFrames = std::function<bool()>;
 
 // Loads the frames of the file into `frames` (the members 1 and up are
 // dropped first, member 0 is moved to 0, 0). False when the file cannot be
-// read or a frame cannot be decoded (the members filled so far stay); true
-// otherwise, also when the file does not begin with "GIF" (nothing loaded).
-bool LoadAniGif(const QString &fileName, GifFrames &frames);
+// read, is above the pixel bound, a frame cannot be decoded (the members
+// filled so far stay) or `between` ended the load; true otherwise, also when
+// the file does not begin with "GIF" (nothing loaded).
+bool LoadAniGif(const QString &fileName, GifFrames &frames, const BetweenFrames &between = {});
 // The same on the file's bytes.
-bool LoadAniGifData(const QByteArray &data, GifFrames &frames);
+bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFrames &between = {});
 // Drops the members 1 and up; member 0 stays.
 void UnloadAniGif(GifFrames &frames);
 // The number of frame markers in the file; 1 when it does not begin with

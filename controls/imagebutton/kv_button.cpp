@@ -5,11 +5,13 @@
 #include "platform/codes/inputcodes.h"
 #include "platform/draw/drawkit.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 namespace vlt {
@@ -76,6 +78,10 @@ kvButton::kvButton(QWidget *parent) : UserControl(parent)
     connect(ctmrRepeat, &QTimer::timeout, this, &kvButton::OnRepeatTimer);
     connect(ctmrRotator, &QTimer::timeout, this, &kvButton::OnRotatorTimer);
     connect(ctmrMouseUp, &QTimer::timeout, this, &kvButton::OnMouseUpTimer);
+    // A Space release waits this long for the press of an unmarked auto-repeat.
+    ctmrSpaceUp = makeTimer("ctmrSpaceUp");
+    ctmrSpaceUp->setSingleShot(true);
+    connect(ctmrSpaceUp, &QTimer::timeout, this, &kvButton::SpaceReleased);
 
     // The constituent controls, none visible at first.
     m_picFinalBox = new QWidget(this);
@@ -95,7 +101,7 @@ kvButton::~kvButton()
     if (m_cPTM)
         m_cPTM->DetachMouseTracking();
     ReleaseTracker();
-    for (QTimer *t : {ctmrRepeat, ctmrRotator, ctmrMouseUp})
+    for (QTimer *t : {ctmrRepeat, ctmrRotator, ctmrMouseUp, ctmrSpaceUp})
         t->stop();
 }
 
@@ -336,7 +342,18 @@ void kvButton::SetAniStore(Store s, const QString &name)
     QString file = FileOf(name);
     if (file.isEmpty())
         file = name;
-    if (!imagebutton::LoadAniGif(file, m_ani[s])) {
+    // Between frames the host's events run: a load or unload of this store
+    // started meanwhile (or the control's end) ends this load at once.
+    const unsigned load = ++m_aniLoad[s];
+    m_aniCount[s] = 0;
+    const QPointer<kvButton> self(this);
+    const bool loaded = imagebutton::LoadAniGif(file, m_ani[s], [&] {
+        QCoreApplication::processEvents();
+        return self && m_aniLoad[s] == load;
+    });
+    if (!self || m_aniLoad[s] != load)
+        return;
+    if (!loaded) {
         m_aniName[s].clear();
         m_aniCount[s] = 0;
         imagebutton::UnloadAniGif(m_ani[s]);

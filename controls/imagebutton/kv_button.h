@@ -264,6 +264,11 @@ private:
     void PlaceBorder();
     bool ExtenderVisible() const;
     static void SetTimer(QTimer *timer, int ms);
+    void SpaceReleased();
+    void SpaceClick(short shift);
+    // How long a Space release waits for an unmarked repeat's press (the
+    // window system sends both at once; only a loaded machine parts them).
+    static constexpr int SpaceRepeatGraceMs = 40;
 
     // Input (the input file).
     void SurfacePress(short button, short shift, float x, float y);
@@ -344,8 +349,13 @@ private:
     QTimer *ctmrRepeat = nullptr;
     QTimer *ctmrRotator = nullptr;
     QTimer *ctmrMouseUp = nullptr;
+    QTimer *ctmrSpaceUp = nullptr;
+    // The time stamp and shift of a Space release that waits for ctmrSpaceUp.
+    ulong m_spaceUpTime = 0;
+    short m_spaceUpShift = 0;
     imagebutton::GifFrames m_ani[4]; // img_Ani, img_AniDown, img_AniOver, img_AniDisabled
     int m_aniCount[4] = {0, 0, 0, 0};
+    unsigned m_aniLoad[4] = {0, 0, 0, 0}; // counts the loads of each store
     QImage m_aniFace[4];              // the composed frame of each animated state
     int m_Frame = 0;
     std::unique_ptr<imagebutton::cDIBSection> m_Dib;

@@ -350,10 +350,21 @@ void kvButton::keyPressEvent(QKeyEvent *event)
 {
     short code = short(KeyCodeFromQt(event->key()));
     short shift = ShiftOf(event);
+    // A window system that could not mark its auto-repeat sends a release and
+    // a press of the same time stamp: the press goes on, the release is void.
+    bool repeat = event->isAutoRepeat();
+    if (ctmrSpaceUp->isActive()) {
+        if (code == KeySpace && event->timestamp() == m_spaceUpTime) {
+            ctmrSpaceUp->stop();
+            repeat = true;
+        } else {
+            SpaceReleased();
+        }
+    }
     emit KeyDown(code, shift);
     // The window system's repeated presses raise KeyDown only: the press and
     // its repeat timer are already running.
-    if (code == KeySpace && m_enabled && !event->isAutoRepeat()) {
+    if (code == KeySpace && m_enabled && !repeat) {
         if (m_State != StDown) {
             m_State = StDown;
             m_Pressed = true;
@@ -375,12 +386,38 @@ void kvButton::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->isAutoRepeat())
         return;
-    SetTimer(ctmrRepeat, 0);
     short code = short(KeyCodeFromQt(event->key()));
     short shift = ShiftOf(event);
+    if (code == KeySpace && event->timestamp() != 0) {
+        // Held until it is clear that no press of the same time stamp follows.
+        if (ctmrSpaceUp->isActive())
+            SpaceReleased();
+        m_spaceUpTime = event->timestamp();
+        m_spaceUpShift = shift;
+        ctmrSpaceUp->start(SpaceRepeatGraceMs);
+        return;
+    }
+    SetTimer(ctmrRepeat, 0);
     emit KeyUp(code, shift);
     if (code != KeySpace || !m_enabled)
         return;
+    SpaceClick(shift);
+}
+
+void kvButton::SpaceReleased()
+{
+    ctmrSpaceUp->stop();
+    SetTimer(ctmrRepeat, 0);
+    // The event's arguments are by reference, as the host may change them.
+    short code = short(KeySpace);
+    short shift = m_spaceUpShift;
+    emit KeyUp(code, shift);
+    if (m_enabled)
+        SpaceClick(shift);
+}
+
+void kvButton::SpaceClick(short shift)
+{
     if (m_State != StNormal) {
         m_State = StNormal;
         m_Pressed = false;

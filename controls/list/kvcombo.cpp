@@ -185,12 +185,8 @@ void kv_Combo::ShowText(const QString &text, int caret)
     m_suppressTypeAhead = false;
 }
 
-void kv_Combo::SetID(const Variant &id)
+bool kv_Combo::ReadRow(const Variant &id, QString &rowText, int &position)
 {
-    m_id = id;
-    bool found = false;
-    QString rowText;
-    int position = 0;
     try {
         // Only a whole number is a key: anything else finds no row and
         // reaches no SQL.
@@ -200,13 +196,20 @@ void kv_Combo::SetID(const Variant &id)
             if (rs && rs->IsOpen() && rs->Find(*criterion, db::FindStart::First)) {
                 rowText = TextOf(rs->Field(m_boundText));
                 position = rs->AbsolutePosition();
-                found = true;
+                return true;
             }
         }
     } catch (...) {
-        found = false;
     }
-    if (found) {
+    return false;
+}
+
+void kv_Combo::SetID(const Variant &id)
+{
+    m_id = id;
+    QString rowText;
+    int position = 0;
+    if (ReadRow(id, rowText, position)) {
         ShowText(rowText);
         m_text = tbx_Text->text();
         m_listIndex = position;
@@ -221,8 +224,18 @@ void kv_Combo::SetID(const Variant &id)
 
 void kv_Combo::ReadBoundText()
 {
-    if (ToLong(m_id) != 0)
-        SetID(m_id);
+    // A re-read that fails (a lock held too long, a row deleted meanwhile)
+    // keeps the chosen key and its text: an open form loses nothing, and its
+    // save meets the row's absence itself.
+    if (ToLong(m_id) == 0)
+        return;
+    QString rowText;
+    int position = 0;
+    if (!ReadRow(m_id, rowText, position))
+        return;
+    ShowText(rowText);
+    m_text = tbx_Text->text();
+    m_listIndex = position;
 }
 
 QVariant kv_Combo::IDValue() const

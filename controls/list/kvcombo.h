@@ -193,6 +193,9 @@ private:
     void ApplyColors();
     // Writes into the text box without starting a type-ahead.
     void ShowText(const QString &text, int caret = -1);
+    // The text and list position of the row with the key `id`; false when
+    // the read fails or finds no row.
+    bool ReadRow(const Variant &id, QString &rowText, int &position);
     void TypeAhead();
     bool HandleKey(QKeyEvent *event);
     void OnListChange(Variant &ID, QString &BoundText, int &Row);

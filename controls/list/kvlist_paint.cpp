@@ -310,10 +310,15 @@ void kv_List::PaintRow(ListCanvas &canvas, PassState &pass, int k, int y)
     canvas.Fill({x - 1, y, x + pass.W, y + R}, selected ? pass.selected : Stripe(qint64(FirstRowIndex) + k));
 
     const QRgb fore = pass.fore;
+    const QFont font = pass.font;
     if (!m_disabledField.isEmpty()) {
         Variant enabled;
-        if (Step([&] { enabled = m_rs->Field(m_disabledField); }) && !enabled.isNull() && !enabled.toBool())
+        if (Step([&] { enabled = m_rs->Field(m_disabledField); }) && !enabled.isNull() && !enabled.toBool()) {
+            // Struck through besides its colour: a switched-off row (a
+            // cancelled reservation) tells at a glance, also on the selection.
             pass.fore = pass.disabled;
+            pass.font.setStrikeOut(true);
+        }
     }
     for (std::size_t p = 1; p < pass.byOrder.size(); ++p) {
         kvColumn *column = pass.byOrder[p];
@@ -325,6 +330,7 @@ void kv_List::PaintRow(ListCanvas &canvas, PassState &pass, int k, int y)
             break;
     }
     pass.fore = fore;
+    pass.font = font;
 
     if ((m_dropMarkMode == 1 || m_dropMarkMode == 2) && pass.key.equals(m_cursorID)) {
         // Above the row (on its first line when it is the top row) or on its last line.

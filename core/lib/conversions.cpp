@@ -68,10 +68,13 @@ double RoundToStep(double value, double step)
 QString ProperCase(const QString &text)
 {
     // A word's first letter up, the rest down, whatever the alphabet: an
-    // umlaut neither stays small at a word's start nor starts a new word.
+    // umlaut neither stays small at a word's start nor starts a new word, and
+    // a combining mark (a decomposed umlaut) belongs to the letter before it.
     QString result = text.toLower();
     bool inWord = false;
     for (QChar &c : result) {
+        if (inWord && c.isMark())
+            continue;
         const bool letter = c.isLetter();
         if (letter && !inWord)
             c = c.toUpper();

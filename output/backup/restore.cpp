@@ -125,7 +125,7 @@ std::optional<double> DateKey(const QString &text, bool *valid)
     if (text.isEmpty())
         return std::nullopt;
     double serial = 0.0;
-    *valid = db::ReadDateText(text, &serial);
+    *valid = db::ReadStoredDateText(text, &serial);
     return *valid ? std::optional<double>(serial) : std::nullopt;
 }
 
@@ -947,7 +947,7 @@ Variant BackupValue(const QString &text, int adoType, bool *readable)
         if (const std::optional<double> time = FixedTimeOfDay(text))
             return Variant::fromDate(*time);
         double serial = 0.0;
-        if (db::ReadDateText(text, &serial))
+        if (db::ReadStoredDateText(text, &serial))
             return Variant::fromDate(serial);
         break;
     }

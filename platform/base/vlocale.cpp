@@ -508,13 +508,31 @@ QString VLocale::DateText(double serial)
     return ShortDate(serial) + QLatin1Char(' ') + LongTime(serial);
 }
 
+namespace {
+
+bool ParseDateTimeIn(const QString &text, double *serial, int currentYear);
+
+} // namespace
+
 bool VLocale::ParseDateTime(const QString &text, double *serial)
 {
-    const QLocale loc = Current();
+    return ParseDateTimeIn(text, serial, QDate::currentDate().year());
+}
+
+bool VLocale::ParseStoredDateTime(const QString &text, double *serial)
+{
+    return ParseDateTimeIn(text, serial, 0);
+}
+
+namespace {
+
+bool ParseDateTimeIn(const QString &text, double *serial, int currentYear)
+{
+    const QLocale loc = VLocale::Locale();
     const QString t = AsciiDigits(text.trimmed(), loc);
     if (t.isEmpty())
         return false;
-    const QString timeSep = TimeSeparator();
+    const QString timeSep = VLocale::TimeSeparator();
     Scanner s(t);
     int y = 0;
     int m = 0;
@@ -550,7 +568,7 @@ bool VLocale::ParseDateTime(const QString &text, double *serial)
 
     s.reset(0);
     seconds = 0;
-    if (ParseShortDate(s, loc, 0, &y, &m, &d)) {
+    if (ParseShortDate(s, loc, currentYear, &y, &m, &d)) {
         if (s.atEnd())
             return finish(true);
         if (s.blanks() > 0 && ParseTime(s, timeSep, loc, &seconds) && s.atEnd())
@@ -558,6 +576,8 @@ bool VLocale::ParseDateTime(const QString &text, double *serial)
     }
     return false;
 }
+
+} // namespace
 
 bool VLocale::ParseTypedDate(const QString &text, int currentYear, double *date)
 {
@@ -586,7 +606,7 @@ bool VLocale::ParseTypedDate(const QString &text, int currentYear, double *date)
         // ISO with a time, the other forms of the general reading; a time
         // alone is no date.
         double serial = 0.0;
-        if (!ParseDateTime(text, &serial) || serial < 1.0)
+        if (!ParseDateTimeIn(text, &serial, currentYear) || serial < 1.0)
             return false;
         if (date)
             *date = DateOnly(serial);

@@ -43,14 +43,19 @@ public:
     static QString FormatNumber(double value);  // decimal separator, no grouping
     static QString DateText(double serial);     // the variant's text form of a date
 
-    // The lenient parser shared by CDate, the editors and the restore: ISO
-    // yyyy-MM-dd[ HH:mm[:ss]], the locale's short date with 4- or 2-digit years
-    // (00-29 are 20xx, 30-99 19xx), optionally followed by a time, and times
-    // alone: H, H:mm, H:mm:ss with the locale's separator, 0:00 to 23:59:59,
-    // optionally with AM or PM. Where a text reads both as a time alone and as
-    // a date (a locale whose separators coincide), it is the time. Returns
-    // false, leaving *serial alone, for anything else ("8.5", "24:00").
+    // The lenient parser shared by CDate and the editors: ISO
+    // yyyy-MM-dd[ HH:mm[:ss]], the locale's short date with 4- or 2-digit years,
+    // optionally followed by a time, and times alone: H, H:mm, H:mm:ss with the
+    // locale's separator, 0:00 to 23:59:59, optionally with AM or PM. Where a
+    // text reads both as a time alone and as a date (a locale whose separators
+    // coincide), it is the time. A two-digit year is read as the date boxes
+    // read it (ParseTypedDate, in the system's current year). Returns false,
+    // leaving *serial alone, for anything else ("8.5", "24:00").
     static bool ParseDateTime(const QString &text, double *serial);
+    // The same for dates stored as text in files (a database column another
+    // tool wrote, a backup): a two-digit year keeps their fixed rule, 00-29
+    // are 20xx and 30-99 19xx.
+    static bool ParseStoredDateTime(const QString &text, double *serial);
     // A date as the user types it into a date box: ISO, the locale's short
     // date (a time of day after it is dropped) and the day and month alone
     // (the short date without its year: "23.12." or "23.12", "12/23"), which

@@ -389,6 +389,18 @@ int PreparedStatement::Execute(const std::vector<Variant> &values)
 
 std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
 {
+    // Another program may have changed a table's columns meanwhile: SQLite
+    // counts every schema change in the file's schema cookie.
+    {
+        Statement st = Prepare("PRAGMA schema_version");
+        if (sqlite3_step(st) != SQLITE_ROW)
+            Fail();
+        const int version = sqlite3_column_int(st, 0);
+        if (version != m_tablesVersion) {
+            m_tables.clear();
+            m_tablesVersion = version;
+        }
+    }
     const QString key = name.toLower();
     const auto found = m_tables.constFind(key);
     if (found != m_tables.constEnd())

@@ -158,6 +158,7 @@ private:
     QString m_path;
     std::shared_ptr<TextComparer> m_comparer;
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables;   // by lower-case name
+    int m_tablesVersion = -1;   // the schema cookie m_tables was read at
     int m_busyTimeout = DefaultBusyTimeout;
     std::function<void()> m_waitObserver;
     std::function<void(const StatementReport &)> m_statementObserver;

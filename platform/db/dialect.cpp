@@ -431,12 +431,26 @@ bool ReadOwnForm(QStringView t, double *serial)
 
 } // namespace
 
-bool ReadDateText(QStringView text, double *serial)
+namespace {
+
+bool ReadDateTextBy(QStringView text, double *serial, bool (*localeForms)(const QString &, double *))
 {
     const QStringView t = text.trimmed();
     if (ReadOwnForm(t, serial))
         return true;
-    return VLocale::ParseDateTime(t.toString(), serial);
+    return localeForms(t.toString(), serial);
+}
+
+} // namespace
+
+bool ReadDateText(QStringView text, double *serial)
+{
+    return ReadDateTextBy(text, serial, &VLocale::ParseDateTime);
+}
+
+bool ReadStoredDateText(QStringView text, double *serial)
+{
+    return ReadDateTextBy(text, serial, &VLocale::ParseStoredDateTime);
 }
 
 } // namespace vlt::db

@@ -63,8 +63,11 @@ QString SqlDate(double serial);
 QString SqlText(const QString &text);
 
 // Reads a date text as CDate does: "yyyy-mm-dd hh:nn:ss" and "yyyy-mm-dd" first,
-// then the forms of the user's locale (VLocale::ParseDateTime). False for a
-// text that is no date.
+// then the forms of the user's locale (VLocale::ParseDateTime, a two-digit
+// year as the date boxes read it). False for a text that is no date.
 bool ReadDateText(QStringView text, double *serial);
+// The same for a date stored as text (a column another tool wrote, a backup):
+// a two-digit year keeps the files' rule (VLocale::ParseStoredDateTime).
+bool ReadStoredDateText(QStringView text, double *serial);
 
 } // namespace vlt::db

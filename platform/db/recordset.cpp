@@ -528,7 +528,7 @@ Variant Recordset::ValueOf(const Cell &cell, const db::Field &field)
         if (cls == ValueClass::Date) {
             // A date another tool wrote as text.
             double serial = 0.0;
-            if (ReadDateText(s, &serial))
+            if (ReadStoredDateText(s, &serial))
                 return Variant::fromDate(serial);
         }
         return Variant(s);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -86,6 +87,23 @@ int TextBox::Weight(const QString &plain) const
     return int(plain.size() + (m_multiLine ? plain.count(QLatin1Char('\n')) : 0));
 }
 
+int TextBox::CutStart(const QString &plain, int end, int excess) const
+{
+    int start = end;
+    int dropped = 0;
+    while (start > 0 && dropped < excess) {
+        --start;
+        dropped += Weight(plain.mid(start, 1));
+    }
+    // Never keep half a character: a cut inside a surrogate pair or between a
+    // letter and its combining mark moves back to the character's start.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, plain);
+    graphemes.setPosition(start);
+    if (!graphemes.isAtBoundary())
+        start = int(qMax<qsizetype>(0, graphemes.toPreviousBoundary()));
+    return start;
+}
+
 QString TextBox::Text() const
 {
     QString text = Plain();
@@ -122,31 +140,22 @@ void TextBox::LimitUserInput()
         // end of the insertion until the text fits again, or back to what stood
         // before when that was already longer (the program may set more).
         const int excess = weight - qMax(m_maxLength, before);
+        const int end = m_line ? m_line->cursorPosition() : m_lines->textCursor().position();
+        const int start = CutStart(now, end, excess);
+        m_programSets = true;
         if (m_line) {
-            const int cursor = m_line->cursorPosition();
-            const int from = qMax(0, cursor - excess);
             QString trimmed = now;
-            trimmed.remove(from, cursor - from);
-            m_programSets = true;
+            trimmed.remove(start, end - start);
             m_line->setText(trimmed);
-            m_line->setCursorPosition(from);
-            m_programSets = false;
+            m_line->setCursorPosition(start);
         } else {
             QTextCursor cursor = m_lines->textCursor();
-            int end = cursor.position();
-            int start = end;
-            int dropped = 0;
-            while (start > 0 && dropped < excess) {
-                --start;
-                dropped += now.at(start) == QLatin1Char('\n') ? 2 : 1;
-            }
-            m_programSets = true;
             cursor.setPosition(start);
             cursor.setPosition(end, QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
             m_lines->setTextCursor(cursor);
-            m_programSets = false;
         }
+        m_programSets = false;
         ShowFull();
     } else if (m_fullHint && weight < m_maxLength) {
         // Room again: the hint has said its piece.

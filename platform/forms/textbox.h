@@ -83,6 +83,9 @@ private:
     void LimitUserInput();
     void ShowFull();
     int Weight(const QString &plain) const;
+    // Where a cut ending at `end` starts to drop at least `excess`: on the
+    // start of a whole character (grapheme cluster).
+    int CutStart(const QString &plain, int end, int excess) const;
     QString Plain() const;
 
     QLineEdit *m_line = nullptr;

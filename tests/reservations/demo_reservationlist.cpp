@@ -1,16 +1,18 @@
-// The reservation list page on a fixture database with the German texts:
-// the evening's reservations of all venues with one row selected, then the
-// result of a search with its marker; then the availability page with the
-// evening's taken objects. Shows each page, grabs it from the screen into
-// PNGs (reservation-list, reservation-list-search, availability-commands)
-// and ends.
+// The reservation list page on a fixture database in one language (German
+// unless "English" is given): the evening's reservations of all venues, a
+// cancelled one among them, with one row selected, then the result of a
+// search with its marker; then the availability page with the evening's
+// taken objects. Shows each page, grabs it from the screen into PNGs
+// (reservation-list, reservation-list-search, availability-commands; each
+// with "-English" for English) and ends.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" demo_reservationlist [folder]
+//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" demo_reservationlist [folder] [English]
 #include "commandfixture.h"
 #include "pagegrab.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
+#include "core/lib/lookups.h"
 #include "core/lib/schemafixture.h"
 #include "platform/base/progpath.h"
 #include "platform/base/vlocale.h"
@@ -37,10 +39,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VLT_ARTIFACTS_DIR);
     QDir().mkpath(folder);
-    VLocale::Pin(QStringLiteral("de_DE"));
+    const bool english = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("English");
+    const QString suffix = english ? QStringLiteral("-English") : QString();
+    VLocale::Pin(english ? QStringLiteral("en_US") : QStringLiteral("de_DE"));
     SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
     forms::Pics::ClearCache();
-    G().LanguageFilePath = LanguageFileOf(QStringLiteral("Deutsch"));
+    G().LanguageFilePath = LanguageFileOf(english ? QStringLiteral("English") : QStringLiteral("Deutsch"));
     LoadLanguageLines(G().LanguageFilePath);
     BuildTextTable();
 
@@ -73,11 +77,17 @@ int main(int argc, char **argv)
         {3, {4}, 19, 0, 23, "Huber Sara, Firma Alpina", 6, "Lounge", "Vorläufig", "Geburtstag"},
         {4, {1}, 21, 30, 23, "O'Brien Liam", 3, "Tisch 1", "Reserviert", "Allergie: Nüsse"},
         {5, {3}, 20, 15, 22, "Moser Lea", 2, "Fenstertisch", "Erledigt", ""},
+        {6, {2}, 19, 30, 22, "Weber Paul", 4, "Tisch 2", "", "Fensterplatz"},
     };
     for (const auto &r : rows) {
         Resv resv{r.id, r.objects, At(day, r.from, r.fromMin), At(day, r.to), QString::fromUtf8(r.client), r.persons};
         resv.state = QString::fromUtf8(r.state);
         resv.prefs = QString::fromUtf8(r.prefs);
+        // Cancelled: shown struck through among the live ones.
+        if (resv.state.isEmpty()) {
+            resv.active = false;
+            resv.state = CancelledStateText();
+        }
         commands::Add(resv);
         commands::Exec(QStringLiteral("UPDATE tbl_Reservations SET ListReserved='%1', "
                                       "ListDate='%2' WHERE ReservationID=%3")
@@ -92,10 +102,10 @@ int main(int argc, char **argv)
     g.DefaultDurationHours = 2.0;
     g.SelectedDate = day;
     g.CurrentVenueID = 0;
-    g.CurrentVenueText = QStringLiteral("Alle Räume");
+    g.CurrentVenueText = english ? QStringLiteral("All venues") : QStringLiteral("Alle Räume");
 
     frm_Reservations &page = forms::Get<frm_Reservations>();
-    page.setWindowTitle(QStringLiteral("Reservationen"));
+    page.setWindowTitle(english ? QStringLiteral("Reservations") : QStringLiteral("Reservationen"));
     // The main window gives the time buttons their pictures.
     page.btn_SelectTime->SetPicture(forms::Pics::Get(QStringLiteral("pic_TimeUser")));
     page.show();
@@ -107,16 +117,16 @@ int main(int argc, char **argv)
     int first = list.GetRowPos(Variant(3)), last = first;
     list.SelectRange(first, last);
     list.Refresh();
-    bool ok = Grab(page, folder + QStringLiteral("/reservation-list.png"));
+    bool ok = Grab(page, folder + QStringLiteral("/reservation-list") + suffix + QStringLiteral(".png"));
 
-    page.SetFilter(QStringLiteral("reserviert"));
-    ok = Grab(page, folder + QStringLiteral("/reservation-list-search.png")) && ok;
+    page.SetFilter(english ? QStringLiteral("Keller") : QStringLiteral("reserviert"));
+    ok = Grab(page, folder + QStringLiteral("/reservation-list-search") + suffix + QStringLiteral(".png")) && ok;
     forms::Unload<frm_Reservations>();
 
     // The availability page with its commands: the taken objects of the
     // evening, one selected.
     frm_Availability &view = forms::Get<frm_Availability>();
-    view.setWindowTitle(QStringLiteral("Verfügbarkeit"));
+    view.setWindowTitle(english ? QStringLiteral("Availability") : QStringLiteral("Verfügbarkeit"));
     view.btn_SelectTime->SetPicture(forms::Pics::Get(QStringLiteral("pic_TimeUser")));
     view.show();
     from = 17.0;
@@ -126,7 +136,7 @@ int main(int argc, char **argv)
     for (std::size_t i = 1; i < view.pic_Object.size(); ++i)
         if (view.pic_Object[i]->Tag() == QLatin1String("4"))
             view.btn_Object_Click(int(i));
-    ok = Grab(view, folder + QStringLiteral("/availability-commands.png")) && ok;
+    ok = Grab(view, folder + QStringLiteral("/availability-commands") + suffix + QStringLiteral(".png")) && ok;
     forms::Unload<frm_Availability>();
     fixture::CloseDatabase();
     return ok ? 0 : 1;

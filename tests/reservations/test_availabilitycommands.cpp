@@ -82,7 +82,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(commands::Prepare(m_dir.filePath(QStringLiteral("data.mdb")),
-                                  {2, 56, 60, 61, 62, 63, 64, 65, 110, 114, 159, 175}));
+                                  {2, 56, 60, 61, 62, 63, 64, 65, 110, 114, 159, 175, 1265}, {1263, 1264}));
         // Venue 1: Tisch 1 to 3. Venues 2 and 3: 15 and 20 places, three and
         // four rows of cards.
         Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
@@ -112,6 +112,9 @@ private slots:
         cancelledFirst.active = false;
         commands::Add(cancelledFirst);
         commands::Add(Resv{25, {3}, At(Day, 10, 15), At(Day, 11), QStringLiteral("Drei")});
+        // Tisch 3 also has a second one in the window with a lower key that
+        // begins later: the earlier one is opened.
+        commands::Add(Resv{18, {3}, At(Day, 10, 45), At(Day, 11, 30), QStringLiteral("Später")});
 
         G().TimeGridHours = 0.25;
         G().DefaultDurationHours = 1.0;
@@ -133,7 +136,8 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("not the earlier one, not the cancelled one") << 1 << QStringList{"editor 22 1 0"};
         QTest::newRow("the only one") << 2 << QStringList{"editor 23 1 0"};
-        QTest::newRow("a cancelled one that begins first is skipped") << 3 << QStringList{"editor 25 1 0"};
+        QTest::newRow("a cancelled one that begins first is skipped, the earlier of two taken")
+            << 3 << QStringList{"editor 25 1 0"};
     }
 
     void editOpensTheReservationOfTheWindow()
@@ -169,6 +173,34 @@ private slots:
         View().btn_Edit->PerformClick();
         QCOMPARE(script.shown, QStringList{asked});
         QCOMPARE(actions.calls, QStringList());
+    }
+
+    // A search too long for the database says so; the cards stay as they were.
+    void longSearchesSaySo_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("5,000 words") << QStringLiteral("Tisch ").repeated(5000) << "frm_Dialog|T1265|T1263 200";
+        QTest::newRow("30 words") << QStringLiteral("Tisch ").repeated(30) << "frm_Dialog|T1265|T1264 20";
+    }
+    void longSearchesSaySo()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        List(1, 10.0, 11.0, false);
+        auto shownCards = [] {
+            QStringList tags;
+            for (std::size_t i = 1; i < View().pic_Object.size(); ++i)
+                if (!View().pic_Object[i]->isHidden())
+                    tags << View().pic_Object[i]->Tag();
+            return tags;
+        };
+        const QStringList before = shownCards();
+        QVERIFY(!before.isEmpty());
+        commands::ModalScript script;
+        View().SetFilter(text, false);
+        QCOMPARE(script.shown, QStringList{shown});
+        QCOMPARE(shownCards(), before);
     }
 
     void switchFreeAndTaken()

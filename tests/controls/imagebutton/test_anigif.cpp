@@ -227,6 +227,52 @@ private slots:
         QCOMPARE(CountGifFrames(big), 3);
     }
 
+    // Frame markers × logical screen above 64 M pixels: refused before any
+    // frame is decoded (the host is never asked to run between frames);
+    // exactly at the bound the frames load.
+    void pixelBound_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("at the bound") << 16 << true;
+        QTest::newRow("above the bound") << 17 << false;
+    }
+    void pixelBound()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, loads);
+        QList<GifTestFrame> list;
+        for (int k = 0; k < count; ++k)
+            list << SolidFrame(k, k, 1, 1, 1, 5);
+        const QByteArray data = WriteGif(2048, 2048, list);
+        QCOMPARE(qint64(count) * 2048 * 2048 > kMaxGifPixels, !loads);
+        GifFrames frames;
+        int between = 0;
+        QCOMPARE(LoadAniGifData(data, frames, [&] { return ++between > 0; }), loads);
+        QCOMPARE(frames.Filled, loads ? count : 0);
+        QCOMPARE(between, loads ? count - 1 : 0);
+        QCOMPARE(frames.Members[0].Picture.isNull(), !loads);
+        QCOMPARE(CountGifFramesData(data), count);
+    }
+
+    // The host runs between frames; when it answers false (another load took
+    // the frames over) the running load ends without touching them again.
+    void betweenFrames()
+    {
+        GifFrames frames;
+        int calls = 0;
+        QVERIFY(!LoadAniGifData(ThreeFrames(), frames, [&] {
+            ++calls;
+            return LoadAniGifData(WriteGif(2, 1, {SolidFrame(0, 0, 2, 1, 0, 5), SolidFrame(1, 0, 1, 1, 2, 6)}),
+                                  frames) && false;
+        }));
+        QCOMPARE(calls, 1);
+        QCOMPARE(frames.Count(), 2);
+        QCOMPARE(frames.Filled, 2);
+        QCOMPARE(frames.Members[1].Delay, 60);
+        QCOMPARE(frames.Members[0].Picture.size(), QSize(2, 1));
+    }
+
     void currentFolderIsLeftAlone()
     {
         QTemporaryDir work;

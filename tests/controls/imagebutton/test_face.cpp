@@ -90,6 +90,9 @@ private slots:
                                 test::MakeGif(4, 4, {GifFrameSpec{test::Filled(4, 4, Qt::red), 10},
                                                      GifFrameSpec{test::Filled(2, 2, Qt::green), 20, 2, 2},
                                                      GifFrameSpec{test::Filled(4, 4, Qt::blue), 0}})));
+        QVERIFY(test::WriteFile(m_dir.filePath(QStringLiteral("bluered.gif")),
+                                test::MakeGif(4, 4, {GifFrameSpec{test::Filled(4, 4, Qt::blue), 10},
+                                                     GifFrameSpec{test::Filled(4, 4, Qt::red), 10}})));
     }
 
     // The paths of the face on small pictures: the surface's picture, its
@@ -105,6 +108,12 @@ private slots:
             << "rrff/rrff/ggbb/ggbb" << "rrff/rrff/ggbb/ggbb";
         QTest::newRow("transparent, key from the corner") << "quad.png" << QSize(2, 2) << "corner"
             << "fm/gb" << "fm/gb";
+        // Set before the picture, the corner still gives the key: the key is
+        // read from the drawn picture, not only when the property is set.
+        QTest::newRow("transparent, key from the corner set first") << "quad.png" << QSize(2, 2) << "cornerfirst"
+            << "fm/gb" << "fm/gb";
+        QTest::newRow("rotated, key from the rotated corner") << "nine.png" << QSize(3, 3) << "rotate=90 corner"
+            << "f40;10;/80;50;20;/90;60;30;" << "f40;10;/80;50;20;/90;60;30;";
         QTest::newRow("smooth, same size") << "quad.png" << QSize(2, 2) << "smooth key=magenta"
             << "rm/gb" << "rf/gb";
         QTest::newRow("smooth, uniform doubled") << "grey.png" << QSize(4, 4) << "smooth"
@@ -129,6 +138,8 @@ private slots:
         kvButton *b = h.button;
         const QStringList opts = options.split(QLatin1Char(' '));
         b->SetAutoRedraw(false);
+        if (opts.contains(QStringLiteral("cornerfirst")))
+            b->SetTransColorTopLeft(true);
         b->SetPicture(picture);
         if (opts.contains(QStringLiteral("key=magenta")))
             b->SetTransparentColor(Ole(255, 0, 255));
@@ -231,6 +242,44 @@ private slots:
         // Opaque: no mask at all.
         b->SetBackStyle(1);
         QVERIFY(b->mask().isEmpty());
+    }
+
+    // The host's events run between frames; an assignment among them ends the
+    // running load, and the later assignment is what the button keeps, its
+    // frames untouched by the load it ended.
+    void aniPictureAssignedDuringALoad_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("another load") << "bluered.gif" << 2;
+        QTest::newRow("an unload") << "" << 0;
+    }
+    void aniPictureAssignedDuringALoad()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, frames);
+        DirectHost h(QSize(8, 8), m_dir.path());
+        kvButton *b = h.button;
+        const QString later = meanwhile.isEmpty() ? meanwhile : m_dir.filePath(meanwhile);
+        bool loading = false;
+        bool ranDuringLoad = false;
+        QTimer::singleShot(0, b, [&] {
+            ranDuringLoad = loading;
+            b->SetAniPicture(later);
+        });
+        loading = true;
+        b->SetAniPicture(m_dir.filePath(QStringLiteral("anim.gif")));
+        loading = false;
+        QVERIFY(ranDuringLoad);
+        QCOMPARE(b->AniPicture(), later);
+        QCOMPARE(b->AniFrames(), frames);
+        if (frames == 0)
+            return;
+        const QString blue = QStringLiteral("bbbbbbbb/bbbbbbbb/bbbbbbbb/bbbbbbbb/bbbbbbbb/bbbbbbbb/bbbbbbbb/bbbbbbbb");
+        QCOMPARE(Pixels(b->FacePicture()), blue);
+        h.Fire("ctmrRotator");
+        h.Fire("ctmrRotator");
+        QCOMPARE(Pixels(b->FacePicture()), QString(blue).replace(QLatin1Char('b'), QLatin1Char('r')));
     }
 
     void animationFrameByFrame()

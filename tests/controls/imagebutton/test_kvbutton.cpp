@@ -125,9 +125,10 @@ struct Host
         QMouseEvent e(type, QPointF(pos), QPointF(control->mapToGlobal(pos)), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(control, &e);
     }
-    void Key(QEvent::Type type, bool autoRepeat = false)
+    void Key(QEvent::Type type, bool autoRepeat = false, ulong timestamp = 0)
     {
         QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+        e.setTimestamp(timestamp);
         QCoreApplication::sendEvent(control, &e);
     }
 };
@@ -382,7 +383,8 @@ private slots:
     // The events of one input script. Steps: press/release/releaseOut (left
     // button at 5,6 or outside), dbl, move:x (at x,6, no button), leave (the
     // pointer leaves the window), focusIn/focusOut, space/spaceRepeat/spaceUp/
-    // spaceUpRepeat, hide, repeat/up (fire ctmrRepeat/ctmrMouseUp), and the
+    // spaceUpRepeat (space@t/spaceUp@t: with the time stamp t), hide,
+    // repeat/up/spaceWait (fire ctmrRepeat/ctmrMouseUp/ctmrSpaceUp), and the
     // markers S (state), R (repeat timer: interval or -), U (mouse-up timer),
     // F (focus rectangle shown).
     void events_data()
@@ -410,6 +412,15 @@ private slots:
         QTest::newRow("space") << "" << "space S R spaceRepeat R repeat spaceUpRepeat S spaceUp S up"
             << "KeyDown32 KeyPress32 S1 R500 KeyDown32 KeyPress32 R500 ClickRepeat:Control S1 "
                "KeyUp32 Click:Control S0 MouseUp0@0,0:Control";
+        // Auto-repeat the window system could not mark: a release and a press
+        // of one time stamp are a repeat; the real release clicks once.
+        QTest::newRow("space, unmarked repeats") << ""
+            << "space@100 spaceUp@600 space@600 S R repeat spaceUp@700 space@700 S spaceUp@900 S spaceWait S"
+            << "KeyDown32 KeyPress32 KeyDown32 KeyPress32 S1 R500 ClickRepeat:Control KeyDown32 KeyPress32 S1 "
+               "S1 KeyUp32 Click:Control S0";
+        QTest::newRow("space, pressed again") << ""
+            << "space@100 spaceUp@200 space@300 S spaceUp@400 spaceWait"
+            << "KeyDown32 KeyPress32 KeyUp32 Click:Control KeyDown32 KeyPress32 S1 KeyUp32 Click:Control";
         // The handler cancels the press; the release still clicks.
         QTest::newRow("space cancelled") << "cancel" << "space S R spaceUp S"
             << "KeyDown32 KeyPress32 S0 R- KeyUp32 Click:Control S0";
@@ -417,6 +428,10 @@ private slots:
             << "KeyDown32 KeyPress32 KeyUp32 S0 R- U-";
         QTest::newRow("hidden while held") << "" << "press release press hide S R U"
             << "MouseDown1@5,6:Control Click:Control MouseDown1@5,6:Control S0 R- U-";
+        // Shown again after a hiding, a move where the last one was still
+        // enters the over state.
+        QTest::newRow("shown again under the pointer") << "over" << "move:5 move:6 S hide S show move:6 S"
+            << "MouseMove0@6,6:Control S2 S0 MouseMove0@6,6:Control S2";
         QTest::newRow("no repeat delay") << "delay0" << "press R" << "MouseDown1@5,6:Control R-";
         QTest::newRow("repeat interval 0") << "interval0" << "press repeat R"
             << "MouseDown1@5,6:Control ClickRepeat:Control R-";
@@ -464,6 +479,12 @@ private slots:
                 h.control->setFocus();
             else if (step == QLatin1String("focusOut"))
                 h.form.setFocus();
+            else if (step.startsWith(QLatin1String("space@")))
+                h.Key(QEvent::KeyPress, false, step.mid(6).toULong());
+            else if (step.startsWith(QLatin1String("spaceUp@")))
+                h.Key(QEvent::KeyRelease, false, step.mid(8).toULong());
+            else if (step == QLatin1String("spaceWait"))
+                h.Fire("ctmrSpaceUp");
             else if (step == QLatin1String("space"))
                 h.Key(QEvent::KeyPress);
             else if (step == QLatin1String("spaceRepeat"))
@@ -474,6 +495,8 @@ private slots:
                 h.Key(QEvent::KeyRelease, true);
             else if (step == QLatin1String("hide"))
                 h.site->SetVisible(false);
+            else if (step == QLatin1String("show"))
+                h.site->SetVisible(true);
             else if (step == QLatin1String("repeat"))
                 h.Fire("ctmrRepeat");
             else if (step == QLatin1String("up"))

@@ -310,6 +310,36 @@ private slots:
         QCOMPARE(log.id.toInteger(), 3);
     }
 
+    // A re-read (a change of the language) shows the row's new text; one that
+    // fails or finds no row keeps the key and the text shown.
+    void readBoundText_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text read anew") << "SELECT DurationID, 'x' || DurationText AS DurationText, Minutes "
+                                           "FROM tbl_Durations"
+                                        << "" << QString(QLatin1Char('x') + TextOf(5));
+        QTest::newRow("row gone") << "SELECT * FROM tbl_Durations" << "DurationID <> 5" << TextOf(5);
+        QTest::newRow("read fails") << "SELECT * FROM tbl_Nothing" << "" << TextOf(5);
+    }
+    void readBoundText()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, where);
+        QFETCH(QString, expected);
+        fixture::ComboForm f;
+        f.combo->SetID(Variant(5));
+        f.combo->SetSQLSelect(select);
+        f.combo->SetSQLWhere(where);
+        ChangeLog log(f.combo);
+        f.combo->ReadBoundText();
+        QCOMPARE(f.combo->ID().toInteger(), 5);
+        QCOMPARE(f.combo->Text(), expected);
+        QCOMPARE(f.combo->TextBox()->text(), expected);
+        QCOMPARE(log.count, 0);
+    }
+
     void hostTakesTheKey()
     {
         fixture::ComboForm f;

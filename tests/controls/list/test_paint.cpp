@@ -9,9 +9,11 @@
 #include "controls/list/kvlist.h"
 #include "controls/list/listpictures.h"
 #include "core/lib/globals.h"
+#include "core/lib/texts.h"
 #include "paintfixture.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/codes/palette.h"
 #include "platform/db/connection.h"
 #include "platform/forms/clock.h"
 
@@ -342,6 +344,33 @@ private slots:
         QCOMPARE(buffer.pixelColor(150, 41).name(), QStringLiteral("#ffffff"));
     }
 
+    // A row whose disabled field is false (a cancelled reservation) is
+    // painted struck through in the disabled colour, also when selected; the
+    // rows after it have the foreground and the plain font again. A null
+    // field leaves a row as it is.
+    void disabledRows()
+    {
+        testing::AddCase({{"CaseID", Variant(1)}, {"GroupV", Variant("a")}, {"FlagV", Variant(true)}});
+        testing::AddCase({{"CaseID", Variant(2)}, {"GroupV", Variant("b")}, {"FlagV", Variant(false)}});
+        testing::AddCase({{"CaseID", Variant(3)}, {"GroupV", Variant("c")}, {"FlagV", Variant(true)}});
+        testing::AddCase({{"CaseID", Variant(4)}, {"GroupV", Variant("d")}, {"FlagV", Variant(false)}});
+        testing::AddCase({{"CaseID", Variant(5)}, {"GroupV", Variant("e")}});
+        OpenCases();
+        m_list->SetDisabledField(QStringLiteral("FlagV"));
+        m_list->Columns.Add("G", "Gruppe", "GroupV", 0, "", "", 100);
+        m_list->Columns.Add("T", "Text", "TextV", 0, "", "", 100);
+        m_list->SelectedRows.Add(Variant(4), true);
+        Paint();
+        const QString disabled = testing::Hex(palette::Rgb(palette::kDisabledText));
+        QStringList painted;
+        for (const auto &t : m_rec.texts)
+            if (t.text.size() == 1)
+                painted << t.text + QLatin1Char(' ') + testing::Hex(t.colour)
+                               + (t.font.strikeOut() ? QStringLiteral(" struck") : QString());
+        QCOMPARE(painted, (QStringList{"a #000000", "b " + disabled + " struck", "c #000000",
+                                       "d " + disabled + " struck", "e #000000"}));
+    }
+
     void scrolledRowsTakeTheStripeOfTheirRecordIndex()
     {
         ShowNumbered(30, 21 + 5 * 16);
@@ -579,6 +608,34 @@ private slots:
     }
 
     // ---- early ends ----
+
+    // A query that fails shows a notice instead of an empty list; Requery
+    // tries the same query again and shows its rows once it reads.
+    void couldNotReadThenRequery()
+    {
+        SetText(1205, QStringLiteral("Nicht gelesen"));
+        m_list->SetAutoRedraw(false);
+        m_list->SetIDField(QStringLiteral("LaterID"));
+        m_list->Columns.Clear();
+        m_list->Columns.Add("W", "", "Word", 0, "", "", 100);
+        m_list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_Later"));
+        QVERIFY(m_list->ReadFailed());
+        Paint();
+        QCOMPARE(m_rec.texts.size(), 1);
+        QCOMPARE(m_rec.texts.at(0).text, QStringLiteral("Nicht gelesen"));
+
+        G().DbConnection->Execute(QStringLiteral("CREATE TABLE tbl_Later (LaterID LONG PRIMARY KEY, Word TEXT)"));
+        G().DbConnection->Execute(QStringLiteral("INSERT INTO tbl_Later VALUES (1, 'eins')"));
+        m_rec.Clear();
+        m_list->Requery();
+        QVERIFY(!m_list->ReadFailed());
+        QStringList texts;
+        for (const auto &t : m_rec.texts)
+            texts << t.text;
+        QVERIFY2(texts.contains(QStringLiteral("eins")) && !texts.contains(QStringLiteral("Nicht gelesen")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        ClearTexts();
+    }
 
     void earlyEnds()
     {

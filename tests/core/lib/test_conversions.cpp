@@ -162,6 +162,7 @@ private slots:
         QTest::newRow("hyphenated upper case") << "JEAN-LUC DUPONT" << "Jean-Luc Dupont";
         QTest::newRow("apostrophe") << "o'brien" << "O'Brien";
         QTest::newRow("after umlaut") << QString::fromUtf8("MÜLLER") << QString::fromUtf8("Müller");
+        QTest::newRow("decomposed umlaut") << QStringLiteral(u"MU\u0308LLER") << QStringLiteral(u"Mu\u0308ller");
         QTest::newRow("umlaut first") << QString::fromUtf8("ÄRGER") << QString::fromUtf8("Ärger");
         QTest::newRow("window title") << QString::fromUtf8("RÄUME UND OBJEKTE") << QString::fromUtf8("Räume Und Objekte");
         QTest::newRow("sharp s stays one letter") << QString::fromUtf8("STRAßE") << QString::fromUtf8("Straße");

@@ -99,6 +99,34 @@ private slots:
         QCOMPARE(GetText(2), QStringLiteral("two"));
     }
 
+    // A text of another language, read from its file while this one stays
+    // loaded: the active table is left as it is.
+    void textOfLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a text") << "Other" << 2 << QString::fromUtf8("zwölf");
+        QTest::newRow("the last of the file") << "Other" << 9 << "neun";
+        QTest::newRow("a number the file lacks") << "Other" << 3 << "";
+        QTest::newRow("a language without a file") << "Nowhere" << 2 << "";
+        QTest::newRow("not a plain name") << "../Other" << 2 << "";
+    }
+    void textOfLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, number);
+        QFETCH(QString, expected);
+        QVERIFY(!Write(QStringLiteral("language/Other.language"),
+                       "kvtext.1=eins\r\nkvtext.2=zw\xF6lf\r\nfrm_X.FormCaption=X\r\nkvtext.9=neun")
+                     .isEmpty());
+        LoadLanguageLines(Write(QStringLiteral("language/Active.language"), "kvtext.2=two\r\n"));
+        BuildTextTable();
+        QCOMPARE(TextOfLanguage(language, number), expected);
+        QCOMPARE(GetText(2), QStringLiteral("two"));
+        QCOMPARE(GetText(1), QString());
+    }
+
     void loadLanguageLines()
     {
         LoadLanguageLines(Write(QStringLiteral("language/L.language"),

@@ -206,6 +206,10 @@ private slots:
         AddReservation({71, "18", "2024-03-11 10:59:59", "2024-03-11 12:00"});
         // Two months long: a period far from its begin still meets it.
         AddReservation({72, "19", "2024-02-20 08:00", "2024-04-20 08:00"});
+        // Two that both meet one period, the later one stored first: the
+        // earlier is named.
+        AddReservation({80, "20", "2024-03-04 10:30", "2024-03-04 11:30"});
+        AddReservation({81, "20", "2024-03-04 09:30", "2024-03-04 10:15"});
 
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("objects");
@@ -295,6 +299,8 @@ private slots:
                                                                   << "2024-02-20 08:00";
         QTest::newRow("weekly after a reservation of two months") << 0 << "19" << "2024-04-20 08:00"
                                                                  << "2024-04-20 09:00" << 4 << 8 << Free << "";
+        QTest::newRow("earliest of two collisions") << 0 << "20" << "2024-03-04 10:00" << "2024-03-04 11:00" << 1
+                                                    << 0 << Taken << "2024-03-04 09:30";
         QTest::newRow("failing query") << -1 << "1" << "2024-03-04 10:00" << "2024-03-04 11:00" << 1 << 0 << Failed
                                        << "";
     }

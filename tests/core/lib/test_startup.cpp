@@ -115,6 +115,20 @@ private slots:
         QVERIFY(m_started.isEmpty());
     }
 
+    // A file made before the length index gets it at the start; the
+    // reservations stay as they were.
+    void olderFileGetsTheLengthIndex()
+    {
+        QVERIFY(Prepare("DROP INDEX ix_Reservations_Length;"));
+        fixture::UseDatabase(DbFile());
+        const QString index = QStringLiteral(
+            "SELECT Count(*) FROM sqlite_master WHERE type='index' AND name='ix_Reservations_Length'");
+        QCOMPARE(Scalar(index), QStringLiteral("0"));
+        QVERIFY(InitApplication());
+        QCOMPARE(Scalar(index), QStringLiteral("1"));
+        QVERIFY(m_fatal.isEmpty());
+    }
+
     // A language file named with an apostrophe reaches the language list whole.
     void languageNameWithQuote()
     {

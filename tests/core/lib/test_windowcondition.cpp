@@ -1,5 +1,6 @@
-// The window condition: its bounds on the working date, its exact text, and
-// the index bound that must never change what the condition selects.
+// The window condition: its bounds on the working date, what it selects, and
+// the index bound that must never change what the condition selects nor read
+// rows beyond the reach of the reservations.
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -81,34 +82,11 @@ private slots:
         QCOMPARE(Text(w.to), expectedTo);
     }
 
-    void text()
+    // A window given end first is the same window.
+    void endFirst()
     {
         const TimeWindow w{MakeSerial(2024, 3, 4, 10), MakeSerial(2024, 3, 4, 11)};
-        const QString f = QStringLiteral("CDate('2024-03-04 10:00:00')");
-        const QString t = QStringLiteral("CDate('2024-03-04 11:00:00')");
-        const QString alternatives = QStringLiteral(" ( (BeginDate >= ") + f + QStringLiteral(" AND BeginDate <") + t
-                                     + QStringLiteral(") OR  (BeginDate >= ") + f + QStringLiteral(" AND EndDate   <")
-                                     + t + QStringLiteral(") OR  (") + f + QStringLiteral(">=BeginDate   AND ") + t
-                                     + QStringLiteral("<=EndDate )  OR  (EndDate   > ") + f
-                                     + QStringLiteral(" AND EndDate   <") + t + QStringLiteral(") ) ");
-        QCOMPARE(OverlapAlternatives(w), alternatives);
-        QCOMPARE(WindowCondition(w), QStringLiteral(" Active<>0 AND") + alternatives);
-        const QString forward = QStringLiteral(
-            "(Max(Coalesce((SELECT Max(EndDate-BeginDate) FROM tbl_Reservations),0),0)+0.0001)");
-        const QString backward = QStringLiteral(
-            "(Max(0-Coalesce((SELECT Min(EndDate-BeginDate) FROM tbl_Reservations),0),0)+0.0001)");
-        QCOMPARE(WindowIndexBound(w), QStringLiteral(" (BeginDate >= ") + f + QLatin1Char('-') + forward
-                                          + QStringLiteral(" AND BeginDate <= ") + t + QLatin1Char('+') + backward
-                                          + QStringLiteral(" OR BeginDate Is Null) "));
-        // A window given end first is bounded the same way.
         QCOMPARE(WindowIndexBound(TimeWindow{w.to, w.from}), WindowIndexBound(w));
-        // Several windows: one range each, those that meet merged.
-        QCOMPARE(WindowsIndexBound({{10.0, 11.0}, {30.0, 31.0}, {11.5, 12.0}}, {0.5, 0.25}),
-                 QStringLiteral(" (BeginDate >= 9.499900 AND BeginDate <= 12.250100 OR "
-                                "BeginDate >= 29.499900 AND BeginDate <= 31.250100 OR BeginDate Is Null) "));
-        // Loose bounds: each alternative takes its own.
-        QVERIFY(OverlapAlternatives(1.0, 2.0, 3.0, 4.0).contains(
-            db::SqlDate(2.0) + QStringLiteral(">=BeginDate   AND ") + db::SqlDate(3.0) + QStringLiteral("<=EndDate")));
     }
 
     // Reservations with every kind of begin and end around a day, Nulls and
@@ -147,6 +125,17 @@ private slots:
                 {day + 0.45, day - 6.0}, {day - 9.0, day + 9.0}, {day - 9.0, day - 8.5}};
             int id = 0;
             db::TransactionScope scope(*G().DbConnection);
+            // Far from every window and its reach: 200001 begins after the
+            // day's end plus the longest end-before-begin, 200002 after the
+            // later windows' too, 200003 before the day less the longest
+            // reservation.
+            const QList<std::pair<int, double>> far{{200001, day + 7.6}, {200002, day + 20.0}, {200003, day - 19.5}};
+            for (const auto &[key, b] : far)
+                G().DbConnection->Execute(
+                    QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, Active) "
+                                   "VALUES (%1, %2, %3, 1)")
+                        .arg(key)
+                        .arg(db::SqlDate(b), db::SqlDate(b + 0.1)));
             for (const auto &[b, e] : longOnes)
                 G().DbConnection->Execute(
                     QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, Active) "
@@ -171,6 +160,19 @@ private slots:
         const QList<int> plain = Selected(WindowCondition(w));
         QVERIFY(!plain.isEmpty());
         QCOMPARE(Selected(WindowCondition(w) + QStringLiteral("AND") + WindowIndexBound(w)), plain);
+        // The bound alone bounds: rows beyond the reach on either side are
+        // never read.
+        const QList<int> bounded = Selected(WindowIndexBound(w));
+        for (int key : {200001, 200002, 200003})
+            QVERIFY2(!bounded.contains(key), qPrintable(QString::number(key)));
+        // Loose bounds of two periods keep the rows of each.
+        const TimeWindow shifted{w.from + 0.1, w.to + 0.1};
+        const QList<int> loose = Selected(OverlapAlternatives(std::min(w.from, shifted.from),
+                                                              std::max(w.from, shifted.from),
+                                                              std::min(w.to, shifted.to), std::max(w.to, shifted.to)));
+        for (const TimeWindow &p : {w, shifted})
+            for (int key : Selected(OverlapAlternatives(p)))
+                QVERIFY2(loose.contains(key), qPrintable(QString::number(key)));
         // The bound of several windows keeps every row of each.
         const TimeWindow later{w.from + 7, w.to + 7};
         const QString both = QStringLiteral(" (") + WindowCondition(w) + QStringLiteral(") OR (")
@@ -178,6 +180,9 @@ private slots:
         QCOMPARE(Selected(QStringLiteral(" (") + both + QStringLiteral(") AND")
                           + WindowsIndexBound({w, later}, ReadReservationReach())),
                  Selected(both));
+        const QList<int> boundedBoth = Selected(WindowsIndexBound({w, later}, ReadReservationReach()));
+        for (int key : {200002, 200003})
+            QVERIFY2(!boundedBoth.contains(key), qPrintable(QString::number(key)));
 
         // Well-formed active reservations: exactly the half-open overlap
         // (for a window of no length, those that enclose its moment).

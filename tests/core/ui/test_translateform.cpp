@@ -16,6 +16,7 @@
 #include "core/lib/language.h"
 #include "core/lib/texts.h"
 #include "core/ui/translateform.h"
+#include "platform/forms/form.h"
 
 using namespace vlt;
 
@@ -161,6 +162,26 @@ private slots:
         UseLanguage("kvtext.1=x\r\n" + line + "\r\n");
         TranslateForm(form.get());
         QCOMPARE(Read(form.get(), what), expected);
+        QCOMPARE(m_messages.size(), 0);
+    }
+
+    // A form translates its own controls only: a form it holds (a page) has
+    // its own lines, also for a control of the same name.
+    void ownControlsOnly()
+    {
+        auto form = MakeForm();
+        auto *page = new forms::Form;
+        page->setParent(form.get());
+        page->setObjectName(QStringLiteral("frm_Page"));
+        auto *inner = new QLabel(QStringLiteral("design"), page);
+        inner->setObjectName(QStringLiteral("lbl_Title"));
+        UseLanguage("frm_Test.lbl_Title.Caption=Titel\r\nfrm_Page.lbl_Title.Caption=Seite\r\n");
+        TranslateForm(form.get());
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("lbl_Title"), Qt::FindDirectChildrenOnly)->text(),
+                 QStringLiteral("Titel"));
+        QCOMPARE(inner->text(), QStringLiteral("design"));
+        TranslateForm(page);
+        QCOMPARE(inner->text(), QStringLiteral("Seite"));
         QCOMPARE(m_messages.size(), 0);
     }
 

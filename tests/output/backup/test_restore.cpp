@@ -435,6 +435,8 @@ private slots:
         QTest::newRow("hour 24 is no time of day") << "24:00:00" << int(db::adDate) << "unreadable";
         QTest::newRow("day and time") << "2026-12-24 18:00:00" << int(db::adDate) << "date 46380.75";
         QTest::newRow("locale date") << "24.12.2026" << int(db::adDate) << "date 46380";
+        // Older files keep their rule for two-digit years: 30-99 are 19xx.
+        QTest::newRow("locale date, two-digit year") << "24.12.75" << int(db::adDate) << "date 27752";
         QTest::newRow("no date") << "morgen" << int(db::adDate) << "unreadable";
         QTest::newRow("text") << "007" << int(db::adVarWChar) << "text 007";
     }

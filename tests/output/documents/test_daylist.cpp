@@ -138,6 +138,23 @@ private slots:
         }
     }
 
+    // A row cancelled before the state text was written on cancelling still
+    // says "Bestätigt" in the table: the printout says it is cancelled and
+    // counts none of its persons.
+    void cancelledBeforeThisVersion()
+    {
+        SetText(1100, QStringLiteral("Storniert"));
+        listfixture::Add({9, "Alt", At(2026, 2, 25, 12), At(2026, 2, 25, 13), 5, {11}});
+        fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET Active=0 WHERE ReservationID=9"));
+        G().SelectedDate = At(2026, 3, 1);
+        PrintReservationDays(7, true, {QStringLiteral("Alle Räume"), QString()});
+        pugi::xml_document xml;
+        QVERIFY(m_setup->Shown(xml));
+        const QString outline = Outline(xml).join(QLatin1Char('\n'));
+        QVERIFY2(outline.contains(QStringLiteral("12:00 - 13:00|Alt|5|Tisch 11|Storniert| / Total||0|||")),
+                 qPrintable(outline));
+    }
+
     void monthWithADayFromTheMonthBefore()
     {
         G().SelectedDate = At(2026, 2, 14);

@@ -134,7 +134,6 @@ private slots:
         QTest::newRow("de 24 is 2024") << "de_DE" << "24.12.24" << true << MakeSerial(2024, 12, 24);
         QTest::newRow("de 00 is 2000") << "de_DE" << "1.1.00" << true << MakeSerial(2000, 1, 1);
         QTest::newRow("de 29 is 2029") << "de_DE" << "30.06.29" << true << MakeSerial(2029, 6, 30);
-        QTest::newRow("de 30 is 1930") << "de_DE" << "01.01.30" << true << MakeSerial(1930, 1, 1);
         QTest::newRow("de 99 is 1999") << "de_DE" << "31.12.99" << true << MakeSerial(1999, 12, 31);
         QTest::newRow("de with time") << "de_DE" << "24.12.2026 18:30:05" << true << kEve;
         QTest::newRow("de two-digit year with time") << "de_DE" << "24.12.26 18:30" << true << MakeSerial(2026, 12, 24, 18, 30);
@@ -166,6 +165,35 @@ private slots:
             QCOMPARE(value, serial);
         else
             QCOMPARE(value, -12345.0);   // a refused text leaves the target alone
+    }
+
+    // A two-digit year: what the user types reads as the date boxes read it
+    // (within 50 years of the current year), dates stored as text in files
+    // by their fixed rule (00-29 are 20xx, 30-99 19xx).
+    void twoDigitYears_data()
+    {
+        QTest::addColumn<int>("offset");   // from the current year
+        for (int offset : {-50, -30, -1, 0, 4, 30, 49, 50})
+            QTest::addRow("%+d years", offset) << offset;
+    }
+    void twoDigitYears()
+    {
+        QFETCH(int, offset);
+        VLocale::Pin(QStringLiteral("de_DE"));
+        const int now = QDate::currentDate().year();
+        const int digits = (now + offset) % 100;
+        const QString text = QStringLiteral("1.2.%1 8:30").arg(digits, 2, 10, QLatin1Char('0'));
+        const int typed = offset == 50 ? now - 50 : now + offset;
+        const int stored = digits + (digits < 30 ? 2000 : 1900);
+        double serial = 0.0;
+        QVERIFY(VLocale::ParseDateTime(text, &serial));
+        QCOMPARE(serial, MakeSerial(typed, 2, 1, 8, 30));
+        QVERIFY(VLocale::ParseTypedDate(text, now, &serial));
+        QCOMPARE(serial, MakeSerial(typed, 2, 1));
+        QVERIFY(VLocale::ParseStoredDateTime(text, &serial));
+        QCOMPARE(serial, MakeSerial(stored, 2, 1, 8, 30));
+        QVERIFY(VLocale::ParseStoredDateTime(QStringLiteral("01.01.30"), &serial));
+        QCOMPARE(serial, MakeSerial(1930, 1, 1));
     }
 
     void parseNumber_data()

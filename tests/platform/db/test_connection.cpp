@@ -10,6 +10,8 @@
 #include "platform/db/dbfixture.h"
 
 #include <QtTest>
+#include <QSemaphore>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -52,6 +54,9 @@ private slots:
     void secondWriterWaits();
     void nothingHeldBetweenCalls();
     void waitingStatementsSeeOthersChanges();
+    void keyColumnGoneBeforeTheRead();
+    void closeLetsGoOfTheFile();
+    void waitingStatementsAreBounded();
     void otherToolsReadTheFile();
 
 private:
@@ -463,6 +468,8 @@ void TestConnection::readScopeHoldsOneState()
     auto other = Connection::Open(m_path, 0);
     {
         ReadScope snapshot(*conn);
+        // Its shared lock is taken at its start, before the first read.
+        QVERIFY_THROWS_EXCEPTION(DbError, other->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=2")));
         QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
         try {
             other->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"));
@@ -636,6 +643,106 @@ void TestConnection::waitingStatementsSeeOthersChanges()
 
     QCOMPARE(conn->OpenRecordset(one)->FieldCount(), columns + 1);
     QCOMPARE(conn->OpenRecordset(name)->Field(0).toText(), before + QLatin1Char('+'));
+
+    // The table's description is read anew: the new column can be written.
+    auto rs = conn->OpenRecordset(one);
+    rs->SetField(QStringLiteral("Extra"), QStringLiteral("neu"));
+    rs->Update();
+    QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT Extra FROM t_Items WHERE ItemID=1"))->Field(0).toText(),
+             QStringLiteral("neu"));
+}
+
+void TestConnection::keyColumnGoneBeforeTheRead()
+{
+    // Another program renames the key column between the table's
+    // description and the read: the query is read without its keys.
+    auto conn = Connection::Open(m_path);
+    const QString sql = QStringLiteral("SELECT Name FROM t_Items ORDER BY Name");
+    QCOMPARE(conn->OpenRecordset(sql)->RecordCount(), 5);
+
+    // The other program's rename waits to commit until the description is
+    // read, and holds the file (PENDING) before the read begins.
+    QSemaphore go, pending;
+    int renamed = -1;
+    std::thread other([&] {
+        sqlite3 *db = nullptr;
+        sqlite3_open(m_path.toUtf8().constData(), &db);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "ALTER TABLE t_Items RENAME COLUMN ItemID TO ItemNo", nullptr, nullptr, nullptr);
+        go.acquire();
+        sqlite3_busy_handler(
+            db,
+            [](void *waiting, int count) {
+                if (count == 0)
+                    static_cast<QSemaphore *>(waiting)->release();
+                QThread::msleep(2);
+                return count < 5000 ? 1 : 0;
+            },
+            &pending);
+        renamed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (renamed != SQLITE_OK)
+            pending.release();
+        sqlite3_close(db);
+    });
+    bool armed = true;
+    conn->SetStatementObserver([&](const Connection::StatementReport &report) {
+        if (armed && report.sql == QLatin1String("PRAGMA schema_version")) {
+            armed = false;
+            go.release();
+            pending.tryAcquire(1, 30000);   // a safety net only
+        }
+    });
+    auto rs = conn->OpenRecordset(sql);
+    conn->SetStatementObserver({});
+    if (armed)
+        go.release();
+    other.join();
+    QCOMPARE(renamed, SQLITE_OK);
+    QVERIFY(rs->IsOpen());
+    QCOMPARE(rs->RecordCount(), 5);
+    QCOMPARE(rs->Field(QStringLiteral("Name")).toText(), QStringLiteral("alpha"));
+}
+
+// The descriptors of this process open on the file.
+static int OpenDescriptors(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+            ++n;
+    return n;
+}
+
+void TestConnection::closeLetsGoOfTheFile()
+{
+    // Statements waiting in the connection's cache don't keep the file open
+    // after Close (a restore or the compaction replaces it then).
+    auto conn = Connection::Open(m_path);
+    Count(conn, QStringLiteral("t_Items"));
+    conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items ORDER BY Name"))->MoveLast();
+    conn->Execute(QStringLiteral("UPDATE t_Log SET Text='x' WHERE LogID=1"));
+    QVERIFY(OpenDescriptors(m_path) > 0);
+    conn->Close();
+    QCOMPARE(OpenDescriptors(m_path), 0);
+}
+
+void TestConnection::waitingStatementsAreBounded()
+{
+    // Many different texts (a lookup per key written into its text): the
+    // cache keeps the last few statements, not one per text ever run.
+    auto conn = Connection::Open(m_path);
+    auto runTexts = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            conn->OpenRecordset(QStringLiteral("SELECT Name FROM t_Items WHERE ItemID=%1").arg(i));
+    };
+    runTexts(0, 100);
+    const sqlite3_int64 before = sqlite3_memory_used();
+    runTexts(1000, 400);
+    const sqlite3_int64 grown = sqlite3_memory_used() - before;
+    // Each kept statement takes a few kilobytes: 400 of them well above 400 kB.
+    QVERIFY2(grown < 200 * 1024, qPrintable(QStringLiteral("%1 bytes more").arg(grown)));
 }
 
 void TestConnection::otherToolsReadTheFile()

@@ -55,20 +55,35 @@ private slots:
         QCOMPARE(box.Text(), text);
     }
 
+    // A paste after "ab" cut to what fits: a line break weighs two, and a cut
+    // never splits a surrogate pair or a letter from its combining mark.
     void maxLengthCutsAPasteToWhatFits_data()
     {
         QTest::addColumn<bool>("multiLine");
-        QTest::newRow("one line") << false;
-        QTest::newRow("several lines") << true;
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one line") << false << 6 << "1234567890" << "ab1234";
+        QTest::newRow("several lines") << true << 6 << "1234567890" << "ab1234";
+        QTest::newRow("line breaks weigh two") << true << 6 << "1\n2\n3" << "ab1\r\n2";
+        QTest::newRow("emoji, one line") << false << 3 << QStringLiteral(u"\U0001F600") << "ab";
+        QTest::newRow("emoji, several lines") << true << 5 << QStringLiteral(u"x\U0001F600\U0001F600")
+                                              << QStringLiteral(u"abx\U0001F600");
+        QTest::newRow("combining mark") << false << 3 << QStringLiteral(u"e\u0301") << "ab";
+        QTest::newRow("combining mark, several lines") << true << 4 << QStringLiteral(u"ce\u0301")
+                                                       << "abc";
     }
 
     void maxLengthCutsAPasteToWhatFits()
     {
         QFETCH(bool, multiLine);
+        QFETCH(int, maxLength);
+        QFETCH(QString, pasted);
+        QFETCH(QString, expected);
         TextBox box(nullptr, multiLine);
-        box.SetMaxLength(6);
+        box.SetMaxLength(maxLength);
         box.SetText(QStringLiteral("ab"));
-        QGuiApplication::clipboard()->setText(QStringLiteral("1234567890"));
+        QGuiApplication::clipboard()->setText(pasted);
         if (multiLine) {
             auto *edit = static_cast<QPlainTextEdit *>(box.Editor());
             edit->moveCursor(QTextCursor::End);
@@ -78,7 +93,7 @@ private slots:
             edit->end(false);
             edit->paste();
         }
-        QCOMPARE(box.Text(), QStringLiteral("ab1234"));
+        QCOMPARE(box.Text(), expected);
     }
 
     void aFullBoxSaysSo_data()
