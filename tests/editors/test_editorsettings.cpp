@@ -428,7 +428,7 @@ private slots:
         e.btn_OK->PerformClick();
         // The program folder's own database is kept as the empty key.
         QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")),
-                 kept ? expected : QString());
+                 expected == DefaultDatabasePath() ? QString() : expected);
         // The running program stays on the file it opened.
         QCOMPARE(G().DbConnection->Path(), opened);
     }

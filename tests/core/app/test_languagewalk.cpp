@@ -327,8 +327,8 @@ private slots:
             if (!dialog)
                 return;
             messages << dialog->lbl_Message->Caption();
-            if (messages.size() == 2)
-                foreign << Foreign(QStringLiteral("restored-message"), dialog, other);
+            if (messages.size() >= 2)
+                foreign << Foreign(QStringLiteral("restored-message-%1").arg(messages.size()), dialog, other);
             dialog->btn_OK->PerformClick();
         });
         settings.btn_RestoreSettings->PerformClick();
@@ -336,8 +336,11 @@ private slots:
         SetFileDialogHandler(previousFiles);
 
         QCOMPARE(G().LanguageName, other);
-        QCOMPARE(messages.size(), 2);
+        // The restored settings switch user management on: its notice comes
+        // last, in the restored language too.
+        QCOMPARE(messages.size(), 3);
         QCOMPARE(messages.at(1), GetText(44));
+        QCOMPARE(messages.at(2), GetText(1574));
         for (int tab : {1, 2, 3}) {
             main.ShowMainTab(tab);
             foreign << Foreign(QStringLiteral("main-%1").arg(tab), &main, other);

@@ -238,7 +238,15 @@ private slots:
         QCOMPARE(shown.dialogType, 1);
         QCOMPARE(shown.title.toLower(), GetText(30).toLower());
         QVERIFY2(shown.message.contains(message), qPrintable(shown.message));
-        QVERIFY2(shown.message.endsWith(GetText(910)), qPrintable(shown.message));
+        // "Nothing changed" in the user's words; the database's own words, if
+        // any, only on the technical-detail line after it.
+        const QStringList paragraphs = shown.message.split(QStringLiteral("\n\n"));
+        const qsizetype unchanged = paragraphs.indexOf(GetText(910));
+        QVERIFY2(unchanged >= 0, qPrintable(shown.message));
+        QVERIFY2(unchanged == paragraphs.size() - 1
+                     || (unchanged == paragraphs.size() - 2
+                         && paragraphs.last().startsWith(GetText(1166, QStringLiteral("x")).chopped(1))),
+                 qPrintable(shown.message));
     }
 
     // Database A, its backup, restored into database B: every reservation,
