@@ -40,6 +40,9 @@ public:
     // After a failed attach: the step number the search stopped at, a blank,
     // and the system error number in decimal ("0 2" when no desktop runs).
     virtual QString errorCode() const = 0;
+    // After a failed attach: the desktop runs but has not laid out its icons
+    // for this screen size yet (told plainly instead of "not found").
+    virtual bool notLaidOut() const { return false; }
 
     // Gets the desktop ready for item calls (reads its icons). False when that
     // is not possible; the caller then stops without a message.

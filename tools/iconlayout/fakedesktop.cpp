@@ -102,6 +102,7 @@ bool LoadFakeDesktop(const QString &path, FakeDesktopState &state)
     state = FakeDesktopState();
     state.present = root.value(QStringLiteral("present")).toBool(true);
     state.errorCode = root.value(QStringLiteral("errorCode")).toString(state.errorCode);
+    state.notLaidOut = root.value(QStringLiteral("notLaidOut")).toBool(false);
     state.openFails = root.value(QStringLiteral("openFails")).toBool(false);
     state.alignToGrid = root.value(QStringLiteral("alignToGrid")).toBool(false);
     state.autoArrange = root.value(QStringLiteral("autoArrange")).toBool(false);
@@ -125,6 +126,7 @@ bool SaveFakeDesktop(const QString &path, const FakeDesktopState &state)
     QJsonObject root;
     root.insert(QStringLiteral("present"), state.present);
     root.insert(QStringLiteral("errorCode"), state.errorCode);
+    root.insert(QStringLiteral("notLaidOut"), state.notLaidOut);
     root.insert(QStringLiteral("openFails"), state.openFails);
     root.insert(QStringLiteral("alignToGrid"), state.alignToGrid);
     root.insert(QStringLiteral("autoArrange"), state.autoArrange);

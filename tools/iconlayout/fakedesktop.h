@@ -22,6 +22,7 @@ struct FakeIcon {
 struct FakeDesktopState {
     bool present = true;      // attach succeeds
     QString errorCode = QStringLiteral("0 2");  // told when not present
+    bool notLaidOut = false;  // not present: runs, but no icons laid out for this size
     bool openFails = false;
     bool commitFails = false;  // the desktop does not keep what was placed
     bool alignToGrid = false;
@@ -38,6 +39,7 @@ public:
     explicit FakeDesktopHost(FakeDesktopState &state) : m_state(state) {}
     bool attach() override;
     QString errorCode() const override;
+    bool notLaidOut() const override { return !m_state.present && m_state.notLaidOut; }
     bool open() override;
     void close() override;
     int count() const override;

@@ -39,10 +39,17 @@ void ReportStoreNotWritten()
 
 void ShowNotFound(const DesktopHost &host)
 {
-    LangMessageBox(State().OwnerWindow,
-                   ReplacePlaceholder(PickLangText(QStringLiteral("Desktop nicht gefunden!\r\nFehlercode: %s"),
-                                                   QStringLiteral("Desktop not found!\r\nError code: %s")),
-                                      host.errorCode()),
+    // A running desktop that has no icon positions for this screen size yet
+    // is no missing desktop: the user only has to move an icon once.
+    const QString text = host.notLaidOut()
+        ? PickLangText(QStringLiteral("Der Desktop hat die Icons für diese Bildschirmgröße noch nicht angeordnet.\r\n"
+                                      "Bitte einmal ein Icon verschieben und es dann erneut versuchen."),
+                       QStringLiteral("The desktop has not laid out its icons for this screen size yet.\r\n"
+                                      "Please move an icon once, then try again."))
+        : ReplacePlaceholder(PickLangText(QStringLiteral("Desktop nicht gefunden!\r\nFehlercode: %s"),
+                                          QStringLiteral("Desktop not found!\r\nError code: %s")),
+                             host.errorCode());
+    LangMessageBox(State().OwnerWindow, text,
                    QStringLiteral("Layvault - ") + PickLangText(QStringLiteral("Fehler"), QStringLiteral("Error")),
                    BoxOK | BoxIconStop);
 }

@@ -124,6 +124,17 @@ QString XfceLayoutName(const QString &key, const QString &desktopFolder, const Q
     return key;
 }
 
+XfceIconSource FindXfceIconFile(const QString &sizePath, const QString &latestPath)
+{
+    const bool own = QFileInfo::exists(sizePath);
+    if (!own && !QFileInfo::exists(latestPath))
+        return XfceIconSource::None;
+    const QFileInfo info(own ? sizePath : latestPath);
+    if (!info.isFile() || !info.isReadable())
+        return XfceIconSource::Unreadable;
+    return own ? XfceIconSource::Own : XfceIconSource::Latest;
+}
+
 bool XfceDesktopRuns()
 {
     const QString desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
@@ -149,6 +160,7 @@ bool XfceDesktopHost::attach()
 {
     m_errorCode.clear();
     m_lastError.clear();
+    m_notLaidOut = false;
     // Step 0: the desktop process on the session bus.
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()
@@ -176,10 +188,17 @@ bool XfceDesktopHost::attach()
     // A size the desktop has not saved icons for yet: it shows them from its
     // latest file, which a restore then writes as this size's file.
     m_latestPath = dir + QStringLiteral("/icons.screen.latest.rc");
-    QFileInfo info(readPath());
-    if (!info.isFile() || !info.isReadable()) {
-        m_lastError = QStringLiteral("no icon file ") + m_path;
-        return fail(3, info.exists() ? EACCES : ENOENT);
+    switch (FindXfceIconFile(m_path, m_latestPath)) {
+    case XfceIconSource::None:
+        m_notLaidOut = true;
+        m_lastError = QStringLiteral("the desktop has not laid out its icons for this size yet: no ") + m_path;
+        return fail(3, ENOENT);
+    case XfceIconSource::Unreadable:
+        m_lastError = QStringLiteral("the icon file can't be read: ") + readPath();
+        return fail(3, EACCES);
+    case XfceIconSource::Own:
+    case XfceIconSource::Latest:
+        break;
     }
     m_desktopFolder = DesktopFolder();
     m_homeFolder = QDir::cleanPath(QDir::homePath());

@@ -27,6 +27,7 @@ public:
 
     bool attach() override;
     QString errorCode() const override { return m_errorCode; }
+    bool notLaidOut() const override { return m_notLaidOut; }
     bool open() override;
     void close() override;
     int count() const override;
@@ -56,6 +57,7 @@ private:
     bool allPendingIn(const xfce::IconFile &file) const;
 
     QString m_errorCode;
+    bool m_notLaidOut = false;
     QString m_lastError;
     QString m_path;         // the icon file of the current size
     QString m_latestPath;   // the desktop's latest file, read while m_path is missing
@@ -71,6 +73,13 @@ private:
 // the desktop's own icons (the file system "/", homeFolder, the trash) by
 // their label, any other key (a volume) as it is.
 QString XfceLayoutName(const QString &key, const QString &desktopFolder, const QString &homeFolder);
+
+// Which file holds the icon positions of a screen size: its own file, else
+// the desktop's latest file; None when the desktop has written neither (it
+// has not laid out icons for this size yet), Unreadable when the file to read
+// can't be read.
+enum class XfceIconSource { Own, Latest, None, Unreadable };
+XfceIconSource FindXfceIconFile(const QString &sizePath, const QString &latestPath);
 
 // Whether the session is an Xfce one (XDG_CURRENT_DESKTOP lists XFCE).
 bool XfceDesktopRuns();

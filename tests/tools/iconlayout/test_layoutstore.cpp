@@ -189,35 +189,56 @@ private slots:
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("notLaidOut");  // not present: runs, no icons laid out for this size
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("flags");
-        QTest::newRow("saved, German") << 0 << true << QStringLiteral("Layvault - Layout sichern")
+        QTest::newRow("saved, German") << 0 << true << false << QStringLiteral("Layvault - Layout sichern")
                                        << QStringLiteral("Das Icon-Layout für die Auflösung 1280x1024 wurde gesichert.")
                                        << int(BoxOK | BoxIconInformation);
-        QTest::newRow("saved, English") << 1 << true << QStringLiteral("Layvault - Save Layout")
+        QTest::newRow("saved, English") << 1 << true << false << QStringLiteral("Layvault - Save Layout")
                                         << QStringLiteral("The icon layout for 1280x1024 was saved.")
                                         << int(BoxOK | BoxIconInformation);
-        QTest::newRow("not found, German") << 0 << false << QStringLiteral("Layvault - Fehler")
+        QTest::newRow("not found, German") << 0 << false << false << QStringLiteral("Layvault - Fehler")
                                            << QStringLiteral("Desktop nicht gefunden!\r\nFehlercode: 0 2") << int(BoxOK | BoxIconStop);
-        QTest::newRow("not found, English") << 1 << false << QStringLiteral("Layvault - Error")
+        QTest::newRow("not found, English") << 1 << false << false << QStringLiteral("Layvault - Error")
                                             << QStringLiteral("Desktop not found!\r\nError code: 0 2") << int(BoxOK | BoxIconStop);
+        QTest::newRow("size not laid out, German")
+            << 0 << false << true << QStringLiteral("Layvault - Fehler")
+            << QStringLiteral("Der Desktop hat die Icons für diese Bildschirmgröße noch nicht angeordnet.\r\n"
+                              "Bitte einmal ein Icon verschieben und es dann erneut versuchen.")
+            << int(BoxOK | BoxIconStop);
+        QTest::newRow("size not laid out, English")
+            << 1 << false << true << QStringLiteral("Layvault - Error")
+            << QStringLiteral("The desktop has not laid out its icons for this screen size yet.\r\n"
+                              "Please move an icon once, then try again.")
+            << int(BoxOK | BoxIconStop);
     }
     void savedAndNotFoundBoxes()
     {
         QFETCH(int, language);
         QFETCH(bool, present);
+        QFETCH(bool, notLaidOut);
         QFETCH(QString, caption);
         QFETCH(QString, text);
         QFETCH(int, flags);
         Options().Language = quint8(language);
         m_desktop.present = present;
+        m_desktop.notLaidOut = notLaidOut;
         m_desktop.icons = Icons({QStringLiteral("a 1 1")});
         SaveLayout(false);
         QCOMPARE(m_boxes.shown.size(), 1);
         QCOMPARE(m_boxes.shown[0].caption, caption);
         QCOMPARE(m_boxes.shown[0].text, text);
         QCOMPARE(m_boxes.shown[0].flags, flags);
+        QCOMPARE(State().ExitCode, present ? 0 : 2);
+        if (present)
+            return;
+        // A restore says the same and ends the same way.
+        RestoreLayout(QString());
+        QCOMPARE(m_boxes.shown.size(), 2);
+        QCOMPARE(m_boxes.shown[1].text, text);
+        QCOMPARE(State().ExitCode, 2);
     }
 
     void noSaveBoxWithoutNotification()

@@ -89,6 +89,42 @@ private slots:
         QCOMPARE(XfceLayoutName(key, QStringLiteral("/home/anna/Desktop"), QStringLiteral("/home/anna")), name);
     }
 
+    // The file a size is read from: its own, else the desktop's latest; with
+    // neither the desktop has not laid out this size (no "not found").
+    void iconSource_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("latest");
+        QTest::addColumn<bool>("ownIsFolder");
+        QTest::addColumn<int>("source");
+        QTest::newRow("own file") << true << true << false << int(XfceIconSource::Own);
+        QTest::newRow("own file only") << true << false << false << int(XfceIconSource::Own);
+        QTest::newRow("latest only") << false << true << false << int(XfceIconSource::Latest);
+        QTest::newRow("neither: not laid out") << false << false << false << int(XfceIconSource::None);
+        QTest::newRow("own is a folder") << false << true << true << int(XfceIconSource::Unreadable);
+    }
+    void iconSource()
+    {
+        QFETCH(bool, own);
+        QFETCH(bool, latest);
+        QFETCH(bool, ownIsFolder);
+        QFETCH(int, source);
+        QTemporaryDir dir;
+        const QString ownPath = dir.filePath(QStringLiteral("icons.screen0-1264x768.rc"));
+        const QString latestPath = dir.filePath(QStringLiteral("icons.screen.latest.rc"));
+        const auto create = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write("[Home]\nrow=0\ncol=0\n") > 0;
+        };
+        if (own)
+            QVERIFY(create(ownPath));
+        if (ownIsFolder)
+            QVERIFY(QDir().mkdir(ownPath));
+        if (latest)
+            QVERIFY(create(latestPath));
+        QCOMPARE(int(FindXfceIconFile(ownPath, latestPath)), source);
+    }
+
     // Under Xfce without a running xfdesktop the search stops at its first step.
     void notRunning()
     {
