@@ -26,8 +26,8 @@
 #include "reservations/timebar.h"
 #include "reservations/venueselect.h"
 
+#include <QPaintEvent>
 #include <QPainter>
-#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -106,43 +106,39 @@ CardCanvas::CardCanvas(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CardCanvas::Cls()
+void CardCanvas::SetBoxes(QList<QRect> boxes)
 {
-    m_surface.fill(forms::OleColor(forms::kColorBackground));
+    // The same boxes again (a refresh, a day with as many cards) need no painting.
+    if (boxes == m_boxes)
+        return;
+    m_boxes = std::move(boxes);
     update();
 }
 
-void CardCanvas::DrawBox(int x1, int y1, int x2, int y2)
-{
-    if (m_surface.isNull())
-        return;
-    QPainter p(&m_surface);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized().adjusted(0, 0, -1, -1));
-    update(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
-}
-
+// The boxes are painted where they meet the exposed part only: the canvas is
+// as tall as all rows, but only the viewport's part of it is ever painted.
 void CardCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.fillRect(event->rect(), forms::OleColor(forms::kColorBackground));
-    p.drawImage(event->rect(), m_surface, event->rect());
+    Paint(p, event->rect());
 }
 
-// The drawing stays where it was; new parts start as background.
-void CardCanvas::resizeEvent(QResizeEvent *event)
+QImage CardCanvas::Surface() const
 {
-    const QSize size = event->size().expandedTo(QSize(1, 1));
-    if (size == m_surface.size())
-        return;
-    QImage grown(size, QImage::Format_RGB32);
-    grown.fill(forms::OleColor(forms::kColorBackground));
-    if (!m_surface.isNull()) {
-        QPainter p(&grown);
-        p.drawImage(0, 0, m_surface);
-    }
-    m_surface = grown;
+    QImage surface(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter p(&surface);
+    Paint(p, surface.rect());
+    return surface;
+}
+
+void CardCanvas::Paint(QPainter &p, const QRect &exposed) const
+{
+    p.fillRect(exposed, forms::OleColor(forms::kColorBackground));
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    for (const QRect &box : m_boxes)
+        if (box.intersects(exposed))
+            p.drawRect(box.adjusted(0, 0, -1, -1));
 }
 
 frm_Availability::frm_Availability()
@@ -431,69 +427,91 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
     btn_Edit->setVisible(any && !m_ShowOK);
     btn_AddSelect->setVisible(any && m_ShowOK);
     btn_CancelSelect->setVisible(any && m_ShowOK);
-    lScrollMax = any ? Rows(count) * kCardPitchY : 0;
-    pic_Scroller->resize(kListRect.width(), lScrollMax);
-    pic_Scroller->Cls();
 
-    int shown = 0;
+    // First what each card is to show; then each card changes only in what
+    // differs from what it shows, and the canvas takes its size once.
+    std::vector<CardFace> faces;
     if (any) {
         const auto taken = TakenObjects(window, 0);
         const int idField = rs->FieldIndex(QStringLiteral("VenueObjectID"));
         const int typeField = rs->FieldIndex(QStringLiteral("ObjectTypeFX"));
         const int textField = rs->FieldIndex(QStringLiteral("ObjectText"));
         const int personsField = rs->FieldIndex(QStringLiteral("Persons"));
+        const QString one = GetText(114), more = GetText(110);
+        faces.reserve(std::size_t(count));
         for (; !rs->EOF_(); rs->MoveNext()) {
-            const int i = SelectButton();
-            const std::size_t c = std::size_t(i);
             const int type = int(ToLong(rs->Field(typeField)));
-            const QString id = QString::number(int(ToLong(rs->Field(idField))));
+            const int id = int(ToLong(rs->Field(idField)));
             // An object whose test failed counts as taken.
-            const bool free = taken && !taken->contains(id.toInt());
+            const bool free = taken && !taken->contains(id);
             if (free != m_ShowOK)
                 continue;
 
-            const QString key = QStringLiteral("ID=") + id;
+            const QString key = QStringLiteral("ID=") + QString::number(id);
             bool sel = IsSelected(key);
             // A listed taken object never stays selected.
             if (!free) {
                 RemoveSelected(key);
                 sel = false;
             }
-            const int x = kCardPitchX * (shown % kCardsPerRow);
-            const int y = kCardPitchY * (shown / kCardsPerRow);
+            const int shown = int(faces.size());
             const Variant persons = rs->Field(personsField);
-            CardFace face{id.toInt(), type, free, sel, x, y, rs->Field(textField).toText(),
-                          QStringLiteral("(") + persons.toText() + QLatin1Char(' ')
-                              + GetText(ToDouble(persons) > 1 ? 110 : 114) + QStringLiteral(")")};
-            pic_Object[c]->SetTag(id);
-            // A card that shows this very face already is left as it is.
-            if (!(face == m_cardFaces[c]) || pic_Object[c]->isHidden()) {
-                if (free) {
-                    CopyLook(btn_Object[c], StoreLook(sel ? "pic_ObjectSel" : "pic_ObjectOK", type));
-                    btn_Object[c]->SetTag(QStringLiteral("OK"));
-                } else {
-                    CopyRest(btn_Object[c], StoreLook("pic_ObjectNOK", type));
-                    btn_Object[c]->SetTag(QStringLiteral("NOK"));
-                }
-                ColourCard(i, sel);
-                pic_Object[c]->move(x, y);
-                btn_Object[c]->show();
-                lbl_Object[c]->SetCaption(face.text);
-                lbl_Object[c]->SetTag(QString::number(type));
-                lbl_Object[c]->show();
-                lbl_Persons[c]->SetCaption(face.persons);
-                lbl_Persons[c]->show();
-                pic_Object[c]->show();
-                m_cardFaces[c] = std::move(face);
-            }
-            pic_Scroller->DrawBox(x, y, x + kCardWidth, y + kCardHeight);
-            ++shown;
+            faces.push_back(CardFace{id, type, free, sel, kCardPitchX * (shown % kCardsPerRow),
+                                     kCardPitchY * (shown / kCardsPerRow), rs->Field(textField).toText(),
+                                     QStringLiteral("(") + persons.toText() + QLatin1Char(' ')
+                                         + (ToDouble(persons) > 1 ? more : one) + QStringLiteral(")")});
         }
     }
 
-    for (std::size_t i = 1; i < pic_Object.size(); ++i)
-        if (pic_Object[i]->Tag().isEmpty())
+    const int shown = int(faces.size());
+    while (int(pic_Object.size()) <= shown)
+        AddCard();
+    QList<QRect> boxes;
+    boxes.reserve(shown);
+    for (int k = 0; k < shown; ++k) {
+        const std::size_t c = std::size_t(k + 1);
+        CardFace &face = faces[std::size_t(k)];
+        CardFace &was = m_cardFaces[c];
+        const QString id = QString::number(face.id);
+        pic_Object[c]->SetTag(id);
+        boxes.append(QRect(QPoint(face.x, face.y), QPoint(face.x + kCardWidth, face.y + kCardHeight)));
+        // A card shown before changes only in what differs; a card shown
+        // anew, or one whose look a click changed, is set whole.
+        const bool whole = was.id == 0 || pic_Object[c]->isHidden();
+        if (whole || face.free != was.free || face.selected != was.selected || face.type != was.type) {
+            if (face.free) {
+                CopyLook(btn_Object[c], StoreLook(face.selected ? "pic_ObjectSel" : "pic_ObjectOK", face.type));
+                btn_Object[c]->SetTag(QStringLiteral("OK"));
+            } else {
+                CopyRest(btn_Object[c], StoreLook("pic_ObjectNOK", face.type));
+                btn_Object[c]->SetTag(QStringLiteral("NOK"));
+            }
+        }
+        if (whole || face.selected != was.selected)
+            ColourCard(k + 1, face.selected);
+        if (whole || face.x != was.x || face.y != was.y)
+            pic_Object[c]->move(face.x, face.y);
+        if (whole || face.text != was.text)
+            lbl_Object[c]->SetCaption(face.text);
+        if (whole || face.type != was.type)
+            lbl_Object[c]->SetTag(QString::number(face.type));
+        if (whole || face.persons != was.persons)
+            lbl_Persons[c]->SetCaption(face.persons);
+        if (whole) {
+            btn_Object[c]->show();
+            lbl_Object[c]->show();
+            lbl_Persons[c]->show();
+            pic_Object[c]->show();
+        }
+        was = std::move(face);
+    }
+    m_firstIdleCard = shown + 1;
+
+    for (std::size_t i = std::size_t(shown) + 1; i < pic_Object.size(); ++i) {
+        pic_Object[i]->SetTag(QString());
+        if (!pic_Object[i]->isHidden())
             pic_Object[i]->hide();
+    }
 
     if (shown == 0) {
         lbl_AvailState->SetCaption(!failure.isEmpty() ? GetText(980, failure) : GetText(m_ShowOK ? 64 : 65));
@@ -507,6 +525,7 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
     }
     lScrollMax = Rows(shown) * kCardPitchY;
     pic_Scroller->resize(kListRect.width(), lScrollMax);
+    pic_Scroller->SetBoxes(std::move(boxes));
 }
 
 void frm_Availability::btn_Object_Click(int index)

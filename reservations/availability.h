@@ -18,12 +18,16 @@
 
 #include <QHash>
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QPainter;
 
 namespace vlt {
 
@@ -40,26 +44,25 @@ class Label;
 class PushButton;
 }
 
-// The card canvas pic_Scroller: keeps what the listing draws on it (the
-// cards' outlines) between paints, on the page's background.
+// The card canvas pic_Scroller: the cards' outlines on the page's background,
+// painted from their rects where exposed (no picture as tall as all rows).
 class CardCanvas : public QWidget
 {
     Q_OBJECT
 public:
     explicit CardCanvas(QWidget *parent);
-    // Clears the drawing to the background.
-    void Cls();
-    // A one-pixel black outline through both corners, as far as it falls on
-    // the canvas.
-    void DrawBox(int x1, int y1, int x2, int y2);
-    const QImage &Surface() const { return m_surface; }
+    // The cards' one-pixel black outlines (each rect through both corners),
+    // painted on the background.
+    void SetBoxes(QList<QRect> boxes);
+    // The canvas as it is painted, the part out of sight included.
+    QImage Surface() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QImage m_surface;
+    void Paint(QPainter &p, const QRect &exposed) const;
+    QList<QRect> m_boxes;
 };
 
 // The wait after each step of the eased scroll; by default one millisecond
