@@ -116,7 +116,7 @@ int main(int argc, char **argv)
         const auto settings = conn->OpenRecordset(settingsSql);
         const QString body = vlt::mail::FillMailTemplate(htmlTemplate, reservation, settings);
         fill.push_back(Ms(t));
-        if (reservation->EOF_() || !body.contains(QStringLiteral("Müller-Lüdenscheidt ") + n)) {
+        if (reservation->EOF_() || !body.contains(QStringLiteral("M&uuml;ller-L&uuml;denscheidt ") + n)) {
             std::fprintf(stderr, "the fill missed the reservation %d\n", id);
             return 1;
         }
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "round %d: xdg-mime said \"%s\", the kept answer \"%s\"\n", round,
                          qUtf8Printable(asked), qUtf8Printable(client));
     }
-    std::printf("%d drafts, mail client \"%s\", first answer in after %.0f ms of the run\n", rounds,
+    std::printf("%d drafts, mail client \"%s\", the run took %.0f ms\n", rounds,
                 qUtf8Printable(client), Ms(started));
     Line("fill", fill);
     Line("rawfill", rawFill);
