@@ -11,6 +11,7 @@
 #include "editors/customers.h"
 #include "editors/editorvenues.h"
 #include "editors/settingselect.h"
+#include "output/mail/desktopmail.h"
 #include "platform/audio/soundplayer.h"
 #include "platform/base/progpath.h"
 #include "platform/db/actiondeadline.h"
@@ -86,6 +87,8 @@ void WireProgram()
     SetDisplayBackend(display::XRandRBackend());
     // A statement waiting for another workstation shows the hourglass.
     SetDatabaseWaitObserver(forms::BusyCursor::ShowUntilIdle);
+    // The desktop's mail client is known before the first draft asks.
+    mail::StartMailClientLookup();
 }
 
 namespace {

@@ -49,6 +49,7 @@ constexpr int TextMarkedButBroken = 1450;   // @1 file, @2 line
 constexpr int TextBrokenUtf8 = 1451;        // @1 file, @2 line
 constexpr int TextNulInItem = 1452;         // @1 item, @2 line
 constexpr int TextFileChanged = 1453;       // @1 file
+constexpr int TextInvalidValue = 1525;      // @1 item, @2 line, @3 table and column, @4 value
 
 // Where a record of a table goes (see restore.h).
 enum class Target { NewRow, ByKey, SettingsRow, ByDate };
@@ -529,6 +530,32 @@ QString ValueText(const ItemStream &in, const RecordValues &values, int field)
     return field < 0 ? QString() : in.Text(values[size_t(field)]);
 }
 
+// Whether a value that neither the file's forms nor this computer's regional
+// settings read is a date or number under those of a computer the file may
+// come from: only then are the regional settings to blame.
+bool ReadsUnderOtherLocale(const QString &text, bool date)
+{
+    for (const QLatin1String name : {QLatin1String("de_DE"), QLatin1String("en_US"), QLatin1String("en_GB")}) {
+        const QLocale locale(name);
+        double value = 0.0;
+        if (date ? VLocale::ParseStoredDateTimeIn(text.trimmed(), locale, &value)
+                 : VLocale::ParseNumberIn(text, locale, &value))
+            return true;
+    }
+    return false;
+}
+
+// The refusal of a date or number value that reads in no form of this computer.
+BackupError UnreadableValue(const Item &item, int record, const QString &table, const QString &column,
+                            const QString &text, bool date)
+{
+    const QString quoted = QLatin1Char('"') + text.left(kExcerptLength) + QLatin1Char('"');
+    if (ReadsUnderOtherLocale(text, date))
+        return BackupError(GetText(TextOtherRegion, QString::number(record + 1), table, column, quoted));
+    return BackupError(GetText(TextInvalidValue, QString::number(item.number), QString::number(item.line),
+                               table + QLatin1Char('.') + column, quoted));
+}
+
 // The keys of the references of one kind, as the records of a walk hold
 // them: of the first block of each table only, as a lookup by table finds it.
 class ReferenceCollector : public BlockVisitor
@@ -643,11 +670,12 @@ public:
             valid = WholeNumber(value).has_value();
         else
             DateKey(value, &valid);
-        if (!valid)
-            // A date that reads in no form was written under other regional settings.
-            throw BackupError(GetText(m_rule->target == Target::ByDate ? TextOtherRegion : TextBadKey,
-                                      QString::number(record + 1), block.table, column,
-                                      QLatin1Char('"') + value.left(kExcerptLength) + QLatin1Char('"')));
+        if (valid)
+            return;
+        if (m_rule->target == Target::ByDate)
+            throw UnreadableValue(values[size_t(m_keyField)], record, block.table, column, value, true);
+        throw BackupError(GetText(TextBadKey, QString::number(record + 1), block.table, column,
+                                  QLatin1Char('"') + value.left(kExcerptLength) + QLatin1Char('"')));
     }
 
 private:
@@ -1093,9 +1121,8 @@ private:
         bool readable = true;
         const Variant value = BackupValue(text, column.type, &readable);
         if (!readable)
-            throw BackupError(GetText(TextOtherRegion, QString::number(record + 1), m_table,
-                                      m_shape->FieldInfo(column.field).Name(),
-                                      QLatin1Char('"') + text.left(kExcerptLength) + QLatin1Char('"')));
+            throw UnreadableValue(values[size_t(column.item)], record, m_table, m_shape->FieldInfo(column.field).Name(),
+                                  text, column.type == db::adDate);
         return value;
     }
 

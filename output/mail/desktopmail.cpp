@@ -16,6 +16,7 @@
 #include <gmime/gmime.h>
 
 #include <cerrno>
+#include <future>
 #include <mutex>
 #include <optional>
 
@@ -30,6 +31,10 @@ struct Seams
 {
     MailClientQuery query;
     DraftOpener opener;
+    // The mail client's answer, asked in the background: xdg-mime takes a
+    // second or more on a busy desktop, which no draft should wait for.
+    std::mutex lookupLock;
+    std::shared_future<QString> answer;
 };
 
 Seams &Current()
@@ -268,13 +273,14 @@ public:
 
 std::shared_ptr<MailHost> CreateDesktopMailHost()
 {
+    StartMailClientLookup();
     return std::make_shared<DesktopMailHost>();
 }
 
-QString DefaultMailClient()
+namespace {
+
+QString AskXdgMime()
 {
-    if (Current().query)
-        return Current().query();
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty())
         return QString();
@@ -290,10 +296,53 @@ QString DefaultMailClient()
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+std::shared_future<QString> Lookup()
+{
+    Seams &seams = Current();
+    std::lock_guard<std::mutex> locker(seams.lookupLock);
+    if (!seams.answer.valid())
+        seams.answer = std::async(std::launch::async, [query = seams.query] { return query ? query() : AskXdgMime(); })
+                           .share();
+    return seams.answer;
+}
+
+} // namespace
+
+void StartMailClientLookup()
+{
+    Lookup();
+}
+
+QString DefaultMailClient()
+{
+    const QString client = Lookup().get();
+    if (client.isEmpty()) {
+        // None yet: the next draft asks anew, in the background from now on,
+        // so a mail client set up meanwhile is found.
+        {
+            std::lock_guard<std::mutex> locker(Current().lookupLock);
+            Current().answer = {};
+        }
+        Lookup();
+    }
+    return client;
+}
+
 MailClientQuery SetMailClientQuery(MailClientQuery query)
 {
-    MailClientQuery previous = std::move(Current().query);
-    Current().query = std::move(query);
+    Seams &seams = Current();
+    std::shared_future<QString> pending;
+    MailClientQuery previous;
+    {
+        std::lock_guard<std::mutex> locker(seams.lookupLock);
+        previous = std::move(seams.query);
+        seams.query = std::move(query);
+        pending = std::move(seams.answer);
+        seams.answer = {};
+    }
+    // A lookup under the old query ends before that query is handed back.
+    if (pending.valid())
+        pending.wait();
     return previous;
 }
 

@@ -23,9 +23,13 @@ std::shared_ptr<MailHost> CreateDesktopMailHost();
 
 // The desktop entry of the default application for message/rfc822, as
 // "xdg-mime query default" names it; "" when there is none (or no xdg-mime).
+// Asked once per run, in the background from StartMailClientLookup (the
+// program's start) or the host's creation on; after an answer of none the
+// next call asks again.
 QString DefaultMailClient();
-// Tests answer in its place: sets the query (an empty one: xdg-mime) and
-// returns the one set before.
+void StartMailClientLookup();
+// Tests answer in its place: sets the query (an empty one: xdg-mime), drops
+// the answer kept, and returns the one set before.
 using MailClientQuery = std::function<QString()>;
 MailClientQuery SetMailClientQuery(MailClientQuery query);
 

@@ -510,29 +510,33 @@ QString VLocale::DateText(double serial)
 
 namespace {
 
-bool ParseDateTimeIn(const QString &text, double *serial, int currentYear);
+bool ParseDateTimeIn(const QString &text, double *serial, int currentYear, const QLocale &loc);
 
 } // namespace
 
 bool VLocale::ParseDateTime(const QString &text, double *serial)
 {
-    return ParseDateTimeIn(text, serial, QDate::currentDate().year());
+    return ParseDateTimeIn(text, serial, QDate::currentDate().year(), Current());
 }
 
 bool VLocale::ParseStoredDateTime(const QString &text, double *serial)
 {
-    return ParseDateTimeIn(text, serial, 0);
+    return ParseDateTimeIn(text, serial, 0, Current());
+}
+
+bool VLocale::ParseStoredDateTimeIn(const QString &text, const QLocale &locale, double *serial)
+{
+    return ParseDateTimeIn(text, serial, 0, locale);
 }
 
 namespace {
 
-bool ParseDateTimeIn(const QString &text, double *serial, int currentYear)
+bool ParseDateTimeIn(const QString &text, double *serial, int currentYear, const QLocale &loc)
 {
-    const QLocale loc = VLocale::Locale();
     const QString t = AsciiDigits(text.trimmed(), loc);
     if (t.isEmpty())
         return false;
-    const QString timeSep = VLocale::TimeSeparator();
+    const QString timeSep = TimeSeparatorOf(loc);
     Scanner s(t);
     int y = 0;
     int m = 0;
@@ -606,7 +610,7 @@ bool VLocale::ParseTypedDate(const QString &text, int currentYear, double *date)
         // ISO with a time, the other forms of the general reading; a time
         // alone is no date.
         double serial = 0.0;
-        if (!ParseDateTimeIn(text, &serial, currentYear) || serial < 1.0)
+        if (!ParseDateTimeIn(text, &serial, currentYear, loc) || serial < 1.0)
             return false;
         if (date)
             *date = DateOnly(serial);
@@ -633,10 +637,14 @@ QStringList VLocale::ShortDateSamples()
 
 bool VLocale::ParseNumber(const QString &text, double *value)
 {
+    return ParseNumberIn(text, Current(), value);
+}
+
+bool VLocale::ParseNumberIn(const QString &text, QLocale loc, double *value)
+{
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    QLocale loc = Current();
     // Digit grouping is refused: "1.000" must not silently become a thousand
     // where the point could be a mistyped decimal separator.
     loc.setNumberOptions(QLocale::RejectGroupSeparator);

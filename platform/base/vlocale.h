@@ -56,6 +56,8 @@ public:
     // tool wrote, a backup): a two-digit year keeps their fixed rule, 00-29
     // are 20xx and 30-99 19xx.
     static bool ParseStoredDateTime(const QString &text, double *serial);
+    // The same under a given locale instead of the one in force.
+    static bool ParseStoredDateTimeIn(const QString &text, const QLocale &locale, double *serial);
     // A date as the user types it into a date box: ISO, the locale's short
     // date (a time of day after it is dropped) and the day and month alone
     // (the short date without its year: "23.12." or "23.12", "12/23"), which
@@ -68,6 +70,7 @@ public:
     static QStringList ShortDateSamples();
     // A number in the locale's form, blanks around allowed.
     static bool ParseNumber(const QString &text, double *value);
+    static bool ParseNumberIn(const QString &text, QLocale locale, double *value);
 };
 
 } // namespace vlt

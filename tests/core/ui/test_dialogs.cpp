@@ -9,6 +9,8 @@
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/dialogs_seam.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/form.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
@@ -399,6 +401,32 @@ private slots:
         QVERIFY(frm_Dialog::Message.contains(QStringLiteral("/home/anna/Documents/Vorlanta/Reservation 2026-12-24 Muster Hans.docx")));
         SetReportHandler(nullptr);
         SetSavedFileHandler(nullptr);
+    }
+
+    // The question about a saved file comes with the arrow, though the file
+    // was made under the hourglass; the hourglass doesn't come back after it.
+    void savedFileQuestionWithoutHourglass()
+    {
+        InstallDialogReports();
+        int asked = 0;
+        bool hourglassAtQuestion = true;
+        const forms::ModalHandler previous = forms::SetModalHandler([&](forms::Form &form) {
+            ++asked;
+            hourglassAtQuestion = forms::BusyCursor::Active() || QGuiApplication::overrideCursor();
+            if (auto *cancel = form.findChild<forms::PushButton *>(QStringLiteral("btn_Cancel")))
+                cancel->PerformClick();
+        });
+        {
+            const forms::BusyCursor busy;
+            QVERIFY(QGuiApplication::overrideCursor());
+            OfferSavedFile(QStringLiteral("No application for e-mails"), QStringLiteral("/home/anna/Documents/Vorlanta/E-Mail.eml"));
+        }
+        forms::SetModalHandler(previous);
+        SetReportHandler(nullptr);
+        SetSavedFileHandler(nullptr);
+        QCOMPARE(asked, 1);
+        QVERIFY(!hourglassAtQuestion);
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void screenshots()

@@ -170,9 +170,23 @@ private slots:
         QTest::newRow("lookup key missing")
             << Block("tbl_States", {{"lng.OtherID=1", "str.StateText=x"}}) + End()
             << "Datensatz 1 der Tabelle tbl_States hat keinen gültigen Wert für StateID: \"\"";
+        // Regional settings are blamed only for a date another computer's would read.
         QTest::newRow("closed day's date that is no date")
             << Block("tbl_ClosedDays", {{"lng.ClosedDayID=1", "var.ClosedDate=x') OR ('1'='1"}}) + End()
-            << "Datensatz 1 der Tabelle tbl_ClosedDays enthält für ClosedDate den Wert \"x') OR ('1'='1\", der "
+            << "Eintrag 6 (Zeile 6) der Sicherungsdatei hat keinen gültigen Wert für tbl_ClosedDays.ClosedDate: "
+               "\"x') OR ('1'='1\"";
+        QTest::newRow("closed day's impossible date")
+            << Block("tbl_ClosedDays", {{"lng.ClosedDayID=1", "var.ClosedDate=32.13.2026"}}) + End()
+            << "Eintrag 6 (Zeile 6) der Sicherungsdatei hat keinen gültigen Wert für tbl_ClosedDays.ClosedDate: "
+               "\"32.13.2026\"";
+        QTest::newRow("closed day's date as a word, second record")
+            << Block("tbl_ClosedDays", {{"lng.ClosedDayID=1", "var.ClosedDate=2026-12-24"},
+                                        {"lng.ClosedDayID=2", "var.ClosedDate=gestern"}}) + End()
+            << "Eintrag 8 (Zeile 8) der Sicherungsdatei hat keinen gültigen Wert für tbl_ClosedDays.ClosedDate: "
+               "\"gestern\"";
+        QTest::newRow("closed day's date in US form")
+            << Block("tbl_ClosedDays", {{"lng.ClosedDayID=1", "var.ClosedDate=12/24/2026"}}) + End()
+            << "Datensatz 1 der Tabelle tbl_ClosedDays enthält für ClosedDate den Wert \"12/24/2026\", der "
                "weder in der Form der Datei noch in den Regionseinstellungen dieses Computers ein Datum oder eine "
                "Zahl ist. Die Datei wurde unter anderen Regionseinstellungen erstellt.";
     }
@@ -630,7 +644,17 @@ private slots:
             << "Datensatz 2 der Tabelle tbl_Groups kann nicht gespeichert werden: ";
         QTest::newRow("date that is no date")
             << QByteArray(Block("tbl_Reservations", {{"lng.ReservationID=1", "var.BeginDate=morgen"}}) + End())
-            << "Datensatz 1 der Tabelle tbl_Reservations enthält für BeginDate den Wert \"morgen\", der weder";
+            << "Eintrag 6 (Zeile 6) der Sicherungsdatei hat keinen gültigen Wert für tbl_Reservations.BeginDate: "
+               "\"morgen\"";
+        QTest::newRow("impossible date")
+            << QByteArray(Block("tbl_Reservations", {{"lng.ReservationID=1", "var.BeginDate=32.13.2026"}}) + End())
+            << "Eintrag 6 (Zeile 6) der Sicherungsdatei hat keinen gültigen Wert für tbl_Reservations.BeginDate: "
+               "\"32.13.2026\"";
+        QTest::newRow("date in US form")
+            << QByteArray(Block("tbl_Reservations", {{"lng.ReservationID=1", "var.BeginDate=12/24/2026 18:00"}})
+                          + End())
+            << "Datensatz 1 der Tabelle tbl_Reservations enthält für BeginDate den Wert \"12/24/2026 18:00\", der "
+               "weder";
         QTest::newRow("text too long for its column")
             << QByteArray(Block("tbl_Venues", {{"lng.VenueID=1", "str.VenueText=" + QByteArray(51, 'x')}}) + End())
             << "Datensatz 1 der Tabelle tbl_Venues kann nicht gespeichert werden: ";

@@ -21,6 +21,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <sys/stat.h>
 
 using namespace vlt;
@@ -347,6 +349,61 @@ private slots:
         SetReportHandler(previous);
         QCOMPARE(errors, QStringList{QStringLiteral("refused: jörg@bücher.de")});
         QCOMPARE(m_opened.size(), 1);
+    }
+
+    // The desktop is asked for its mail client once, in the background: the
+    // start and the host return while the answer is still out, and every
+    // draft after it uses that answer.
+    void mailClientAskedOnceInTheBackground()
+    {
+        std::promise<void> gate;
+        const std::shared_future<void> answered = gate.get_future().share();
+        std::atomic<int> asked{0};
+        SetMailClientQuery([&asked, answered] {
+            ++asked;
+            answered.wait();
+            return QStringLiteral("thunderbird.desktop");
+        });
+        StartMailClientLookup();
+        const std::shared_ptr<MailHost> host = CreateDesktopMailHost();
+        gate.set_value();
+        for (int draft = 1; draft <= 3; ++draft) {
+            std::unique_ptr<MailItem> item = host->CreateItem();
+            item->To = QStringLiteral("hans@muster.example");
+            item->DraftName = QStringLiteral("E-Mail once %1").arg(draft);
+            item->HTMLBody = Page;
+            item->Display();
+        }
+        QCOMPARE(asked.load(), 1);
+        QCOMPARE(m_opened.size(), 3);
+        for (const QString &path : std::as_const(m_opened))
+            QFile::remove(path);
+    }
+
+    // An answer of none is not kept: a mail client set up after it opens the
+    // next draft.
+    void mailClientSetUpMeanwhileIsFound()
+    {
+        std::atomic<int> asked{0};
+        SetMailClientQuery([&asked] { return ++asked == 1 ? QString() : QStringLiteral("thunderbird.desktop"); });
+        QStringList offered;
+        const SavedFileHandler previous
+            = SetSavedFileHandler([&offered](const QString &, const QString &path) { offered << path; });
+        const std::shared_ptr<MailHost> host = CreateDesktopMailHost();
+        for (int draft = 1; draft <= 2; ++draft) {
+            std::unique_ptr<MailItem> item = host->CreateItem();
+            item->To = QStringLiteral("hans@muster.example");
+            item->DraftName = QStringLiteral("E-Mail meanwhile %1").arg(draft);
+            item->HTMLBody = Page;
+            item->Display();
+        }
+        SetSavedFileHandler(previous);
+        QCOMPARE(offered.size(), 1);
+        QVERIFY(offered.first().endsWith(QStringLiteral("/E-Mail meanwhile 1.eml")));
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_opened.first().endsWith(QStringLiteral("/E-Mail meanwhile 2.eml")));
+        for (const QString &path : offered + m_opened)
+            QFile::remove(path);
     }
 
     void displayOpensTheDraft()
