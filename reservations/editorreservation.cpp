@@ -4,7 +4,6 @@
 
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
-#include "core/lib/customersearch.h"
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
