@@ -4,7 +4,7 @@
 // a name box that refuses more input, and the dialog that asks an
 // administrator with the first password for a new one.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/editors/demo_conflicts [folder]
+//   bash scripts/xvfb-program.sh build/tests/editors/demo_conflicts [folder]
 //
 // writes list-could-not-read-<language>.png, conflict-question-<language>.png,
 // name-box-full-<language>.png and first-password-<language>.png into the

@@ -3,7 +3,7 @@
 // window of the main window's page size and colours, the editors open over it
 // as the program opens them. Each window is grabbed from the screen into a PNG.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/editors/demo_editors [folder]
+//   bash scripts/xvfb-program.sh build/tests/editors/demo_editors [folder]
 //
 // writes customer-page.png, customer-editor.png and groups-editor.png into the
 // folder (default build/artifacts).

@@ -3,7 +3,7 @@
 // size and colours, as the settings button opens them. Each window is grabbed
 // from the screen into a PNG.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/editors/demo_settings [folder]
+//   bash scripts/xvfb-program.sh build/tests/editors/demo_settings [folder]
 //
 // writes settings-menu.png and settings-editor.png into the folder (default
 // build/artifacts).

@@ -4,7 +4,7 @@
 // buttons; the close button hands all venues to the page, which then shows
 // the three objects as cards. Both windows are grabbed from the screen.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/editors/demo_venues [folder]
+//   bash scripts/xvfb-program.sh build/tests/editors/demo_venues [folder]
 //
 // writes venues-editor-empty.png (as it opens), venues-editor.png and
 // venues-availability.png into the folder

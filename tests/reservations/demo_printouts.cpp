@@ -8,7 +8,7 @@
 //   reservation-list-cancelled.png, reservation-list-search-dates.png
 // scripts/render-printouts.sh turns the documents into PDF and PNG pages.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" demo_printouts [folder]
+//   bash scripts/xvfb-program.sh demo_printouts [folder]
 #include "commandfixture.h"
 #include "pagegrab.h"
 #include "controls/list/kvlist.h"

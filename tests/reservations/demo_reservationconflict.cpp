@@ -3,7 +3,7 @@
 // meanwhile, then deleted meanwhile. Each question is grabbed with the editor
 // behind it and answered with Cancel, so the typed input stays.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" demo_reservationconflict [folder]
+//   bash scripts/xvfb-program.sh demo_reservationconflict [folder]
 //
 // writes reservation-conflict-changed-<language>.png and
 // reservation-conflict-deleted-<language>.png into the folder (default

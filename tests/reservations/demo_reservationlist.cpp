@@ -6,7 +6,7 @@
 // (reservation-list, reservation-list-search, availability-commands; each
 // with "-English" for English) and ends.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" demo_reservationlist [folder] [English]
+//   bash scripts/xvfb-program.sh demo_reservationlist [folder] [English]
 #include "commandfixture.h"
 #include "pagegrab.h"
 #include "controls/list/kvlist.h"

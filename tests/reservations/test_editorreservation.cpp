@@ -852,7 +852,7 @@ private slots:
     void screenshot()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs a display: QT_QPA_PLATFORM=xcb xvfb-run -a reservations_test_editorreservation screenshot");
+            QSKIP("needs a display: bash scripts/xvfb-program.sh reservations_test_editorreservation screenshot");
         QDir().mkpath(QStringLiteral(VLT_ARTIFACTS_DIR));
         QWidget backdrop;
         backdrop.setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));

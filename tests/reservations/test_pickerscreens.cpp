@@ -1,6 +1,6 @@
 // Pictures of the three pickers and the series question as the user sees
 // them, saved into the artifacts folder. Needs a display:
-//   QT_QPA_PLATFORM=xcb xvfb-run -a reservations_test_pickerscreens
+//   bash scripts/xvfb-program.sh reservations_test_pickerscreens
 // On the offscreen platform it is skipped.
 
 #include "pickerfixture.h"
@@ -36,7 +36,7 @@ private slots:
     void screenshots()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs a display: QT_QPA_PLATFORM=xcb xvfb-run -a reservations_test_pickerscreens");
+            QSKIP("needs a display: bash scripts/xvfb-program.sh reservations_test_pickerscreens");
         VLocale::Pin(QStringLiteral("de_DE"));
         pickers::SetPickerTexts();
         QVERIFY(pickers::UseStagedPictures());

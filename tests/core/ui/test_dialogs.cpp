@@ -432,7 +432,7 @@ private slots:
     void screenshots()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs a display: QT_QPA_PLATFORM=xcb xvfb-run -a core_ui_test_dialogs screenshots");
+            QSKIP("needs a display: bash scripts/xvfb-program.sh core_ui_test_dialogs screenshots");
         QDir().mkpath(QStringLiteral(VLT_ARTIFACTS_DIR));
         QWidget backdrop;
         backdrop.setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));

@@ -567,7 +567,7 @@ private slots:
     void screenshot()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs a display: QT_QPA_PLATFORM=xcb xvfb-run -a core_ui_test_tooltip screenshot");
+            QSKIP("needs a display: bash scripts/xvfb-program.sh core_ui_test_tooltip screenshot");
         QWidget backdrop;
         backdrop.setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));
         backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
