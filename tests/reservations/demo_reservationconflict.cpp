@@ -41,10 +41,7 @@ int main(int argc, char **argv)
     // The other workstation.
     auto other = db::Connection::Open(G().DbPath);
 
-    QWidget backdrop;
-    backdrop.setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));
-    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    backdrop.show();
+    demo::Backdrop backdrop;
     QTest::qWaitForWindowExposed(&backdrop);
 
     int status = 0;

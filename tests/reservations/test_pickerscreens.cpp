@@ -4,6 +4,7 @@
 // On the offscreen platform it is skipped.
 
 #include "pickerfixture.h"
+#include "core/ui/screengrab.h"
 
 #include "platform/base/vlocale.h"
 #include "reservations/dialogserie.h"
@@ -26,8 +27,7 @@ private:
             QVERIFY(QTest::qWaitForWindowExposed(&shown));
             QTest::qWait(300);
             const QRect area = shown.frameGeometry().adjusted(-16, -16, 16, 16);
-            const QPixmap shot = shown.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-            QVERIFY(shot.save(QStringLiteral(VLT_ARTIFACTS_DIR "/") + file));
+            QVERIFY(demo::SaveScreen(area, QStringLiteral(VLT_ARTIFACTS_DIR "/") + file));
             QTest::keyClick(&shown, Qt::Key_Escape);
         }));
     }
@@ -53,10 +53,7 @@ private slots:
                            .toUtf8()));
         G().WindowAlpha = 245;
 
-        QWidget backdrop;
-        backdrop.setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));
-        backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        backdrop.show();
+        demo::Backdrop backdrop;
         QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
 
         pickers::FixedClock clock(MakeSerial(2023, 12, 14, 14, 30));

@@ -60,4 +60,17 @@ inline bool GrabAround(std::initializer_list<const QWidget *> windows, int margi
     return Told(SaveScreen(area.adjusted(-margin, -margin, margin, margin), path), path);
 }
 
+// A dark backdrop over the whole screen, shown, so that the windows pictured
+// in front of it stand out as on a desktop.
+class Backdrop : public QWidget
+{
+public:
+    Backdrop()
+    {
+        setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        show();
+    }
+};
+
 } // namespace demo
