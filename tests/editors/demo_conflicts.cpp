@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     // Each modal dialog is grabbed, then answered as the scene needs.
     forms::SetModalHandler([&](forms::Form &form) {
         form.show();
-        QTest::qWaitForWindowExposed(&form);
+        status |= QTest::qWaitForWindowExposed(&form) ? 0 : 1;
         status |= demo::GrabAround({&form}, 12, shot) ? 0 : 1;
         if (auto *ask = qobject_cast<frm_NewPassword *>(&form))
             ask->btn_Cancel->PerformClick();
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
         G().UseUserManagement = false;
         frm_EditorGroups &groups = forms::Get<frm_EditorGroups>();
         groups.ShowModeless(&host);
-        QTest::qWaitForWindowExposed(&groups);
+        status |= QTest::qWaitForWindowExposed(&groups) ? 0 : 1;
 
         // Another workstation holds the database: the list can't be read.
         auto other = db::Connection::Open(G().DbPath);

@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     });
     QTimer::singleShot(2100, &app, [&] {
         status |= demo::GrabLoaded<frm_EditorGroups>(folder + QStringLiteral("/groups-editor.png")) ? 0 : 1;
-        app.quit();
+        demo::Quit();
     });
     app.exec();
     demo::End();

@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     });
     QTimer::singleShot(2000, &app, [&] {
         status |= demo::GrabLoaded<frm_EditorSettings>(folder + QStringLiteral("/settings-editor.png")) ? 0 : 1;
-        app.quit();
+        demo::Quit();
     });
     app.exec();
     demo::End();

@@ -105,7 +105,7 @@ int main(int argc, char **argv)
                     qPrintable(cards.join(QStringLiteral(", "))));
         if (cards.size() != 3 || page.lbl_Venue->Caption() != GetText(1))
             status |= 4;
-        app.quit();
+        demo::Quit();
     });
     app.exec();
     demo::End();

@@ -42,15 +42,14 @@ int main(int argc, char **argv)
     auto other = db::Connection::Open(G().DbPath);
 
     demo::Backdrop backdrop;
-    QTest::qWaitForWindowExposed(&backdrop);
-
-    int status = 0;
+    // A window that never shows fails the demo.
+    int status = QTest::qWaitForWindowExposed(&backdrop) ? 0 : 1;
     QString shot;
     frm_EditorReservation *shown = nullptr;
     // Each question is grabbed, then cancelled: the input stays.
     forms::SetModalHandler([&](forms::Form &form) {
         form.show();
-        QTest::qWaitForWindowExposed(&form);
+        status |= QTest::qWaitForWindowExposed(&form) ? 0 : 1;
         status |= demo::GrabAround({shown, &form}, 12, shot) ? 0 : 1;
         form.Unload();
     });
@@ -78,7 +77,7 @@ int main(int argc, char **argv)
             editor.SetEditSerie(true);
             editor.SetHideRepeats(false);
             editor.ShowModeless();
-            QTest::qWaitForWindowExposed(&editor);
+            status |= QTest::qWaitForWindowExposed(&editor) ? 0 : 1;
             demo::Wait(400);
             editor.tbx_Persons->SetText(QStringLiteral("6"));
             editor.tbx_Persons_LostFocus();

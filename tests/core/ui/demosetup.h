@@ -17,6 +17,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/pics.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -97,6 +98,13 @@ bool GrabLoaded(const QString &path)
 {
     F *form = vlt::forms::Loaded<F>();
     return form && Grab(*form, path);
+}
+
+// Ends the demo's event loop. Not quit(): that asks the windows to close,
+// and a form's window refuses (it unloads instead).
+inline void Quit()
+{
+    QCoreApplication::exit(0);
 }
 
 // The end of a demo: its forms unloaded as at the program's close, the
