@@ -66,3 +66,16 @@ function(vlt_add_subdirs)
     endif()
   endforeach()
 endfunction()
+
+# vlt_demo(name SOURCES ... LIBS ...): a demo program that shows the program's
+# pages and editors on a fixture database (tests/core/ui/demosetup.h) and
+# grabs them into PNGs; run by hand on a display (scripts/xvfb-program.sh),
+# never by CTest.
+function(vlt_demo name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  vlt_bench(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} PkgConfig::SQLITE3)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE VLT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VLT_DIST_DIR="${VLT_DIST_DIR}" VLT_ARTIFACTS_DIR="${VLT_ARTIFACTS_DIR}")
+  add_dependencies(${name} pictures)
+endfunction()

@@ -17,18 +17,14 @@ if ! command -v soffice >/dev/null || ! command -v pdftoppm >/dev/null; then
   $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     libreoffice-writer-nogui poppler-utils
 fi
-for tool in Xvfb xdpyinfo soffice pdftoppm; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-done
+source scripts/xvfb-program.sh
+need_tools Xvfb xdpyinfo soffice pdftoppm
 
 cmake --build build -j4 --target demo_printouts
 demo=$(find build -name demo_printouts -type f -perm -u+x | head -n 1)
 [ -n "$demo" ] || { echo "demo_printouts was not built" >&2; exit 1; }
 
-source scripts/xvfb-program.sh
-work=$(mktemp -d)
-trap 'xvfb_stop; rm -rf "$work"' EXIT
-xvfb_start
+xvfb_session plain
 QT_QPA_PLATFORM=xcb "$demo" "$OUT"
 
 for doc in "$OUT"/*.docx; do

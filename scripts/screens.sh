@@ -23,46 +23,36 @@ DIST="${VLT_DIST:-build/dist}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}/screens"
 TOUR="${VLT_TOUR:-build/tests/core/app/vlt_screentour}"
 [ -x "$DIST/vorlanta" ] && [ -x "$TOUR" ] || { bash scripts/build.sh; }
-for tool in Xvfb xdpyinfo openbox sqlite3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-done
+source scripts/xvfb-program.sh
+need_tools Xvfb xdpyinfo openbox sqlite3
 mkdir -p "$OUT"
 if [ -n "$only_switched" ]; then rm -f "$OUT"/Switched-*.png
 elif [ -n "$only_restored" ]; then rm -f "$OUT"/Restored-*.png
 else rm -f "$OUT"/*.png "$OUT"/*.txt; fi
 
-source scripts/xvfb-program.sh
-work=$(mktemp -d)
-cleanup() {
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start_wm
+xvfb_session
 
-for language in $([ -n "$only_switched$only_restored" ] || echo Deutsch English); do
-  rm -rf "$work/prog"
-  mkdir -p "$work/prog"
-  copy_program_folder "$DIST" "$work/prog"
+# The tour on a fresh copy of the program folder with the sample data,
+# started in a language: tour <language> <prefix> [<tour's mode>].
+tour() {
+  local language=$1 prefix=$2
+  shift 2
+  fresh_program_folder "$DIST" "$work/prog"
   sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
     "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1"
-  QT_QPA_PLATFORM=xcb "$TOUR" "$work/prog" "$OUT" "$language" 2>"$work/tour-$language.log" || {
-    cat "$work/tour-$language.log" >&2
+  QT_QPA_PLATFORM=xcb "$TOUR" "$work/prog" "$OUT" "$prefix" "$@" 2>"$work/tour-$prefix.log" || {
+    cat "$work/tour-$prefix.log" >&2
     exit 1
   }
+}
+
+for language in $([ -n "$only_switched$only_restored" ] || echo Deutsch English); do
+  tour "$language" "$language"
 done
 
 # A restore of a backup in the other language, started in each language.
 for language in $([ -n "$only_switched" ] || echo Deutsch English); do
-  rm -rf "$work/prog"
-  mkdir -p "$work/prog"
-  copy_program_folder "$DIST" "$work/prog"
-  sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
-    "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1"
-  QT_QPA_PLATFORM=xcb "$TOUR" "$work/prog" "$OUT" "Restored-$language" --restore 2>"$work/tour-restored.log" || {
-    cat "$work/tour-restored.log" >&2
-    exit 1
-  }
+  tour "$language" "Restored-$language" --restore
 done
 if [ -n "$only_restored" ]; then
   echo "screens: $(ls "$OUT"/Restored-*.png | wc -l) pictures of the restores"
@@ -70,15 +60,7 @@ if [ -n "$only_restored" ]; then
 fi
 
 # Started in German, switched to English in the settings, no restart.
-rm -rf "$work/prog"
-mkdir -p "$work/prog"
-copy_program_folder "$DIST" "$work/prog"
-sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
-  "UPDATE tbl_Settings SET LanguageFile='Deutsch', HideWizard=1"
-QT_QPA_PLATFORM=xcb "$TOUR" "$work/prog" "$OUT" "Switched" English 2>"$work/tour-switched.log" || {
-  cat "$work/tour-switched.log" >&2
-  exit 1
-}
+tour Deutsch Switched English
 
 if [ -n "$only_switched" ]; then
   echo "screens: $(ls "$OUT"/Switched-*.png | wc -l) pictures after the switch"

@@ -15,30 +15,14 @@ cd "$(dirname "$0")/.."
 DIST="${VLT_DIST:-build/dist}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}"
 [ -x "$DIST/vorlanta" ] || bash scripts/build.sh
-tools="Xvfb xdpyinfo xwininfo import"
-[ "${VLT_COMPOSITE:-0}" = 1 ] && tools="$tools xcompmgr"
-for tool in $tools; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-done
+source scripts/xvfb-program.sh
+need_tools Xvfb xdpyinfo xwininfo import
+[ "${VLT_COMPOSITE:-0}" = 1 ] && need_tools xcompmgr
 mkdir -p "$OUT"
 
-source scripts/xvfb-program.sh
-work=$(mktemp -d)
-comp_pid=""
-cleanup() {
-  [ -n "$comp_pid" ] && kill "$comp_pid" 2>/dev/null || true
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+xvfb_session plain
 copy_program_folder "$DIST" "$work"
-xvfb_start
-if [ "${VLT_COMPOSITE:-0}" = 1 ]; then
-  xcompmgr >/dev/null 2>&1 &
-  comp_pid=$!
-  sleep 0.3
-fi
+[ "${VLT_COMPOSITE:-0}" = 1 ] && xvfb_start_compositor
 
 VLT_QUIT_AFTER_MS=${VLT_QUIT_AFTER_MS:-6000} QT_QPA_PLATFORM=xcb "$work/vorlanta" 2>"$work/program.log" &
 program=$!

@@ -1,6 +1,13 @@
-# Sourced by the scripts that run the program under Xvfb: a copy of the
-# program folder, a display of its own, and the main window found on it.
-# The caller's EXIT trap calls xvfb_stop.
+#!/usr/bin/env bash
+# The one place that starts a display for the program, its tests and demos:
+# Xvfb, with openbox as users have, the wait until both answer, and the
+# clean-up of everything started on it. Sourced by the scripts that take
+# screenshots (xvfb_session, or xvfb_start/xvfb_start_wm with the caller's
+# EXIT trap calling xvfb_stop); run, it runs a command on such a display:
+#
+#   bash scripts/xvfb-program.sh [--plain] [--screen WxHxDEPTH] <program> [arguments]
+#
+# (--plain: no window manager), with QT_QPA_PLATFORM=xcb.
 
 # Copies the program folder DIST into DEST without the build's own files.
 copy_program_folder() {
@@ -25,17 +32,75 @@ xvfb_start() {
   export DISPLAY=":$display"
 }
 
-# xvfb_start with a window manager (openbox) on the display, as users have.
+# xvfb_start with a window manager (openbox) on the display, as users have;
+# returns once openbox has taken the screen (5 s at most).
 xvfb_start_wm() {
   xvfb_start "$@"
   openbox >/dev/null 2>&1 &
   wm_pid=$!
-  sleep 1
+  if command -v xprop >/dev/null; then
+    for _ in $(seq 1 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+  else
+    sleep 1
+  fi
 }
 
+# A compositor on the display (translucent windows show as on a desktop).
+xvfb_start_compositor() {
+  xcompmgr >/dev/null 2>&1 &
+  xvfb_track $!
+  sleep 0.3
+}
+
+# A process started on the display, ended by xvfb_stop.
+xvfb_track() {
+  xvfb_tracked="${xvfb_tracked:-} $1"
+}
+
+# Ends the tracked processes, the window manager and Xvfb, and waits for the
+# last two, so that the display is free again.
 xvfb_stop() {
-  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  local pid
+  for pid in ${xvfb_tracked:-} ${wm_pid:-} ${xvfb_pid:-}; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in ${wm_pid:-} ${xvfb_pid:-}; do
+    wait "$pid" 2>/dev/null || true
+  done
+  xvfb_tracked="" wm_pid="" xvfb_pid=""
+}
+
+# The display for a whole script: Xvfb with openbox ("plain" as $1: without),
+# on the screen $2 (default as xvfb_start), and a work folder in $work; when
+# the script ends, all is stopped and the work folder removed.
+xvfb_session() {
+  work=$(mktemp -d)
+  trap xvfb_session_end EXIT
+  if [ "${1:-}" = plain ]; then xvfb_start "${2:-}"; else xvfb_start_wm "${2:-}"; fi
+}
+
+xvfb_session_end() {
+  xvfb_stop
+  [ -n "${work:-}" ] && rm -rf "$work"
+  return 0
+}
+
+# Stops the script when a program it needs is missing.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
+  done
+}
+
+# DEST made afresh as a copy of the program folder DIST.
+fresh_program_folder() {
+  rm -rf "$2"
+  mkdir -p "$2"
+  copy_program_folder "$1" "$2"
 }
 
 # Prints the id of the program's main window once it shows (10 s at most);
@@ -62,3 +127,23 @@ click() {
   xdotool mousemove $((ox + $2)) $((oy + $3)) click 1
   sleep 0.4
 }
+
+# Run rather than sourced: the command on a display of its own.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  mode="" screen=""
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --plain) mode=plain; shift ;;
+      --screen) screen=$2; shift 2 ;;
+      *) break ;;
+    esac
+  done
+  [ $# -gt 0 ] || { echo "usage: xvfb-program.sh [--plain] [--screen WxHxDEPTH] <program> [arguments]" >&2; exit 2; }
+  need_tools Xvfb xdpyinfo
+  [ "$mode" = plain ] || need_tools openbox
+  xvfb_session "$mode" "$screen"
+  status=0
+  QT_QPA_PLATFORM=xcb "$@" || status=$?
+  exit $status
+fi

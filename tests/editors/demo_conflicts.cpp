@@ -4,37 +4,23 @@
 // a name box that refuses more input, and the dialog that asks an
 // administrator with the first password for a new one.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/editors/demo_conflicts [folder]
+//   bash scripts/xvfb-program.sh build/tests/editors/demo_conflicts [folder]
 //
 // writes list-could-not-read-<language>.png, conflict-question-<language>.png,
 // name-box-full-<language>.png and first-password-<language>.png into the
 // folder (default build/artifacts).
 #include "controls/list/kvlist.h"
 #include "core/lib/accounts.h"
-#include "core/lib/globals.h"
-#include "core/lib/language.h"
-#include "core/lib/schemafixture.h"
-#include "core/lib/texts.h"
 #include "core/login/newpassword.h"
-#include "core/ui/mainwindow.h"
+#include "core/ui/demosetup.h"
 #include "editors/editorgroups.h"
-#include "platform/base/progpath.h"
-#include "platform/base/vlocale.h"
 #include "platform/codes/inputcodes.h"
 #include "platform/db/connection.h"
-#include "platform/forms/controlbase.h"
-#include "platform/forms/fonts.h"
-#include "platform/forms/form.h"
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 
 using namespace vlt;
 
@@ -47,60 +33,24 @@ const char *const kRows[] = {
     "UPDATE tbl_Users SET Login='Brisk' WHERE UserTypeFX=1",
 };
 
-void Settle(int ms = 400)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool Grab(QWidget *window, const QString &path, int margin = 0)
-{
-    Settle();
-    QScreen *screen = window->screen();
-    const QRect area = window->frameGeometry().adjusted(-margin, -margin, margin, margin);
-    const QPixmap shot = screen ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                                : window->grab();
-    const bool ok = shot.save(path);
-    std::printf("%s %s\n", ok ? "screenshot:" : "could not write", qPrintable(path));
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VLT_ARTIFACTS_DIR);
-    QDir().mkpath(folder);
-    VLocale::Pin(QStringLiteral("de_DE"));
-    forms::InstallFontSubstitutes();
-    SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
+    const QString folder = demo::Start(argc, argv, QString());
     SetPasswordCost(PasswordCost::Cheap);
-    G().CurrentUserName = QStringLiteral("Anna Berger");
-    G().HideWizard = true;
-
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.mdb"));
-    if (!fixture::MakeDatabase(path)) {
-        std::fprintf(stderr, "the fixture database could not be made\n");
+    if (!demo::UseFixtureDatabase(dir))
         return 2;
-    }
-    fixture::UseDatabase(path);
     G().SettingsFilePath = dir.filePath(QStringLiteral("vorlanta.ini"));
+    // The rows change the first account: it is made first.
     EnsureDefaultAccount();
     for (const char *sql : kRows)
         fixture::Exec(QString::fromUtf8(sql));
 
     // The main window's colours and size behind the editors.
-    QWidget host;
-    host.setAutoFillBackground(true);
-    QPalette palette = host.palette();
-    palette.setColor(QPalette::Window, forms::OleColor(forms::kColorBackground));
-    host.setPalette(palette);
-    host.resize(kPageRect.size());
-    forms::SetMainWindow(&host);
+    demo::MainStandIn host;
     host.show();
 
     int status = 0;
@@ -108,8 +58,8 @@ int main(int argc, char **argv)
     // Each modal dialog is grabbed, then answered as the scene needs.
     forms::SetModalHandler([&](forms::Form &form) {
         form.show();
-        QTest::qWaitForWindowExposed(&form);
-        status |= Grab(&form, shot, 12) ? 0 : 1;
+        status |= QTest::qWaitForWindowExposed(&form) ? 0 : 1;
+        status |= demo::GrabAround({&form}, 12, shot) ? 0 : 1;
         if (auto *ask = qobject_cast<frm_NewPassword *>(&form))
             ask->btn_Cancel->PerformClick();
         else
@@ -118,21 +68,18 @@ int main(int argc, char **argv)
 
     for (const char *language : {"Deutsch", "English"}) {
         const QString suffix = QStringLiteral("-%1.png").arg(QLatin1String(language)).toLower();
-        G().LanguageFilePath = QStringLiteral(VLT_SOURCE_DIR "/language/") + QLatin1String(language)
-                               + QStringLiteral(".language");
-        LoadLanguageLines(G().LanguageFilePath);
-        BuildTextTable();
+        demo::UseLanguage(QLatin1String(language));
 
         G().UseUserManagement = false;
         frm_EditorGroups &groups = forms::Get<frm_EditorGroups>();
         groups.ShowModeless(&host);
-        QTest::qWaitForWindowExposed(&groups);
+        status |= QTest::qWaitForWindowExposed(&groups) ? 0 : 1;
 
         // Another workstation holds the database: the list can't be read.
-        auto other = db::Connection::Open(path);
+        auto other = db::Connection::Open(G().DbPath);
         other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
         groups.List->Requery();
-        status |= Grab(&groups, folder + QStringLiteral("/list-could-not-read") + suffix) ? 0 : 1;
+        status |= demo::GrabAround({&groups}, 0, folder + QStringLiteral("/list-could-not-read") + suffix) ? 0 : 1;
         other->Execute(QStringLiteral("ROLLBACK"));
         groups.List->Requery();
 
@@ -150,7 +97,7 @@ int main(int argc, char **argv)
         groups.tbx_GroupName->SetText(QString());
         QTest::keyClicks(groups.tbx_GroupName->Editor(),
                          QStringLiteral("Firmenkunden mit Rechnung per Post und Rabatt ab zwanzig"));
-        status |= Grab(&groups, folder + QStringLiteral("/name-box-full") + suffix) ? 0 : 1;
+        status |= demo::GrabAround({&groups}, 0, folder + QStringLiteral("/name-box-full") + suffix) ? 0 : 1;
         forms::Unload<frm_EditorGroups>();
         other.reset();
 
@@ -160,7 +107,6 @@ int main(int argc, char **argv)
         AskFirstPasswords(&host);
     }
     forms::SetModalHandler(nullptr);
-    forms::UnloadAll();
-    fixture::CloseDatabase();
+    demo::End();
     return status;
 }

@@ -3,39 +3,25 @@
 // window of the main window's page size and colours, the editors open over it
 // as the program opens them. Each window is grabbed from the screen into a PNG.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/editors/demo_editors [folder]
+//   bash scripts/xvfb-program.sh build/tests/editors/demo_editors [folder]
 //
 // writes customer-page.png, customer-editor.png and groups-editor.png into the
 // folder (default build/artifacts).
 #include "controls/list/kvlist.h"
-#include "core/lib/globals.h"
-#include "core/lib/language.h"
-#include "core/lib/schemafixture.h"
-#include "core/lib/texts.h"
-#include "core/ui/mainwindow.h"
+#include "core/ui/demosetup.h"
 #include "editors/customers.h"
 #include "editors/editorcustomer.h"
 #include "editors/editorgroups.h"
-#include "platform/base/progpath.h"
-#include "platform/base/vlocale.h"
 #include "platform/codes/inputcodes.h"
-#include "platform/forms/controlbase.h"
-#include "platform/forms/fonts.h"
-#include "platform/forms/form.h"
-#include "platform/forms/pics.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <cstdio>
 
 using namespace vlt;
 
 namespace {
 
-const char *const kRows[] = {
+const auto kRows = {
     "INSERT INTO tbl_Groups (GroupID, GroupName, Comments, Created, MutDate, MutUser) VALUES "
     "(1, 'Stammgäste', 'Kommen jeden Freitag; Tisch am Fenster', 45000, 46000, 'Anna Berger'), "
     "(2, 'Firmen', 'Rechnung per Post', 45000, 45900, 'Anna Berger'), "
@@ -71,50 +57,17 @@ const char *const kRows[] = {
     "INSERT INTO tbl_ClientsPrefs (ClientFX, PrefFX) VALUES (1, 1), (1, 6), (1, 8), (2, 7)",
 };
 
-bool Grab(QWidget *window, const QString &path)
-{
-    QScreen *screen = window->screen();
-    const QPixmap shot = screen ? screen->grabWindow(window->winId()) : window->grab();
-    const bool ok = shot.save(path);
-    std::printf("%s %s\n", ok ? "screenshot:" : "could not write", qPrintable(path));
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VLT_ARTIFACTS_DIR);
-    QDir().mkpath(folder);
-    VLocale::Pin(QStringLiteral("de_DE"));
-    forms::InstallFontSubstitutes();
-    SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
-    G().LanguageFilePath = QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language");
-    LoadLanguageLines(G().LanguageFilePath);
-    BuildTextTable();
-    G().CurrentUserName = QStringLiteral("Anna Berger");
-    G().HideWizard = true;
-
+    const QString folder = demo::Start(argc, argv, QStringLiteral("Deutsch"));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.mdb"));
-    if (!fixture::MakeDatabase(path)) {
-        std::fprintf(stderr, "the fixture database could not be made\n");
+    if (!demo::UseFixtureDatabase(dir, kRows))
         return 2;
-    }
-    fixture::UseDatabase(path);
-    for (const char *sql : kRows)
-        fixture::Exec(QString::fromUtf8(sql));
 
-    // The page's container in the main window's colours and size.
-    QWidget host;
-    host.setWindowTitle(QStringLiteral("vorlanta - Kunden"));
-    host.setAutoFillBackground(true);
-    QPalette palette = host.palette();
-    palette.setColor(QPalette::Window, forms::OleColor(forms::kColorBackground));
-    host.setPalette(palette);
-    host.resize(kPageRect.size());
-    forms::SetMainWindow(&host);
+    demo::MainStandIn host(QStringLiteral("vorlanta - Kunden"));
     frm_Customers &page = forms::Get<frm_Customers>();
     page.setParent(&host);
     page.move(0, 0);
@@ -125,28 +78,21 @@ int main(int argc, char **argv)
 
     int status = 0;
     QTimer::singleShot(700, &app, [&] {
-        status |= Grab(&host, folder + QStringLiteral("/customer-page.png")) ? 0 : 1;
+        status |= demo::Grab(host, folder + QStringLiteral("/customer-page.png")) ? 0 : 1;
         page.ShowCustomerID(1);
     });
     QTimer::singleShot(1400, &app, [&] {
-        if (auto *editor = forms::Loaded<frm_EditorCustomer>())
-            status |= Grab(editor, folder + QStringLiteral("/customer-editor.png")) ? 0 : 1;
-        else
-            status |= 1;
+        status |= demo::GrabLoaded<frm_EditorCustomer>(folder + QStringLiteral("/customer-editor.png")) ? 0 : 1;
         forms::Unload<frm_EditorCustomer>();
         frm_EditorGroups &groups = forms::Get<frm_EditorGroups>();
         groups.ShowModeless(&host);
         groups.kvl_Groups->SendKey(KeyDown, 0);
     });
     QTimer::singleShot(2100, &app, [&] {
-        if (auto *groups = forms::Loaded<frm_EditorGroups>())
-            status |= Grab(groups, folder + QStringLiteral("/groups-editor.png")) ? 0 : 1;
-        else
-            status |= 1;
-        app.quit();
+        status |= demo::GrabLoaded<frm_EditorGroups>(folder + QStringLiteral("/groups-editor.png")) ? 0 : 1;
+        demo::Quit();
     });
     app.exec();
-    forms::UnloadAll();
-    fixture::CloseDatabase();
+    demo::End();
     return status;
 }

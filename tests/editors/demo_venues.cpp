@@ -4,7 +4,7 @@
 // buttons; the close button hands all venues to the page, which then shows
 // the three objects as cards. Both windows are grabbed from the screen.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/editors/demo_venues [folder]
+//   bash scripts/xvfb-program.sh build/tests/editors/demo_venues [folder]
 //
 // writes venues-editor-empty.png (as it opens), venues-editor.png and
 // venues-availability.png into the folder
@@ -12,19 +12,10 @@
 // exactly the three new objects.
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
-#include "core/lib/globals.h"
-#include "core/lib/language.h"
-#include "core/lib/schemafixture.h"
-#include "core/lib/texts.h"
-#include "core/ui/mainwindow.h"
+#include "core/ui/demosetup.h"
 #include "editors/editorvenues.h"
 #include "mouseinput.h"
 #include "platform/base/oledate.h"
-#include "platform/base/progpath.h"
-#include "platform/base/vlocale.h"
-#include "platform/forms/controlbase.h"
-#include "platform/forms/fonts.h"
-#include "platform/forms/form.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
@@ -32,24 +23,11 @@
 #include "reservations/venueselect.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <cstdio>
 
 using namespace vlt;
 
 namespace {
-
-bool Grab(QWidget *window, const QString &path)
-{
-    QScreen *screen = window->screen();
-    const QPixmap shot = screen ? screen->grabWindow(window->winId()) : window->grab();
-    const bool ok = shot.save(path);
-    std::printf("%s %s\n", ok ? "screenshot:" : "could not write", qPrintable(path));
-    return ok;
-}
 
 struct NewObject
 {
@@ -63,18 +41,9 @@ struct NewObject
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VLT_ARTIFACTS_DIR);
-    QDir().mkpath(folder);
-    VLocale::Pin(QStringLiteral("de_DE"));
-    forms::InstallFontSubstitutes();
-    SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
+    // The forms are translated from the language file as in the program.
+    const QString folder = demo::Start(argc, argv, QStringLiteral("Deutsch"));
     GlobalState &g = G();
-    // The forms are translated from it as in the program.
-    g.LanguageFilePath = QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language");
-    LoadLanguageLines(g.LanguageFilePath);
-    BuildTextTable();
-    g.CurrentUserName = QStringLiteral("Anna Berger");
-    g.HideWizard = true;
     g.CurrentPage = 1;
     g.CurrentVenueID = 0;
     g.CurrentVenueText = GetText(2);
@@ -85,26 +54,14 @@ int main(int argc, char **argv)
     g.TimeToHours = 24.0;
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.mdb"));
-    if (!fixture::MakeDatabase(path)) {
-        std::fprintf(stderr, "the fixture database could not be made\n");
-        return 2;
-    }
-    fixture::UseDatabase(path);
     // One venue kept from before, inactive: it shows unticked and offers no cards.
-    fixture::Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Keller', 0, 10)"));
+    if (!demo::UseFixtureDatabase(dir, {"INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
+                                        "(1, 'Keller', 0, 10)"}))
+        return 2;
     // As the program wires it: the picker and the current page follow.
     SetVenueHandOver(frm_VenueSelect::HandOver);
 
-    // The page's container in the main window's colours and size.
-    QWidget host;
-    host.setWindowTitle(QStringLiteral("vorlanta - Verfügbarkeit"));
-    host.setAutoFillBackground(true);
-    QPalette palette = host.palette();
-    palette.setColor(QPalette::Window, forms::OleColor(forms::kColorBackground));
-    host.setPalette(palette);
-    host.resize(kPageRect.size());
-    forms::SetMainWindow(&host);
+    demo::MainStandIn host(QStringLiteral("vorlanta - Verfügbarkeit"));
     frm_Availability &page = forms::Get<frm_Availability>();
     page.setParent(&host);
     page.move(0, 0);
@@ -118,7 +75,7 @@ int main(int argc, char **argv)
         editor.tbx_VenueText->setFocus();
     });
     QTimer::singleShot(1000, &app, [&] {
-        status |= Grab(&editor, folder + QStringLiteral("/venues-editor-empty.png")) ? 0 : 1;
+        status |= demo::Grab(editor, folder + QStringLiteral("/venues-editor-empty.png")) ? 0 : 1;
         editor.tbx_VenueText->SetText(QStringLiteral("Restaurant"));
         editor.btn_SaveVenue->PerformClick();
         // The new venue is the first row; a click shows it with its objects.
@@ -135,11 +92,11 @@ int main(int argc, char **argv)
         editor.tbx_ObjectText->SetText(QStringLiteral("Kaminecke"));
     });
     QTimer::singleShot(1800, &app, [&] {
-        status |= Grab(&editor, folder + QStringLiteral("/venues-editor.png")) ? 0 : 1;
+        status |= demo::Grab(editor, folder + QStringLiteral("/venues-editor.png")) ? 0 : 1;
         editor.btn_Cancel->PerformClick();
     });
     QTimer::singleShot(2600, &app, [&] {
-        status |= Grab(&host, folder + QStringLiteral("/venues-availability.png")) ? 0 : 1;
+        status |= demo::Grab(host, folder + QStringLiteral("/venues-availability.png")) ? 0 : 1;
         QStringList cards;
         for (std::size_t i = 1; i < page.pic_Object.size(); ++i)
             if (page.pic_Object[i]->isVisible())
@@ -148,10 +105,9 @@ int main(int argc, char **argv)
                     qPrintable(cards.join(QStringLiteral(", "))));
         if (cards.size() != 3 || page.lbl_Venue->Caption() != GetText(1))
             status |= 4;
-        app.quit();
+        demo::Quit();
     });
     app.exec();
-    forms::UnloadAll();
-    fixture::CloseDatabase();
+    demo::End();
     return status;
 }

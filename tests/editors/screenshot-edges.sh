@@ -10,7 +10,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD="${BUILD:-build}"
 . scripts/xvfb-program.sh
-trap xvfb_stop EXIT
-xvfb_start_wm
+xvfb_session
 QT_QPA_PLATFORM=xcb "$BUILD/tests/editors/demo_conflicts" "$BUILD/artifacts"
 QT_QPA_PLATFORM=xcb "$BUILD/tests/core/ui/core_ui_test_dialogs" screenshots

@@ -12,28 +12,17 @@ BUILD="${BUILD:-build}"
 DIST="$BUILD/dist"
 SHOTS="$BUILD/tests/core/app/vlt_settingsshots"
 [ -x "$DIST/vorlanta" ] && [ -x "$SHOTS" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
-for tool in Xvfb xdpyinfo openbox sqlite3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-done
-mkdir -p "$BUILD/artifacts"
-
 . scripts/xvfb-program.sh
-work=$(mktemp -d)
-cleanup() {
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-XVFB_SCREEN=1024x768x24 xvfb_start_wm
+need_tools Xvfb xdpyinfo openbox sqlite3
+mkdir -p "$BUILD/artifacts"
+xvfb_session wm 1024x768x24
 
 venues=""
 for i in $(seq 1 20); do
   venues="$venues${venues:+,} ($i, 'Raum $i', 1, $i)"
 done
 for language in Deutsch English; do
-  rm -rf "$work/prog"
-  mkdir -p "$work/prog"
-  copy_program_folder "$DIST" "$work/prog"
+  fresh_program_folder "$DIST" "$work/prog"
   sqlite3 -bail "$work/prog/Data/data.mdb" \
     "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1, UseUserManagement=0, UseFullscreen=0;
      INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES $venues;"

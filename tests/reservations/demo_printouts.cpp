@@ -8,31 +8,21 @@
 //   reservation-list-cancelled.png, reservation-list-search-dates.png
 // scripts/render-printouts.sh turns the documents into PDF and PNG pages.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" demo_printouts [folder]
+//   bash scripts/xvfb-program.sh demo_printouts [folder]
 #include "commandfixture.h"
-#include "pagegrab.h"
 #include "controls/list/kvlist.h"
-#include "core/lib/globals.h"
-#include "core/lib/language.h"
 #include "core/lib/lookups.h"
-#include "core/lib/schemafixture.h"
+#include "core/ui/demosetup.h"
 #include "output/documents/daylist.h"
 #include "output/documents/monthoverview.h"
 #include "output/documents/periodlist.h"
 #include "output/documents/reservationsheet.h"
 #include "output/documents/wordprocessor.h"
-#include "platform/base/progpath.h"
-#include "platform/base/vlocale.h"
-#include "platform/forms/pics.h"
 #include "reservations/reservationlist.h"
 #include "reservations/store/reservationsave.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 
@@ -88,24 +78,10 @@ int Save(const QString &objects, double begin, double end, const QString &last, 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VLT_ARTIFACTS_DIR);
-    QDir().mkpath(folder);
-    VLocale::Pin(QStringLiteral("de_DE"));
-    SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
-    forms::Pics::ClearCache();
-    G().LanguageName = QStringLiteral("Deutsch");
-    G().LanguageFilePath = LanguageFileOf(QStringLiteral("Deutsch"));
-    LoadLanguageLines(G().LanguageFilePath);
-    BuildTextTable();
-    G().CurrentUserName = QStringLiteral("Anna Admin");
-
+    const QString folder = demo::Start(argc, argv, QStringLiteral("Deutsch"), QStringLiteral("Anna Admin"));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.mdb"));
-    if (!fixture::MakeDatabase(path)) {
-        std::fprintf(stderr, "no fixture database\n");
+    if (!demo::UseFixtureDatabase(dir))
         return 2;
-    }
-    fixture::UseDatabase(path);
     // No city: the sheet's date line must not start with a separator.
     commands::Exec(QStringLiteral("UPDATE tbl_Settings SET Company='Hotel Adler', City='', SignPerson='Eva Adler', "
                                   "JobDescription='Gastgeberin' WHERE SettingsID=1"));
@@ -164,6 +140,6 @@ int main(int argc, char **argv)
     ok = Grab(page, folder + QStringLiteral("/reservation-list-search-dates.png")) && ok;
     forms::Unload<frm_Reservations>();
     docs::SetWordProcessor(nullptr);
-    fixture::CloseDatabase();
+    demo::End();
     return ok && processor->ok ? 0 : 1;
 }

@@ -3,37 +3,24 @@
 // meanwhile, then deleted meanwhile. Each question is grabbed with the editor
 // behind it and answered with Cancel, so the typed input stays.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" demo_reservationconflict [folder]
+//   bash scripts/xvfb-program.sh demo_reservationconflict [folder]
 //
 // writes reservation-conflict-changed-<language>.png and
 // reservation-conflict-deleted-<language>.png into the folder (default
 // build/artifacts).
-#include "pagegrab.h"
-#include "core/lib/globals.h"
-#include "core/lib/language.h"
-#include "core/lib/schemafixture.h"
-#include "core/lib/texts.h"
-#include "platform/base/progpath.h"
-#include "platform/base/vlocale.h"
+#include "core/ui/demosetup.h"
 #include "platform/db/connection.h"
-#include "platform/forms/form.h"
-#include "platform/forms/pics.h"
 #include "platform/forms/textbox.h"
 #include "reservations/editorreservation.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace vlt;
 
 namespace {
 
-const char *const kRows[] = {
+const auto kRows = {
     "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Restaurant', 1, 10)",
     "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) VALUES "
     "(1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Fenstertisch', 1, 2, 20)",
@@ -42,55 +29,28 @@ const char *const kRows[] = {
     "INSERT INTO tbl_ClientsPrefs (ClientFX, PrefFX) VALUES (1, 8)",
 };
 
-// The editor with the dialog over it.
-bool GrabOver(QWidget &editor, QWidget &dialog, const QString &path)
-{
-    demo::Settle();
-    const QRect area = editor.frameGeometry().united(dialog.frameGeometry()).adjusted(-12, -12, 12, 12);
-    const QPixmap shot = editor.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const bool ok = shot.save(path);
-    std::printf("%s: %s\n", ok ? "screenshot" : "failed", qPrintable(path));
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VLT_ARTIFACTS_DIR);
-    QDir().mkpath(folder);
-    VLocale::Pin(QStringLiteral("de_DE"));
-    SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
-    forms::Pics::ClearCache();
-    G().CurrentUserName = QStringLiteral("Anna Berger");
-
+    const QString folder = demo::Start(argc, argv, QString());
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.mdb"));
-    if (!fixture::MakeDatabase(path)) {
-        std::fprintf(stderr, "no fixture database\n");
+    if (!demo::UseFixtureDatabase(dir, kRows))
         return 2;
-    }
-    fixture::UseDatabase(path);
-    for (const char *sql : kRows)
-        fixture::Exec(QString::fromUtf8(sql));
     // The other workstation.
-    auto other = db::Connection::Open(path);
+    auto other = db::Connection::Open(G().DbPath);
 
-    QWidget backdrop;
-    backdrop.setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));
-    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    backdrop.show();
-    QTest::qWaitForWindowExposed(&backdrop);
-
-    int status = 0;
+    demo::Backdrop backdrop;
+    // A window that never shows fails the demo.
+    int status = QTest::qWaitForWindowExposed(&backdrop) ? 0 : 1;
     QString shot;
     frm_EditorReservation *shown = nullptr;
     // Each question is grabbed, then cancelled: the input stays.
     forms::SetModalHandler([&](forms::Form &form) {
         form.show();
-        QTest::qWaitForWindowExposed(&form);
-        status |= GrabOver(*shown, form, shot) ? 0 : 1;
+        status |= QTest::qWaitForWindowExposed(&form) ? 0 : 1;
+        status |= demo::GrabAround({shown, &form}, 12, shot) ? 0 : 1;
         form.Unload();
     });
 
@@ -98,11 +58,7 @@ int main(int argc, char **argv)
     int key = 10;
     for (const char *language : {"Deutsch", "English"}) {
         const QString suffix = QStringLiteral("-%1.png").arg(QLatin1String(language)).toLower();
-        VLocale::Pin(QLatin1String(language) == QLatin1String("Deutsch") ? QStringLiteral("de_DE")
-                                                                          : QStringLiteral("en_US"));
-        G().LanguageFilePath = LanguageFileOf(QLatin1String(language));
-        LoadLanguageLines(G().LanguageFilePath);
-        BuildTextTable();
+        demo::UseLanguage(QLatin1String(language));
 
         auto &editor = forms::Get<frm_EditorReservation>();
         shown = &editor;
@@ -121,8 +77,8 @@ int main(int argc, char **argv)
             editor.SetEditSerie(true);
             editor.SetHideRepeats(false);
             editor.ShowModeless();
-            QTest::qWaitForWindowExposed(&editor);
-            demo::Settle();
+            status |= QTest::qWaitForWindowExposed(&editor) ? 0 : 1;
+            demo::Wait(400);
             editor.tbx_Persons->SetText(QStringLiteral("6"));
             editor.tbx_Persons_LostFocus();
 
@@ -140,8 +96,6 @@ int main(int argc, char **argv)
     }
     forms::SetModalHandler(nullptr);
     other.reset();
-    G().AppClosing = true;
-    forms::UnloadAll();
-    fixture::CloseDatabase();
+    demo::End();
     return status;
 }

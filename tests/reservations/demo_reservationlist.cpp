@@ -6,28 +6,16 @@
 // (reservation-list, reservation-list-search, availability-commands; each
 // with "-English" for English) and ends.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" demo_reservationlist [folder] [English]
+//   bash scripts/xvfb-program.sh demo_reservationlist [folder] [English]
 #include "commandfixture.h"
-#include "pagegrab.h"
 #include "controls/list/kvlist.h"
-#include "core/lib/globals.h"
-#include "core/lib/language.h"
 #include "core/lib/lookups.h"
-#include "core/lib/schemafixture.h"
-#include "platform/base/progpath.h"
-#include "platform/base/vlocale.h"
+#include "core/ui/demosetup.h"
 #include "platform/forms/events.h"
-#include "platform/forms/pics.h"
 #include "reservations/availability.h"
 #include "reservations/reservationlist.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <cstdio>
 
 using namespace vlt;
 using commands::At;
@@ -37,24 +25,12 @@ using commands::Resv;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VLT_ARTIFACTS_DIR);
-    QDir().mkpath(folder);
     const bool english = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("English");
     const QString suffix = english ? QStringLiteral("-English") : QString();
-    VLocale::Pin(english ? QStringLiteral("en_US") : QStringLiteral("de_DE"));
-    SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
-    forms::Pics::ClearCache();
-    G().LanguageFilePath = LanguageFileOf(english ? QStringLiteral("English") : QStringLiteral("Deutsch"));
-    LoadLanguageLines(G().LanguageFilePath);
-    BuildTextTable();
-
+    const QString folder = demo::Start(argc, argv, english ? QStringLiteral("English") : QStringLiteral("Deutsch"));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.mdb"));
-    if (!fixture::MakeDatabase(path)) {
-        std::fprintf(stderr, "no fixture database\n");
+    if (!demo::UseFixtureDatabase(dir))
         return 2;
-    }
-    fixture::UseDatabase(path);
     commands::Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES "
                                   "(1, 'Restaurant', 1, 10), (2, 'Terrasse', 1, 20)"));
     commands::Exec(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, "
@@ -138,6 +114,6 @@ int main(int argc, char **argv)
             view.btn_Object_Click(int(i));
     ok = Grab(view, folder + QStringLiteral("/availability-commands") + suffix + QStringLiteral(".png")) && ok;
     forms::Unload<frm_Availability>();
-    fixture::CloseDatabase();
+    demo::End();
     return ok ? 0 : 1;
 }

@@ -9,6 +9,5 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD="${BUILD:-build}"
 . scripts/xvfb-program.sh
-trap xvfb_stop EXIT
-xvfb_start_wm
+xvfb_session
 QT_QPA_PLATFORM=xcb "$BUILD/tests/reservations/demo_reservationconflict" "$BUILD/artifacts"

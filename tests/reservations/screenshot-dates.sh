@@ -14,21 +14,10 @@ cd "$(dirname "$0")/../.."
 DIST="${VLT_DIST:-build/dist}"
 OUT="$(realpath -m "${VLT_ARTIFACTS:-build/artifacts}")"
 [ -x "$DIST/vorlanta" ] || { echo "no program in $DIST: build it first" >&2; exit 1; }
-for tool in sqlite3 Xvfb xdpyinfo xwininfo xdotool import openbox; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-done
-mkdir -p "$OUT"
-
 source scripts/xvfb-program.sh
-work=$(mktemp -d)
-program=""
-cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null || true
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start_wm
+need_tools sqlite3 Xvfb xdpyinfo xwininfo xdotool import openbox
+mkdir -p "$OUT"
+xvfb_session
 
 # The first window whose title matches, other than the main window.
 find_window() {
@@ -43,9 +32,7 @@ find_window() {
 
 for language in Deutsch English; do
   if [ "$language" = Deutsch ]; then day_month="23.12"; wrong="31.02."; else day_month="12/23"; wrong="2/31"; fi
-  rm -rf "$work/prog"
-  mkdir -p "$work/prog"
-  copy_program_folder "$DIST" "$work/prog"
+  fresh_program_folder "$DIST" "$work/prog"
   db="$work/prog/Data/data.mdb"
   rm -f "$db"
   sqlite3 -bail "$db" ".read data/schema.sql" ".read tests/reservations/restaurant.sql" \
@@ -54,6 +41,7 @@ for language in Deutsch English; do
   env -u LC_ALL -u LC_TIME LANG=C.UTF-8 VLT_QUIT_AFTER_MS=40000 QT_QPA_PLATFORM=xcb \
     "$work/prog/vorlanta" 2>"$work/program-$language.log" &
   program=$!
+  xvfb_track "$program"
   window=$(wait_main_window)
   [ -n "$window" ] || { echo "the main window did not show" >&2; cat "$work/program-$language.log" >&2; exit 1; }
   sleep 1.5   # the page cover fades out
@@ -83,6 +71,5 @@ for language in Deutsch English; do
   import -window root -crop 1280x1024+0+0 "$OUT/dates-$language-3-error.png"
   kill "$program" 2>/dev/null || true
   wait "$program" 2>/dev/null || true
-  program=""
 done
 echo "screenshots: $OUT/dates-{Deutsch,English}-{1-typing,2-taken,3-error}.png"

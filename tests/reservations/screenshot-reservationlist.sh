@@ -13,8 +13,7 @@ OUT="${VLT_ARTIFACTS:-$BUILD/artifacts}"
 DEMO="$BUILD/tests/reservations/demo_reservationlist"
 [ -x "$DEMO" ] || { echo "no $DEMO: build the target demo_reservationlist first" >&2; exit 1; }
 source scripts/xvfb-program.sh
-trap xvfb_stop EXIT
-xvfb_start_wm
+xvfb_session
 mkdir -p "$OUT"
 QT_QPA_PLATFORM=xcb "$DEMO" "$OUT"
 QT_QPA_PLATFORM=xcb "$DEMO" "$OUT" English

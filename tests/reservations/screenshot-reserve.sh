@@ -16,20 +16,10 @@ cd "$(dirname "$0")/../.."
 DIST="${VLT_DIST:-build/dist}"
 OUT="$(realpath -m "${VLT_ARTIFACTS:-build/artifacts}")"
 [ -x "$DIST/vorlanta" ] || { echo "no program in $DIST: build it first" >&2; exit 1; }
-for tool in sqlite3 Xvfb xdpyinfo xwininfo xdotool import; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-done
-mkdir -p "$OUT"
-
 source scripts/xvfb-program.sh
-work=$(mktemp -d)
-program=""
-cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null || true
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+need_tools sqlite3 Xvfb xdpyinfo xwininfo xdotool import
+mkdir -p "$OUT"
+xvfb_session plain
 copy_program_folder "$DIST" "$work"
 db="$work/Data/data.mdb"
 rm -f "$db"
@@ -48,11 +38,10 @@ INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListClient, Per
 INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (3, 1), (7, 2), (8, 3), (11, 4);
 SQL
 
-xvfb_start
-
 # The quit hook would end it long after the steps below; it is ended sooner.
 LANG=de_DE.UTF-8 VLT_QUIT_AFTER_MS=30000 QT_QPA_PLATFORM=xcb "$work/vorlanta" 2>"$work/program.log" &
 program=$!
+xvfb_track "$program"
 
 window=$(wait_main_window)
 [ -n "$window" ] || { echo "the main window did not show" >&2; cat "$work/program.log" >&2; exit 1; }
@@ -102,7 +91,6 @@ saved=$(sqlite3 "$db" "SELECT group_concat(o.VenueObjectFX) FROM tbl_Reservation
   JOIN tbl_ResvObjects o ON o.ReservationFX = r.ReservationID WHERE r.ClientFX = 1 AND r.Active <> 0")
 kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
-program=""
 if [ "$saved" != "1,2" ]; then
   echo "the reservation was not stored as expected (objects: '$saved')" >&2
   cat "$work/program.log" >&2

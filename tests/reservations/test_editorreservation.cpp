@@ -1,6 +1,7 @@
 // The reservation editor: opening a new or stored reservation, the field
 // takeovers, OK's steps in order, Cancel, and the customer panel.
 #include "pickerfixture.h"
+#include "core/ui/screengrab.h"
 
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
@@ -852,24 +853,19 @@ private slots:
     void screenshot()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs a display: QT_QPA_PLATFORM=xcb xvfb-run -a reservations_test_editorreservation screenshot");
+            QSKIP("needs a display: bash scripts/xvfb-program.sh reservations_test_editorreservation screenshot");
         QDir().mkpath(QStringLiteral(VLT_ARTIFACTS_DIR));
-        QWidget backdrop;
-        backdrop.setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));
-        backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        backdrop.show();
+        demo::Backdrop backdrop;
         QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
         auto &e = Open(50);
         QVERIFY(QTest::qWaitForWindowExposed(&e));
         QTest::qWait(300);
         const QRect area = e.frameGeometry().adjusted(-16, -16, 16, 16);
-        QVERIFY(e.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                    .save(QStringLiteral(VLT_ARTIFACTS_DIR "/reservation-editor.png")));
+        QVERIFY(demo::SaveScreen(area, QStringLiteral(VLT_ARTIFACTS_DIR "/reservation-editor.png")));
         e.btn_Search_Click();
         e.tbx_Search->SetText(QStringLiteral("ü"));
         QTest::qWait(300);
-        QVERIFY(e.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                    .save(QStringLiteral(VLT_ARTIFACTS_DIR "/reservation-editor-customers.png")));
+        QVERIFY(demo::SaveScreen(area, QStringLiteral(VLT_ARTIFACTS_DIR "/reservation-editor-customers.png")));
     }
 };
 

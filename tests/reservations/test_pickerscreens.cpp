@@ -1,9 +1,10 @@
 // Pictures of the three pickers and the series question as the user sees
 // them, saved into the artifacts folder. Needs a display:
-//   QT_QPA_PLATFORM=xcb xvfb-run -a reservations_test_pickerscreens
+//   bash scripts/xvfb-program.sh reservations_test_pickerscreens
 // On the offscreen platform it is skipped.
 
 #include "pickerfixture.h"
+#include "core/ui/screengrab.h"
 
 #include "platform/base/vlocale.h"
 #include "reservations/dialogserie.h"
@@ -26,8 +27,7 @@ private:
             QVERIFY(QTest::qWaitForWindowExposed(&shown));
             QTest::qWait(300);
             const QRect area = shown.frameGeometry().adjusted(-16, -16, 16, 16);
-            const QPixmap shot = shown.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-            QVERIFY(shot.save(QStringLiteral(VLT_ARTIFACTS_DIR "/") + file));
+            QVERIFY(demo::SaveScreen(area, QStringLiteral(VLT_ARTIFACTS_DIR "/") + file));
             QTest::keyClick(&shown, Qt::Key_Escape);
         }));
     }
@@ -36,7 +36,7 @@ private slots:
     void screenshots()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs a display: QT_QPA_PLATFORM=xcb xvfb-run -a reservations_test_pickerscreens");
+            QSKIP("needs a display: bash scripts/xvfb-program.sh reservations_test_pickerscreens");
         VLocale::Pin(QStringLiteral("de_DE"));
         pickers::SetPickerTexts();
         QVERIFY(pickers::UseStagedPictures());
@@ -53,10 +53,7 @@ private slots:
                            .toUtf8()));
         G().WindowAlpha = 245;
 
-        QWidget backdrop;
-        backdrop.setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));
-        backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        backdrop.show();
+        demo::Backdrop backdrop;
         QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
 
         pickers::FixedClock clock(MakeSerial(2023, 12, 14, 14, 30));

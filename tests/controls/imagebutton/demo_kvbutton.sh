@@ -1,15 +1,12 @@
-#!/bin/sh
-# Shows the image button demo under a window manager and leaves a screenshot.
-# Run it inside an X server of its own:
+#!/usr/bin/env bash
+# Shows the image button demo under a window manager on a display of its own
+# and leaves a screenshot:
 #
-#   xvfb-run -a -s "-screen 0 1024x768x24" tests/controls/imagebutton/demo_kvbutton.sh build
-set -e
+#   tests/controls/imagebutton/demo_kvbutton.sh [build] [picture]
+set -euo pipefail
 B=${1:-build}
 OUT=${2:-$B/artifacts/kv_button_demo.png}
 mkdir -p "$(dirname "$OUT")"
-openbox >/dev/null 2>&1 &
-WM=$!
-sleep 0.8
-QT_QPA_PLATFORM=xcb "$B/tests/controls/imagebutton/demo_kvbutton" "$OUT" 1700
-kill "$WM" 2>/dev/null || true
+bash "$(dirname "$0")/../../../scripts/xvfb-program.sh" --screen 1024x768x24 \
+  "$B/tests/controls/imagebutton/demo_kvbutton" "$OUT" 1700
 echo "$OUT"

@@ -1,9 +1,13 @@
 #pragma once
-// A small GIF writer for the tests: a 4-colour global table (red, green,
-// blue, black) and frames whose index data is LZW-coded with a clear code
-// after every second pixel, so that codes stay 3 bits wide.
+// The one GIF writer of the tests and demos. Frames are written either from
+// palette indices (every block under the test's control: a frame without its
+// control extension, raw bytes before a frame, no trailer) or from pictures,
+// whose colours make the palette. The pixels are LZW-coded with a clear code
+// before the code table would grow, so that every code has the same width.
 
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QList>
 #include <cstdint>
 
@@ -22,55 +26,83 @@ struct GifTestFrame
     QByteArray before;                // raw bytes written before the frame's blocks
 };
 
+// The canvas and what stands before the frames.
+struct GifTestCanvas
+{
+    int width = 1;
+    int height = 1;
+    QList<QRgb> palette{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};   // at most 256
+    bool loop = false;                // the looping application extension
+    bool trailer = true;              // false leaves the closing 3B out
+};
+
 inline void PutWord(QByteArray &out, int value)
 {
     out.append(char(value & 0xFF));
     out.append(char((value >> 8) & 0xFF));
 }
 
-inline QByteArray LzwData(const QList<std::uint8_t> &indices)
+// Bits per palette index: the table holds 2^bits colours, at least 4.
+inline int GifColourBits(qsizetype colours)
 {
-    QList<int> codes{4};
+    int bits = 2;
+    while ((qsizetype(1) << bits) < colours)
+        ++bits;
+    return bits;
+}
+
+// The image data of a frame: codes of bits + 1 bits; after a clear code each
+// index adds one entry to the decoder's table, so a clear code follows every
+// 2^bits - 2 indices, before the table reaches the next width.
+inline QByteArray LzwData(const QList<std::uint8_t> &indices, int bits)
+{
+    const int clear = 1 << bits, width = bits + 1, run = clear - 2;
+    QList<int> codes{clear};
     for (int i = 0; i < indices.size(); ++i) {
-        codes.append(indices[i] & 3);
-        if (i % 2 == 1 && i + 1 < indices.size())
-            codes.append(4);
+        if (i > 0 && i % run == 0)
+            codes.append(clear);
+        codes.append(indices[i] & (clear - 1));
     }
-    codes.append(5);
+    codes.append(clear + 1);
     QByteArray bytes;
     std::uint32_t acc = 0;
-    int bits = 0;
+    int pending = 0;
     for (int c : codes) {
-        acc |= std::uint32_t(c) << bits;
-        bits += 3;
-        while (bits >= 8) {
+        acc |= std::uint32_t(c) << pending;
+        pending += width;
+        while (pending >= 8) {
             bytes.append(char(acc & 0xFF));
             acc >>= 8;
-            bits -= 8;
+            pending -= 8;
         }
     }
-    if (bits > 0)
+    if (pending > 0)
         bytes.append(char(acc & 0xFF));
     return bytes;
 }
 
-// The whole file; `trailer` false leaves the closing 3B out.
-inline QByteArray WriteGif(int screenWidth, int screenHeight, const QList<GifTestFrame> &frames,
-                           bool trailer = true)
+inline QByteArray WriteGif(const GifTestCanvas &canvas, const QList<GifTestFrame> &frames)
 {
+    const int bits = GifColourBits(canvas.palette.size());
     QByteArray out("GIF89a");
-    PutWord(out, screenWidth);
-    PutWord(out, screenHeight);
-    out.append(char(0xF1));   // global table of 4 colours
+    PutWord(out, canvas.width);
+    PutWord(out, canvas.height);
+    out.append(char(0xF0 | (bits - 1)));   // a global table of 2^bits colours
     out.append(char(0));
     out.append(char(0));
-    const unsigned char table[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0};
-    out.append(reinterpret_cast<const char *>(table), 12);
+    for (int i = 0; i < (1 << bits); ++i) {
+        const QRgb c = i < canvas.palette.size() ? canvas.palette[i] : qRgb(0, 0, 0);
+        out.append(char(qRed(c)));
+        out.append(char(qGreen(c)));
+        out.append(char(qBlue(c)));
+    }
+    if (canvas.loop)
+        out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
     for (const GifTestFrame &f : frames) {
         out.append(f.before);
         if (f.controlExtension) {
             out.append("\x21\xF9\x04", 3);
-            out.append(char(0x04 | (f.transparentIndex >= 0 ? 1 : 0)));
+            out.append(char(0x04 | (f.transparentIndex >= 0 ? 1 : 0)));   // keep the frame, transparency flag
             PutWord(out, f.delay);
             out.append(char(f.transparentIndex >= 0 ? f.transparentIndex : 0));
             out.append(char(0));
@@ -81,8 +113,8 @@ inline QByteArray WriteGif(int screenWidth, int screenHeight, const QList<GifTes
         PutWord(out, f.width);
         PutWord(out, f.height);
         out.append(char(0));
-        out.append(char(2));   // minimum code size
-        const QByteArray data = LzwData(f.indices);
+        out.append(char(bits));   // minimum code size
+        const QByteArray data = LzwData(f.indices, bits);
         for (int at = 0; at < data.size(); at += 255) {
             const QByteArray block = data.mid(at, 255);
             out.append(char(block.size()));
@@ -90,9 +122,20 @@ inline QByteArray WriteGif(int screenWidth, int screenHeight, const QList<GifTes
         }
         out.append(char(0));
     }
-    if (trailer)
+    if (canvas.trailer)
         out.append(char(0x3B));
     return out;
+}
+
+// The whole file with the 4-colour table (red, green, blue, black).
+inline QByteArray WriteGif(int screenWidth, int screenHeight, const QList<GifTestFrame> &frames,
+                           bool trailer = true)
+{
+    GifTestCanvas canvas;
+    canvas.width = screenWidth;
+    canvas.height = screenHeight;
+    canvas.trailer = trailer;
+    return WriteGif(canvas, frames);
 }
 
 // A frame of one colour index.
@@ -106,6 +149,51 @@ inline GifTestFrame SolidFrame(int left, int top, int width, int height, std::ui
     f.indices = QList<std::uint8_t>(width * height, index);
     f.delay = delay;
     return f;
+}
+
+struct GifFrameSpec
+{
+    QImage image;             // the frame's pixels (at most 256 colours over all frames)
+    int delayCs = 10;         // hundredths of a second
+    int left = 0;
+    int top = 0;
+    QColor transparent;       // pixels of this colour are transparent (invalid: none)
+};
+
+// A looping GIF of the pictures on a canvas of w x h; the palette is the
+// pictures' colours.
+inline QByteArray MakeGif(int w, int h, const QList<GifFrameSpec> &specs)
+{
+    GifTestCanvas canvas;
+    canvas.width = w;
+    canvas.height = h;
+    canvas.palette.clear();
+    canvas.loop = true;
+    auto indexOf = [&](QRgb c) {
+        c |= 0xFF000000u;
+        qsizetype i = canvas.palette.indexOf(c);
+        if (i < 0) {
+            canvas.palette << c;
+            i = canvas.palette.size() - 1;
+        }
+        return std::uint8_t(i);
+    };
+    QList<GifTestFrame> frames;
+    for (const GifFrameSpec &s : specs) {
+        GifTestFrame f;
+        f.left = s.left;
+        f.top = s.top;
+        f.width = s.image.width();
+        f.height = s.image.height();
+        f.delay = s.delayCs;
+        if (s.transparent.isValid())
+            f.transparentIndex = indexOf(s.transparent.rgb());
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                f.indices << indexOf(s.image.pixel(x, y));
+        frames << f;
+    }
+    return WriteGif(canvas, frames);
 }
 
 } // namespace vlt::test

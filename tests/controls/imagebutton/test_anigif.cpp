@@ -122,6 +122,25 @@ private slots:
         QCOMPARE(Hex(Pixels(frames.Members[1].Picture)), Hex({0xFF00FF, kGreen}));
     }
 
+    // A full table of 256 colours behind a loop extension: codes of nine
+    // bits, a frame longer than one run between clear codes.
+    void manyColoursWithLoop()
+    {
+        QList<quint32> rgb;
+        for (int i = 0; i < 256; ++i)
+            rgb << quint32((i << 16) | ((255 - i) << 8) | (i * 7 & 0xFF));
+        const QImage first = Picture(16, 16, rgb);
+        const QImage second = Picture(2, 1, {rgb[200], rgb[3]});
+        const QByteArray gif = MakeGif(16, 16, {GifFrameSpec{first, 5}, GifFrameSpec{second, 9, 3, 4}});
+        GifFrames frames;
+        QVERIFY(LoadAniGifData(gif, frames));
+        QCOMPARE(frames.Filled, 2);
+        QCOMPARE(Hex(Pixels(frames.Members[0].Picture)), Hex(rgb));
+        QCOMPARE(Hex(Pixels(frames.Members[1].Picture)), Hex({rgb[200], rgb[3]}));
+        QCOMPARE(QPoint(frames.Members[1].Left, frames.Members[1].Top), QPoint(3, 4));
+        QCOMPARE(frames.Members[1].Delay, 90);
+    }
+
     void truncatedFileKeepsTheEarlierFrames()
     {
         const QByteArray gif = ThreeFrames();

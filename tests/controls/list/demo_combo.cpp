@@ -6,7 +6,7 @@
 // given time the screen is grabbed into a PNG (with an open drop-down, if one
 // is open then) and the demo ends; without a time it runs until closed.
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" tests/controls/list/demo_combo.sh build
+//   tests/controls/list/demo_combo.sh build
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>

@@ -1,15 +1,20 @@
-#!/bin/sh
-# Drives the combo demo with the mouse and the keyboard and leaves a
-# screenshot of an open drop-down. Run it inside an X server of its own:
+#!/usr/bin/env bash
+# Drives the combo demo with the mouse and the keyboard on a display of its
+# own and leaves a screenshot of an open drop-down:
 #
-#   xvfb-run -a -s "-screen 0 1280x1024x24" tests/controls/list/demo_combo.sh build
+#   tests/controls/list/demo_combo.sh [build] [picture]
 #
 # It prints the demo's Change lines and the picture's path.
-set -e
-B=${1:-build}
-OUT=${2:-$B/artifacts/kv_combo_demo.png}
-LOG=$(mktemp)
+set -eu
+B=$(realpath -m "${1:-build}")
+OUT=$(realpath -m "${2:-$B/artifacts/kv_combo_demo.png}")
+cd "$(dirname "$0")/../../.."
+source scripts/xvfb-program.sh
+need_tools Xvfb xdpyinfo xdotool
 mkdir -p "$(dirname "$OUT")"
+# No window manager: the demo's window stays where it put itself.
+xvfb_session plain 1280x1024x24
+LOG="$work/demo.log"
 QT_QPA_PLATFORM=xcb "$B/tests/controls/list/demo_combo" "$OUT" 8000 > "$LOG" &
 PID=$!
 sleep 1.5
@@ -43,4 +48,3 @@ sleep 0.5
 xdotool key Down Down
 wait "$PID"
 grep -v '^at ' "$LOG"
-rm -f "$LOG"

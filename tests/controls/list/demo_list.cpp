@@ -4,7 +4,7 @@
 // comments; two rows selected. Shows the form, grabs it from the screen into
 // a PNG and ends.
 //
-//   QT_QPA_PLATFORM=xcb xvfb-run -a demo_list [out.png]
+//   bash scripts/xvfb-program.sh demo_list [out.png]
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>

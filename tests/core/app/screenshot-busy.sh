@@ -13,24 +13,13 @@ DIST="${VLT_DIST:-build/dist}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}"
 TOUR="${VLT_TOUR:-build/tests/core/app/vlt_screentour}"
 [ -x "$DIST/vorlanta" ] && [ -x "$TOUR" ] || { echo "build the program and vlt_screentour first" >&2; exit 1; }
-for tool in Xvfb xdpyinfo xwininfo import openbox sqlite3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-done
-mkdir -p "$OUT"
-
 source scripts/xvfb-program.sh
-work=$(mktemp -d)
-cleanup() {
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start_wm
+need_tools Xvfb xdpyinfo xwininfo import openbox sqlite3
+mkdir -p "$OUT"
+xvfb_session
 
 for language in Deutsch English; do
-  rm -rf "$work/prog"
-  mkdir -p "$work/prog"
-  copy_program_folder "$DIST" "$work/prog"
+  fresh_program_folder "$DIST" "$work/prog"
   sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
     "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1" \
     "INSERT OR REPLACE INTO tbl_Groups (GroupID, GroupName) VALUES (99, 'Stammgäste')"
@@ -44,13 +33,12 @@ done
 for language in Deutsch English; do
   locale=$([ "$language" = Deutsch ] && echo de_DE.UTF-8 || echo en_US.UTF-8)
   title=$([ "$language" = Deutsch ] && echo Datenbankfehler || echo "Database error")
-  rm -rf "$work/prog"
-  mkdir -p "$work/prog"
-  copy_program_folder "$DIST" "$work/prog"
+  fresh_program_folder "$DIST" "$work/prog"
   rm -f "$work/prog/Data/data.mdb"
   mkdir "$work/prog/Data/data.mdb"
   LANG=$locale LC_ALL= QT_QPA_PLATFORM=xcb "$work/prog/vorlanta" 2>"$work/start.log" &
   program=$!
+  xvfb_track "$program"
   box=""
   for _ in $(seq 1 100); do
     box=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) {print $1; exit}' || true)

@@ -14,6 +14,7 @@
 // With "busy" instead: the messages while another workstation holds the
 // database locked (a save, a search), in the program folder's language.
 #include "formwalk.h"
+#include "tests/core/ui/screengrab.h"
 
 #include "controls/list/combolist.h"
 #include "controls/list/kvcombo.h"
@@ -33,13 +34,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 
@@ -54,21 +53,13 @@ QString g_folder;
 QString g_prefix;
 QStringList g_index;
 
-void Wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using demo::Wait;
 
 // The screen's pixels over the rectangle (window frames and popups included).
-void Shot(const QString &name, QRect area, const QString &caption)
+void Shot(const QString &name, const QRect &area, const QString &caption)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    area = area.adjusted(-4, -4, 4, 4).intersected(screen->geometry());
-    const QPixmap picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const QString file = g_prefix + QStringLiteral("-") + name + QStringLiteral(".png");
-    if (!picture.save(QDir(g_folder).filePath(file)))
+    if (!demo::SaveScreen(area.adjusted(-4, -4, 4, 4), QDir(g_folder).filePath(file)))
         std::fprintf(stderr, "screen tour: cannot save %s\n", qPrintable(file));
     g_index << file + QLatin1Char('\t') + caption;
     std::fprintf(stderr, "screen tour: %s\n", qPrintable(file));
@@ -143,6 +134,16 @@ void ShotWindow(const QString &name, QWidget *window)
     ShotDropDowns(name, window);
 }
 
+// The main window's three pages, each shown by its tab.
+void ShotMainPages(frm_Main &main)
+{
+    const char *const names[] = {"main-availability", "main-reservations", "main-customers"};
+    for (int tab = 1; tab <= 3; ++tab) {
+        main.ShowMainTab(tab);
+        ShotWindow(QLatin1String(names[tab - 1]), &main);
+    }
+}
+
 // The switch of the language while the program runs, pictured: the
 // reservation editor typed into before the switch, a question, then the
 // main window's pages.
@@ -163,12 +164,7 @@ void SwitchedLanguage(frm_Main &main, const QString &language)
     AskDialog(GetText(100), GetText(101), &editor);
     forms::SetModalHandler(previous);
     editor.Unload();
-    main.ShowMainTab(1);
-    ShotWindow(QStringLiteral("main-availability"), &main);
-    main.ShowMainTab(2);
-    ShotWindow(QStringLiteral("main-reservations"), &main);
-    main.ShowMainTab(3);
-    ShotWindow(QStringLiteral("main-customers"), &main);
+    ShotMainPages(main);
 }
 
 // A restore of a backup made in the other language, from the settings, as a
@@ -220,12 +216,7 @@ void RestoredLanguage(frm_Main &main)
     G().TimeFromHours = 17.0;
     G().TimeToHours = 24.0;
     forms::Get<frm_Reservations>().RefreshTimeFilter(-1);
-    main.ShowMainTab(1);
-    ShotWindow(QStringLiteral("main-availability"), &main);
-    main.ShowMainTab(2);
-    ShotWindow(QStringLiteral("main-reservations"), &main);
-    main.ShowMainTab(3);
-    ShotWindow(QStringLiteral("main-customers"), &main);
+    ShotMainPages(main);
     // The lists with their headers and columns: a venue's objects, the
     // closed days.
     auto &venues = forms::Get<frm_EditorVenues>();

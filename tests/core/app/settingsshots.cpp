@@ -16,12 +16,11 @@
 #include "platform/forms/pushbutton.h"
 #include "reservations/availability.h"
 #include "reservations/venueselect.h"
+#include "tests/core/ui/screengrab.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -34,25 +33,15 @@ QString g_folder;
 QString g_suffix;
 int g_status = 0;
 
-void Wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using demo::Wait;
 
 // The whole screen, as the user sees it.
 void Shot(const QString &name)
 {
     Wait(900);
-    QScreen *screen = QGuiApplication::primaryScreen();
     const QString file = QDir(g_folder).filePath(name + QLatin1Char('-') + g_suffix + QStringLiteral(".png"));
-    if (!screen->grabWindow(0).save(file)) {
-        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
+    if (!demo::Told(demo::SaveScreen(QGuiApplication::primaryScreen()->geometry(), file), file))
         g_status = 1;
-        return;
-    }
-    std::printf("screenshot: %s\n", qPrintable(file));
 }
 
 void Tour(frm_Main &main)

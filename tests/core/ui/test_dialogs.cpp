@@ -3,6 +3,7 @@
 // (QT_QPA_PLATFORM=xcb under Xvfb) the screenshots test also saves pictures of
 // them into the artifacts folder.
 
+#include "core/ui/screengrab.h"
 #include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
@@ -432,20 +433,16 @@ private slots:
     void screenshots()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs a display: QT_QPA_PLATFORM=xcb xvfb-run -a core_ui_test_dialogs screenshots");
+            QSKIP("needs a display: bash scripts/xvfb-program.sh core_ui_test_dialogs screenshots");
         QDir().mkpath(QStringLiteral(VLT_ARTIFACTS_DIR));
-        QWidget backdrop;
-        backdrop.setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));
-        backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        backdrop.show();
+        demo::Backdrop backdrop;
         QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
         QString file;
         forms::SetModalHandler([&](forms::Form &form) {
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             QTest::qWait(200);
             const QRect area = form.frameGeometry().adjusted(-12, -12, 12, 12);
-            const QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-            QVERIFY(shot.save(QStringLiteral(VLT_ARTIFACTS_DIR "/") + file));
+            QVERIFY(demo::SaveScreen(area, QStringLiteral(VLT_ARTIFACTS_DIR "/") + file));
             form.Unload();
         });
         file = QStringLiteral("dialog_information.png");

@@ -513,7 +513,7 @@ private slots:
     void dialogOpensGetsFocusAndClosesWithoutCompositor()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs a display: QT_QPA_PLATFORM=xcb xvfb-run -a core_ui_test_shadow");
+            QSKIP("needs a display: bash scripts/xvfb-program.sh core_ui_test_shadow");
         SetCompositorProbe(nullptr);
         QVERIFY2(!DesktopComposites(), "run on a bare X server");
         auto *dialog = new frm_ShadowProbe;

@@ -2,6 +2,7 @@
 // delay), the balloon showing and going on the test clock, and the form
 // dressing's step that hands a form's tool-tip texts over.
 
+#include "core/ui/screengrab.h"
 #include "core/lib/globals.h"
 #include "core/ui/formstyle.h"
 #include "core/ui/tooltip.h"
@@ -567,11 +568,8 @@ private slots:
     void screenshot()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs a display: QT_QPA_PLATFORM=xcb xvfb-run -a core_ui_test_tooltip screenshot");
-        QWidget backdrop;
-        backdrop.setStyleSheet(QStringLiteral("background: rgb(51, 42, 41);"));
-        backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        backdrop.show();
+            QSKIP("needs a display: bash scripts/xvfb-program.sh core_ui_test_tooltip screenshot");
+        demo::Backdrop backdrop;
         QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
         frm_TipProbe form;
         form.setStyleSheet(QStringLiteral("background: rgb(70, 60, 58);"));
@@ -595,9 +593,8 @@ private slots:
         const QRect area = tip.Balloon()->geometry().united(form.btn_Save->rect().translated(
                                                                  form.btn_Save->mapToGlobal(QPoint(0, 0))))
                                .adjusted(-20, -20, 20, 20);
-        const QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
         QDir().mkpath(QStringLiteral(VLT_ARTIFACTS_DIR));
-        QVERIFY(shot.save(QStringLiteral(VLT_ARTIFACTS_DIR "/balloon_tooltip.png")));
+        QVERIFY(demo::SaveScreen(area, QStringLiteral(VLT_ARTIFACTS_DIR "/balloon_tooltip.png")));
     }
 };
 

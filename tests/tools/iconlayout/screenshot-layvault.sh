@@ -15,23 +15,13 @@ OUT="${VLT_ARTIFACTS:-$BUILD/artifacts}"
 TOOL="$BUILD/dist/Tools/Layvault"
 DEMO="$BUILD/tests/tools/iconlayout/layvault_demo"
 [ -x "$TOOL" ] && [ -x "$DEMO" ] || { echo "build Layvault and layvault_demo first" >&2; exit 1; }
-for tool in openbox xdotool import trayer; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-done
 source scripts/xvfb-program.sh
+need_tools Xvfb xdpyinfo openbox xdotool import trayer
 mkdir -p "$OUT"
-work=$(mktemp -d)
-panel_pid=""
-cleanup() {
-  [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null || true
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start_wm
+xvfb_session
 trayer --edge bottom --align right --widthtype request --height 28 --SetDockType true --transparent false \
   --tint 0x404040 >/dev/null 2>&1 &
-panel_pid=$!
+xvfb_track $!
 sleep 1
 
 # Clicks the tray icon with a button (the first icon of the panel).
