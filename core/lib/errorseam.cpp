@@ -20,12 +20,6 @@ QMutex &HandlerLock()
     return lock;
 }
 
-ReportHandler &Handler()
-{
-    static ReportHandler handler;
-    return handler;
-}
-
 SavedFileHandler &SavedHandler()
 {
     static SavedFileHandler handler;
@@ -51,34 +45,7 @@ constexpr int TextDbRolledBack = 1165;
 constexpr int TextDbDetail = 1166;   // @1 the database's description
 constexpr int TextDbBusy = 1430;
 
-void Report(bool isError, const QString &title, const QString &message)
-{
-    ReportHandler handler;
-    {
-        QMutexLocker locker(&HandlerLock());
-        handler = Handler();
-    }
-    const QString shown = isError ? UserErrorMessage(message) : message;
-    // Called outside the lock: a handler may report again or swap itself.
-    if (handler) {
-        handler(isError, title, shown);
-        return;
-    }
-    PrintLine(QString(isError ? QStringLiteral("Error") : QStringLiteral("Info")) + QStringLiteral(": ") + title
-              + QStringLiteral(": ") + shown);
-}
-
 } // namespace
-
-void ReportError(const QString &title, const QString &message)
-{
-    Report(true, title, message);
-}
-
-void ReportInfo(const QString &title, const QString &message)
-{
-    Report(false, title, message);
-}
 
 int DatabaseErrorText(int code)
 {
@@ -184,14 +151,6 @@ SavedFileHandler SetSavedFileHandler(SavedFileHandler handler)
     QMutexLocker locker(&HandlerLock());
     SavedFileHandler previous = std::move(SavedHandler());
     SavedHandler() = std::move(handler);
-    return previous;
-}
-
-ReportHandler SetReportHandler(ReportHandler handler)
-{
-    QMutexLocker locker(&HandlerLock());
-    ReportHandler previous = std::move(Handler());
-    Handler() = std::move(handler);
     return previous;
 }
 
