@@ -9,21 +9,23 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace vlt {
 
 namespace {
 
-QMutex &HandlerLock()
+// The handler of saved files, swapped under its lock.
+struct SavedFileSlot
 {
-    static QMutex lock;
-    return lock;
-}
+    QMutex lock;
+    SavedFileHandler handler;
+};
 
-SavedFileHandler &SavedHandler()
+SavedFileSlot &Saved()
 {
-    static SavedFileHandler handler;
-    return handler;
+    static SavedFileSlot slot;
+    return slot;
 }
 
 void PrintLine(const QString &text)
@@ -136,8 +138,8 @@ void OfferSavedFile(const QString &title, const QString &path)
 {
     SavedFileHandler handler;
     {
-        QMutexLocker locker(&HandlerLock());
-        handler = SavedHandler();
+        QMutexLocker locker(&Saved().lock);
+        handler = Saved().handler;
     }
     if (handler) {
         handler(title, path);
@@ -148,10 +150,8 @@ void OfferSavedFile(const QString &title, const QString &path)
 
 SavedFileHandler SetSavedFileHandler(SavedFileHandler handler)
 {
-    QMutexLocker locker(&HandlerLock());
-    SavedFileHandler previous = std::move(SavedHandler());
-    SavedHandler() = std::move(handler);
-    return previous;
+    QMutexLocker locker(&Saved().lock);
+    return std::exchange(Saved().handler, std::move(handler));
 }
 
 } // namespace vlt
