@@ -1,0 +1,159 @@
+// The value texts of a backup file as values of their fields, and the
+// refusal of one that reads in no form of this computer.
+#include "output/backup/backuppass.h"
+
+#include "core/lib/texts.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/adotypes.h"
+#include "platform/db/dialect.h"
+
+#include <QLocale>
+
+#include <optional>
+
+namespace vlt {
+
+namespace {
+
+// The program's own messages.
+constexpr int TextOtherRegion = 1151;       // @1 record, @2 table, @3 column, @4 value
+constexpr int TextInvalidValue = 1525;      // @1 item, @2 line, @3 table and column, @4 value
+
+// Whether a value that neither the file's forms nor this computer's regional
+// settings read is a date or number under those of a computer the file may
+// come from: only then are the regional settings to blame.
+bool ReadsUnderOtherLocale(const QString &text, bool date)
+{
+    for (const QLatin1String name : {QLatin1String("de_DE"), QLatin1String("en_US"), QLatin1String("en_GB")}) {
+        const QLocale locale(name);
+        double value = 0.0;
+        if (date ? VLocale::ParseStoredDateTimeIn(text.trimmed(), locale, &value)
+                 : VLocale::ParseNumberIn(text, locale, &value))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace restoring {
+
+BackupError UnreadableValue(const Item &item, int record, const QString &table, const QString &column,
+                            const QString &text, bool date)
+{
+    const QString quoted = QLatin1Char('"') + text.left(kExcerptLength) + QLatin1Char('"');
+    if (ReadsUnderOtherLocale(text, date))
+        return BackupError(GetText(TextOtherRegion, QString::number(record + 1), table, column, quoted));
+    return BackupError(GetText(TextInvalidValue, QString::number(item.number), QString::number(item.line),
+                               table + QLatin1Char('.') + column, quoted));
+}
+
+} // namespace restoring
+
+namespace {
+
+// A whole number as the file writes it: digits after a minus at most, few
+// enough to fit. Anything else goes the long way, through the locale.
+std::optional<qint64> FixedWholeNumber(QStringView text)
+{
+    qsizetype i = !text.isEmpty() && text.front() == u'-' ? 1 : 0;
+    if (text.size() - i < 1 || text.size() - i > 18)
+        return std::nullopt;
+    qint64 n = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        n = n * 10 + (c - u'0');
+    }
+    return text.front() == u'-' ? -n : n;
+}
+
+// "-12", "3.25", "1e-05": the form the file writes numbers in.
+bool IsFixedNumber(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i > start;
+    };
+    if (i < n && text[i] == u'-')
+        ++i;
+    if (!digits())
+        return false;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'-' || text[i] == u'+'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
+
+// "HH:mm:ss", a time of day alone.
+std::optional<double> FixedTimeOfDay(QStringView text)
+{
+    if (text.size() != 8 || text[2] != u':' || text[5] != u':')
+        return std::nullopt;
+    const std::optional<qint64> h = FixedWholeNumber(text.mid(0, 2));
+    const std::optional<qint64> m = FixedWholeNumber(text.mid(3, 2));
+    const std::optional<qint64> s = FixedWholeNumber(text.mid(6, 2));
+    if (!h || !m || !s || text[0] == u'-' || text[3] == u'-' || text[6] == u'-' || *h >= 24 || *m >= 60 || *s >= 60)
+        return std::nullopt;
+    return double(*h * 3600 + *m * 60 + *s) / 86400.0;
+}
+
+} // namespace
+
+Variant BackupValue(const QString &text, int adoType, bool *readable)
+{
+    *readable = true;
+    switch (adoType) {
+    case db::adDate: {
+        // The file's own forms first ("yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd",
+        // "HH:mm:ss"), then the locale's, which older files were written in.
+        if (const std::optional<double> time = FixedTimeOfDay(text))
+            return Variant::fromDate(*time);
+        double serial = 0.0;
+        if (db::ReadStoredDateText(text, &serial))
+            return Variant::fromDate(serial);
+        break;
+    }
+    case db::adSingle:
+    case db::adDouble:
+    case db::adCurrency:
+    case db::adNumeric: {
+        double value = 0.0;
+        if (IsFixedNumber(text))
+            return Variant(text.toDouble());
+        if (VLocale::ParseNumber(text, &value))
+            return Variant(value);
+        break;
+    }
+    case db::adSmallInt:
+    case db::adInteger:
+    case db::adBigInt:
+    case db::adUnsignedTinyInt:
+    case db::adBoolean:
+        // Keys, counts and flags make most of a file's values: read as the
+        // number they are, the field takes them without parsing them again.
+        if (const std::optional<qint64> n = FixedWholeNumber(text))
+            return Variant(*n);
+        return Variant(text);
+    default:
+        return Variant(text);
+    }
+    *readable = false;
+    return Variant(text);
+}
+
+} // namespace vlt
