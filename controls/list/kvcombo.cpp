@@ -11,10 +11,10 @@
 #include "controls/list/combolist.h"
 #include "controls/list/kvlist.h"
 #include "controls/list/sqlcompose.h"
-#include "core/lib/conversions.h"
-#include "core/lib/database.h"
+#include "platform/base/conversions.h"
 #include "platform/codes/inputcodes.h"
 #include "platform/component/container.h"
+#include "platform/db/programqueries.h"
 #include "platform/db/recordset.h"
 #include "platform/db/textcompare.h"
 #include "platform/draw/drawkit.h"
@@ -192,7 +192,7 @@ bool kv_Combo::ReadRow(const Variant &id, QString &rowText, int &position)
         // reaches no SQL.
         const std::optional<QString> criterion = KeyCondition(m_boundID, id);
         if (criterion && !m_boundID.isEmpty()) {
-            const RecordsetPtr rs = OpenRecordset(GetSQLString());
+            const RecordsetPtr rs = program::OpenRecordset(GetSQLString());
             if (rs && rs->IsOpen() && rs->Find(*criterion, db::FindStart::First)) {
                 rowText = TextOf(rs->Field(m_boundText));
                 position = rs->AbsolutePosition();
@@ -320,7 +320,7 @@ void kv_Combo::TypeAhead()
     try {
         // The typed text is a value: compared character for character, never
         // part of the SQL.
-        const RecordsetPtr rs = OpenRecordset(GetSQLString());
+        const RecordsetPtr rs = program::OpenRecordset(GetSQLString());
         if (rs && rs->IsOpen() && rs->FieldIndex(m_boundText) >= 0 && rs->FieldIndex(m_boundID) >= 0) {
             const QString pattern = PrefixPattern(typed);
             for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
@@ -357,7 +357,7 @@ void kv_Combo::Navigate(int code)
         fList->Unload();
     const int l = m_listIndex;
     try {
-        const RecordsetPtr rs = OpenRecordset(GetSQLString());
+        const RecordsetPtr rs = program::OpenRecordset(GetSQLString());
         if (rs && rs->IsOpen() && rs->RecordCount() > 0) {
             auto onward = [&rs](int rows) {
                 rs->MoveFirst();

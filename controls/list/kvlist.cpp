@@ -12,9 +12,9 @@
 
 #include "controls/list/sqlcompose.h"
 #include "controls/list/stringbuilder.h"
-#include "core/lib/database.h"
 #include "platform/base/cp1252.h"
 #include "platform/codes/olecolor.h"
+#include "platform/db/programqueries.h"
 #include "platform/draw/drawkit.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/events.h"
@@ -497,7 +497,8 @@ Variant kv_List::GetFieldValue(const Variant &id, const QString &field)
         const std::optional<QString> criterion = KeyCondition(m_idField, id);
         if (!criterion || m_idField.isEmpty())
             return Variant(QString());
-        const RecordsetPtr rs = OpenRecordsetAndOr(m_sqlSelect + QStringLiteral(" WHERE ") + *criterion, QString());
+        const RecordsetPtr rs =
+            program::OpenRecordsetAndOr(m_sqlSelect + QStringLiteral(" WHERE ") + *criterion, QString());
         if (!rs || rs->EOF_())
             return Variant(QString());
         if (rs->FieldIndex(field) < 0)
@@ -577,7 +578,7 @@ void kv_List::AttachDatabase()
 void kv_List::SQLExecute(const QString &SQLString)
 {
     try {
-        (void)OpenRecordset(SQLString);   // released at once
+        (void)program::OpenRecordset(SQLString);   // released at once
     } catch (...) {
     }
 }

@@ -6,8 +6,8 @@
 
 #include "controls/list/kvlist.h"
 #include "controls/list/sqlcompose.h"
-#include "core/lib/database.h"
 #include "platform/base/vbtext.h"
+#include "platform/db/programqueries.h"
 #include "platform/forms/busycursor.h"
 
 namespace vlt {
@@ -47,7 +47,7 @@ void kv_List::OpenSource(QString source)
 {
     m_failedSource.clear();
     try {
-        m_rs = OpenRecordsetAndOr(source, QString());
+        m_rs = program::OpenRecordsetAndOr(source, QString());
     } catch (...) {
         m_rs.reset();
     }

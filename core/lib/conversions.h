@@ -1,21 +1,14 @@
 #pragma once
-// Conversions of database values that never fail, and the roundings of hours
-// to a time step. Forms of every part of the program call them.
+// Conversions of database values that never fail (ToDouble, ToLong, ToInt
+// live beside Variant), and the roundings of hours to a time step. Forms of
+// every part of the program call them.
 
+#include "platform/base/conversions.h"
 #include "platform/base/variant.h"
 
 #include <QString>
 
 namespace vlt {
-
-// The value as a double; 0 for Null, an empty or non-numeric text, an object.
-// Texts are read in the user's locale.
-double ToDouble(const Variant &value);
-// The value rounded to a 32-bit integer (halves to even), returned as a
-// double; 0 when it cannot be converted or lies outside the 32-bit range.
-double ToLong(const Variant &value);
-// The largest whole number not above the value (-1.5 gives -2); 0 on failure.
-double ToInt(const Variant &value);
 
 // ADO type codes that NormalizeFieldValue treats specially.
 constexpr int AdCurrency = 6;

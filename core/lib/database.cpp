@@ -518,7 +518,7 @@ const std::shared_ptr<db::Connection> &RequireConnection()
 {
     const auto &conn = CurrentConnection();
     if (!conn)
-        throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
+        throw db::NotOpenError();
     return conn;
 }
 
@@ -596,7 +596,7 @@ void ExecuteSQL(const QString &sql)
     const auto &conn = CurrentConnection();
     try {
         if (!conn)
-            throw db::DbError(db::ErrClosed, QStringLiteral("The database is not open."));
+            throw db::NotOpenError();
         conn->Execute(sql);
     } catch (const db::DbError &e) {
         if (conn && conn->InTransaction())

@@ -7,6 +7,7 @@
 // OpenDatabase until it ends; the compaction replaces the file only while it
 // holds that lock alone.
 
+#include "platform/db/programqueries.h"
 #include "platform/db/recordset.h"
 
 #include <QString>
@@ -17,8 +18,6 @@
 #include <optional>
 
 namespace vlt {
-
-using RecordsetPtr = std::shared_ptr<db::Recordset>;
 
 // Opens the database named by the settings file (section "Database", key
 // "AccessDatabase"), or "Data/data.mdb" of the program folder when the key is

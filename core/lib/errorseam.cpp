@@ -9,27 +9,23 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace vlt {
 
 namespace {
 
-QMutex &HandlerLock()
+// The handler of saved files, swapped under its lock.
+struct SavedFileSlot
 {
-    static QMutex lock;
-    return lock;
-}
+    QMutex lock;
+    SavedFileHandler handler;
+};
 
-ReportHandler &Handler()
+SavedFileSlot &Saved()
 {
-    static ReportHandler handler;
-    return handler;
-}
-
-SavedFileHandler &SavedHandler()
-{
-    static SavedFileHandler handler;
-    return handler;
+    static SavedFileSlot slot;
+    return slot;
 }
 
 void PrintLine(const QString &text)
@@ -51,34 +47,7 @@ constexpr int TextDbRolledBack = 1165;
 constexpr int TextDbDetail = 1166;   // @1 the database's description
 constexpr int TextDbBusy = 1430;
 
-void Report(bool isError, const QString &title, const QString &message)
-{
-    ReportHandler handler;
-    {
-        QMutexLocker locker(&HandlerLock());
-        handler = Handler();
-    }
-    const QString shown = isError ? UserErrorMessage(message) : message;
-    // Called outside the lock: a handler may report again or swap itself.
-    if (handler) {
-        handler(isError, title, shown);
-        return;
-    }
-    PrintLine(QString(isError ? QStringLiteral("Error") : QStringLiteral("Info")) + QStringLiteral(": ") + title
-              + QStringLiteral(": ") + shown);
-}
-
 } // namespace
-
-void ReportError(const QString &title, const QString &message)
-{
-    Report(true, title, message);
-}
-
-void ReportInfo(const QString &title, const QString &message)
-{
-    Report(false, title, message);
-}
 
 int DatabaseErrorText(int code)
 {
@@ -169,8 +138,8 @@ void OfferSavedFile(const QString &title, const QString &path)
 {
     SavedFileHandler handler;
     {
-        QMutexLocker locker(&HandlerLock());
-        handler = SavedHandler();
+        QMutexLocker locker(&Saved().lock);
+        handler = Saved().handler;
     }
     if (handler) {
         handler(title, path);
@@ -181,18 +150,8 @@ void OfferSavedFile(const QString &title, const QString &path)
 
 SavedFileHandler SetSavedFileHandler(SavedFileHandler handler)
 {
-    QMutexLocker locker(&HandlerLock());
-    SavedFileHandler previous = std::move(SavedHandler());
-    SavedHandler() = std::move(handler);
-    return previous;
-}
-
-ReportHandler SetReportHandler(ReportHandler handler)
-{
-    QMutexLocker locker(&HandlerLock());
-    ReportHandler previous = std::move(Handler());
-    Handler() = std::move(handler);
-    return previous;
+    QMutexLocker locker(&Saved().lock);
+    return std::exchange(Saved().handler, std::move(handler));
 }
 
 } // namespace vlt

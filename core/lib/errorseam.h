@@ -1,25 +1,22 @@
 #pragma once
-// Where the layers below the dialogs report errors and notices. The dialogs
-// install a handler; tests install one that records. It never blocks by itself.
+// The wording of the errors the program reports, and where files it saved
+// for the user are offered. ReportError, ReportInfo and SetReportHandler are
+// the seam of the layers below (platform/base/seams.h); the program's library
+// installs UserErrorMessage there as the wording of every error.
+
+#include "platform/base/seams.h"
 
 #include <QString>
 #include <functional>
 
 namespace vlt {
 
-using ReportHandler = std::function<void(bool isError, const QString &title, const QString &message)>;
-
-void ReportError(const QString &title, const QString &message);
-void ReportInfo(const QString &title, const QString &message);
-// Installs the handler and returns the previous one. Without a handler reports
-// go to standard error.
-ReportHandler SetReportHandler(ReportHandler handler);
-
 // The message an error is shown with. A message that is the description of a
 // recent database error (db::DbError) becomes a text of the language file
 // for its kind, with the description under it as the technical detail; any
-// other message stays as it is. ReportError and the error dialog apply it, so
-// every database error the user sees reads in the active language.
+// other message stays as it is. ReportError (as installed) and the error
+// dialog apply it, so every database error the user sees reads in the active
+// language.
 QString UserErrorMessage(const QString &message);
 // The message of a database error: the language's text for its kind, then
 // the description as the technical detail on a line of its own.

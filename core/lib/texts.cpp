@@ -1,5 +1,7 @@
 #include "core/lib/texts.h"
 
+#include "core/lib/seams.h"
+
 #include <QHash>
 
 namespace vlt {
@@ -19,6 +21,7 @@ void SetText(int number, const QString &text)
     // A negative number can never be fetched, so it is not stored either.
     if (number < 0)
         return;
+    InstallCoreSeams();
     Table().insert(number, text);
 }
 
@@ -27,18 +30,9 @@ void ClearTexts()
     Table().clear();
 }
 
-QString GetText(int number, const QString &p1, const QString &p2, const QString &p3, const QString &p4)
+QString TableText(int number)
 {
-    if (number < 0)
-        return QString();
-    QString text = Table().value(number);
-    // One argument after the other, so a marker brought in by p1 is filled by its own turn.
-    const QString *args[] = {&p1, &p2, &p3, &p4};
-    for (int i = 0; i < 4; ++i) {
-        if (!args[i]->isEmpty())
-            text.replace(QStringLiteral("@%1").arg(i + 1), *args[i], Qt::CaseSensitive);
-    }
-    return text;
+    return Table().value(number);
 }
 
 QString EchoText(const QString &userText, int maxChars)

@@ -1,16 +1,16 @@
 #pragma once
-// The numbered texts of the active language.
+// The numbered texts of the active language. GetText reads them through the
+// seam of the layers below (platform/base/seams.h), which this table fills.
+
+#include "platform/base/seams.h"
 
 #include <QString>
 
 namespace vlt {
 
+// Stores text n; from the first text on the table is the one GetText reads.
 void SetText(int number, const QString &text);
 void ClearTexts();
-// Text n with the markers @1..@4 replaced in that order; an empty argument
-// leaves its marker; a missing or negative number gives the empty text.
-QString GetText(int number, const QString &p1 = QString(), const QString &p2 = QString(),
-                const QString &p3 = QString(), const QString &p4 = QString());
 
 // A text the user typed as a message echoes it: on one line (blanks and line
 // breaks between its words become one blank), cut to at most maxChars
@@ -18,5 +18,8 @@ QString GetText(int number, const QString &p1 = QString(), const QString &p2 = Q
 // taller than the screen.
 inline constexpr int kEchoMaxChars = 60;
 QString EchoText(const QString &userText, int maxChars = kEchoMaxChars);
+
+// The raw text n of the table, "" when it has none: what it installs.
+QString TableText(int number);
 
 } // namespace vlt

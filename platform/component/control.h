@@ -10,6 +10,7 @@
 #include <QtPlugin>
 #include <cstdint>
 
+#include "platform/base/seams.h"
 #include "platform/component/propertybag.h"
 
 class QWidget;
@@ -74,11 +75,15 @@ public:
     // registry of programFolder; library is the library file's path.
     virtual bool RegisterServer(const QString &programFolder, const QString &library, QString *error) = 0;
     virtual bool UnregisterServer(const QString &programFolder, const QString &library, QString *error) = 0;
+    // The program's texts and error reporter, given by the loader before any
+    // control is made: the library's own copy of the lowest layer then reads
+    // and reports through them.
+    virtual void SetHost(const HostSeams &host) = 0;
 };
 
 } // namespace vlt
 
 #define VLT_ICONTROL_IID "org.vorlanta.IControl/1.0"
-#define VLT_ICONTROLLIBRARY_IID "org.vorlanta.IControlLibrary/1.0"
+#define VLT_ICONTROLLIBRARY_IID "org.vorlanta.IControlLibrary/1.1"
 Q_DECLARE_INTERFACE(vlt::IControl, VLT_ICONTROL_IID)
 Q_DECLARE_INTERFACE(vlt::IControlLibrary, VLT_ICONTROLLIBRARY_IID)

@@ -34,8 +34,13 @@ IControlLibrary *LoadControlLibrary(const QString &file, QString *error)
         loaders.insert(key, loader);
     }
     IControlLibrary *library = qobject_cast<IControlLibrary *>(loader->instance());
-    if (!library)
+    if (!library) {
         SetError(error, QStringLiteral("The library \"%1\" is no control library.").arg(file));
+        return nullptr;
+    }
+    // The library has its own copy of the lowest layer: it reads the
+    // program's texts and reports to the program's handler through these.
+    library->SetHost(OwnSeams());
     return library;
 }
 

@@ -37,4 +37,9 @@ bool ControlLibrary::UnregisterServer(const QString &programFolder, const QStrin
     return UnregisterControls(programFolder, ProgIDs(), library, error);
 }
 
+void ControlLibrary::SetHost(const HostSeams &host)
+{
+    UseHostSeams(host);
+}
+
 } // namespace vlt

@@ -1,7 +1,8 @@
 #pragma once
 // Bases for writing controls and control libraries: UserControl keeps the site
 // a container gives and answers for it when there is none; ControlLibrary is
-// the plugin root whose self-registration enters every ProgID it lists.
+// the plugin root whose self-registration enters every ProgID it lists and
+// that takes the program's seams.
 
 #include <QWidget>
 
@@ -43,6 +44,7 @@ public:
     using QObject::QObject;
     bool RegisterServer(const QString &programFolder, const QString &library, QString *error) override;
     bool UnregisterServer(const QString &programFolder, const QString &library, QString *error) override;
+    void SetHost(const HostSeams &host) override;
 };
 
 } // namespace vlt

@@ -1,7 +1,6 @@
 #include "platform/forms/events.h"
 
-#include "core/lib/errorseam.h"
-#include "core/lib/texts.h"
+#include "platform/base/seams.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,11 +1,10 @@
 #include "platform/forms/textbox.h"
 
+#include "platform/base/seams.h"
 #include "platform/codes/inputcodes.h"
 #include "platform/forms/controlbase.h"
 #include "platform/forms/events.h"
 #include "platform/forms/fonts.h"
-
-#include "core/lib/texts.h"
 
 #include <QApplication>
 #include <QFocusEvent>

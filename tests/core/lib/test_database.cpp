@@ -381,6 +381,10 @@ private slots:
         QVERIFY(rs);
         QVERIFY(!rs->IsOpen());
         QVERIFY_THROWS_EXCEPTION(vlt::db::DbError, rs->EOF_());
+        // So does the lists' way through the seam; a good query has its rows.
+        auto listed = vlt::program::OpenRecordset(QStringLiteral("SELECT * FROM tbl_Nothing"));
+        QVERIFY(listed && !listed->IsOpen());
+        QCOMPARE(vlt::program::OpenRecordset(QStringLiteral("SELECT * FROM tbl_Prefs"))->RecordCount(), 8);
         QVERIFY(reports.entries.isEmpty());
     }
 
@@ -549,6 +553,11 @@ private slots:
             QVERIFY(rs);
             QCOMPARE(rs->RecordCount(), rows);
         }
+        // The lists open theirs through the seam this library installed: the same.
+        auto listed = vlt::program::OpenRecordsetAndOr(sql);
+        QCOMPARE(bool(listed), rows >= 0);
+        if (listed)
+            QCOMPARE(listed->RecordCount(), rows);
         QVERIFY(reports.entries.isEmpty());
     }
 

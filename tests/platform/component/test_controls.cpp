@@ -1,7 +1,8 @@
 // Controls by ProgID: a test control library is registered in a copied
 // program folder, created by its ProgID, loaded from design data, written
 // back, raises an event whose by-reference argument the host changes, and is
-// unregistered; missing and broken libraries are errors, never crashes.
+// unregistered; missing and broken libraries are errors, never crashes; the
+// library reads the program's texts and reports through the program's seams.
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "platform/base/filefixture.h"
+#include "platform/base/seamfixture.h"
 #include "platform/component/container.h"
 #include "platform/component/controlloader.h"
 #include "platform/component/registry.h"
@@ -265,6 +267,44 @@ private slots:
         QTest::keyClicks(w, QStringLiteral("axc"));
         QCOMPARE(handler.seen, (QList<short>{'a', 'x', 'c'}));
         QCOMPARE(w->property("Caption").toString(), QStringLiteral("bc"));
+    }
+
+    // The library links its own copy of the lowest layer; what the program
+    // installed there after the library was loaded reaches it all the same.
+    void hostTextsAndReports_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("title") << 30 << QString() << "Vorlanta-Fehler";
+        QTest::newRow("marker filled") << 1262 << "50" << "voll 50/@2";
+        QTest::newRow("missing number") << 4 << "x" << "";
+    }
+    void hostTextsAndReports()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, argument);
+        QFETCH(QString, text);
+        const fixture::Texts texts({{30, QStringLiteral("Vorlanta-Fehler")}, {1262, QStringLiteral("voll @1/@2")}});
+        vlt::InstallErrorWording([](const QString &message) { return QStringLiteral("Worded: ") + message; });
+        QWidget form;
+        ControlContainer host(&form);
+        host.SetFolder(m_folder);
+        QString error;
+        ControlSite *site = host.PlaceByProgID(QStringLiteral("btn_Texts"), kProgId, &error);
+        QVERIFY2(site, qPrintable(error));
+        QString shown;
+        QVERIFY(QMetaObject::invokeMethod(site->Control(), "Translated", Q_RETURN_ARG(QString, shown),
+                                          Q_ARG(int, number), Q_ARG(QString, argument)));
+        QCOMPARE(shown, text);
+
+        fixture::Reports reports;
+        QVERIFY(QMetaObject::invokeMethod(site->Control(), "Fail", Q_ARG(QString, QStringLiteral("Datei fehlt"))));
+        vlt::InstallErrorWording(nullptr);
+        QCOMPARE(reports.entries.size(), 1);
+        QVERIFY(reports.entries[0].isError);
+        QCOMPARE(reports.entries[0].title, QStringLiteral("Vorlanta-Fehler"));
+        QCOMPARE(reports.entries[0].message, QStringLiteral("Worded: Datei fehlt"));
     }
 
     void creationErrors_data()

@@ -1,6 +1,6 @@
 // The three-state check box: its value rules and the order of its events.
 
-#include "core/lib/reportfixture.h"
+#include "platform/base/seamfixture.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/pics.h"
 

@@ -1,6 +1,6 @@
 // The one clock and its timers, driven by hand: no test waits on the wall clock.
 
-#include "core/lib/reportfixture.h"
+#include "platform/base/seamfixture.h"
 #include "platform/forms/clock.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 // properties, modal shows answered without blocking, keys, title drag, and
 // handlers whose exceptions are reported instead of crashing.
 
-#include "core/lib/reportfixture.h"
+#include "platform/base/seamfixture.h"
 #include "platform/forms/events.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"

@@ -1,7 +1,7 @@
 // The small window services: hourglass guard, opacity, font mapping, input
 // switch-off, deferred calls, plain tool tips and the picture store.
 
-#include "core/lib/reportfixture.h"
+#include "platform/base/seamfixture.h"
 #include "platform/base/progpath.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/controlbase.h"

@@ -4,7 +4,7 @@
 
 #include "platform/forms/textbox.h"
 
-#include "core/lib/texts.h"
+#include "platform/base/seamfixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -121,7 +121,7 @@ private slots:
         QFETCH(bool, pasted);
         QFETCH(QString, text);
         QFETCH(QString, hint);
-        vlt::SetText(1262, QStringLiteral("full @1/@2"));
+        const fixture::Texts texts({{1262, QStringLiteral("full @1/@2")}});
         TextBox box(nullptr, multiLine);
         box.SetMaxLength(50);
         box.resize(300, multiLine ? 80 : 24);

@@ -1,9 +1,11 @@
 // A tiny control library built only for the tests: one control with a
 // property of each bag kind, an event with a by-reference argument, and the
-// extender and ambient properties in use.
+// extender and ambient properties in use, and a text and an error of the
+// host read and reported through the library's own copy of the seams.
 
 #include <QKeyEvent>
 
+#include "platform/base/seams.h"
 #include "platform/component/usercontrol.h"
 
 namespace {
@@ -53,6 +55,11 @@ public:
             ext->setProperty("ToolTipText", v);
         PropertyChanged(QStringLiteral("ToolTipText"));
     }
+
+    // Text n of the host's language, its marker @1 filled.
+    Q_INVOKABLE QString Translated(int number, const QString &p1) const { return vlt::GetText(number, p1); }
+    // An error under the host's title text 30.
+    Q_INVOKABLE void Fail(const QString &message) const { vlt::ReportError(vlt::GetText(30), message); }
 
     Q_INVOKABLE QString ExtenderName() const
     {
