@@ -126,8 +126,12 @@ void Recordset::Read()
     std::shared_ptr<const TableInfo> table;
     QByteArray keyed;
     int keyCount = 0;
+    bool unchecked = false;
     if (tr.keyInsertAt >= 0) {
-        table = c.Table(tr.sourceName);
+        table = c.CachedTable(tr.sourceName);
+        unchecked = table != nullptr;
+        if (!unchecked)
+            table = c.Table(tr.sourceName);
         if (table && !table->isView) {
             QByteArray keys;
             if (table->keyIsRowid) {
@@ -173,6 +177,12 @@ void Recordset::Read()
         if (BindLifted(st, tr) != SQLITE_OK)
             c.Fail();
         rc = sqlite3_step(st);
+    }
+    // A table taken from the cache is checked now, inside the statement's
+    // snapshot; after a change of schema the table is read anew.
+    if (unchecked && (rc == SQLITE_ROW || rc == SQLITE_DONE) && !c.TablesCurrent()) {
+        st = Statement();
+        return Read();
     }
 
     const int ncols = sqlite3_column_count(st);
