@@ -302,13 +302,16 @@ QString ListedObjectsSql(int venueID, const QString &search)
 QString TakenObjectsSql(const TimeWindow &window, int objectID)
 {
     // The reservations are found through the date indexes first; the window
-    // condition then decides, so the answer is the condition's own.
-    QString sql = QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE ReservationID IN "
-                                 "(SELECT ReservationID FROM tbl_Reservations WHERE")
-                  + WindowCondition(window) + QStringLiteral("AND") + WindowIndexBound(window) + QStringLiteral(")");
-    if (objectID != 0)
-        sql += QStringLiteral(" AND VenueObjectFX=") + QString::number(objectID);
-    return sql;
+    // condition then decides, so the answer is the condition's own. For all
+    // objects the query reads them straight; for one object through a list
+    // of keys, or the database would walk the object's whole history.
+    if (objectID == 0)
+        return QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE")
+               + WindowCondition(window) + QStringLiteral("AND") + WindowIndexBound(window);
+    return QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE ReservationID IN "
+                          "(SELECT ReservationID FROM tbl_Reservations WHERE")
+           + WindowCondition(window) + QStringLiteral("AND") + WindowIndexBound(window)
+           + QStringLiteral(") AND VenueObjectFX=") + QString::number(objectID);
 }
 
 QString TakingReservationSql(int objectID, const TimeWindow &window)
