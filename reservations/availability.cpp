@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace vlt {
@@ -85,6 +86,14 @@ void CopyRest(forms::PushButton *button, const Look &look)
     button->SetPictureNormal(look.rest);
     button->SetPictureActive(look.rest);
     button->SetPicture(look.rest);
+}
+
+// The same value shown the same way: of one type, texts equal to the letter.
+bool SameValue(const Variant &a, const Variant &b)
+{
+    if (a.type() != b.type())
+        return false;
+    return a.isText() ? a.rawText() == b.rawText() : a == b;
 }
 
 // A number as SQL reads it, whatever the locale.
@@ -278,16 +287,31 @@ void frm_Availability::SetFilter(const QString &vSearchString, bool vClearSelect
     ShowObjectsList(CurrentWindow(), search, vClearSelected);
 }
 
+QString ListedObjectsSql(int venueID, const QString &search)
+{
+    // Only the columns a card shows: a wider row costs the sort and the copy
+    // of every listing. Equal Sort values keep the order of their keys, as
+    // renumbering does.
+    const QString columns = QStringLiteral("SELECT VenueObjectID, ObjectTypeFX, ObjectText, Persons FROM tbl_VenueObjects");
+    if (venueID != 0)
+        return columns + QStringLiteral(" WHERE VenueFX=") + QString::number(venueID) + search
+               + QStringLiteral(" ORDER BY Sort, VenueObjectID");
+    return columns + QStringLiteral(" WHERE 1=1 ") + search + QStringLiteral(" ORDER BY VenueFX, Sort, VenueObjectID");
+}
+
 QString TakenObjectsSql(const TimeWindow &window, int objectID)
 {
     // The reservations are found through the date indexes first; the window
-    // condition then decides, so the answer is the condition's own.
-    QString sql = QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE ReservationID IN "
-                                 "(SELECT ReservationID FROM tbl_Reservations WHERE")
-                  + WindowCondition(window) + QStringLiteral("AND") + WindowIndexBound(window) + QStringLiteral(")");
-    if (objectID != 0)
-        sql += QStringLiteral(" AND VenueObjectFX=") + QString::number(objectID);
-    return sql;
+    // condition then decides, so the answer is the condition's own. For all
+    // objects the query reads them straight; for one object through a list
+    // of keys, or the database would walk the object's whole history.
+    if (objectID == 0)
+        return QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE")
+               + WindowCondition(window) + QStringLiteral("AND") + WindowIndexBound(window);
+    return QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE ReservationID IN "
+                          "(SELECT ReservationID FROM tbl_Reservations WHERE")
+           + WindowCondition(window) + QStringLiteral("AND") + WindowIndexBound(window)
+           + QStringLiteral(") AND VenueObjectFX=") + QString::number(objectID);
 }
 
 QString TakingReservationSql(int objectID, const TimeWindow &window)
@@ -405,14 +429,7 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         pic_Object[i]->SetTag(QString());
     m_firstIdleCard = 1;
 
-    const GlobalState &g = G();
-    // Equal Sort values keep the order of their keys, as renumbering does.
-    const QString sql = g.CurrentVenueID != 0
-                            ? QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueFX=")
-                                  + QString::number(g.CurrentVenueID) + vSearch
-                                  + QStringLiteral(" ORDER BY Sort, VenueObjectID")
-                            : QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE 1=1 ") + vSearch
-                                  + QStringLiteral(" ORDER BY VenueFX, Sort, VenueObjectID");
+    const QString sql = ListedObjectsSql(G().CurrentVenueID, vSearch);
     RecordsetPtr rs;
     QString failure;
     int count = 0;
@@ -447,19 +464,22 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
             if (free != m_ShowOK)
                 continue;
 
-            const QString key = QStringLiteral("ID=") + QString::number(id);
-            bool sel = IsSelected(key);
-            // A listed taken object never stays selected.
-            if (!free) {
-                RemoveSelected(key);
-                sel = false;
+            bool sel = false;
+            if (ObjectSelected.Count() > 0) {
+                const QString key = QStringLiteral("ID=") + QString::number(id);
+                sel = IsSelected(key);
+                // A listed taken object never stays selected.
+                if (!free) {
+                    RemoveSelected(key);
+                    sel = false;
+                }
             }
             const int shown = int(faces.size());
-            const Variant persons = rs->Field(personsField);
+            Variant persons = rs->Field(personsField);
+            const QString &word = ToDouble(persons) > 1 ? more : one;
             faces.push_back(CardFace{id, type, free, sel, kCardPitchX * (shown % kCardsPerRow),
                                      kCardPitchY * (shown / kCardsPerRow), rs->Field(textField).toText(),
-                                     QStringLiteral("(") + persons.toText() + QLatin1Char(' ')
-                                         + (ToDouble(persons) > 1 ? more : one) + QStringLiteral(")")});
+                                     std::move(persons), word});
         }
     }
 
@@ -468,6 +488,14 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         AddCard();
     QList<QRect> boxes;
     boxes.reserve(shown);
+    // Each look is looked up once per listing, whatever the cards share it.
+    std::map<std::pair<const char *, int>, Look> looks;
+    const auto lookOf = [&looks](const char *array, int type) -> const Look & {
+        auto it = looks.find({array, type});
+        if (it == looks.end())
+            it = looks.emplace(std::pair{array, type}, StoreLook(array, type)).first;
+        return it->second;
+    };
     for (int k = 0; k < shown; ++k) {
         const std::size_t c = std::size_t(k + 1);
         CardFace &face = faces[std::size_t(k)];
@@ -480,10 +508,10 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         const bool whole = was.id == 0 || pic_Object[c]->isHidden();
         if (whole || face.free != was.free || face.selected != was.selected || face.type != was.type) {
             if (face.free) {
-                CopyLook(btn_Object[c], StoreLook(face.selected ? "pic_ObjectSel" : "pic_ObjectOK", face.type));
+                CopyLook(btn_Object[c], lookOf(face.selected ? "pic_ObjectSel" : "pic_ObjectOK", face.type));
                 btn_Object[c]->SetTag(QStringLiteral("OK"));
             } else {
-                CopyRest(btn_Object[c], StoreLook("pic_ObjectNOK", face.type));
+                CopyRest(btn_Object[c], lookOf("pic_ObjectNOK", face.type));
                 btn_Object[c]->SetTag(QStringLiteral("NOK"));
             }
         }
@@ -495,8 +523,9 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
             lbl_Object[c]->SetCaption(face.text);
         if (whole || face.type != was.type)
             lbl_Object[c]->SetTag(QString::number(face.type));
-        if (whole || face.persons != was.persons)
-            lbl_Persons[c]->SetCaption(face.persons);
+        if (whole || face.personsWord != was.personsWord || !SameValue(face.persons, was.persons))
+            lbl_Persons[c]->SetCaption(QStringLiteral("(") + face.persons.toText() + QLatin1Char(' ')
+                                       + face.personsWord + QLatin1Char(')'));
         if (whole) {
             btn_Object[c]->show();
             lbl_Object[c]->show();

@@ -33,6 +33,9 @@ namespace vlt {
 
 class TimeBar;
 
+// The objects the page lists: the venue's (all venues' when venueID is 0),
+// narrowed by search (a condition starting with " AND "), in card order.
+QString ListedObjectsSql(int venueID, const QString &search);
 // The keys of the objects that active reservations take in the window, each
 // with one such reservation; one object's alone when objectID is not 0.
 QString TakenObjectsSql(const TimeWindow &window, int objectID);
@@ -252,8 +255,9 @@ private:
         int x = 0;
         int y = 0;
         QString text;
-        QString persons;
-        bool operator==(const CardFace &) const = default;
+        Variant persons;     // its caption is made only when this
+        QString personsWord; // or the word differs from the card's
+
     };
     std::vector<CardFace> m_cardFaces;
 };

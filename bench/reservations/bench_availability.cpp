@@ -96,8 +96,8 @@ int main(int argc, char **argv)
                    raw, "prepare");
     sqlite3_stmt *objectsSt = nullptr;
     benchdb::Check(sqlite3_prepare_v2(raw,
-                                      "SELECT VenueObjectID, ObjectText, Persons FROM tbl_VenueObjects "
-                                      "WHERE VenueFX=1 ORDER BY Sort",
+                                      "SELECT VenueObjectID, ObjectTypeFX, ObjectText, Persons FROM "
+                                      "tbl_VenueObjects WHERE VenueFX=1 ORDER BY Sort, VenueObjectID",
                                       -1, &objectsSt, nullptr),
                    raw, "prepare");
     sqlite3_stmt *takenSt = nullptr;
@@ -113,16 +113,23 @@ int main(int argc, char **argv)
         sqlite3_step(longestSt);
         const double longest = sqlite3_column_double(longestSt, 0);
         sqlite3_reset(longestSt);
-        while (sqlite3_step(objectsSt) == SQLITE_ROW)
+        // The values a card shows, read as the program reads them.
+        long sum = 0;
+        while (sqlite3_step(objectsSt) == SQLITE_ROW) {
+            sum += sqlite3_column_int(objectsSt, 0) + sqlite3_column_int(objectsSt, 1) + sqlite3_column_int(objectsSt, 3);
+            sum += sqlite3_column_bytes(objectsSt, 2) + (sqlite3_column_text(objectsSt, 2) != nullptr);
             ++rows;
+        }
         sqlite3_reset(objectsSt);
         sqlite3_bind_double(takenSt, 1, w.from);
         sqlite3_bind_double(takenSt, 2, w.to);
         sqlite3_bind_double(takenSt, 3, longest);
-        while (sqlite3_step(takenSt) == SQLITE_ROW)
+        while (sqlite3_step(takenSt) == SQLITE_ROW) {
+            sum += sqlite3_column_int(takenSt, 0) + sqlite3_column_int(takenSt, 1);
             ++rows;
+        }
         sqlite3_reset(takenSt);
-        return rows;
+        return rows + (sum == -1);
     };
 
     // The last reservations lie two months after the working day. A new day
@@ -149,11 +156,15 @@ int main(int argc, char **argv)
     const auto queriesAlone = [&](double day) {
         const vlt::TimeWindow window{benchdb::AtHour(day, 10), benchdb::AtHour(day, 12)};
         const auto t = Clock::now();
-        auto objectsRs = vlt::OpenRecordset(
-            QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueFX=1 ORDER BY Sort, VenueObjectID"));
+        auto objectsRs = vlt::OpenRecordset(vlt::ListedObjectsSql(1, QString()));
+        for (; !objectsRs->EOF_(); objectsRs->MoveNext())
+            for (int f = 0; f < 4; ++f)
+                objectsRs->Field(f);
         auto takenRs = vlt::OpenRecordset(vlt::TakenObjectsSql(window, 0));
-        for (; !takenRs->EOF_(); takenRs->MoveNext())
+        for (; !takenRs->EOF_(); takenRs->MoveNext()) {
             takenRs->Field(0);
+            takenRs->Field(1);
+        }
         return Ms(t);
     };
     const auto rawOf = [&](double day) {

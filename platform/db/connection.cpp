@@ -387,20 +387,29 @@ int PreparedStatement::Execute(const std::vector<Variant> &values)
     return sqlite3_total_changes64(db) == before ? 0 : sqlite3_changes(db);
 }
 
-std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
+bool Connection::TablesCurrent()
 {
     // Another program may have changed a table's columns meanwhile: SQLite
     // counts every schema change in the file's schema cookie.
-    {
-        Statement st = Prepare("PRAGMA schema_version");
-        if (sqlite3_step(st) != SQLITE_ROW)
-            Fail();
-        const int version = sqlite3_column_int(st, 0);
-        if (version != m_tablesVersion) {
-            m_tables.clear();
-            m_tablesVersion = version;
-        }
-    }
+    Statement st = Prepare("PRAGMA schema_version");
+    if (sqlite3_step(st) != SQLITE_ROW)
+        Fail();
+    const int version = sqlite3_column_int(st, 0);
+    if (version == m_tablesVersion)
+        return true;
+    m_tables.clear();
+    m_tablesVersion = version;
+    return false;
+}
+
+std::shared_ptr<const TableInfo> Connection::CachedTable(const QString &name) const
+{
+    return m_tables.value(name.toLower());
+}
+
+std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
+{
+    TablesCurrent();
     const QString key = name.toLower();
     const auto found = m_tables.constFind(key);
     if (found != m_tables.constEnd())

@@ -141,6 +141,12 @@ private:
     void Probe();
     // The table or view of that name, cached; nullptr when there is none.
     std::shared_ptr<const TableInfo> Table(const QString &name);
+    // The same from the cache alone, unchecked: a reader that runs its
+    // statement first checks TablesCurrent inside the statement's snapshot,
+    // which costs no lock of its own.
+    std::shared_ptr<const TableInfo> CachedTable(const QString &name) const;
+    // False (and the cache emptied) when the schema changed since it was read.
+    bool TablesCurrent();
     // A write inside a transaction that SQLite rolled back on its own (a full
     // disk, an I/O error) must not go on in autocommit: the scope fails.
     void CheckTransactionAlive();

@@ -385,6 +385,27 @@ private slots:
         QCOMPARE(NameColour(card), QColor(51, 42, 41));
     }
 
+    // The same listing after another language's words came in shows them,
+    // though every card keeps its object and its count.
+    void personsWordFollowsTheLanguage()
+    {
+        List(1, 10.0, 11.0, true);
+        const int several = CardOf(QStringLiteral("Tisch 3"));
+        const int none = CardOf(QStringLiteral("O'Brien's Ecke"));
+        QVERIFY(several > 0 && none > 0);
+        SetText(110, QStringLiteral("persons"));
+        SetText(114, QStringLiteral("person"));
+        List(1, 10.0, 11.0, true);
+        const QString severalCaption = View().lbl_Persons[std::size_t(several)]->Caption();
+        const QString noneCaption = View().lbl_Persons[std::size_t(none)]->Caption();
+        SetText(110, QStringLiteral("Personen"));
+        SetText(114, QStringLiteral("Person"));
+        QCOMPARE(severalCaption, QStringLiteral("(6 persons)"));
+        QCOMPARE(noneCaption, QStringLiteral("(0 person)"));
+        List(1, 10.0, 11.0, true);
+        QCOMPARE(View().lbl_Persons[std::size_t(several)]->Caption(), QStringLiteral("(6 Personen)"));
+    }
+
     void clickToggles_data()
     {
         QTest::addColumn<QString>("target");
