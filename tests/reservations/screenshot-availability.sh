@@ -2,7 +2,8 @@
 # A screenshot of the availability page of the running program under Xvfb: a
 # copy of the program folder gets a fixture database with one venue of twelve
 # objects, four of them taken for the whole of today, and the main window's
-# screenshot script takes the picture into <artifacts>/availability-page.png.
+# screenshot script takes the picture in German and in English into
+# <artifacts>/availability-page-{Deutsch,English}.png.
 #   VLT_DIST       program folder to copy (default build/dist)
 #   VLT_ARTIFACTS  where the screenshot goes (default build/artifacts)
 set -euo pipefail
@@ -32,7 +33,11 @@ INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListClient, Per
 INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (3, 1), (7, 2), (8, 3), (11, 4), (1, 5), (2, 6);
 SQL
 
-LANG=de_DE.UTF-8 VLT_DIST="$work/dist" VLT_ARTIFACTS="$work/shot" bash scripts/screenshot-main.sh
 mkdir -p "$OUT"
-mv "$work/shot/main-window.png" "$OUT/availability-page.png"
-echo "screenshot: $OUT/availability-page.png"
+for language in Deutsch English; do
+  locale=$([ "$language" = Deutsch ] && echo de_DE.UTF-8 || echo en_US.UTF-8)
+  sqlite3 -bail "$db" "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1"
+  LANG=$locale VLT_DIST="$work/dist" VLT_ARTIFACTS="$work/shot" bash scripts/screenshot-main.sh
+  mv "$work/shot/main-window.png" "$OUT/availability-page-$language.png"
+  echo "screenshot: $OUT/availability-page-$language.png"
+done
