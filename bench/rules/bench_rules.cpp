@@ -167,13 +167,13 @@ int main(int argc, char **argv)
             double p = 0, r = 0;
             bool viaProgram = false, viaRaw = false;
             for (int side = 0; side < 2; ++side) {
-                const auto t0 = Clock::now();
+                const auto start = Clock::now();
                 if ((side == 0) == (i % 2 == 0)) {
                     viaProgram = program(s);
-                    p = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                    p = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 } else {
                     viaRaw = rawSeries(s);
-                    r = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                    r = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 }
             }
             same = same && viaProgram == viaRaw;
