@@ -610,15 +610,8 @@ private slots:
         for (const char *sql : {"SELECT * FROM tbl_Reservations ORDER BY ReservationID",
                                 "SELECT ReservationFX, VenueObjectFX FROM tbl_ResvObjects ORDER BY ReservationFX, VenueObjectFX",
                                 "SELECT * FROM tbl_Clients ORDER BY ClientID",
-                                "SELECT ClientFX, PrefFX FROM tbl_ClientsPrefs ORDER BY ClientFX, PrefFX"}) {
-            auto rs = OpenRecordset(QString::fromLatin1(sql));
-            for (; !rs->EOF_(); rs->MoveNext()) {
-                QStringList values;
-                for (int i = 0; i < rs->FieldCount(); ++i)
-                    values << rs->Field(i).toText();
-                lines << values.join(QLatin1Char('|'));
-            }
-        }
+                                "SELECT ClientFX, PrefFX FROM tbl_ClientsPrefs ORDER BY ClientFX, PrefFX"})
+            lines << fixture::RowTexts(QString::fromLatin1(sql));
         return lines;
     }
 

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/reportfixture.h"
 #include "platform/db/connection.h"
@@ -45,6 +46,21 @@ inline void UseDatabase(const QString &path)
 inline void Exec(const QString &sql)
 {
     vlt::G().DbConnection->Execute(sql);
+}
+
+// The rows of a query on the program's connection, each as its fields' texts
+// joined by "|".
+inline QStringList RowTexts(const QString &sql)
+{
+    QStringList lines;
+    auto rs = vlt::OpenRecordset(sql);
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        QStringList values;
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            values << rs->Field(i).toText();
+        lines << values.join(QLatin1Char('|'));
+    }
+    return lines;
 }
 
 inline void CloseDatabase()

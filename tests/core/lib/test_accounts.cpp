@@ -22,15 +22,7 @@ using fixture::Exec;
 
 QString Rows(const QString &sql)
 {
-    auto rs = vlt::OpenRecordset(sql);
-    QStringList rows;
-    for (; !rs->EOF_(); rs->MoveNext()) {
-        QStringList fields;
-        for (int i = 0; i < rs->FieldCount(); ++i)
-            fields << rs->Field(i).toText();
-        rows << fields.join(QLatin1Char('|'));
-    }
-    return rows.join(QLatin1Char('\n'));
+    return fixture::RowTexts(sql).join(QLatin1Char('\n'));
 }
 
 QString StoredPassword(int userID)

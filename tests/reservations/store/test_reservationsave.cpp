@@ -161,18 +161,7 @@ QString WrittenRows(const QString &repeats)
     return keys.join(QLatin1Char(' '));
 }
 
-QStringList Rows(const QString &sql)
-{
-    QStringList lines;
-    auto rs = vlt::OpenRecordset(sql);
-    for (; !rs->EOF_(); rs->MoveNext()) {
-        QStringList values;
-        for (int i = 0; i < rs->FieldCount(); ++i)
-            values << rs->Field(i).toText();
-        lines << values.join(QLatin1Char('|'));
-    }
-    return lines;
-}
+using fixture::RowTexts;
 
 ReservationInput Input(int id, const QString &objects, const QString &begin, const QString &end,
                        int recurrency = 1, int repetitions = 0)
@@ -224,8 +213,8 @@ ReservationInput Shown(ReservationInput in)
 // Everything a reservation save writes, as text.
 QStringList Everything()
 {
-    return Dump() + Rows(QStringLiteral("SELECT * FROM tbl_Clients ORDER BY ClientID"))
-           + Rows(QStringLiteral("SELECT ClientFX, PrefFX FROM tbl_ClientsPrefs ORDER BY ClientFX, PrefFX"));
+    return Dump() + RowTexts(QStringLiteral("SELECT * FROM tbl_Clients ORDER BY ClientID"))
+           + RowTexts(QStringLiteral("SELECT ClientFX, PrefFX FROM tbl_ClientsPrefs ORDER BY ClientFX, PrefFX"));
 }
 
 // Runs action as another workstation would: on a connection of its own, in
@@ -432,7 +421,7 @@ private slots:
         QCOMPARE(Dump(), after);
         QCOMPARE(WrittenRows(repeats), written);
         // No object rows of deleted reservations stay behind.
-        QCOMPARE(Rows(QStringLiteral("SELECT Count(*) FROM tbl_ResvObjects WHERE ReservationFX NOT IN "
+        QCOMPARE(RowTexts(QStringLiteral("SELECT Count(*) FROM tbl_ResvObjects WHERE ReservationFX NOT IN "
                                      "(SELECT ReservationID FROM tbl_Reservations)")),
                  QStringList{"0"});
     }
@@ -503,7 +492,7 @@ private slots:
         const QString shared = QStringLiteral("5|10:00 - 12:00|Berg, Anna|Berg|4|4|1|Tisch 1, Tisch 2|"
                                               "Saal (Tisch 1, Tisch 2)|Wöchentlich, 2 Reservationen|2|Bestätigt|"
                                               "Vegan, Fensterplatz|Anna Admin");
-        QCOMPARE(Rows(QStringLiteral("SELECT ") + columns
+        QCOMPARE(RowTexts(QStringLiteral("SELECT ") + columns
                       + QStringLiteral(" FROM tbl_Reservations WHERE ReservationID>=24 ORDER BY ReservationID")),
                  (QStringList{shared, shared}));
         auto rs = vlt::OpenRecordset(QStringLiteral("SELECT Created, MutDate FROM tbl_Reservations "
@@ -521,7 +510,7 @@ private slots:
     {
         auto input = Input(0, "21", "2025-07-07 22:00", "2025-07-08 02:00");
         QCOMPARE(vlt::SaveReservation(input).outcome, SaveOutcome::Saved);
-        QCOMPARE(Rows(QStringLiteral("SELECT ListDate, ObjectsCount, ListReserved, ReservedLetter, ListRepeats "
+        QCOMPARE(RowTexts(QStringLiteral("SELECT ListDate, ObjectsCount, ListReserved, ReservedLetter, ListRepeats "
                                      "FROM tbl_Reservations WHERE ReservationID=24")),
                  QStringList{"22:00 - 08.07.2025 02:00|0|Bank|Terrasse (Bank)|Keine Wiederholung"});
     }
@@ -544,7 +533,7 @@ private slots:
         QFETCH(QString, listDate);
         auto input = Input(0, "21", begin, end);
         QCOMPARE(vlt::SaveReservation(input).outcome, SaveOutcome::Saved);
-        QCOMPARE(Rows(QStringLiteral("SELECT ListDate FROM tbl_Reservations WHERE ReservationID=%1")
+        QCOMPARE(RowTexts(QStringLiteral("SELECT ListDate FROM tbl_Reservations WHERE ReservationID=%1")
                           .arg(input.ReservationID)),
                  QStringList{listDate});
     }
@@ -556,7 +545,7 @@ private slots:
         const double today = vlt::Today();
         auto inPlace = Input(20, "11", "2025-06-02 11:00", "2025-06-02 13:00", 4, 3);
         QCOMPARE(vlt::SaveReservation(inPlace).outcome, SaveOutcome::Saved);
-        QCOMPARE(Rows(QStringLiteral("SELECT ReservationID, Created, MutUser, ListClient FROM tbl_Reservations "
+        QCOMPARE(RowTexts(QStringLiteral("SELECT ReservationID, Created, MutUser, ListClient FROM tbl_Reservations "
                                      "WHERE ReservationID IN (7, 20, 21, 22) ORDER BY ReservationID")),
                  (QStringList{"7|01.01.2020|Earlier|Old, Text", "20|01.01.2020|Anna Admin|Berg, Anna",
                               "21|01.01.2020|Anna Admin|Berg, Anna", "22|01.01.2020|Earlier|Old, Text"}));
@@ -598,24 +587,24 @@ private slots:
         QCOMPARE(vlt::SaveReservation(input).outcome, SaveOutcome::Saved);
         QCOMPARE(input.CustomerID, 6);
         const QString date = vlt::VLocale::ShortDate(today);
-        const QStringList client = Rows(QStringLiteral("SELECT ClientID, SalutationFX, LastName, FirstName, Phone, "
+        const QStringList client = RowTexts(QStringLiteral("SELECT ClientID, SalutationFX, LastName, FirstName, Phone, "
                                                        "Created, MutDate, MutUser FROM tbl_Clients WHERE ClientID=6"));
         QCOMPARE(client.size(), 1);
         QVERIFY2(client.first().startsWith("6|2|Berg|Anna|0301234|"), qPrintable(client.first()));
         QVERIFY(client.first().endsWith("|Anna Admin"));
-        QCOMPARE(Rows(QStringLiteral("SELECT PrefFX FROM tbl_ClientsPrefs WHERE ClientFX=6 ORDER BY PrefFX")),
+        QCOMPARE(RowTexts(QStringLiteral("SELECT PrefFX FROM tbl_ClientsPrefs WHERE ClientFX=6 ORDER BY PrefFX")),
                  (QStringList{"1", "7"}));
-        QCOMPARE(Rows(QStringLiteral("SELECT ClientFX, Prefs FROM tbl_Reservations WHERE ReservationID=24")),
+        QCOMPARE(RowTexts(QStringLiteral("SELECT ClientFX, Prefs FROM tbl_Reservations WHERE ReservationID=24")),
                  QStringList{"6|Vegetarisch, Stammgast"});
 
         // The known customer: fields and ticks replaced, Created kept.
         auto again = Input(7, "12", "2025-06-03 10:00", "2025-06-03 12:00");
         again.Prefs[3] = true;
         QCOMPARE(vlt::SaveReservation(again).outcome, SaveOutcome::Saved);
-        QCOMPARE(Rows(QStringLiteral("SELECT ClientID, SalutationFX, LastName, Created, MutUser FROM tbl_Clients "
+        QCOMPARE(RowTexts(QStringLiteral("SELECT ClientID, SalutationFX, LastName, Created, MutUser FROM tbl_Clients "
                                      "WHERE ClientID=5")),
                  QStringList{"5|2|Berg|01.01.2020|Anna Admin"});
-        QCOMPARE(Rows(QStringLiteral("SELECT PrefFX FROM tbl_ClientsPrefs WHERE ClientFX=5")), QStringList{"3"});
+        QCOMPARE(RowTexts(QStringLiteral("SELECT PrefFX FROM tbl_ClientsPrefs WHERE ClientFX=5")), QStringList{"3"});
     }
 
     // A collision refuses the save and changes nothing: not the customer, not
@@ -623,7 +612,7 @@ private slots:
     void collisionChangesNothing()
     {
         const QStringList before = Dump();
-        const QStringList clients = Rows(QStringLiteral("SELECT * FROM tbl_Clients"));
+        const QStringList clients = RowTexts(QStringLiteral("SELECT * FROM tbl_Clients"));
         // Rebuilding the series as a daily one meets the single reservation 7.
         auto input = Changed(Input(20, "11,12", "2025-06-02 10:00", "2025-06-02 12:00", 2, 3));
         input.DropModifiedOccurrences = true;
@@ -634,7 +623,7 @@ private slots:
         QCOMPARE(input.ReservationID, 20);
         QCOMPARE(input.CustomerID, 0);
         QCOMPARE(Dump(), before);
-        QCOMPARE(Rows(QStringLiteral("SELECT * FROM tbl_Clients")), clients);
+        QCOMPARE(RowTexts(QStringLiteral("SELECT * FROM tbl_Clients")), clients);
     }
 
     // A failure anywhere in the save rolls every step back.
@@ -677,8 +666,8 @@ private slots:
             fixture::UseDatabase(m_path);
         }
         const QStringList before = Dump();
-        const QStringList clients = Rows(QStringLiteral("SELECT * FROM tbl_Clients"));
-        const QStringList prefs = Rows(QStringLiteral("SELECT * FROM tbl_ClientsPrefs"));
+        const QStringList clients = RowTexts(QStringLiteral("SELECT * FROM tbl_Clients"));
+        const QStringList prefs = RowTexts(QStringLiteral("SELECT * FROM tbl_ClientsPrefs"));
         const int key = input.ReservationID;
 
         const auto result = vlt::SaveReservation(input);
@@ -687,8 +676,8 @@ private slots:
         QCOMPARE(input.ReservationID, key);
         QCOMPARE(input.CustomerID, 5);
         QCOMPARE(Dump(), before);
-        QCOMPARE(Rows(QStringLiteral("SELECT * FROM tbl_Clients")), clients);
-        QCOMPARE(Rows(QStringLiteral("SELECT * FROM tbl_ClientsPrefs")), prefs);
+        QCOMPARE(RowTexts(QStringLiteral("SELECT * FROM tbl_Clients")), clients);
+        QCOMPARE(RowTexts(QStringLiteral("SELECT * FROM tbl_ClientsPrefs")), prefs);
         QVERIFY(!G().DbConnection->InTransaction());
     }
 
@@ -769,7 +758,7 @@ private slots:
             ReservationInput fresh = Shown(input);
             fresh.CustomerID = 0;
             QCOMPARE(vlt::SaveReservation(fresh).outcome, SaveOutcome::Saved);
-            QCOMPARE(Rows(QStringLiteral("SELECT Count(*) FROM tbl_Clients WHERE ClientID=5")), QStringList{"0"});
+            QCOMPARE(RowTexts(QStringLiteral("SELECT Count(*) FROM tbl_Clients WHERE ClientID=5")), QStringList{"0"});
             return;
         }
         // Read again, it saves: the other's change of what this save doesn't
@@ -782,7 +771,7 @@ private slots:
             QVERIFY(Dump().contains("21 2025-06-09 17:00-18:00 p20 r1 n0 m1 a1 [11]"));
         if (other == QLatin1String("cancels occurrence 21"))
             QVERIFY(Dump().contains("21 2025-06-09 11:00-13:00 p20 r1 n0 m0 a0 [11,13]"));
-        QCOMPARE(Rows(QStringLiteral("SELECT Phone FROM tbl_Clients WHERE ClientID=5")),
+        QCOMPARE(RowTexts(QStringLiteral("SELECT Phone FROM tbl_Clients WHERE ClientID=5")),
                  QStringList{input.CustomerFields.back().second.toText()});
     }
 
@@ -906,9 +895,9 @@ private slots:
             QCOMPARE(saved[r].load(), 1);
             QCOMPARE(refused[r].load(), 1);
         }
-        QCOMPARE(Rows(QStringLiteral("SELECT Count(*) FROM tbl_ResvObjects WHERE VenueObjectFX=13")),
+        QCOMPARE(RowTexts(QStringLiteral("SELECT Count(*) FROM tbl_ResvObjects WHERE VenueObjectFX=13")),
                  QStringList{QString::number(rounds)});
-        QCOMPARE(Rows(QStringLiteral("SELECT Count(*) FROM tbl_Clients")), QStringList{QString::number(1 + rounds)});
+        QCOMPARE(RowTexts(QStringLiteral("SELECT Count(*) FROM tbl_Clients")), QStringList{QString::number(1 + rounds)});
     }
 };
 
