@@ -88,14 +88,6 @@ void CopyRest(forms::PushButton *button, const Look &look)
     button->SetPicture(look.rest);
 }
 
-// The same value shown the same way: of one type, texts equal to the letter.
-bool SameValue(const Variant &a, const Variant &b)
-{
-    if (a.type() != b.type())
-        return false;
-    return a.isText() ? a.rawText() == b.rawText() : a == b;
-}
-
 // A number as SQL reads it, whatever the locale.
 QString SqlNumber(double value)
 {
@@ -523,7 +515,7 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
             lbl_Object[c]->SetCaption(face.text);
         if (whole || face.type != was.type)
             lbl_Object[c]->SetTag(QString::number(face.type));
-        if (whole || face.personsWord != was.personsWord || !SameValue(face.persons, was.persons))
+        if (whole || face.personsWord != was.personsWord || !face.persons.equalsExactly(was.persons))
             lbl_Persons[c]->SetCaption(QStringLiteral("(") + face.persons.toText() + QLatin1Char(' ')
                                        + face.personsWord + QLatin1Char(')'));
         if (whole) {

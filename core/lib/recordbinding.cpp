@@ -11,22 +11,13 @@ namespace vlt {
 
 namespace {
 
-// Equal as stored: unlike Variant's comparison, texts differing only in
-// letter case are different values.
-bool SameValue(const Variant &a, const Variant &b)
-{
-    if (a.type() == Variant::Type::Text && b.type() == Variant::Type::Text)
-        return a.toText() == b.toText();
-    return a == b;
-}
-
 // Whether the current row of rs holds the values; a name rs has no column
 // for counts as a difference unless skipMissing.
 bool HoldsValues(const db::Recordset &rs, const BoundValues &values, bool skipMissing)
 {
     for (const auto &[name, value] : values) {
         const int index = rs.FieldIndex(name);
-        if (index < 0 ? !skipMissing : !SameValue(rs.Field(index), value))
+        if (index < 0 ? !skipMissing : !rs.Field(index).equalsExactly(value))
             return false;
     }
     return true;

@@ -159,4 +159,11 @@ bool Variant::equals(const Variant &other) const
     return false;
 }
 
+bool Variant::equalsExactly(const Variant &other) const
+{
+    if (m_type == Type::Text && other.m_type == Type::Text)
+        return m_text == other.m_text;
+    return equals(other);
+}
+
 } // namespace vlt

@@ -53,6 +53,8 @@ public:
     bool equals(const Variant &other) const;
     bool operator==(const Variant &other) const { return equals(other); }
     bool operator!=(const Variant &other) const { return !equals(other); }
+    // Equal as stored or shown: as equals, but texts letter for letter.
+    bool equalsExactly(const Variant &other) const;
 
 private:
     Type m_type = Type::Empty;

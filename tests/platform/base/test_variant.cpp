@@ -141,18 +141,20 @@ private slots:
         QTest::addColumn<Variant>("a");
         QTest::addColumn<Variant>("b");
         QTest::addColumn<bool>("equal");
-        QTest::newRow("1 and 1.0") << Variant(1) << Variant(1.0) << true;
-        QTest::newRow("True and -1") << Variant(true) << Variant(-1) << true;
-        QTest::newRow("date and its number") << Variant::fromDate(2.5) << Variant(2.5) << true;
-        QTest::newRow("texts ignore case") << Variant("Müller") << Variant("MÜLLER") << true;
-        QTest::newRow("different texts") << Variant("a") << Variant("b") << false;
-        QTest::newRow("number and its text") << Variant(1) << Variant("1") << false;
-        QTest::newRow("Null and Null") << Variant::null() << Variant::null() << true;
-        QTest::newRow("Null and Empty") << Variant::null() << Variant() << false;
-        QTest::newRow("Empty and Empty") << Variant() << Variant() << true;
-        QTest::newRow("Empty and 0") << Variant() << Variant(0) << false;
-        QTest::newRow("Empty and empty text") << Variant() << Variant("") << false;
-        QTest::newRow("2 and 3") << Variant(2) << Variant(3) << false;
+        QTest::addColumn<bool>("exactly");
+        QTest::newRow("1 and 1.0") << Variant(1) << Variant(1.0) << true << true;
+        QTest::newRow("True and -1") << Variant(true) << Variant(-1) << true << true;
+        QTest::newRow("date and its number") << Variant::fromDate(2.5) << Variant(2.5) << true << true;
+        QTest::newRow("texts ignore case") << Variant("Müller") << Variant("MÜLLER") << true << false;
+        QTest::newRow("the same text") << Variant("Müller") << Variant("Müller") << true << true;
+        QTest::newRow("different texts") << Variant("a") << Variant("b") << false << false;
+        QTest::newRow("number and its text") << Variant(1) << Variant("1") << false << false;
+        QTest::newRow("Null and Null") << Variant::null() << Variant::null() << true << true;
+        QTest::newRow("Null and Empty") << Variant::null() << Variant() << false << false;
+        QTest::newRow("Empty and Empty") << Variant() << Variant() << true << true;
+        QTest::newRow("Empty and 0") << Variant() << Variant(0) << false << false;
+        QTest::newRow("Empty and empty text") << Variant() << Variant("") << false << false;
+        QTest::newRow("2 and 3") << Variant(2) << Variant(3) << false << false;
     }
     void equals()
     {
@@ -162,6 +164,9 @@ private slots:
         QCOMPARE(a == b, equal);
         QCOMPARE(b == a, equal);
         QCOMPARE(a != b, !equal);
+        QFETCH(bool, exactly);
+        QCOMPARE(a.equalsExactly(b), exactly);
+        QCOMPARE(b.equalsExactly(a), exactly);
     }
 
     void kinds()
