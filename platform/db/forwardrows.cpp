@@ -10,9 +10,14 @@
 namespace vlt::db {
 
 ForwardRows::ForwardRows(Connection &connection, const QString &sql)
-    : m_connection(connection), m_statement(std::make_unique<Statement>(connection.Prepare(TranslateSql(sql).sql)))
+    : m_connection(connection)
 {
+    // The literals the translation lifted out are bound, as for a recordset.
+    const TranslatedSql tr = TranslateSql(sql);
+    m_statement = std::make_unique<Statement>(connection.Prepare(tr.sql));
     sqlite3_stmt *st = *m_statement;
+    if (BindLifted(st, tr) != SQLITE_OK)
+        connection.Fail();
     const int columns = sqlite3_column_count(st);
     m_fields.resize(size_t(columns));
     for (int i = 0; i < columns; ++i) {

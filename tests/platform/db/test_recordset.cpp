@@ -221,6 +221,9 @@ void TestRecordset::fields_data()
     QTest::newRow("maximum of doubles") << "SELECT Max(Price) AS m FROM t_Items" << "m" << int(adDouble) << 0 << "10";
     QTest::newRow("maximum of an empty table")
         << "SELECT Max(ItemID) AS m FROM t_Items WHERE ItemID=0" << "m" << int(adVariant) << 0 << "NULL";
+    QTest::newRow("condition with a decimal and a date")
+        << "SELECT * FROM t_Items WHERE Price = 2.5 AND Since >= CDate('2023-03-15 00:00:00')" << "Name"
+        << int(adVarWChar) << 20 << "Zeta";
     QTest::newRow("computed text") << "SELECT Name || '!' AS x FROM t_Items WHERE ItemID=1" << "x" << int(adVarWChar) << 0
                                    << "Zeta!";
 }
