@@ -89,6 +89,9 @@ void BuildSearchIndex(db::Connection &connection)
 
 void CatchUpSearchIndex(db::Connection &connection)
 {
+    // Looked up first: a start with nothing noted needs no write lock.
+    if (connection.OpenRecordset(QStringLiteral("SELECT TOP 1 ReservationID FROM ") + Pending)->EOF_())
+        return;
     db::TransactionScope scope(connection);
     const QString noted = QStringLiteral(" IN (SELECT ReservationID FROM ") + Pending + QLatin1Char(')');
     connection.Execute(QStringLiteral("DELETE FROM ") + Table + QStringLiteral(" WHERE rowid") + noted);

@@ -9,6 +9,7 @@
 #include "core/lib/searchindex.h"
 #include "platform/base/variant.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "schemafixture.h"
@@ -202,6 +203,27 @@ private slots:
             scope.Commit();
         }
         CompareSearches();
+    }
+
+    // With nothing noted the catch-up writes nothing, so a start goes on while
+    // another workstation is in the middle of a write.
+    void nothingNotedNeedsNoWriteLock()
+    {
+        CatchUpSearchIndex(*G().DbConnection);
+        const auto other = db::Connection::Open(G().DbConnection->Path());
+        other->Execute(QStringLiteral("BEGIN IMMEDIATE"));
+        other->Execute(QStringLiteral("UPDATE tbl_Settings SET HideWizard=HideWizard"));
+        db::ActionDeadline::SetBound(200);
+        QString failure;
+        try {
+            const db::ActionDeadline action;
+            CatchUpSearchIndex(*G().DbConnection);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+        other->Execute(QStringLiteral("ROLLBACK"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // With a long word the reservations are read by their keys (from the
