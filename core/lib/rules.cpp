@@ -33,12 +33,6 @@ std::int64_t AbsoluteSeconds(double serial)
            + p.minute * 60 + p.second;
 }
 
-double ToWholeSeconds(double serial)
-{
-    const DateParts p = SplitSerial(serial);
-    return MakeSerial(p.year, p.month, p.day, p.hour, p.minute, p.second);
-}
-
 // Weekday counted from Monday = 1 to Sunday = 7.
 int IsoWeekday(double serial)
 {
@@ -93,6 +87,12 @@ std::optional<QString> FirstDayName(const QString &sql, bool &failed)
 }
 
 } // namespace
+
+double ToWholeSeconds(double serial)
+{
+    const DateParts p = SplitSerial(serial);
+    return MakeSerial(p.year, p.month, p.day, p.hour, p.minute, p.second);
+}
 
 QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<Period> &periods,
                        const ReservationReach &reach)
@@ -176,7 +176,7 @@ bool StepPeriod(int recurrency, Period &period)
 }
 
 PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double begin, double end,
-                         int recurrency, int repetitions)
+                         int recurrency, int repetitions, const std::vector<bool> &leaveOut)
 {
     PeriodCheck result;
     const auto ids = KeyList(objectIDs);
@@ -196,6 +196,16 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
             return result;
         }
         periods.push_back(next);
+    }
+    // Periods the caller writes cancelled are not tested.
+    if (!leaveOut.empty()) {
+        std::vector<Period> tested;
+        for (std::size_t k = 0; k < periods.size(); ++k)
+            if (k >= leaveOut.size() || !leaveOut[k])
+                tested.push_back(periods[k]);
+        periods = std::move(tested);
+        if (periods.empty())
+            return result;
     }
 
     // One query for the whole series, in one read: it reads only the

@@ -57,8 +57,13 @@ struct PeriodCheck
 // period. Failed (an object list that isn't whole numbers, an unknown
 // Recurrency that has to be stepped, a query that fails) means nothing is
 // known: the caller must not store the reservation.
+// leaveOut[k] true leaves out period k (0 the first): one the caller
+// writes cancelled.
 PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double begin, double end,
-                         int recurrency, int repetitions);
+                         int recurrency, int repetitions, const std::vector<bool> &leaveOut = {});
+
+// The serial to the whole second, as the periods are tested and written.
+double ToWholeSeconds(double serial);
 
 // True when the reservation belongs to a series: for an occurrence parentID
 // is its head's key, for a head itself 0. A single reservation, a key that no

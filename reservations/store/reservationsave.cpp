@@ -42,12 +42,6 @@ QString Key(int id)
     return QString::number(id);
 }
 
-double WholeSeconds(double serial)
-{
-    const DateParts p = SplitSerial(serial);
-    return MakeSerial(p.year, p.month, p.day, p.hour, p.minute, p.second);
-}
-
 void SavePrefs(int clientID, const std::array<bool, 9> &prefs)
 {
     ExecuteSQL(QStringLiteral("DELETE FROM tbl_ClientsPrefs WHERE ClientFX=") + Key(clientID));
@@ -157,7 +151,7 @@ std::vector<bool> CancelledPeriods(const ReservationInput &input)
         return cancelled;
     if (input.RepetitionsChanged) {
         const QList<double> days = CancelledDays(input.ReservationID);
-        Period period{WholeSeconds(input.BeginDate), WholeSeconds(input.EndDate)};
+        Period period{ToWholeSeconds(input.BeginDate), ToWholeSeconds(input.EndDate)};
         for (std::size_t k = 1; k < cancelled.size() && !days.isEmpty(); ++k) {
             if (!StepPeriod(input.Recurrency, period))
                 break;   // the period test reports the step that fails
@@ -174,33 +168,11 @@ std::vector<bool> CancelledPeriods(const ReservationInput &input)
     return cancelled;
 }
 
-// The free-period test of the save: every period it writes active, in runs of
-// neighbouring periods stepped from their first as the whole series steps.
+// The free-period test of the save: every period it writes active.
 PeriodCheck TestPeriods(const ReservationInput &input)
 {
-    const std::vector<bool> cancelled = CancelledPeriods(input);
-    Period period{WholeSeconds(input.BeginDate), WholeSeconds(input.EndDate)};
-    for (std::size_t k = 0; k < cancelled.size();) {
-        if (!cancelled[k]) {
-            const std::size_t first = k;
-            const Period start = period;
-            while (k + 1 < cancelled.size() && !cancelled[k + 1]) {
-                StepPeriod(input.Recurrency, period);
-                ++k;
-            }
-            const PeriodCheck check = IsPeriodFree(input.ReservationID, input.ObjectIDs, start.begin, start.end,
-                                                   input.Recurrency, int(k - first));
-            if (check.state != PeriodState::Free)
-                return check;
-        }
-        if (++k < cancelled.size() && !StepPeriod(input.Recurrency, period)) {
-            PeriodCheck failed;
-            failed.state = PeriodState::Failed;
-            failed.error = QStringLiteral("The periods of interval %1 can't be stepped.").arg(input.Recurrency);
-            return failed;
-        }
-    }
-    return {};
+    return IsPeriodFree(input.ReservationID, input.ObjectIDs, input.BeginDate, input.EndDate, input.Recurrency,
+                        input.Repetitions, CancelledPeriods(input));
 }
 
 // The rows of the reservation as its editor shows them.
@@ -316,7 +288,7 @@ void WriteReservation(ReservationInput &input)
         }
     }
 
-    const Period first{WholeSeconds(input.BeginDate), WholeSeconds(input.EndDate)};
+    const Period first{ToWholeSeconds(input.BeginDate), ToWholeSeconds(input.EndDate)};
     auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE ReservationID=") + key);
     const bool added = rs->EOF_();
     if (added)
