@@ -176,7 +176,7 @@ bool EditorForm::RunSave(const std::function<void()> &writes)
 {
     // A failure keeps the input, so the user can mend it or try again.
     return RunWrites(writes, SaveErrorTitle(), this, [this](const RecordConflict &conflict) {
-        if (AskDialog(GetText(conflict.deleted() ? 1400 : 1200), GetText(conflict.deleted() ? 1202 : 1201), this) == 6)
+        if (AskDialog(ConflictTitle(conflict.deleted()), GetText(conflict.deleted() ? 1202 : 1201), this) == 6)
             ReloadRecord(conflict);
     });
 }

@@ -14,6 +14,7 @@
 #include "core/ui/binder.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
+#include "core/ui/runwrites.h"
 #include "core/ui/translateform.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vbtext.h"
@@ -670,7 +671,7 @@ void frm_EditorReservation::SaveConflict(const SaveResult &result)
 {
     const bool customer = result.conflictTable == QLatin1String("tbl_Clients");
     const int message = customer ? (result.conflictDeleted ? 1404 : 1403) : (result.conflictDeleted ? 1402 : 1401);
-    if (AskDialog(GetText(result.conflictDeleted ? 1400 : 1200), GetText(message), this) != 6)
+    if (AskDialog(ConflictTitle(result.conflictDeleted), GetText(message), this) != 6)
         return;   // the input stays
     if (customer) {
         ShowID(result.conflictDeleted ? 0 : m_CustomerID);

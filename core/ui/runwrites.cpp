@@ -21,7 +21,7 @@ bool RunWrites(const std::function<void()> &writes, int failTitle, QWidget *owne
         if (onConflict)
             onConflict(conflict);
         else
-            ShowInfoDialog(GetText(conflict.deleted() ? 1400 : 1200), GetText(conflict.deleted() ? 1261 : 1260), owner);
+            ShowInfoDialog(ConflictTitle(conflict.deleted()), GetText(conflict.deleted() ? 1261 : 1260), owner);
         return false;
     } catch (const std::exception &e) {
         // Nothing of the writes stays; when another workstation was busy the
@@ -30,6 +30,11 @@ bool RunWrites(const std::function<void()> &writes, int failTitle, QWidget *owne
         return false;
     }
     return true;
+}
+
+QString ConflictTitle(bool deleted)
+{
+    return GetText(deleted ? 1400 : 1200);
 }
 
 } // namespace vlt

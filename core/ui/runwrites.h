@@ -23,4 +23,8 @@ class RecordConflict;
 bool RunWrites(const std::function<void()> &writes, int failTitle, QWidget *owner,
                const std::function<void(const RecordConflict &)> &onConflict = {});
 
+// The title of every word about a conflict: 1400 for a row already gone,
+// 1200 for one changed.
+QString ConflictTitle(bool deleted);
+
 } // namespace vlt
