@@ -69,7 +69,7 @@ QImage Star(int size, QColor fill, QColor key = QColor(255, 0, 255))
 // A spinner of eight frames: a ring of dots with one bright dot going round.
 QByteArray Spinner()
 {
-    QList<test::GifFrameSpec> frames;
+    QList<test::GifPicture> frames;
     for (int f = 0; f < 8; ++f) {
         QImage img(48, 48, QImage::Format_RGB32);
         img.fill(QColor(255, 0, 255));
@@ -81,7 +81,7 @@ QByteArray Spinner()
             p.setPen(Qt::NoPen);
             p.drawEllipse(c, d == f ? 6 : 4, d == f ? 6 : 4);
         }
-        frames << test::GifFrameSpec{img, 12, 0, 0, QColor(255, 0, 255)};
+        frames << test::GifPicture{img, 12, 0, 0, QColor(255, 0, 255)};
     }
     return test::MakeGif(48, 48, frames);
 }

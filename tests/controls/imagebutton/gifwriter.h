@@ -151,7 +151,7 @@ inline GifTestFrame SolidFrame(int left, int top, int width, int height, std::ui
     return f;
 }
 
-struct GifFrameSpec
+struct GifPicture
 {
     QImage image;             // the frame's pixels (at most 256 colours over all frames)
     int delayCs = 10;         // hundredths of a second
@@ -162,7 +162,7 @@ struct GifFrameSpec
 
 // A looping GIF of the pictures on a canvas of w x h; the palette is the
 // pictures' colours.
-inline QByteArray MakeGif(int w, int h, const QList<GifFrameSpec> &specs)
+inline QByteArray MakeGif(int w, int h, const QList<GifPicture> &pictures)
 {
     GifTestCanvas canvas;
     canvas.width = w;
@@ -179,7 +179,7 @@ inline QByteArray MakeGif(int w, int h, const QList<GifFrameSpec> &specs)
         return std::uint8_t(i);
     };
     QList<GifTestFrame> frames;
-    for (const GifFrameSpec &s : specs) {
+    for (const GifPicture &s : pictures) {
         GifTestFrame f;
         f.left = s.left;
         f.top = s.top;

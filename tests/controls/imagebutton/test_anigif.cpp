@@ -131,7 +131,7 @@ private slots:
             rgb << quint32((i << 16) | ((255 - i) << 8) | (i * 7 & 0xFF));
         const QImage first = Picture(16, 16, rgb);
         const QImage second = Picture(2, 1, {rgb[200], rgb[3]});
-        const QByteArray gif = MakeGif(16, 16, {GifFrameSpec{first, 5}, GifFrameSpec{second, 9, 3, 4}});
+        const QByteArray gif = MakeGif(16, 16, {GifPicture{first, 5}, GifPicture{second, 9, 3, 4}});
         GifFrames frames;
         QVERIFY(LoadAniGifData(gif, frames));
         QCOMPARE(frames.Filled, 2);

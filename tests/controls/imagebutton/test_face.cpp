@@ -12,7 +12,7 @@
 
 using namespace vlt;
 using vlt::test::DirectHost;
-using vlt::test::GifFrameSpec;
+using vlt::test::GifPicture;
 
 namespace {
 
@@ -87,12 +87,12 @@ private slots:
         Save("green.png", test::Filled(2, 2, QColor(kGreen)));
         // Three frames on a 4 x 4 canvas: red whole, a green 2 x 2 at (2, 2), blue whole with no delay.
         QVERIFY(test::WriteFile(m_dir.filePath(QStringLiteral("anim.gif")),
-                                test::MakeGif(4, 4, {GifFrameSpec{test::Filled(4, 4, Qt::red), 10},
-                                                     GifFrameSpec{test::Filled(2, 2, Qt::green), 20, 2, 2},
-                                                     GifFrameSpec{test::Filled(4, 4, Qt::blue), 0}})));
+                                test::MakeGif(4, 4, {GifPicture{test::Filled(4, 4, Qt::red), 10},
+                                                     GifPicture{test::Filled(2, 2, Qt::green), 20, 2, 2},
+                                                     GifPicture{test::Filled(4, 4, Qt::blue), 0}})));
         QVERIFY(test::WriteFile(m_dir.filePath(QStringLiteral("bluered.gif")),
-                                test::MakeGif(4, 4, {GifFrameSpec{test::Filled(4, 4, Qt::blue), 10},
-                                                     GifFrameSpec{test::Filled(4, 4, Qt::red), 10}})));
+                                test::MakeGif(4, 4, {GifPicture{test::Filled(4, 4, Qt::blue), 10},
+                                                     GifPicture{test::Filled(4, 4, Qt::red), 10}})));
     }
 
     // The paths of the face on small pictures: the surface's picture, its

@@ -15,7 +15,7 @@
 #include "platform/component/controlloader.h"
 
 using namespace vlt;
-using vlt::test::GifFrameSpec;
+using vlt::test::GifPicture;
 
 namespace {
 
@@ -172,10 +172,10 @@ private slots:
         QVERIFY(test::Filled(8, 8, Qt::blue).save(Path("blue.bmp")));
         const QImage a = test::Filled(4, 4, Qt::red), b = test::Filled(4, 4, Qt::green),
                      c = test::Filled(4, 4, Qt::blue);
-        QVERIFY(test::WriteFile(Path("one.gif"), test::MakeGif(4, 4, {GifFrameSpec{a, 10}})));
-        QVERIFY(test::WriteFile(Path("two.gif"), test::MakeGif(4, 4, {GifFrameSpec{a, 10}, GifFrameSpec{b, 20}})));
-        QVERIFY(test::WriteFile(Path("three.gif"), test::MakeGif(4, 4, {GifFrameSpec{a, 10}, GifFrameSpec{b, 20},
-                                                                        GifFrameSpec{c, 30}})));
+        QVERIFY(test::WriteFile(Path("one.gif"), test::MakeGif(4, 4, {GifPicture{a, 10}})));
+        QVERIFY(test::WriteFile(Path("two.gif"), test::MakeGif(4, 4, {GifPicture{a, 10}, GifPicture{b, 20}})));
+        QVERIFY(test::WriteFile(Path("three.gif"), test::MakeGif(4, 4, {GifPicture{a, 10}, GifPicture{b, 20},
+                                                                        GifPicture{c, 30}})));
     }
 
     void createdByProgID()
