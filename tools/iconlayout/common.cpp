@@ -152,9 +152,12 @@ void ReportError(const QString &text)
         std::fprintf(stderr, "Layvault: %s\n", qPrintable(line));
         return;
     }
-    LangMessageBox(g_state.OwnerWindow, text,
-                   QStringLiteral("Layvault - ") + PickLangText(QStringLiteral("Fehler"), QStringLiteral("Error")),
-                   BoxOK | BoxIconStop);
+    LangMessageBox(g_state.OwnerWindow, text, ErrorCaption(), BoxOK | BoxIconStop);
+}
+
+QString ErrorCaption()
+{
+    return QStringLiteral("Layvault - ") + PickLangText(QStringLiteral("Fehler"), QStringLiteral("Error"));
 }
 
 int ShowLangMessageBox(quintptr owner, const QString &text, const QString &caption, int flags)

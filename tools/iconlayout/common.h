@@ -83,6 +83,8 @@ int LangMessageBox(quintptr owner, const QString &text, const QString &caption, 
 // Error"; in switch mode without /D, where no box shows, one line
 // "Layvault: <text>" on standard error instead.
 void ReportError(const QString &text);
+// "Layvault - Fehler" / "Layvault - Error", the caption of every error box.
+QString ErrorCaption();
 // The same box shown in every mode (the options dialog's own boxes).
 int ShowLangMessageBox(quintptr owner, const QString &text, const QString &caption, int flags);
 // The foreign window that owns the boxes (the /H window where the platform

@@ -49,9 +49,7 @@ void ShowNotFound(const DesktopHost &host)
         : ReplacePlaceholder(PickLangText(QStringLiteral("Desktop nicht gefunden!\r\nFehlercode: %s"),
                                           QStringLiteral("Desktop not found!\r\nError code: %s")),
                              host.errorCode());
-    LangMessageBox(State().OwnerWindow, text,
-                   QStringLiteral("Layvault - ") + PickLangText(QStringLiteral("Fehler"), QStringLiteral("Error")),
-                   BoxOK | BoxIconStop);
+    LangMessageBox(State().OwnerWindow, text, ErrorCaption(), BoxOK | BoxIconStop);
 }
 
 // The stored position of an icon; false when it has no value of 4 bytes.

@@ -61,11 +61,6 @@ QString Name(int id)
     return QString::number(id);
 }
 
-QString ErrorCaption()
-{
-    return QStringLiteral("Layvault - ") + PickLangText(QStringLiteral("Fehler"), QStringLiteral("Error"));
-}
-
 QString AskAdministrator()
 {
     return PickLangText(QStringLiteral("Bitte wenden Sie sich an Ihren Systemadministrator!"),
