@@ -8,6 +8,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD="${BUILD:-build}"
-. scripts/xvfb-program.sh
-xvfb_session
-QT_QPA_PLATFORM=xcb "$BUILD/tests/reservations/demo_reservationconflict" "$BUILD/artifacts"
+exec bash scripts/xvfb-program.sh "$BUILD/tests/reservations/demo_reservationconflict" "$BUILD/artifacts"
