@@ -8,6 +8,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
 #include "core/ui/formstyle.h"
+#include "platform/base/xdgmime.h"
 #include "platform/codes/inputcodes.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/controlbase.h"
@@ -24,8 +25,6 @@
 #include <QLineEdit>
 #include <QUrl>
 #include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace vlt {
 
@@ -35,17 +34,9 @@ namespace {
 // none is set up (xdg-mime knows none) or the desktop could not start it.
 bool OpenFolder(const QString &folder)
 {
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (!xdgMime.isEmpty()) {
-        QProcess query;
-        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
-        if (!query.waitForFinished(3000)) {
-            query.kill();
-            query.waitForFinished();
-        }
-        if (QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed().isEmpty())
-            return false;
-    }
+    const auto application = XdgDefaultApplication(QStringLiteral("inode/directory"), 3000);
+    if (application && application->isEmpty())
+        return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 

@@ -3,14 +3,13 @@
 #include "core/lib/errorseam.h"
 #include "core/lib/texts.h"
 #include "core/lib/userfiles.h"
+#include "platform/base/xdgmime.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <gmime/gmime.h>
@@ -281,19 +280,7 @@ namespace {
 
 QString AskXdgMime()
 {
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty())
-        return QString();
-    QProcess process;
-    process.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("message/rfc822")});
-    if (!process.waitForFinished(QueryTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return QString();
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QString();
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return XdgDefaultApplication(QStringLiteral("message/rfc822"), QueryTimeoutMs).value_or(QString());
 }
 
 std::shared_future<QString> Lookup()
