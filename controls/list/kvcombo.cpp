@@ -321,18 +321,12 @@ void kv_Combo::TypeAhead()
         // The typed text is a value: compared character for character, never
         // part of the SQL.
         const RecordsetPtr rs = program::OpenRecordset(GetSQLString());
-        if (rs && rs->IsOpen() && rs->FieldIndex(m_boundText) >= 0 && rs->FieldIndex(m_boundID) >= 0) {
-            const QString pattern = PrefixPattern(typed);
-            for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
-                const Variant v = rs->Field(m_boundText);
-                if (v.isNull() || !db::TextComparer::Like(v.toText(), pattern, PrefixEscape))
-                    continue;
-                key = rs->Field(m_boundID);
-                rowText = v.toText();
-                position = rs->AbsolutePosition();
-                found = true;
-                break;
-            }
+        if (rs && rs->IsOpen() && rs->FieldIndex(m_boundText) >= 0 && rs->FieldIndex(m_boundID) >= 0
+            && MoveToPrefix(*rs, rs->FieldIndex(m_boundText), typed)) {
+            key = rs->Field(m_boundID);
+            rowText = rs->Field(m_boundText).toText();
+            position = rs->AbsolutePosition();
+            found = true;
         }
     } catch (...) {
         found = false;

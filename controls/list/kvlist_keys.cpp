@@ -154,13 +154,7 @@ bool kv_List::FindTypedPrefix(const QString &typed)
     const int field = m_rs->FieldIndex(m_keybSearchField.trimmed());
     if (field < 0)
         return false;
-    const QString pattern = PrefixPattern(typed);
-    for (m_rs->MoveFirst(); !m_rs->EOF_(); m_rs->MoveNext()) {
-        const Variant v = m_rs->Field(field);
-        if (!v.isNull() && db::TextComparer::Like(v.toText(), pattern, PrefixEscape))
-            return true;
-    }
-    return false;
+    return MoveToPrefix(*m_rs, field, typed);
 }
 
 void kv_List::HandleKeyPress(short &KeyAscii)

@@ -4,6 +4,7 @@
 
 #include "controls/list/kvcolumn.h"
 #include "platform/base/vbtext.h"
+#include "platform/db/recordset.h"
 #include "platform/db/textcompare.h"
 
 namespace vlt {
@@ -94,9 +95,21 @@ std::optional<QString> KeyCondition(const QString &field, const Variant &id)
     return field + QLatin1Char('=') + QString::number(*key);
 }
 
-QString PrefixPattern(const QString &typed)
+namespace {
+
+constexpr char32_t PrefixEscape = U'\\';
+
+} // namespace
+
+bool MoveToPrefix(db::Recordset &rs, int field, const QString &typed)
 {
-    return db::TextComparer::LikeLiteral(typed, QChar(PrefixEscape)) + QLatin1Char('%');
+    const QString pattern = db::TextComparer::LikeLiteral(typed, QChar(PrefixEscape)) + QLatin1Char('%');
+    for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
+        const Variant v = rs.Field(field);
+        if (!v.isNull() && db::TextComparer::Like(v.toText(), pattern, PrefixEscape))
+            return true;
+    }
+    return false;
 }
 
 } // namespace vlt

@@ -10,6 +10,10 @@
 
 #include "platform/base/variant.h"
 
+namespace vlt::db {
+class Recordset;
+}
+
 namespace vlt {
 
 class kvColumns;
@@ -37,11 +41,10 @@ SqlPart BuildSQLOrder(const kvColumns &columns, const QString &initOrder);
 // Nothing for any other value, so no text of a host or user reaches the SQL.
 std::optional<qint64> SqlKey(const Variant &id);
 
-// A LIKE pattern that matches texts beginning with typed, character for
-// character: the typed wildcards and the escape itself are literal (with
-// PrefixEscape as the escape of the comparison).
-constexpr char32_t PrefixEscape = U'\\';
-QString PrefixPattern(const QString &typed);
+// Moves rs to its first row whose field (by index) begins with typed,
+// compared character for character as the database compares texts (typed
+// wildcards are literal); false, at EOF, when no row does.
+bool MoveToPrefix(db::Recordset &rs, int field, const QString &typed);
 
 // "<field>=<key>" for a key that SqlKey accepts.
 std::optional<QString> KeyCondition(const QString &field, const Variant &id);
