@@ -27,9 +27,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -164,11 +162,7 @@ int AcquireSharedLock(const QString &dbPath)
             ::close(fd);
             return error == EINTR ? EWOULDBLOCK : error;
         }
-        const int pause = int(left < 0 ? kPollMs : std::min<qint64>(kPollMs, left));
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-        db::ActionDeadline::NoteWait(
-            std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        db::ActionDeadline::Wait(kPollMs);
     }
     s_lock.fd = fd;
     s_lock.dbPath = dbPath;

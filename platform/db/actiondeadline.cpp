@@ -1,6 +1,9 @@
 #include "platform/db/actiondeadline.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace vlt::db {
 
@@ -64,6 +67,19 @@ void ActionDeadline::NoteWait(qint64 milliseconds)
 {
     if (t_action.depth > 0)
         t_action.waitedMs += milliseconds;
+}
+
+bool ActionDeadline::Wait(int milliseconds)
+{
+    const qint64 left = RemainingMs();
+    if (left == 0)
+        return false;
+    const int pause = int(left < 0 ? milliseconds : std::min<qint64>(milliseconds, left));
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    const auto slept = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    NoteWait(std::max<qint64>(pause, slept.count()));
+    return true;
 }
 
 } // namespace vlt::db

@@ -40,6 +40,11 @@ public:
     static qint64 RemainingMs();
     // Counts a wait of the open action (the busy handler and other lock waits).
     static void NoteWait(qint64 milliseconds);
+    // Sleeps for another program's lock: milliseconds, or what the open
+    // action may still wait if that is less, counted by the clock (on a busy
+    // machine a sleep lasts longer than asked). False, without sleeping, when
+    // the open action's allowance is used up.
+    static bool Wait(int milliseconds);
 
 private:
     int m_savedDepth = 0;

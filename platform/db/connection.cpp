@@ -14,10 +14,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -598,22 +596,12 @@ int Connection::OnBusy(void *self, int count)
         return 0;
     if (prior + delay > c->m_busyTimeout)
         delay = int(c->m_busyTimeout - prior);
-    // An open action's statements share one allowance of waiting, counted
-    // by the clock: on a busy machine a sleep lasts longer than asked.
-    const qint64 left = ActionDeadline::RemainingMs();
-    if (left == 0)
+    // An open action's statements share one allowance of waiting.
+    if (ActionDeadline::RemainingMs() == 0)
         return 0;
-    if (left > 0)
-        delay = int(std::min<qint64>(delay, left));
     if (c->m_waitObserver)
         c->m_waitObserver();
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    if (left > 0) {
-        const auto slept = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        ActionDeadline::NoteWait(std::max<qint64>(delay, slept.count()));
-    }
-    return 1;
+    return ActionDeadline::Wait(delay) ? 1 : 0;
 }
 
 TransactionScope::TransactionScope(Connection &connection)
