@@ -11,6 +11,8 @@
 #include <numeric>
 #include <random>
 
+#include <unistd.h>
+
 namespace benchdb {
 
 double AtHour(double day, int hour)
@@ -142,9 +144,12 @@ Spread SpreadOf(std::vector<double> samples)
     return s;
 }
 
-void Result(const char *measure, int reservations, double programMs, double rawMs, const char *target)
+void Result(const char *measure, int reservations, double programMs, double rawMs, const char *target,
+            double ratio)
 {
-    if (rawMs >= 0)
+    if (rawMs >= 0 && ratio >= 0)
+        std::printf("RESULT|%s|%d|%.3f|%.3f|%.2f|%s\n", measure, reservations, programMs, rawMs, ratio, target);
+    else if (rawMs >= 0)
         std::printf("RESULT|%s|%d|%.3f|%.3f|%.1f|%s\n", measure, reservations, programMs, rawMs,
                     rawMs > 0 ? programMs / rawMs : 0.0, target);
     else
@@ -152,21 +157,32 @@ void Result(const char *measure, int reservations, double programMs, double rawM
     std::fflush(stdout);
 }
 
-double StatusMB(const char *key)
+std::vector<double> StatusMB(pid_t pid, std::initializer_list<const char *> fields)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix(key);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    std::vector<double> values(fields.size(), -1.0);
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        size_t i = 0;
+        for (const char *field : fields) {
+            const QByteArray key = QByteArray(field) + ':';
+            if (line.startsWith(key))
+                values[i] = line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            ++i;
+        }
+    }
+    return values;
+}
+
+double StatusMB(const char *field)
+{
+    return StatusMB(getpid(), {field}).front();
 }
 
 double PeakMemoryMB()
 {
-    return StatusMB("VmHWM:");
+    return StatusMB("VmHWM");
 }
 
 } // namespace benchdb

@@ -7,7 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace benchdb {
 
@@ -53,12 +56,17 @@ Spread SpreadOf(std::vector<double> samples);
 
 // One line of the results table that scripts/bench.sh gathers into
 // bench/RESULTS.md: "RESULT|measure|reservations|program ms|raw ms|target".
-// A raw time below 0 means no raw SQLite side; the ratio is worked out here.
-void Result(const char *measure, int reservations, double programMs, double rawMs, const char *target);
+// A raw time below 0 means no raw SQLite side; the ratio is worked out here
+// unless given (the median of alternating pairs' ratios, to two places).
+void Result(const char *measure, int reservations, double programMs, double rawMs, const char *target,
+            double ratio = -1);
 
 // The process's peak resident memory so far (VmHWM), in MB.
 double PeakMemoryMB();
-// A line of the process's status in MB, by its key ("RssAnon:").
-double StatusMB(const char *key);
+// Fields of /proc/<pid>/status ("VmHWM", "RssAnon", ...) in MB, in the order
+// asked; -1 for one that can't be read.
+std::vector<double> StatusMB(pid_t pid, std::initializer_list<const char *> fields);
+// One field of this process's status in MB; -1 when it can't be read.
+double StatusMB(const char *field);
 
 } // namespace benchdb

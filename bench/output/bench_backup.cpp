@@ -137,31 +137,6 @@ void Populate(const QString &path, int reservations, int customers)
     sqlite3_close(db);
 }
 
-// Fields of /proc/<pid>/status in MB, in the order asked; -1 for one that
-// can't be read.
-std::vector<double> StatusMB(pid_t pid, std::initializer_list<const char *> fields)
-{
-    std::vector<double> values(fields.size(), -1.0);
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return values;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        size_t i = 0;
-        for (const char *field : fields) {
-            const QByteArray key = QByteArray(field) + ':';
-            if (line.startsWith(key))
-                values[i] = line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-            ++i;
-        }
-    }
-    return values;
-}
-
-double StatusMB(pid_t pid, const char *field)
-{
-    return StatusMB(pid, {field}).front();
-}
-
 // The peaks of a process's anonymous memory and resident set while it
 // works, sampled (the resident set's own peak, VmHWM, as last seen: of a
 // tool run through the shell, the one of the program the shell became).
@@ -172,7 +147,7 @@ public:
     {
         m_thread = std::thread([this] {
             while (!m_stop) {
-                const std::vector<double> v = StatusMB(m_pid, {"RssAnon", "VmHWM"});
+                const std::vector<double> v = benchdb::StatusMB(m_pid, {"RssAnon", "VmHWM"});
                 if (v[0] > m_anon)
                     m_anon = v[0];
                 if (v[1] > 0)
@@ -222,7 +197,7 @@ Measured InProcess(Work work)
     m.seconds = Seconds(start);
     peaks.Stop();
     m.anonMB = peaks.Anon();
-    m.hwmMB = StatusMB(getpid(), "VmHWM");
+    m.hwmMB = benchdb::StatusMB("VmHWM");
     return m;
 }
 
@@ -336,8 +311,8 @@ int main(int argc, char **argv)
         {
             const auto a = vlt::db::Connection::Open(pathA);
             const auto b = vlt::db::Connection::Open(target);
-            anonBefore.push_back(StatusMB(getpid(), "RssAnon"));
-            rssBefore.push_back(StatusMB(getpid(), "VmRSS"));
+            anonBefore.push_back(benchdb::StatusMB("RssAnon"));
+            rssBefore.push_back(benchdb::StatusMB("VmRSS"));
             QFile::remove(backup);
             backupRuns.Add(InProcess([&] {
                 QString error;
@@ -358,8 +333,8 @@ int main(int argc, char **argv)
                     std::exit(1);
                 }
             }));
-            anonAfter.push_back(StatusMB(getpid(), "RssAnon"));
-            rssAfter.push_back(StatusMB(getpid(), "VmRSS"));
+            anonAfter.push_back(benchdb::StatusMB("RssAnon"));
+            rssAfter.push_back(benchdb::StatusMB("VmRSS"));
             if (round == 0)
                 std::printf("reservations %d, customers %d; backup file %.1f MB, dump %.1f MB\n",
                             CountRows(*b, "tbl_Reservations"), CountRows(*b, "tbl_Clients"),

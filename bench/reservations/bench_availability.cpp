@@ -216,11 +216,10 @@ int main(int argc, char **argv)
         std::printf("    %-48s median %7.3f ms   raw median %6.3f ms  ratio of pairs %.2f\n", "  its queries alone",
                     p.median, benchdb::SpreadOf(probeRawMs).median, probeRatio);
         const QByteArray suffix = QByteArray(c.name) + ", " + QByteArray::number(objects) + " objects";
-        std::printf("RESULT|availability queries alone (program's layer), %s|%d|%.3f|%.3f|%.2f|%s\n",
-                    suffix.constData(), reservations, p.median, benchdb::SpreadOf(probeRawMs).median, probeRatio,
-                    "at most 1.5x raw");
-        std::printf("RESULT|availability listing with its cards, %s|%d|%.3f|%.3f|%.2f|%s\n", suffix.constData(),
-                    reservations, s.median, r.median, ratio, "at most 2.5x raw (200 objects)");
+        benchdb::Result(("availability queries alone (program's layer), " + suffix).constData(), reservations,
+                        p.median, benchdb::SpreadOf(probeRawMs).median, "at most 1.5x raw", probeRatio);
+        benchdb::Result(("availability listing with its cards, " + suffix).constData(), reservations, s.median,
+                        r.median, "at most 2.5x raw (200 objects)", ratio);
         if (!c.refresh)
             met = met && probeRatio <= 1.5 && (objects < 200 || ratio <= 2.5);
     }

@@ -52,7 +52,7 @@ long ProgramSearch(const QString &term, bool useIndex)
         rs->Field(0);
         ++rows;
     }
-    g_peakAnon = std::max(g_peakAnon, benchdb::StatusMB("RssAnon:"));
+    g_peakAnon = std::max(g_peakAnon, benchdb::StatusMB("RssAnon"));
     return rows;
 }
 
@@ -178,8 +178,7 @@ int main(int argc, char **argv)
                     k.name, pm.median, pm.p95, found / runs, rm.median, ratio);
         const QByteArray measure = QByteArray("reservation search with the index, ") + k.name + ", about "
                                    + QByteArray::number(found / runs) + " rows";
-        std::printf("RESULT|%s|%d|%.3f|%.3f|%.1f|%s\n", measure.constData(), reservations, pm.median, rm.median, ratio,
-                    k.target);
+        benchdb::Result(measure.constData(), reservations, pm.median, rm.median, k.target, ratio);
     }
 
     // The search as it was: every reservation read (few runs, it is slow).

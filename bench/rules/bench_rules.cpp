@@ -193,8 +193,7 @@ int main(int argc, char **argv)
             std::printf("    the answers differ!\n");
         std::printf("    target: at most 2x raw (median of the pairs): %s\n", ratio <= 2.0 ? "met" : "missed");
         const QByteArray measure = QByteArray("period test, new 52-week series on 5 objects, ") + title;
-        std::printf("RESULT|%s|%d|%.3f|%.3f|%.1f|%s\n", measure.constData(), reservations, pm.median, rm.median, ratio,
-                    "at most 2x raw");
+        benchdb::Result(measure.constData(), reservations, pm.median, rm.median, "at most 2x raw", ratio);
     }
 
     sqlite3_finalize(seriesSt);
