@@ -287,19 +287,29 @@ QDateTime Now()
     return g_clock ? g_clock() : QDateTime::currentDateTime();
 }
 
+namespace {
+
+QString TimeStampOf(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+} // namespace
+
 QString MakeTimeStamp()
 {
-    return Now().toString(QStringLiteral("yyyyMMddHHmmss"));
+    return TimeStampOf(Now());
 }
 
 QString FreeStampedName(const QString &suffix, const std::function<bool(const QString &)> &taken)
 {
+    // One reading of the clock: the names step on from it.
     QDateTime when = Now();
-    QString name = MakeTimeStamp() + suffix;
+    QString name = TimeStampOf(when) + suffix;
     // Bounded: a day of taken names is no store anyone has.
     for (int i = 0; i < 86400 && taken(name); ++i) {
         when = when.addSecs(1);
-        name = when.toString(QStringLiteral("yyyyMMddHHmmss")) + suffix;
+        name = TimeStampOf(when) + suffix;
     }
     return name;
 }

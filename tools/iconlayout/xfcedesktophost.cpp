@@ -168,7 +168,7 @@ bool XfceDesktopHost::attach()
         m_lastError = QStringLiteral("xfdesktop is not running on the session bus");
         return fail(0, ENOENT);
     }
-    // Step 1: the settings daemon that switches its icon view.
+    // Step 1: the settings daemon the desktop takes its settings from.
     xfce::XfconfClient xfconf(bus);
     if (!xfconf.reachable()) {
         m_lastError = QStringLiteral("xfconf: ") + xfconf.error();
@@ -214,7 +214,7 @@ bool XfceDesktopHost::readFile(xfce::IconFile &file)
 {
     QFile f(readPath());
     if (!f.open(QIODevice::ReadOnly)) {
-        m_lastError = m_path + QStringLiteral(": ") + f.errorString();
+        m_lastError = f.fileName() + QStringLiteral(": ") + f.errorString();
         return false;
     }
     file = xfce::IconFile::parse(f.readAll());

@@ -1,7 +1,6 @@
 #include "tools/iconlayout/xfce/xfconfclient.h"
 
 #include <QDBusMessage>
-#include <QDBusVariant>
 
 namespace layvault::xfce {
 
@@ -10,8 +9,6 @@ namespace {
 const QString kService = QStringLiteral("org.xfce.Xfconf");
 const QString kPath = QStringLiteral("/org/xfce/Xfconf");
 const QString kInterface = QStringLiteral("org.xfce.Xfconf");
-// The daemon's answer for a property that isn't set.
-const QString kPropertyNotFound = QStringLiteral("org.xfce.Xfconf.Error.PropertyNotFound");
 constexpr int kTimeoutMs = 5000;
 
 } // namespace
@@ -28,9 +25,7 @@ bool XfconfClient::call(const QString &method, const QVariantList &arguments, QV
     message.setArguments(arguments);
     const QDBusMessage reply = m_bus.call(message, QDBus::Block, kTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        // A property that isn't set is no failure.
-        m_error = reply.errorName() == kPropertyNotFound ? QString()
-                                                         : reply.errorName() + QLatin1Char(' ') + reply.errorMessage();
+        m_error = reply.errorName() + QLatin1Char(' ') + reply.errorMessage();
         return false;
     }
     m_error.clear();
@@ -42,26 +37,6 @@ bool XfconfClient::call(const QString &method, const QVariantList &arguments, QV
 bool XfconfClient::reachable()
 {
     return call(QStringLiteral("ListChannels"), {}, nullptr);
-}
-
-std::optional<QVariant> XfconfClient::property(const QString &channel, const QString &name)
-{
-    QVariant value;
-    if (!call(QStringLiteral("GetProperty"), {channel, name}, &value))
-        return std::nullopt;
-    if (value.canConvert<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
-}
-
-bool XfconfClient::setProperty(const QString &channel, const QString &name, const QVariant &value)
-{
-    return call(QStringLiteral("SetProperty"), {channel, name, QVariant::fromValue(QDBusVariant(value))}, nullptr);
-}
-
-bool XfconfClient::resetProperty(const QString &channel, const QString &name)
-{
-    return call(QStringLiteral("ResetProperty"), {channel, name, false}, nullptr);
 }
 
 } // namespace layvault::xfce
