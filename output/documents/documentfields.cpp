@@ -3,6 +3,7 @@
 #include "output/documents/document.h"
 
 #include "output/documents/documentxml.h"
+#include "platform/base/vlocale.h"
 
 #include <QStringList>
 
@@ -49,10 +50,7 @@ QString DateFieldFormat(const QString &instruction, const QLocale &locale)
     }
     if (name == QLatin1String("TIME"))
         return locale.timeFormat(QLocale::ShortFormat);
-    QString date = locale.dateFormat(QLocale::ShortFormat);
-    if (!date.contains(QLatin1String("yyyy")))
-        date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return date;
+    return VLocale::ShortDatePattern(locale);
 }
 
 } // namespace

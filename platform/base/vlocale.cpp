@@ -66,26 +66,12 @@ QDateTime ToDateTime(double serial)
     return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
 }
 
-// The locale's short date pattern with a four-digit year.
-QString ShortDatePattern(const QLocale &loc)
-{
-    QString fmt = loc.dateFormat(QLocale::ShortFormat);
-    const int pos = fmt.indexOf(QLatin1Char('y'));
-    if (pos < 0)
-        return fmt + QStringLiteral(" yyyy");
-    int end = pos;
-    while (end < fmt.size() && fmt.at(end) == QLatin1Char('y'))
-        ++end;
-    fmt.replace(pos, end - pos, QStringLiteral("yyyy"));
-    return fmt;
-}
-
 // The short date pattern without its year: the year field goes, and with it
 // the literal that joins it to the day and month ("dd.MM.yyyy" gives "dd.MM.",
 // "yyyy-MM-dd" gives "MM-dd"); a trailing literal may be typed or left out.
 QString YearlessPattern(const QLocale &loc)
 {
-    QString fmt = ShortDatePattern(loc);
+    QString fmt = VLocale::ShortDatePattern(loc);
     const int pos = fmt.indexOf(QLatin1Char('y'));
     int end = pos;
     while (end < fmt.size() && fmt.at(end) == QLatin1Char('y'))
@@ -358,7 +344,7 @@ bool ParseDatePattern(Scanner &s, const QLocale &loc, const QString &fmt, int cu
 
 bool ParseShortDate(Scanner &s, const QLocale &loc, int currentYear, int *y, int *m, int *d)
 {
-    return ParseDatePattern(s, loc, ShortDatePattern(loc), currentYear, y, m, d);
+    return ParseDatePattern(s, loc, VLocale::ShortDatePattern(loc), currentYear, y, m, d);
 }
 
 // The text with the locale's own digits, where it has others, as ASCII digits.
@@ -376,6 +362,19 @@ QString AsciiDigits(const QString &text, const QLocale &loc)
 }
 
 } // namespace
+
+QString VLocale::ShortDatePattern(const QLocale &loc)
+{
+    QString fmt = loc.dateFormat(QLocale::ShortFormat);
+    const int pos = fmt.indexOf(QLatin1Char('y'));
+    if (pos < 0)
+        return fmt + QStringLiteral(" yyyy");
+    int end = pos;
+    while (end < fmt.size() && fmt.at(end) == QLatin1Char('y'))
+        ++end;
+    fmt.replace(pos, end - pos, QStringLiteral("yyyy"));
+    return fmt;
+}
 
 void VLocale::Pin(const QString &name)
 {
@@ -431,7 +430,7 @@ QString VLocale::Name()
 QString VLocale::ShortDate(double serial)
 {
     const QLocale loc = Current();
-    return loc.toString(ToDateTime(serial).date(), ShortDatePattern(loc));
+    return loc.toString(ToDateTime(serial).date(), VLocale::ShortDatePattern(loc));
 }
 
 QString VLocale::MediumDate(double serial)
@@ -631,7 +630,7 @@ QStringList VLocale::ShortDateSamples()
     const QLocale loc = Current();
     QStringList samples;
     for (int month = 1; month <= 12; ++month)
-        samples << loc.toString(QDate(2888, month, 28), ShortDatePattern(loc));
+        samples << loc.toString(QDate(2888, month, 28), VLocale::ShortDatePattern(loc));
     return samples;
 }
 

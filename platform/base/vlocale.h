@@ -32,6 +32,8 @@ public:
     // A locale name of the environment other than C or POSIX.
     static bool IsRegionalName(const QString &name);
 
+    // The locale's short date pattern with a four-digit year.
+    static QString ShortDatePattern(const QLocale &locale);
     static QString ShortDate(double serial);    // four-digit year
     static QString MediumDate(double serial);   // day, abbreviated month name, year
     static QString LongDate(double serial);
