@@ -81,6 +81,14 @@ int DatabaseErrorText(int code)
     }
 }
 
+// The database's own words on the last line, under the language's text for
+// them when it has one.
+static QString DetailLine(const QString &description)
+{
+    const QString detail = GetText(TextDbDetail, description);
+    return detail.isEmpty() ? description : detail;
+}
+
 QString UserErrorMessage(const QString &message)
 {
     // The database's own words may stand alone or as one paragraph of a
@@ -118,9 +126,8 @@ QString UserErrorMessage(const QString &message)
     const QString kind = GetText(DatabaseErrorText(code));
     if (kind.isEmpty())
         return message;
-    const QString detail = GetText(TextDbDetail, description);
     paragraphs.prepend(kind);
-    paragraphs.append(detail.isEmpty() ? description : detail);
+    paragraphs.append(DetailLine(description));
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
@@ -130,8 +137,7 @@ QString DatabaseErrorMessage(int code, const QString &description)
     const QString kind = GetText(DatabaseErrorText(code));
     if (kind.isEmpty())
         return description;
-    const QString detail = GetText(TextDbDetail, description);
-    return kind + QStringLiteral("\n\n") + (detail.isEmpty() ? description : detail);
+    return kind + QStringLiteral("\n\n") + DetailLine(description);
 }
 
 void OfferSavedFile(const QString &title, const QString &path)
