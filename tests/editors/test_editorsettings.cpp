@@ -303,8 +303,8 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::addColumn<QString>("savedFrom");   // "" with savedTo "": refused
-        QTest::addColumn<QString>("savedTo");
+        QTest::addColumn<QString>("savedFrom");   // "refused": nothing saved
+        QTest::addColumn<QString>("savedTo");     // refused: the input its message names
         QTest::addColumn<double>("pickedTo");     // the picker's end in hours
         QTest::newRow("reversed: swapped") << "de_DE" << "22:00" << "06:00" << "06:00" << "22:00" << 22.0;
         QTest::newRow("to midnight: kept") << "de_DE" << "18:00" << "00:00" << "18:00" << "00:00" << 24.0;
@@ -316,8 +316,8 @@ private slots:
             row("18:00 - 24:00") << locale << "18:00" << "24:00" << "18:00" << "00:00" << 24.0;
             row("18.00 - 22.30") << locale << "18.00" << "22.30" << "18:00" << "22:30" << 22.5;
             row("24:00 - 06:00") << locale << "24:00" << "06:00" << "00:00" << "06:00" << 6.0;
-            row("8 Uhr refused") << locale << "8 Uhr" << "12:00" << "refused" << "" << 14.0;
-            row("18h refused") << locale << "17:00" << "18h" << "refused" << "" << 14.0;
+            row("8 Uhr refused") << locale << "8 Uhr" << "12:00" << "refused" << "8 Uhr" << 14.0;
+            row("18h refused") << locale << "17:00" << "18h" << "refused" << "18h" << 14.0;
         }
         QTest::newRow("one side empty: refused") << "de_DE" << "" << "12:00" << "refused" << "" << 14.0;
     }
@@ -344,10 +344,7 @@ private slots:
             QVERIFY(forms::IsLoaded<frm_EditorSettings>());
             QCOMPARE(m_s->dialogs.Asked().size(), 1);
             QCOMPARE(m_s->dialogs.Asked().first().dialogType, 1);
-            const QString bad = QTest::currentDataTag() == QByteArray("one side empty: refused") ? QString()
-                                : from.contains(QLatin1String("Uhr"))                        ? from
-                                                                                             : to;
-            QCOMPARE(m_s->dialogs.Asked().first().message, GetText(1570, QStringLiteral("1"), bad));
+            QCOMPARE(m_s->dialogs.Asked().first().message, GetText(1570, QStringLiteral("1"), savedTo));
             QCOMPARE(e.tbx_TimeFrom[1]->Text(), from);
             QCOMPARE(e.tbx_TimeTo[1]->Text(), to);
             QCOMPARE(Setting(QStringLiteral("Company")).toText(), QString());
