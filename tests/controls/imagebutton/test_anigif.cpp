@@ -311,13 +311,13 @@ private slots:
         QTest::newRow("at the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 16 << QByteArray() << true;
         QTest::newRow("above the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 17 << QByteArray() << false;
         QTest::newRow("empty screen, large frames") << QSize(0, 0) << large << 80 << QByteArray() << false;
-        QTest::newRow("screen 0 x 1, large frames") << QSize(0, 1) << large << 80 << QByteArray() << false;
+        QTest::newRow("screen 0 x 1000, large frames") << QSize(0, 1000) << large << 80 << QByteArray() << false;
         QTest::newRow("screen 1000 x 0, large frames") << QSize(1000, 0) << large << 80 << QByteArray() << false;
         QTest::newRow("empty screen, small frames") << QSize(0, 0) << QRect(0, 0, 100, 100) << 4 << QByteArray()
                                                     << true;
-        QTest::newRow("empty screen, far offsets") << QSize(0, 0) << QRect(6000, 6000, 1, 1) << 2 << QByteArray()
+        QTest::newRow("empty screen, far offsets") << QSize(0, 0) << QRect(5000, 5000, 1, 1) << 3 << QByteArray()
                                                    << false;
-        QTest::newRow("a comment before large frames") << QSize(1, 1) << large << 80 << comment << false;
+        QTest::newRow("a comment before large frames") << QSize(0, 0) << large << 80 << comment << false;
         QTest::newRow("a comment before small frames") << QSize(1, 1) << QRect(0, 0, 1, 1) << 3 << comment << true;
     }
     void pixelBound()
