@@ -887,13 +887,13 @@ void TestRecordset::keyColumnRenamedByAnotherProgram()
             rs->Update();
             QCOMPARE(Count(QStringLiteral("t_Items WHERE ItemNo=2 AND Qty=30")), 1);
         }
+        // The next read knows the table as it is now.
+        auto again = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items WHERE ItemNo=2"));
+        QVERIFY(again->IsUpdatable());
+        QCOMPARE(again->Field(QStringLiteral("Name")).toText(), QStringLiteral("alpha"));
     } catch (const DbError &e) {
         QFAIL(qPrintable(e.description()));
     }
-    // The next read knows the table as it is now.
-    auto again = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items WHERE ItemNo=2"));
-    QVERIFY(again->IsUpdatable());
-    QCOMPARE(again->Field(QStringLiteral("Name")).toText(), QStringLiteral("alpha"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)
