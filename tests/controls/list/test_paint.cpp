@@ -389,8 +389,8 @@ private slots:
         const QRgb stripe = QColor(kEven).rgb();
         auto ink = [&](int x, int y) { return (buffer.pixel(x, y) | 0xFF000000u) != (stripe | 0xFF000000u); };
         const int liveTop = 21, cancelledTop = 53, width = 150;
-        // The strike-through: lines where the cancelled row has ink over most
-        // of the text's width that the live row lacks.
+        // The strike-through: lines where the cancelled row's ink runs
+        // unbroken over the text's width, as no line of letters does.
         int textLeft = width, textRight = -1;
         for (int dy = 0; dy < 16; ++dy)
             for (int x = 0; x < width; ++x)
@@ -401,11 +401,10 @@ private slots:
         QVERIFY(textRight - textLeft > 20);
         QList<bool> struck(16, false);
         for (int dy = 0; dy < 16; ++dy) {
-            int extra = 0;
+            int covered = 0;
             for (int x = textLeft; x <= textRight; ++x)
-                extra += ink(x, cancelledTop + dy) && !ink(x, liveTop + dy);
-            if (extra * 2 > textRight - textLeft)
-                struck[dy] = true;
+                covered += ink(x, cancelledTop + dy);
+            struck[dy] = covered * 10 >= (textRight - textLeft + 1) * 9;
         }
         QVERIFY2(struck.contains(true), "no strike-through line");
         // The glyphs' own pixels, one line clear of the strike-through.
