@@ -36,10 +36,12 @@ struct GifFrames
 
 // Files above this size are refused as unreadable.
 constexpr qint64 kMaxGifFileBytes = 64 * 1024 * 1024;
-// Files whose frames would take more pixels than this to decode (frame
-// markers × logical screen width × height) are refused as unreadable before
-// any frame is decoded: a small file of many large frames would otherwise
-// take gigabytes.
+// Files whose frames would take more pixels than this to decode are refused
+// as unreadable before any frame is decoded: a small file of many large
+// frames would otherwise take gigabytes. A frame takes the logical screen,
+// widened to its image descriptor's rectangle (found past any extension
+// blocks) where that reaches further; a frame without a descriptor counts as
+// over the bound.
 constexpr qint64 kMaxGifPixels = 64 * 1024 * 1024;
 
 // Runs between two frames (the host lets its events run); false ends the

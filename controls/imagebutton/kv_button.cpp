@@ -81,7 +81,7 @@ kvButton::kvButton(QWidget *parent) : UserControl(parent)
     // A Space release waits this long for the press of an unmarked auto-repeat.
     ctmrSpaceUp = makeTimer("ctmrSpaceUp");
     ctmrSpaceUp->setSingleShot(true);
-    connect(ctmrSpaceUp, &QTimer::timeout, this, &kvButton::SpaceReleased);
+    connect(ctmrSpaceUp, &QTimer::timeout, this, &kvButton::OnSpaceUpTimer);
 
     // The constituent controls, none visible at first.
     m_picFinalBox = new QWidget(this);

@@ -264,10 +264,12 @@ private:
     void PlaceBorder();
     bool ExtenderVisible() const;
     static void SetTimer(QTimer *timer, int ms);
+    void OnSpaceUpTimer();
     void SpaceReleased();
     void SpaceClick(short shift);
     // How long a Space release waits for an unmarked repeat's press (the
-    // window system sends both at once; only a loaded machine parts them).
+    // window system sends both at once; only a loaded machine parts them),
+    // and how often it asks again while the key is still held down.
     static constexpr int SpaceRepeatGraceMs = 40;
 
     // Input (the input file).
@@ -350,9 +352,11 @@ private:
     QTimer *ctmrRotator = nullptr;
     QTimer *ctmrMouseUp = nullptr;
     QTimer *ctmrSpaceUp = nullptr;
-    // The time stamp and shift of a Space release that waits for ctmrSpaceUp.
+    // The time stamp, shift and key code of a Space release that waits for
+    // ctmrSpaceUp.
     ulong m_spaceUpTime = 0;
     short m_spaceUpShift = 0;
+    quint32 m_spaceUpScanCode = 0;
     imagebutton::GifFrames m_ani[4]; // img_Ani, img_AniDown, img_AniOver, img_AniDisabled
     int m_aniCount[4] = {0, 0, 0, 0};
     unsigned m_aniLoad[4] = {0, 0, 0, 0}; // counts the loads of each store

@@ -4,6 +4,7 @@
 #include "controls/imagebutton/kv_button.h"
 
 #include "controls/command/mousetrack/mousetrack.h"
+#include "controls/imagebutton/keystate.h"
 #include "platform/codes/inputcodes.h"
 
 #include <QDropEvent>
@@ -394,6 +395,7 @@ void kvButton::keyReleaseEvent(QKeyEvent *event)
             SpaceReleased();
         m_spaceUpTime = event->timestamp();
         m_spaceUpShift = shift;
+        m_spaceUpScanCode = event->nativeScanCode();
         ctmrSpaceUp->start(SpaceRepeatGraceMs);
         return;
     }
@@ -402,6 +404,18 @@ void kvButton::keyReleaseEvent(QKeyEvent *event)
     if (code != KeySpace || !m_enabled)
         return;
     SpaceClick(shift);
+}
+
+void kvButton::OnSpaceUpTimer()
+{
+    // A key the window system still holds down was released by a repeat
+    // whose press is late (a loaded desktop): no click yet, ask again later.
+    // Where the window system can't tell, the wait decides.
+    if (imagebutton::KeyIsDown(m_spaceUpScanCode).value_or(false)) {
+        ctmrSpaceUp->start(SpaceRepeatGraceMs);
+        return;
+    }
+    SpaceReleased();
 }
 
 void kvButton::SpaceReleased()

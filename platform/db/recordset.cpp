@@ -153,18 +153,25 @@ void Recordset::Read()
     // The first step comes before the columns are read: a statement that
     // waited in the connection's cache while another program changed the
     // schema is prepared anew by it, with the columns as they are now.
+    // Another program may have renamed a key column since the description
+    // was read: the keyed text then fails to prepare (when this connection
+    // has seen the change already) or at its first step (when SQLite prepares
+    // it anew there), and the query is read without its keys.
     Statement st;
     int rc = SQLITE_DONE;
     if (!keyed.isEmpty()) {
         try {
             st = c.Prepare(keyed);
-            rc = BindLifted(st, tr) == SQLITE_OK ? sqlite3_step(st) : SQLITE_ERROR;
-            // Prepared anew and failed now (a key column gone): as a keyed
-            // text that can't be prepared. A lock or other fault is the query's.
+        } catch (const DbError &) {
+            // Read without the keys, below.
+        }
+        if (st.get()) {
+            if (BindLifted(st, tr) != SQLITE_OK)
+                c.Fail();
+            rc = sqlite3_step(st);
+            // A lock or other fault is the query's.
             if ((rc & 0xff) == SQLITE_ERROR)
                 st = Statement();
-        } catch (const DbError &) {
-            st = Statement();
         }
         if (!st.get()) {
             // Whatever keeps the key from being read, the query itself decides.

@@ -24,6 +24,7 @@ struct GifTestFrame
     int transparentIndex = -1;        // -1: no transparency
     bool controlExtension = true;     // the 00 21 F9 block before the image
     QByteArray before;                // raw bytes written before the frame's blocks
+    QByteArray beforeImage;           // raw bytes between the control extension and the image
 };
 
 // The canvas and what stands before the frames.
@@ -51,7 +52,8 @@ inline int GifColourBits(qsizetype colours)
     return bits;
 }
 
-// The image data of a frame: codes of bits + 1 bits; after a clear code each
+// The image data of a frame: codes of bits + 1 bits (no indices: a clear and
+// an end code only, a picture the decoder leaves blank); after a clear code each
 // index adds one entry to the decoder's table, so a clear code follows every
 // 2^bits - 2 indices, before the table reaches the next width.
 inline QByteArray LzwData(const QList<std::uint8_t> &indices, int bits)
@@ -107,6 +109,7 @@ inline QByteArray WriteGif(const GifTestCanvas &canvas, const QList<GifTestFrame
             out.append(char(f.transparentIndex >= 0 ? f.transparentIndex : 0));
             out.append(char(0));
         }
+        out.append(f.beforeImage);
         out.append(char(0x2C));
         PutWord(out, f.left);
         PutWord(out, f.top);

@@ -1,6 +1,6 @@
 // Animated GIF frames: marker splitting, delays, offsets, members sized to
-// their descriptors, transparency, failures, and that nothing is written to
-// the current folder.
+// their descriptors, transparency, failures, the bound on the pixels a file
+// may take, and that nothing is written to the current folder.
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -15,6 +15,30 @@ using namespace vlt::imagebutton;
 using namespace vlt::test;
 
 namespace {
+
+// A field of this process's status in kB ("VmHWM", "VmRSS"); -1 unread.
+qint64 StatusKB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Sets the peak memory back to the memory in use, where the system lets it,
+// and returns it: the mark from which a peak's rise is measured.
+qint64 ResetPeakKB()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    return StatusKB("VmHWM");
+}
 
 constexpr quint32 kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
@@ -154,15 +178,37 @@ private slots:
     void markerInsideTheData()
     {
         // A comment holding 00 21 F9 cuts the file there: the piece behind it
-        // is no picture, so the load stops after the first frame.
+        // has no image descriptor, so the file is refused before any frame
+        // is decoded.
         GifTestFrame second = SolidFrame(1, 0, 2, 2, 1, 20);
         second.before = QByteArray("\x21\xFE\x10\x00\x21\xF9xxxxxxxxxxxxx\x00", 20);
         const QByteArray gif = WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), second});
         QCOMPARE(CountGifFramesData(gif), 3);
         GifFrames frames;
         QVERIFY(!LoadAniGifData(gif, frames));
-        QCOMPARE(frames.Filled, 1);
-        QCOMPARE(frames.Members[0].Picture.size(), QSize(3, 2));
+        QCOMPARE(frames.Filled, 0);
+        QVERIFY(frames.Members[0].Picture.isNull());
+    }
+
+    // Extensions between a frame's control extension and its image: the
+    // frame's place and size come from its descriptor behind them.
+    void extensionsBeforeTheImage()
+    {
+        GifTestFrame second = SolidFrame(1, 1, 2, 1, 1, 20);
+        // A comment whose bytes stand where the descriptor would follow the
+        // control extension directly, and a plain text extension.
+        second.beforeImage = QByteArray("\x21\xFE\x08\x07\x00\x03\x00\x01\x00\x01\x00\x00", 12)
+                             + QByteArray("\x21\x01\x02" "ab" "\x01" "c" "\x00", 8);
+        const QByteArray gif = WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), second,
+                                               SolidFrame(0, 1, 3, 1, 2, 30)});
+        GifFrames frames;
+        QVERIFY(LoadAniGifData(gif, frames));
+        QCOMPARE(frames.Filled, 3);
+        const GifFrame &m = frames.Members[1];
+        QCOMPARE(m.Delay, 200);
+        QCOMPARE(QRect(m.Left, m.Top, m.Picture.width(), m.Picture.height()), QRect(1, 1, 2, 1));
+        QCOMPARE(Hex(Pixels(m.Picture)), Hex({kGreen, kGreen}));
+        QCOMPARE(QPoint(frames.Members[2].Left, frames.Members[2].Top), QPoint(0, 1));
     }
 
     void lastMarkerTooCloseToTheEndIsNotLoaded()
@@ -246,32 +292,94 @@ private slots:
         QCOMPARE(CountGifFrames(big), 3);
     }
 
-    // Frame markers × logical screen above 64 M pixels: refused before any
-    // frame is decoded (the host is never asked to run between frames);
-    // exactly at the bound the frames load.
+    // The frames' canvases above 64 M pixels: refused before any frame is
+    // decoded (the host is never asked to run between frames), whatever the
+    // header claims, and the process's peak memory hardly moves; exactly at
+    // the bound the frames load. A frame takes the logical screen widened to
+    // its descriptor's rectangle at its offset, as the decoder makes it.
     void pixelBound_data()
     {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("frame");      // left, top, width, height of each frame
         QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("beforeImage");
         QTest::addColumn<bool>("loads");
-        QTest::newRow("at the bound") << 16 << true;
-        QTest::newRow("above the bound") << 17 << false;
+        const QRect large(0, 0, 1000, 1000);
+        // A comment where the descriptor would follow the control extension
+        // directly, reading as a frame of 1 x 1 there.
+        const QByteArray comment("\x21\xFE\x08\x00\x00\x01\x00\x01\x00\x00\x00\x00", 12);
+        QTest::newRow("at the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 16 << QByteArray() << true;
+        QTest::newRow("above the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 17 << QByteArray() << false;
+        QTest::newRow("empty screen, large frames") << QSize(0, 0) << large << 80 << QByteArray() << false;
+        QTest::newRow("screen 0 x 1000, large frames") << QSize(0, 1000) << large << 80 << QByteArray() << false;
+        QTest::newRow("screen 1000 x 0, large frames") << QSize(1000, 0) << large << 80 << QByteArray() << false;
+        QTest::newRow("empty screen, small frames") << QSize(0, 0) << QRect(0, 0, 100, 100) << 4 << QByteArray()
+                                                    << true;
+        QTest::newRow("empty screen, far offsets") << QSize(0, 0) << QRect(5000, 5000, 1, 1) << 3 << QByteArray()
+                                                   << false;
+        QTest::newRow("a comment before large frames") << QSize(0, 0) << large << 80 << comment << false;
+        QTest::newRow("a comment before small frames") << QSize(1, 1) << QRect(0, 0, 1, 1) << 3 << comment << true;
     }
     void pixelBound()
     {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, frame);
         QFETCH(int, count);
+        QFETCH(QByteArray, beforeImage);
         QFETCH(bool, loads);
         QList<GifTestFrame> list;
-        for (int k = 0; k < count; ++k)
-            list << SolidFrame(k, k, 1, 1, 1, 5);
-        const QByteArray data = WriteGif(2048, 2048, list);
-        QCOMPARE(qint64(count) * 2048 * 2048 > kMaxGifPixels, !loads);
+        for (int k = 0; k < count; ++k) {
+            // No pixels: the decoder leaves the picture blank, at full size.
+            GifTestFrame f = SolidFrame(frame.x(), frame.y(), frame.width(), frame.height(), 1, 5);
+            f.indices.clear();
+            f.beforeImage = beforeImage;
+            list << f;
+        }
+        const QByteArray data = WriteGif(screen.width(), screen.height(), list);
+        QVERIFY(data.size() < 64 * 1024);
         GifFrames frames;
         int between = 0;
+        const qint64 before = ResetPeakKB();
         QCOMPARE(LoadAniGifData(data, frames, [&] { return ++between > 0; }), loads);
+        const qint64 peakRise = StatusKB("VmHWM") - before;
         QCOMPARE(frames.Filled, loads ? count : 0);
         QCOMPARE(between, loads ? count - 1 : 0);
         QCOMPARE(frames.Members[0].Picture.isNull(), !loads);
+        if (loads)
+            QCOMPARE(frames.Members[count - 1].Picture.size(), frame.size());
         QCOMPARE(CountGifFramesData(data), count);
+        QVERIFY2(peakRise < 50 * 1024, qPrintable(QStringLiteral("peak rose by %1 kB").arg(peakRise)));
+    }
+
+    // A frame whose image descriptor can't be found counts as over the
+    // bound: the file is refused before its first frame is decoded.
+    void frameWithoutDescriptor_data()
+    {
+        QTest::addColumn<QByteArray>("gif");
+        GifTestFrame doubled = SolidFrame(0, 0, 3, 2, 1, 10);
+        doubled.before = QByteArray("\x21\xF9\x04\x04\x0A\x00\x00\x00", 8);
+        QTest::newRow("two control extensions in a row")
+            << WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), doubled});
+        GifTestFrame unknown = SolidFrame(0, 0, 3, 2, 1, 10);
+        unknown.beforeImage = QByteArray("\x7F", 1);
+        QTest::newRow("an unknown block before the image")
+            << WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), unknown});
+        GifTestFrame endless = SolidFrame(0, 0, 3, 2, 1, 10);
+        endless.beforeImage = QByteArray("\x21\xFE\x7F", 3);
+        QTest::newRow("an extension running past the frame")
+            << WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), endless});
+        const QByteArray whole = ThreeFrames();
+        QTest::newRow("the last descriptor cut short") << whole.left(whole.size() - 10);
+    }
+    void frameWithoutDescriptor()
+    {
+        QFETCH(QByteArray, gif);
+        GifFrames frames;
+        int between = 0;
+        QVERIFY(!LoadAniGifData(gif, frames, [&] { return ++between > 0; }));
+        QCOMPARE(between, 0);
+        QCOMPARE(frames.Filled, 0);
+        QVERIFY(frames.Members[0].Picture.isNull());
     }
 
     // The host runs between frames; when it answers false (another load took

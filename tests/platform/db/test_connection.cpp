@@ -54,7 +54,7 @@ private slots:
     void secondWriterWaits();
     void nothingHeldBetweenCalls();
     void waitingStatementsSeeOthersChanges();
-    void keyColumnGoneBeforeTheRead();
+    void keyColumnRenamedDuringTheRead();
     void closeLetsGoOfTheFile();
     void waitingStatementsAreBounded();
     void otherToolsReadTheFile();
@@ -652,10 +652,11 @@ void TestConnection::waitingStatementsSeeOthersChanges()
              QStringLiteral("neu"));
 }
 
-void TestConnection::keyColumnGoneBeforeTheRead()
+void TestConnection::keyColumnRenamedDuringTheRead()
 {
-    // Another program renames the key column between the table's
-    // description and the read: the query is read without its keys.
+    // Another program renames the key column while a read runs: its commit
+    // waits until the read has ended, and the read sees the table as it
+    // stood when it began. (Renames before a read: the recordset tests.)
     auto conn = Connection::Open(m_path);
     const QString sql = QStringLiteral("SELECT Name FROM t_Items ORDER BY Name");
     QCOMPARE(conn->OpenRecordset(sql)->RecordCount(), 5);

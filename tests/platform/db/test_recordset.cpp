@@ -1,5 +1,6 @@
 // Recordsets: navigation and counts, typed fields, AddNew/Update with the key
-// read back, updates while walking, the refusals, Find, Delete, Requery.
+// read back, updates while walking, the refusals, Find, Delete, Requery, and
+// a read after another program renamed the table's key column.
 
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
@@ -10,6 +11,8 @@
 #include "platform/db/dbfixture.h"
 
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace vlt;
 using namespace vlt::db;
@@ -56,6 +59,8 @@ private slots:
     void closedConnectionKeepsRows();
     void wideRowsKeepEveryValue_data();
     void wideRowsKeepEveryValue();
+    void keyColumnRenamedByAnotherProgram_data();
+    void keyColumnRenamedByAnotherProgram();
 
 private:
     std::shared_ptr<Connection> Open() { return Connection::Open(m_path); }
@@ -824,6 +829,70 @@ void TestRecordset::wideRowsKeepEveryValue()
         const QString difference = differs(rs, row);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         rs->MoveNext();
+    }
+}
+
+// ---------------------------------------------------------------- schema
+
+void TestRecordset::keyColumnRenamedByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("updatable");
+    // The table's description kept from another text; a statement of the
+    // connection has seen the change, so the new keyed text can't be prepared.
+    QTest::newRow("before the keyed text is prepared") << "prepare" << true;
+    // The keyed text of the same query waits prepared; SQLite prepares it
+    // anew at its first step, which fails.
+    QTest::newRow("before the waiting keyed statement steps") << "step" << true;
+    // Right after the description was read, before the read: the read goes
+    // on without the keys.
+    QTest::newRow("between the description and the read") << "read" << false;
+}
+
+void TestRecordset::keyColumnRenamedByAnotherProgram()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, updatable);
+    auto conn = Open();
+    const QString sql = QStringLiteral("SELECT Name, Qty FROM t_Items ORDER BY Name");
+    int renamed = -1;
+    auto rename = [&] {
+        sqlite3 *other = nullptr;
+        sqlite3_open(m_path.toUtf8().constData(), &other);
+        renamed = sqlite3_exec(other, "ALTER TABLE t_Items RENAME COLUMN ItemID TO ItemNo", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    };
+    if (when == QLatin1String("prepare")) {
+        QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items"))->RecordCount(), 5);
+        rename();
+        conn->Execute(QStringLiteral("UPDATE t_Log SET Text='drei' WHERE LogID=1"));
+    } else if (when == QLatin1String("step")) {
+        QCOMPARE(conn->OpenRecordset(sql)->RecordCount(), 5);
+        rename();
+    } else {
+        conn->SetStatementObserver([&](const Connection::StatementReport &report) {
+            if (renamed < 0 && report.sql.contains(QLatin1String("pragma_table_info")))
+                rename();
+        });
+    }
+    auto rs = conn->OpenRecordset(sql);
+    conn->SetStatementObserver({});
+    QCOMPARE(renamed, SQLITE_OK);
+    try {
+        QCOMPARE(rs->RecordCount(), 5);
+        QCOMPARE(rs->Field(QStringLiteral("Name")).toText(), QStringLiteral("alpha"));
+        QCOMPARE(rs->IsUpdatable(), updatable);
+        if (updatable) {
+            rs->SetField(QStringLiteral("Qty"), 30);
+            rs->Update();
+            QCOMPARE(Count(QStringLiteral("t_Items WHERE ItemNo=2 AND Qty=30")), 1);
+        }
+        // The next read knows the table as it is now.
+        auto again = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items WHERE ItemNo=2"));
+        QVERIFY(again->IsUpdatable());
+        QCOMPARE(again->Field(QStringLiteral("Name")).toText(), QStringLiteral("alpha"));
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.description()));
     }
 }
 
