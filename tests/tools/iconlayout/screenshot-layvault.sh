@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of Layvault under Xvfb with openbox, in German and English:
 # the save question and the saved notice of "Layvault /D /s" over a fake
-# desktop, the error box of an import whose line is too long, the export and import file dialogs (shown by layvault_demo), the
+# desktop, the notice of "/D /r" that a restore can't be undone when its undo
+# copy could not be written, the error box of an import whose line is too long, the export and import file dialogs (shown by layvault_demo), the
 # small options dialog of /O, and the tray program in a panel's tray (trayer):
 # its splash, its menu with the backup submenu open, the full options dialog
 # and the About window.
@@ -30,6 +31,18 @@ click_tray_icon() {
   geometry=$(xwininfo -name panel 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
   read -r x y <<<"$geometry"
   xdotool mousemove $((x + 14)) $((y + 14)) click "$1"
+}
+
+# The store file made read-only (on) or writable again (off): by its
+# permissions, or for root (whom they don't stop) as an immutable file.
+store_read_only() {
+  if [ "$(id -u)" = 0 ]; then
+    chattr "$([ "$2" = on ] && echo +i || echo -i)" "$1"
+  elif [ "$2" = on ]; then
+    chmod 444 "$1"; chmod 555 "$(dirname "$1")"
+  else
+    chmod 755 "$(dirname "$1")"; chmod 644 "$1"
+  fi
 }
 
 cat >"$work/desktop.json" <<'JSON'
@@ -129,5 +142,27 @@ for lang in de en; do
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   sed -i 's/"x":210,"y":120/"x":10,"y":120/' "$work/desktop.json"
+
+  # /D /r with the keep question on and a store that can't be written: the
+  # store's error, then the notice that the restore can't be undone.
+  export XDG_CONFIG_HOME="$work/config-undo-$lang" LAYVAULT_FAKE_DESKTOP_FILE="$work/desktop-undo.json"
+  cp "$work/desktop.json" "$LAYVAULT_FAKE_DESKTOP_FILE"
+  printf 'Layvault Version 7.2.3\r\n[Opt]DirectUndo 1\r\n[Opt]QueryRestore 0\r\n' >"$work/undo.lyv"
+  "$TOOL" /s
+  "$TOOL" /I "$work/undo.lyv"
+  store="$XDG_CONFIG_HOME/KWendrin/Layvault.ini"
+  store_read_only "$store" on
+  trap 'store_read_only "$store" off; xvfb_session_end' EXIT
+  "$TOOL" /D /r &
+  pid=$!
+  sleep 2
+  import -window root "$OUT/layvault-undo-store-error-$lang.png"
+  xdotool key Return
+  sleep 1.5
+  import -window root "$OUT/layvault-undo-impossible-$lang.png"
+  xdotool key Return
+  wait "$pid" || true
+  store_read_only "$store" off
+  trap xvfb_session_end EXIT
 done
 ls "$OUT"/layvault-*.png
