@@ -33,6 +33,22 @@ click_tray_icon() {
   xdotool mousemove $((x + 14)) $((y + 14)) click "$1"
 }
 
+# Runs the tool with the arguments after the two shot names and shoots the
+# two boxes it shows in turn, each answered with Return.
+shoot_two_boxes() {
+  local first=$1 second=$2 pid
+  shift 2
+  "$TOOL" "$@" &
+  pid=$!
+  sleep 2
+  import -window root "$OUT/$first-$lang.png"
+  xdotool key Return
+  sleep 1.5
+  import -window root "$OUT/$second-$lang.png"
+  xdotool key Return
+  wait "$pid" || true
+}
+
 # The store file made read-only (on) or writable again (off): by its
 # permissions, or for root (whom they don't stop) as an immutable file.
 store_read_only() {
@@ -59,15 +75,7 @@ for lang in de en; do
   export LAYVAULT_DESKTOP=fake LAYVAULT_FAKE_DESKTOP_FILE="$work/desktop.json"
   mkdir -p "$XDG_CONFIG_HOME"
 
-  "$TOOL" /D /s &
-  pid=$!
-  sleep 2
-  import -window root "$OUT/layvault-save-question-$lang.png"
-  xdotool key Return
-  sleep 1.5
-  import -window root "$OUT/layvault-saved-$lang.png"
-  xdotool key Return
-  wait "$pid" || true
+  shoot_two_boxes layvault-save-question layvault-saved /D /s
 
   # The import error box (code 9: a line over 16,384 characters): its title
   # must show whole.
@@ -153,15 +161,7 @@ for lang in de en; do
   store="$XDG_CONFIG_HOME/KWendrin/Layvault.ini"
   store_read_only "$store" on
   trap 'store_read_only "$store" off; xvfb_session_end' EXIT
-  "$TOOL" /D /r &
-  pid=$!
-  sleep 2
-  import -window root "$OUT/layvault-undo-store-error-$lang.png"
-  xdotool key Return
-  sleep 1.5
-  import -window root "$OUT/layvault-undo-impossible-$lang.png"
-  xdotool key Return
-  wait "$pid" || true
+  shoot_two_boxes layvault-undo-store-error layvault-undo-impossible /D /r
   store_read_only "$store" off
   trap xvfb_session_end EXIT
 done

@@ -3,6 +3,7 @@
 // right after a move waits for the desktop's own save, and layouts stored
 // under this user's full paths are read as this user's.
 #include "tools/iconlayout/layvaultfixture.h"
+#include "tools/iconlayout_xfce/iconfiletext.h"
 
 #include "tools/iconlayout/desktophost.h"
 #include "tools/iconlayout/xfcedesktophost.h"
@@ -20,17 +21,6 @@ namespace {
 const QString Res = QStringLiteral("1280x1024");
 const QString Desk = QStringLiteral("/home/anna/Desktop");
 const QSize ViewSize(1264, 1008);
-
-// The icon file's text: one group per icon, "key row col".
-QByteArray IconFileText(const QStringList &icons)
-{
-    QByteArray text = "[xfdesktop-version-4.10.3+-rcfile_format]\n4.10.3+=true\n\n";
-    for (const QString &icon : icons) {
-        const QStringList w = icon.split(u' ');
-        text += "[" + (Desk + u'/' + w[0]).toUtf8() + "]\nrow=" + w[1].toUtf8() + "\ncol=" + w[2].toUtf8() + "\n\n";
-    }
-    return text;
-}
 
 // The Xfce desktop over its icon files in a folder, as found once the
 // session is (attach reads no bus, no X server). Its restart is left out:
@@ -151,7 +141,7 @@ private slots:
         SavingDesktop desktop;
         desktop.path = dir.filePath(xfce::IconFileName(ViewSize));
         for (int i = 0; i < times.size(); ++i)
-            desktop.saves.append({times[i], IconFileText(contents[i].split(u'|'))});
+            desktop.saves.append({times[i], IconFileText(Desk, contents[i].split(u'|'))});
         desktop.install();
         SetDesktopMaker([&dir] { return std::make_unique<FilesOnlyHost>(dir.path()); });
 
@@ -187,14 +177,14 @@ private slots:
         QTemporaryDir dir;
         SavingDesktop desktop;
         desktop.path = dir.filePath(xfce::IconFileName(ViewSize));
-        desktop.saves.append({-60000, IconFileText({QStringLiteral("plan.txt 0 5"), QStringLiteral("Ordner 1 7")})});
+        desktop.saves.append({-60000, IconFileText(Desk, {QStringLiteral("plan.txt 0 5"), QStringLiteral("Ordner 1 7")})});
         desktop.install();
         StoreLayout({Res}, stored);
         SetDesktopMaker([&dir] { return std::make_unique<FilesOnlyHost>(dir.path()); });
         QCOMPARE(DesktopDiffersFromMainLayout(), differs);
 
         // The icons dragged away, then restored.
-        desktop.write(-30000, IconFileText({QStringLiteral("plan.txt 3 3"), QStringLiteral("Ordner 4 4")}));
+        desktop.write(-30000, IconFileText(Desk, {QStringLiteral("plan.txt 3 3"), QStringLiteral("Ordner 4 4")}));
         QStringList placed;
         SetDesktopMaker([&dir, &placed] { return std::make_unique<FilesOnlyHost>(dir.path(), &placed); });
         RestoreLayout(QString());

@@ -4,6 +4,8 @@
 // is started once; one that exits or never takes its bus name is started a
 // second time, and then the restore fails with exit code 2 and says how to
 // start the desktop.
+#include "tools/iconlayout_xfce/iconfiletext.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -17,20 +19,11 @@
 #include <csignal>
 #include <sys/types.h>
 
+using layvault_test::IconFileText;
+
 namespace {
 
 const QString IconFile = QStringLiteral("icons.screen0-1280x1024.rc");
-
-// "key row col" per icon, keys in the Desktop folder.
-QByteArray IconFileText(const QString &desktop, const QStringList &icons)
-{
-    QByteArray text = "[xfdesktop-version-4.10.3+-rcfile_format]\n4.10.3+=true\n\n";
-    for (const QString &icon : icons) {
-        const QStringList w = icon.split(u' ');
-        text += "[" + (desktop + u'/' + w[0]).toUtf8() + "]\nrow=" + w[1].toUtf8() + "\ncol=" + w[2].toUtf8() + "\n\n";
-    }
-    return text;
-}
 
 bool WaitForName(const QString &name, bool owned)
 {
