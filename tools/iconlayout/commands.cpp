@@ -59,12 +59,20 @@ void RestoreAction()
 
     RestoreLayout(selected);
 
-    if (Options().DirectUndo == 1
-        && !Ask(PickLangText(QStringLiteral("Wollen Sie dieses Layout behalten?"),
-                             QStringLiteral("Do you want to keep this layout?")),
-                CommandCaption(3001))) {
-        if (!undoMade)
-            return;
+    if (Options().DirectUndo == 1 && !undoMade) {
+        // Without an undo copy a No could bring nothing back: no question,
+        // the user learns that the restore can't be undone.
+        if (state.ExitCode == ExitOK)
+            LangMessageBox(state.OwnerWindow,
+                           PickLangText(QStringLiteral("Das vorherige Layout konnte nicht aufbewahrt werden\r\n"
+                                                       "und lässt sich nicht wiederherstellen."),
+                                        QStringLiteral("The previous layout could not be kept\r\n"
+                                                       "and can't be brought back.")),
+                           CommandCaption(3001), BoxOK | BoxIconExclamation);
+    } else if (Options().DirectUndo == 1
+               && !Ask(PickLangText(QStringLiteral("Wollen Sie dieses Layout behalten?"),
+                                    QStringLiteral("Do you want to keep this layout?")),
+                       CommandCaption(3001))) {
         RestoreLayout(undoKey);
         // The undo leaves Align to Grid as it was before the restore.
         std::unique_ptr<DesktopHost> host = MakeDesktop();

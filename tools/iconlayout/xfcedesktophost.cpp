@@ -43,6 +43,26 @@ const QElapsedTimer g_sinceStart = [] {
     return timer;
 }();
 
+XfceWaitClock g_clock;
+
+qint64 SinceStart()
+{
+    return g_clock.sinceStart ? g_clock.sinceStart() : g_sinceStart.elapsed();
+}
+
+QDateTime WallNow()
+{
+    return g_clock.now ? g_clock.now() : QDateTime::currentDateTime();
+}
+
+void Pause(int ms)
+{
+    if (g_clock.sleep)
+        g_clock.sleep(ms);
+    else
+        QThread::msleep(ms);
+}
+
 // Size, time and inode of the file, to see when the desktop stops writing it.
 QString FileStamp(const QString &path)
 {
@@ -57,18 +77,16 @@ QString FileStamp(const QString &path)
 // Waits until the file has not changed for kQuietMs, at most timeoutMs.
 void WaitUntilQuiet(const QString &path, int timeoutMs)
 {
-    QElapsedTimer total;
-    total.start();
+    const qint64 begun = SinceStart();
     QString last = FileStamp(path);
-    QElapsedTimer quiet;
-    quiet.start();
-    while (total.elapsed() < timeoutMs) {
-        QThread::msleep(kPollMs);
+    qint64 quietSince = begun;
+    while (SinceStart() - begun < timeoutMs) {
+        Pause(kPollMs);
         const QString now = FileStamp(path) + (QFileInfo::exists(path + QStringLiteral(".new")) ? "+" : "");
         if (now != last) {
             last = now;
-            quiet.restart();
-        } else if (quiet.elapsed() >= kQuietMs) {
+            quietSince = SinceStart();
+        } else if (SinceStart() - quietSince >= kQuietMs) {
             return;
         }
     }
@@ -79,14 +97,14 @@ void WaitUntilQuiet(const QString &path, int timeoutMs)
 // longer than the desktop's save delay (at most kFlushTimeoutMs).
 void WaitForPendingSave(const QString &path)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < kFlushTimeoutMs) {
+    const qint64 begun = SinceStart();
+    while (SinceStart() - begun < kFlushTimeoutMs) {
         const QFileInfo info(path);
-        const qint64 age = info.exists() ? info.lastModified().msecsTo(QDateTime::currentDateTime()) : kSaveDelayMs + 1;
-        if (g_sinceStart.elapsed() >= kFirstReadMs && age > kSaveDelayMs + kPollMs)
+        // A missing file has nothing pending to read.
+        const qint64 age = info.exists() ? info.lastModified().msecsTo(WallNow()) : kSaveDelayMs + kPollMs + 1;
+        if (SinceStart() >= kFirstReadMs && age > kSaveDelayMs + kPollMs)
             return;
-        QThread::msleep(kPollMs);
+        Pause(kPollMs);
     }
 }
 
@@ -122,6 +140,13 @@ QString XfceLayoutName(const QString &key, const QString &desktopFolder, const Q
     if (key == QLatin1String("trash:///"))
         return QStringLiteral("Trash");
     return key;
+}
+
+XfceWaitClock SetXfceWaitClock(XfceWaitClock clock)
+{
+    XfceWaitClock previous = std::move(g_clock);
+    g_clock = std::move(clock);
+    return previous;
 }
 
 XfceIconSource FindXfceIconFile(const QString &sizePath, const QString &latestPath)
@@ -182,12 +207,19 @@ bool XfceDesktopHost::attach()
         return fail(2, ENXIO);
     }
     // Step 3: the icon file of this size.
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/xfce4/desktop");
-    m_path = dir + u'/' + xfce::IconFileName(size);
+    return attachFiles(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/xfce4/desktop"),
+                       size, DesktopFolder(), QDir::cleanPath(QDir::homePath()));
+}
+
+bool XfceDesktopHost::attachFiles(const QString &folder, QSize size, const QString &desktopFolder, const QString &homeFolder)
+{
+    m_errorCode.clear();
+    m_lastError.clear();
+    m_notLaidOut = false;
+    m_path = folder + u'/' + xfce::IconFileName(size);
     // A size the desktop has not saved icons for yet: it shows them from its
     // latest file, which a restore then writes as this size's file.
-    m_latestPath = dir + QStringLiteral("/icons.screen.latest.rc");
+    m_latestPath = folder + QStringLiteral("/icons.screen.latest.rc");
     switch (FindXfceIconFile(m_path, m_latestPath)) {
     case XfceIconSource::None:
         m_notLaidOut = true;
@@ -200,8 +232,8 @@ bool XfceDesktopHost::attach()
     case XfceIconSource::Latest:
         break;
     }
-    m_desktopFolder = DesktopFolder();
-    m_homeFolder = QDir::cleanPath(QDir::homePath());
+    m_desktopFolder = desktopFolder;
+    m_homeFolder = homeFolder;
     return true;
 }
 
@@ -389,9 +421,8 @@ bool XfceDesktopHost::reload()
 
     // Confirm: once the desktop has had time to save its own view, the file
     // must still hold every moved icon in its new cell.
-    QThread::msleep(kSettleMs);
-    QElapsedTimer waited;
-    waited.start();
+    Pause(kSettleMs);
+    const qint64 confirming = SinceStart();
     for (;;) {
         WaitUntilQuiet(m_path, kFlushTimeoutMs);
         xfce::IconFile back;
@@ -399,9 +430,9 @@ bool XfceDesktopHost::reload()
             m_file = back;
             return true;
         }
-        if (waited.elapsed() >= kConfirmTimeoutMs)
+        if (SinceStart() - confirming >= kConfirmTimeoutMs)
             break;
-        QThread::msleep(kPollMs);
+        Pause(kPollMs);
     }
     m_lastError = QStringLiteral("the desktop did not keep the restored icon positions");
     return false;

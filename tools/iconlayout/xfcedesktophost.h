@@ -15,9 +15,12 @@
 #include "tools/iconlayout/desktophost.h"
 #include "tools/iconlayout/xfce/xfceiconfile.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPair>
 #include <QSize>
+
+#include <functional>
 
 namespace layvault {
 
@@ -26,6 +29,10 @@ public:
     XfceDesktopHost() = default;
 
     bool attach() override;
+    // The part of attach that follows once the session is found: the icon
+    // files of size in folder, and the user's Desktop and home folders the
+    // icons are named by. Tests of the file side call it in attach's place.
+    bool attachFiles(const QString &folder, QSize size, const QString &desktopFolder, const QString &homeFolder);
     QString errorCode() const override { return m_errorCode; }
     bool notLaidOut() const override { return m_notLaidOut; }
     bool open() override;
@@ -80,6 +87,17 @@ QString XfceLayoutName(const QString &key, const QString &desktopFolder, const Q
 // can't be read.
 enum class XfceIconSource { Own, Latest, None, Unreadable };
 XfceIconSource FindXfceIconFile(const QString &sizePath, const QString &latestPath);
+
+// The time the waits for the desktop's own saves go by: milliseconds since
+// the command started (the program's start), the wall-clock time the file's
+// modification time is compared with, and a pause. Tests set a clock of
+// their own; an empty member takes the real one. Returns the previous clock.
+struct XfceWaitClock {
+    std::function<qint64()> sinceStart;
+    std::function<QDateTime()> now;
+    std::function<void(int ms)> sleep;
+};
+XfceWaitClock SetXfceWaitClock(XfceWaitClock clock);
 
 // Whether the session is an Xfce one (XDG_CURRENT_DESKTOP lists XFCE).
 bool XfceDesktopRuns();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of Layvault under Xvfb with openbox, in German and English:
 # the save question and the saved notice of "Layvault /D /s" over a fake
-# desktop, the error box of an import whose line is too long, the export and import file dialogs (shown by layvault_demo), the
+# desktop, the notice of "/D /r" that a restore can't be undone when its undo
+# copy could not be written, the error box of an import whose line is too long, the export and import file dialogs (shown by layvault_demo), the
 # small options dialog of /O, and the tray program in a panel's tray (trayer):
 # its splash, its menu with the backup submenu open, the full options dialog
 # and the About window.
@@ -32,6 +33,34 @@ click_tray_icon() {
   xdotool mousemove $((x + 14)) $((y + 14)) click "$1"
 }
 
+# Runs the tool with the arguments after the two shot names and shoots the
+# two boxes it shows in turn, each answered with Return.
+shoot_two_boxes() {
+  local first=$1 second=$2 pid
+  shift 2
+  "$TOOL" "$@" &
+  pid=$!
+  sleep 2
+  import -window root "$OUT/$first-$lang.png"
+  xdotool key Return
+  sleep 1.5
+  import -window root "$OUT/$second-$lang.png"
+  xdotool key Return
+  wait "$pid" || true
+}
+
+# The store file made read-only (on) or writable again (off): by its
+# permissions, or for root (whom they don't stop) as an immutable file.
+store_read_only() {
+  if [ "$(id -u)" = 0 ]; then
+    chattr "$([ "$2" = on ] && echo +i || echo -i)" "$1"
+  elif [ "$2" = on ]; then
+    chmod 444 "$1"; chmod 555 "$(dirname "$1")"
+  else
+    chmod 755 "$(dirname "$1")"; chmod 644 "$1"
+  fi
+}
+
 cat >"$work/desktop.json" <<'JSON'
 {"icons":[{"name":"/home/u/Desktop/Übersicht.txt","text":"Übersicht.txt","x":10,"y":20},
           {"name":"trash:///","text":"Papierkorb","x":10,"y":120}]}
@@ -46,15 +75,7 @@ for lang in de en; do
   export LAYVAULT_DESKTOP=fake LAYVAULT_FAKE_DESKTOP_FILE="$work/desktop.json"
   mkdir -p "$XDG_CONFIG_HOME"
 
-  "$TOOL" /D /s &
-  pid=$!
-  sleep 2
-  import -window root "$OUT/layvault-save-question-$lang.png"
-  xdotool key Return
-  sleep 1.5
-  import -window root "$OUT/layvault-saved-$lang.png"
-  xdotool key Return
-  wait "$pid" || true
+  shoot_two_boxes layvault-save-question layvault-saved /D /s
 
   # The import error box (code 9: a line over 16,384 characters): its title
   # must show whole.
@@ -129,5 +150,19 @@ for lang in de en; do
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   sed -i 's/"x":210,"y":120/"x":10,"y":120/' "$work/desktop.json"
+
+  # /D /r with the keep question on and a store that can't be written: the
+  # store's error, then the notice that the restore can't be undone.
+  export XDG_CONFIG_HOME="$work/config-undo-$lang" LAYVAULT_FAKE_DESKTOP_FILE="$work/desktop-undo.json"
+  cp "$work/desktop.json" "$LAYVAULT_FAKE_DESKTOP_FILE"
+  printf 'Layvault Version 7.2.3\r\n[Opt]DirectUndo 1\r\n[Opt]QueryRestore 0\r\n' >"$work/undo.lyv"
+  "$TOOL" /s
+  "$TOOL" /I "$work/undo.lyv"
+  store="$XDG_CONFIG_HOME/KWendrin/Layvault.ini"
+  store_read_only "$store" on
+  trap 'store_read_only "$store" off; xvfb_session_end' EXIT
+  shoot_two_boxes layvault-undo-store-error layvault-undo-impossible /D /r
+  store_read_only "$store" off
+  trap xvfb_session_end EXIT
 done
 ls "$OUT"/layvault-*.png

@@ -324,28 +324,40 @@ private slots:
             QCOMPARE(StoredLayout({Res, QStringLiteral("20121224183000R")}), (QStringList{QStringLiteral("a 1 1"), QStringLiteral("b 2 2")}));
     }
 
-    // A store that can't be written: the error first, then (for a restore)
-    // the keep question as for a missing undo copy, whose No undoes nothing.
+    // A store that can't be written: the error first; a restore then can't
+    // be undone, so instead of asking whether to keep it, it says so.
     void readOnlyStore_data()
     {
         QTest::addColumn<bool>("restore");
+        QTest::addColumn<int>("language");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QString>("notice");
         QTest::addColumn<QStringList>("desktopAfter");
         QTest::addColumn<int>("exitCode");
         const QString error = QStringLiteral("Layvault - Error");
-        QTest::newRow("save") << false << QList<int>{IdOK} << QStringList{error} << QStringList{QStringLiteral("a 1 1")} << 2;
-        QTest::newRow("restore, undo refused")
-            << true << QList<int>{IdOK, IdNo} << QStringList{error, QStringLiteral("Layvault - Restore Layout")}
+        QTest::newRow("save") << false << 1 << QList<int>{IdOK} << QStringList{error} << QString()
+                              << QStringList{QStringLiteral("a 1 1")} << 2;
+        // A No that a keep question would take as "undo" changes nothing.
+        QTest::newRow("restore, no undo copy")
+            << true << 1 << QList<int>{IdOK, IdNo} << QStringList{error, QStringLiteral("Layvault - Restore Layout")}
+            << QStringLiteral("The previous layout could not be kept\r\nand can't be brought back.")
+            << QStringList{QStringLiteral("a 10 10")} << 0;
+        QTest::newRow("restore, no undo copy, German")
+            << true << 0 << QList<int>{IdOK, IdNo} << QStringList{QStringLiteral("Layvault - Fehler"), QStringLiteral("Layvault - Layout restaurieren")}
+            << QStringLiteral("Das vorherige Layout konnte nicht aufbewahrt werden\r\nund lässt sich nicht wiederherstellen.")
             << QStringList{QStringLiteral("a 10 10")} << 0;
     }
     void readOnlyStore()
     {
         QFETCH(bool, restore);
+        QFETCH(int, language);
         QFETCH(QList<int>, answers);
         QFETCH(QStringList, captions);
+        QFETCH(QString, notice);
         QFETCH(QStringList, desktopAfter);
         QFETCH(int, exitCode);
+        Options().Language = quint8(language);
         Options().QuerySave = 0;
         Options().QueryRestore = 0;
         Options().DirectUndo = 1;
@@ -364,10 +376,27 @@ private slots:
         QCOMPARE(m_boxes.captions(), captions);
         QVERIFY2(m_boxes.shown[0].text.contains(RegStore::FilePath()), qPrintable(m_boxes.shown[0].text));
         QCOMPARE(m_boxes.shown[0].flags, int(BoxOK | BoxIconStop));
+        if (!notice.isEmpty()) {
+            QCOMPARE(m_boxes.shown[1].text, notice);
+            QCOMPARE(m_boxes.shown[1].flags, int(BoxOK | BoxIconExclamation));
+        }
         QCOMPARE(desktop(), desktopAfter);
         QCOMPARE(State().ExitCode, exitCode);
         QCOMPARE(StoredLayout({Res}), QStringList{QStringLiteral("a 10 10")});
         QCOMPARE(Backups(), QStringList());
+    }
+
+    // No undo copy because no desktop was found: the restore failed as well,
+    // and nothing is said about keeping what did not change.
+    void noDesktopNoNotice()
+    {
+        Options().QueryRestore = 0;
+        Options().DirectUndo = 1;
+        StoreLayout({Res}, {QStringLiteral("a 10 10")});
+        m_desktop.present = false;
+        RestoreAction();
+        QVERIFY2(!m_boxes.captions().contains(QStringLiteral("Layvault - Restore Layout")), qPrintable(m_boxes.captions().join(u'|')));
+        QCOMPARE(State().ExitCode, 2);
     }
 
     // Options accepted in the dialog but not storable are not dropped silently.

@@ -1,20 +1,196 @@
-// Which desktop LAYVAULT_DESKTOP and the session pick, and how the Xfce
-// desktop reports that it isn't running.
-#include <QtTest>
+// Which desktop LAYVAULT_DESKTOP and the session pick, how the Xfce desktop
+// reports that it isn't running, and the store over its icon file: a save
+// right after a move waits for the desktop's own save, and layouts stored
+// under this user's full paths are read as this user's.
+#include "tools/iconlayout/layvaultfixture.h"
+#include "tools/iconlayout_xfce/iconfiletext.h"
 
 #include "tools/iconlayout/desktophost.h"
 #include "tools/iconlayout/xfcedesktophost.h"
+#include "tools/iconlayout/xfce/xfceworkarea.h"
+
+#include <QtTest>
+
+#include <tuple>
 
 using namespace layvault;
+using namespace layvault_test;
+
+namespace {
+
+const QString Res = QStringLiteral("1280x1024");
+const QString Desk = QStringLiteral("/home/anna/Desktop");
+const QSize ViewSize(1264, 1008);
+
+// The Xfce desktop over its icon files in a folder, as found once the
+// session is (attach reads no bus, no X server). Its restart is left out:
+// commit only notes the moves placed ("name x y").
+class FilesOnlyHost final : public DesktopHost {
+public:
+    FilesOnlyHost(QString folder, QStringList *moves = nullptr) : m_folder(std::move(folder)), m_moves(moves) {}
+    bool attach() override { return m_host.attachFiles(m_folder, ViewSize, Desk, QStringLiteral("/home/anna")); }
+    QString errorCode() const override { return m_host.errorCode(); }
+    bool open() override { return m_host.open(); }
+    void close() override { m_host.close(); }
+    int count() const override { return m_host.count(); }
+    bool readItem(int index, DesktopItem &item) override { return m_host.readItem(index, item); }
+    bool setItemPosition(int index, quint32 position) override
+    {
+        DesktopItem item;
+        if (m_moves && m_host.readItem(index, item))
+            *m_moves << QStringLiteral("%1 %2 %3").arg(item.name).arg(PositionX(position)).arg(PositionY(position));
+        return m_host.setItemPosition(index, position);
+    }
+    bool alignToGrid() const override { return m_host.alignToGrid(); }
+    bool autoArrange() const override { return m_host.autoArrange(); }
+    void toggleAlignToGrid() override { m_host.toggleAlignToGrid(); }
+    void toggleAutoArrange() override { m_host.toggleAutoArrange(); }
+    bool commit() override { return true; }
+    QString displayName() const override { return m_host.displayName(); }
+    QString layoutName(const QString &storedName) const override { return m_host.layoutName(storedName); }
+
+private:
+    QString m_folder;
+    QStringList *m_moves;
+    XfceDesktopHost m_host;
+};
+
+// The desktop's own saves in virtual time: each writes the icon file at its
+// moment (ms from the command's start, negative: before it) with that
+// modification time. The waits' clock runs on it, so a test takes no time.
+struct SavingDesktop {
+    QString path;
+    QDateTime wallStart = QDateTime::currentDateTime();
+    qint64 now = 0;
+    QList<std::tuple<qint64, QByteArray>> saves;  // by time
+
+    void write(qint64 at, const QByteArray &text)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(text) == text.size() && file.flush());
+        QVERIFY(file.setFileTime(wallStart.addMSecs(at), QFileDevice::FileModificationTime));
+    }
+    // Writes what was saved up to now.
+    void catchUp()
+    {
+        while (!saves.isEmpty() && std::get<0>(saves.first()) <= now) {
+            const auto [at, text] = saves.takeFirst();
+            write(at, text);
+        }
+    }
+    void install()
+    {
+        catchUp();
+        SetXfceWaitClock({[this] { return now; }, [this] { return wallStart.addMSecs(now); },
+                          [this](int ms) {
+                              now += ms;
+                              catchUp();
+                          }});
+    }
+};
+
+} // namespace
 
 class TestXfceDesktopHost : public QObject
 {
     Q_OBJECT
+    BoxScript m_boxes;
+
 private slots:
     void initTestCase()
     {
         // No session bus: the tests never reach a desktop of the machine.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    }
+    void init()
+    {
+        FreshStart();
+        Options().SaveNotification = 0;
+        m_boxes = BoxScript();
+        m_boxes.install();
+    }
+    void cleanup()
+    {
+        SetXfceWaitClock({});
+        DropFakes();
+    }
+
+    // A save started right after icons were dragged stores where the desktop
+    // put them, though the desktop writes a move only a second after it:
+    // the save waits at least 1.5 s from the command's start, and until the
+    // file has been left alone longer than that second.
+    void saveWaitsForTheDesktopsSave_data()
+    {
+        QTest::addColumn<QList<qint64>>("times");
+        QTest::addColumn<QStringList>("contents");
+        const QString old = QStringLiteral("plan.txt 0 0|Ordner 1 0");
+        const QString planMoved = QStringLiteral("plan.txt 0 5|Ordner 1 0");
+        const QString bothMoved = QStringLiteral("plan.txt 0 5|Ordner 1 7");
+        QTest::newRow("saved 1.2 s after the start") << QList<qint64>{-60000, 1200} << QStringList{old, bothMoved};
+        QTest::newRow("saved 0.5 s before, another move 1 s after")
+            << QList<qint64>{-60000, -500, 1000} << QStringList{old, planMoved, bothMoved};
+        QTest::newRow("still saving when 1.5 s have passed")
+            << QList<qint64>{-60000, 1000, 1900} << QStringList{old, planMoved, bothMoved};
+    }
+    void saveWaitsForTheDesktopsSave()
+    {
+        QFETCH(QList<qint64>, times);
+        QFETCH(QStringList, contents);
+        QTemporaryDir dir;
+        SavingDesktop desktop;
+        desktop.path = dir.filePath(xfce::IconFileName(ViewSize));
+        for (int i = 0; i < times.size(); ++i)
+            desktop.saves.append({times[i], IconFileText(Desk, contents[i].split(u'|'))});
+        desktop.install();
+        SetDesktopMaker([&dir] { return std::make_unique<FilesOnlyHost>(dir.path()); });
+
+        SaveLayout(false);
+        QCOMPARE(m_boxes.captions(), QStringList());
+        QCOMPARE(State().ExitCode, 0);
+        QVERIFY2(desktop.saves.isEmpty(), "the save ended before the desktop's last save");
+        QCOMPARE(StoredLayout({Res}), (QStringList{QStringLiteral("Ordner 7 1"), QStringLiteral("plan.txt 5 0")}));
+    }
+
+    // Layouts stored while icons were named by their full path in this
+    // user's Desktop folder are read under today's names, by the comparison
+    // and by the restore; another user's full paths name no icon here.
+    void storedFullPathsAreThisUsers_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<bool>("differs");
+        QTest::addColumn<QStringList>("moves");
+        const QStringList moved{QStringLiteral("plan.txt 5 0"), QStringLiteral("Ordner 7 1")};
+        QTest::newRow("this user's full paths") << QStringList{Desk + "/plan.txt 5 0", Desk + "/Ordner 7 1"} << false << moved;
+        QTest::newRow("this user's full paths, one cell elsewhere")
+            << QStringList{Desk + "/plan.txt 5 0", Desk + "/Ordner 8 1"} << true
+            << QStringList{QStringLiteral("plan.txt 5 0"), QStringLiteral("Ordner 8 1")};
+        QTest::newRow("relative names") << QStringList{"plan.txt 5 0", "Ordner 7 1"} << false << moved;
+        QTest::newRow("another user's full paths")
+            << QStringList{"/home/bert/Desktop/plan.txt 5 0", "/home/bert/Desktop/Ordner 7 1"} << true << QStringList{};
+    }
+    void storedFullPathsAreThisUsers()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(bool, differs);
+        QFETCH(QStringList, moves);
+        QTemporaryDir dir;
+        SavingDesktop desktop;
+        desktop.path = dir.filePath(xfce::IconFileName(ViewSize));
+        desktop.saves.append({-60000, IconFileText(Desk, {QStringLiteral("plan.txt 0 5"), QStringLiteral("Ordner 1 7")})});
+        desktop.install();
+        StoreLayout({Res}, stored);
+        SetDesktopMaker([&dir] { return std::make_unique<FilesOnlyHost>(dir.path()); });
+        QCOMPARE(DesktopDiffersFromMainLayout(), differs);
+
+        // The icons dragged away, then restored.
+        desktop.write(-30000, IconFileText(Desk, {QStringLiteral("plan.txt 3 3"), QStringLiteral("Ordner 4 4")}));
+        QStringList placed;
+        SetDesktopMaker([&dir, &placed] { return std::make_unique<FilesOnlyHost>(dir.path(), &placed); });
+        RestoreLayout(QString());
+        QCOMPARE(m_boxes.captions(), QStringList());
+        QCOMPARE(State().ExitCode, 0);
+        QCOMPARE(placed, moves);
     }
 
     void session_data()
@@ -142,5 +318,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXfceDesktopHost)
+int main(int argc, char **argv)
+{
+    return RunLayvaultTest<TestXfceDesktopHost>(argc, argv);
+}
 #include "test_xfcedesktophost.moc"

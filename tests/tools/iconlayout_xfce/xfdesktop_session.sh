@@ -4,7 +4,7 @@
 # with the mouse and put back by Layvault, many times in a row: /r, the undo
 # after "keep this layout?" -> No, /I of an exchange file in switch mode. After
 # every restore the desktop must own its bus name, show the restored icons
-# on the screen, and its icon style must never have been touched. Then a
+# on the screen, and its icon style must never have been written. Then a
 # second user (another HOME) restores the same icons from the first one's
 # exchange file.
 #
@@ -23,7 +23,7 @@ fail() {
   exit 1
 }
 
-for tool in stdbuf Xvfb xdpyinfo xfdesktop xfconf-query dbus-run-session gdbus openbox xdotool import compare; do
+for tool in Xvfb xdpyinfo xfdesktop xfconf-query dbus-run-session dbus-monitor gdbus openbox xdotool import compare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
 done
 
@@ -77,9 +77,33 @@ cleanup() {
 trap cleanup EXIT
 xfdesktop --disable-wm-check >>"$WORK/xfdesktop.log" 2>&1 &
 
-# Every change of the icon style from here on is written down (line by line).
-stdbuf -oL xfconf-query -c xfce4-desktop -p /desktop-icons/style -m >"$WORK/style.log" 2>&1 &
-MONITOR=$!
+# Every write of the settings from here on is written down, whether or not it
+# changes a value (the settings daemon tells its own watchers only of
+# changes): the method calls on the bus, into the file $1.
+watch_settings() {
+  STYLE_LOG=$1
+  dbus-monitor --session "type='method_call',interface='org.xfce.Xfconf',member='SetProperty'" \
+    "type='method_call',interface='org.xfce.Xfconf',member='ResetProperty'" >"$STYLE_LOG" 2>&1 &
+  MONITOR=$!
+  # Watching once it has given up its own name to become a monitor.
+  for _ in $(seq 100); do grep -q 'member=NameLost' "$STYLE_LOG" 2>/dev/null && return 0; sleep 0.05; done
+  fail "dbus-monitor did not start watching"
+}
+# The writes seen that set or reset the icon style (a reset of a folder
+# above it included), one per line.
+style_writes() {
+  awk '
+    /^method call/ { member = ""; n = 0
+                     if ($0 ~ /member=SetProperty$/) member = "set"; if ($0 ~ /member=ResetProperty$/) member = "reset"; next }
+    member != "" && /^ +string "/ {
+      v = $0; sub(/^ +string "/, "", v); sub(/"$/, "", v); n++
+      if (n == 1) channel = v
+      if (n == 2 && channel == "xfce4-desktop" && (v == "/desktop-icons/style" ||
+          (member == "reset" && (v == "/" || index("/desktop-icons/style", v "/") == 1))))
+        print member, v
+    }' "$STYLE_LOG"
+}
+watch_settings "$WORK/style.log"
 
 # row and col of one group of the icon file, as "row col".
 cell() {
@@ -130,10 +154,11 @@ expect_screen() {
   done
   fail "$2: the screen differs from $1 ($difference pixels)"
 }
-# The desktop owns its bus name and its style was never changed.
+# The desktop owns its bus name and its style was never written.
 expect_desktop() {
   [ -n "$(desk_pid)" ] || fail "$1: the desktop does not own org.xfce.xfdesktop"
-  grep -q '/desktop-icons/style' "$WORK/style.log" && fail "$1: the icon style was changed: $(cat "$WORK/style.log")"
+  kill -0 "$MONITOR" 2>/dev/null || fail "$1: the settings watcher is gone"
+  [ -z "$(style_writes)" ] || fail "$1: the icon style was written: $(style_writes | tr '\n' ' ')"
   return 0
 }
 
@@ -234,15 +259,17 @@ expect_desktop "after a refused restore"
 gdbus call --session --dest org.xfce.xfdesktop --object-path /org/xfce/xfdesktop \
   --method org.gtk.Actions.Activate quit '[]' '{}' >/dev/null
 for _ in $(seq 50); do [ -z "$(desk_pid)" ] && break; sleep 0.1; done
-# The style monitor sees a change (so its silence above means something);
-# tried while no desktop runs, which the change would disturb.
-xfconf-query -c xfce4-desktop -p /desktop-icons/style -s 0 2>/dev/null || xfconf-query -c xfce4-desktop -p /desktop-icons/style -n -t int -s 0
-xfconf-query -c xfce4-desktop -p /desktop-icons/style -s 2 || true
-for _ in $(seq 30); do grep -q '/desktop-icons/style' "$WORK/style.log" && break; sleep 0.1; done
-grep -q '/desktop-icons/style' "$WORK/style.log" || fail "the style monitor saw no change"
+# The watcher sees a write of the style, also one that leaves its value as it
+# was (what a restore must never do); tried while no desktop runs, which the
+# write could disturb.
+for _ in 1 2; do
+  gdbus call --session --dest org.xfce.Xfconf --object-path /org/xfce/Xfconf \
+    --method org.xfce.Xfconf.SetProperty xfce4-desktop /desktop-icons/style '<2>' >/dev/null || fail "cannot write the style"
+done
+for _ in $(seq 30); do [ "$(style_writes | wc -l)" = 2 ] && break; sleep 0.1; done
+[ "$(style_writes | wc -l)" = 2 ] || fail "the watcher saw $(style_writes | wc -l) of two writes of the style"
 kill "$MONITOR"
-stdbuf -oL xfconf-query -c xfce4-desktop -p /desktop-icons/style -m >"$WORK/style.log" 2>&1 &
-MONITOR=$!
+watch_settings "$WORK/style-userB.log"
 use_home userB
 xfdesktop --disable-wm-check >>"$WORK/xfdesktop.log" 2>&1 &
 wait_icon_file

@@ -1,0 +1,188 @@
+// The desktop's restart after a restore that moved icons, with a stand-in
+// desktop on a private session bus and X display (run by CTest through
+// scripts/xvfb-program.sh and dbus-run-session): a desktop that comes back
+// is started once; one that exits or never takes its bus name is started a
+// second time, and then the restore fails with exit code 2 and says how to
+// start the desktop.
+#include "tools/iconlayout_xfce/iconfiletext.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+using layvault_test::IconFileText;
+
+namespace {
+
+const QString IconFile = QStringLiteral("icons.screen0-1280x1024.rc");
+
+bool WaitForName(const QString &name, bool owned)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value() == owned)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestXfdesktopProcess : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+    QProcessEnvironment m_env;
+    QString m_plan;
+    QString m_rc;
+    QString m_desktopFolder;
+    qint64 m_xfconf = 0;
+
+    QStringList starts() const
+    {
+        QFile file(m_plan + QStringLiteral(".starts"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    bool writeIcons(const QStringList &icons)
+    {
+        QFile file(m_rc);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(IconFileText(m_desktopFolder, icons)) > 0;
+    }
+
+    QByteArray iconFile() const
+    {
+        QFile file(m_rc);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Runs the shipped program; its exit code, standard error in *err.
+    int layvault(const QStringList &args, QString *err)
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.start(QStringLiteral(LAYVAULT_EXE), args);
+        if (!process.waitForFinished(90000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        *err = QString::fromLocal8Bit(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    qint64 startStandIn(const QStringList &args)
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.setProgram(QStringLiteral(STANDIN_EXE));
+        process.setArguments(args);
+        process.setStandardOutputFile(m_root.filePath(QStringLiteral("standin.log")), QIODevice::Append);
+        process.setStandardErrorFile(m_root.filePath(QStringLiteral("standin.log")), QIODevice::Append);
+        qint64 pid = 0;
+        return process.startDetached(&pid) ? pid : 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty() && QDBusConnection::sessionBus().isConnected(),
+                 "run through scripts/xvfb-program.sh and dbus-run-session (see CMakeLists.txt)");
+        const QString home = m_root.filePath(QStringLiteral("home"));
+        m_desktopFolder = home + QStringLiteral("/Desktop");
+        const QString config = m_root.filePath(QStringLiteral("config"));
+        const QString runtime = m_root.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(m_desktopFolder) && QDir().mkpath(config + QStringLiteral("/xfce4/desktop")) && QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("HOME"), home);
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        m_env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("XFCE"));
+        m_env.insert(QStringLiteral("LAYVAULT_DESKTOP"), QStringLiteral("xfce"));
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        m_env.remove(QStringLiteral("LC_ALL"));
+        m_rc = config + QStringLiteral("/xfce4/desktop/") + IconFile;
+        m_plan = m_root.filePath(QStringLiteral("plan"));
+        m_xfconf = startStandIn({QStringLiteral("xfconf")});
+        QVERIFY(m_xfconf > 0);
+        QVERIFY(WaitForName(QStringLiteral("org.xfce.Xfconf"), true));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_xfconf > 0)
+            ::kill(pid_t(m_xfconf), SIGTERM);
+    }
+
+    // Whatever the restore left running goes before the next row.
+    void cleanup()
+    {
+        for (const QString &pid : starts())
+            ::kill(pid_t(pid.toLongLong()), SIGTERM);
+        QVERIFY(WaitForName(QStringLiteral("org.xfce.xfdesktop"), false));
+        QFile::remove(m_plan + QStringLiteral(".starts"));
+    }
+
+    void restart_data()
+    {
+        QTest::addColumn<QString>("restarted");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("startsByTheRestore");
+        QTest::newRow("comes back") << "desktop" << 0 << 1;
+        QTest::newRow("exits at once") << "exits" << 2 << 2;
+        QTest::newRow("never takes its bus name") << "nameless" << 2 << 2;
+    }
+    void restart()
+    {
+        QFETCH(QString, restarted);
+        QFETCH(int, exitCode);
+        QFETCH(int, startsByTheRestore);
+        {
+            QFile plan(m_plan);
+            QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            plan.write(QStringLiteral("desktop\n%1\n").arg(restarted).toUtf8());
+        }
+        const QStringList saved{QStringLiteral("plan.txt 0 5"), QStringLiteral("Ordner 1 0")};
+        QVERIFY(writeIcons(saved));
+        QVERIFY(startStandIn({QStringLiteral("desktop"), m_plan}) > 0);
+        QVERIFY(WaitForName(QStringLiteral("org.xfce.xfdesktop"), true));
+        QString err;
+        QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+
+        // plan.txt dragged away, then restored.
+        QVERIFY(writeIcons({QStringLiteral("plan.txt 0 2"), QStringLiteral("Ordner 1 0")}));
+        const int code = layvault({QStringLiteral("/r")}, &err);
+        QCOMPARE(starts().size(), 1 + startsByTheRestore);
+        QCOMPARE(code, exitCode);
+        if (exitCode == 0) {
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+            QVERIFY2(iconFile().contains("/plan.txt]\nrow=0\ncol=5\n"), iconFile().constData());
+        } else {
+            // One line that says what happened and how to start the desktop.
+            QVERIFY2(err.startsWith(QStringLiteral("Layvault: The desktop did not take the icon layout.")), qPrintable(err));
+            QVERIFY2(err.contains(QStringLiteral("did not come back after the restart")), qPrintable(err));
+            QVERIFY2(err.contains(QStringLiteral("start it with: %1 desktop %2\n").arg(QFileInfo(QStringLiteral(STANDIN_EXE)).canonicalFilePath(), m_plan)),
+                     qPrintable(err));
+            QCOMPARE(err.count(u'\n'), 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXfdesktopProcess)
+#include "test_xfdesktopprocess.moc"
