@@ -101,8 +101,9 @@ QString myFormatDateTime(const QString &vInput, const QString &vFormat)
 double C2T(const QString &vInput, bool Midnight)
 {
     const TimeText r = ReadTimeText(vInput.trimmed());
-    // Whole minutes, so a text and its normal form give the same hours.
-    double hours = r.read ? std::round(r.seconds / 60.0) / 60.0 : 0.0;
+    // Whole minutes, the seconds dropped, so a text and its normal form give
+    // the same hours.
+    double hours = r.read ? (r.seconds / 60) / 60.0 : 0.0;
     if (Midnight && hours == 0.0)
         hours = 24.0;
     return hours;

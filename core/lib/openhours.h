@@ -28,9 +28,10 @@ bool IsD(const QString &vInput, bool Midnight = false);
 // ("8,7" and "8" give "08:00"); anything else, "24:00" included, the empty text.
 QString myFormatDateTime(const QString &vInput, const QString &vFormat);
 
-// The hours of a time text from 0 to 24: its time of day (a date part is
-// dropped), a number its whole hours, 0 when unreadable; with midnight a
-// result of 0 is 24, so "00:00" and "24:00" both end the day.
+// The hours of a time text from 0 to 24: its time of day in whole minutes (a
+// date part and the seconds dropped), a number its whole hours, 0 when
+// unreadable; with midnight a result of 0 is 24, so "00:00" and "24:00" both
+// end the day.
 double C2T(const QString &vInput, bool Midnight = false);
 
 struct OpenDay
