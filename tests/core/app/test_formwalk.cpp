@@ -152,9 +152,7 @@ private slots:
     void listHeadersFit()
     {
         QFETCH(QString, language);
-        // An earlier walk leaves the lock on.
-        forms::Unload<frm_Login>();
-        forms::Unload<frm_LockBack>();
+        formwalk::Unlock();
         formwalk::SwitchLanguage(language);
         QCOMPARE(G().LanguageName, language);
         QStringList cut;
@@ -170,8 +168,7 @@ private slots:
                 reservations.SetTimeFilter();
             }
         });
-        forms::Unload<frm_Login>();
-        forms::Unload<frm_LockBack>();
+        formwalk::Unlock();
         formwalk::SwitchLanguage(QStringLiteral("Deutsch"));
         cut.removeDuplicates();
         // The lists of the pages and the editors: customers, reservations,
