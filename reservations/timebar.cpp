@@ -4,6 +4,7 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
+#include "core/lib/openhours.h"
 #include "core/lib/rules.h"
 #include "core/ui/mainwindow.h"
 #include "platform/base/oledate.h"
@@ -55,15 +56,14 @@ void ToTimeOfDay(const Variant &v, double &time, bool keepAtDayEnd)
     time = HoursToTime(h + m / 60.0);
 }
 
-// Hours of an opening-hour text ("hh:mm"); false when it is empty.
-bool TextHours(const QString &text, double &hours)
+// Hours of a stored opening-hour text, read as the opening-hours editor reads
+// it whatever the regional settings ("08:00", "08.00"); an end may be the end
+// of the day. False when it is empty or no time: its interval is left out.
+bool TextHours(const QString &text, bool end, double &hours)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (!IsD(text, end))
         return false;
-    bool ok = false;
-    const double serial = Variant(t).toDate(&ok);
-    hours = ok ? TimeOnly(serial) * 24.0 : 0.0;
+    hours = C2T(text);
     return true;
 }
 
@@ -72,7 +72,7 @@ bool TextHours(const QString &text, double &hours)
 void AddInterval(std::vector<TimeBar::Block> &out, const QString &from, const QString &to, bool endAt24, int shift)
 {
     double a = 0, b = 0;
-    if (!TextHours(from, a) || !TextHours(to, b))
+    if (!TextHours(from, false, a) || !TextHours(to, endAt24, b))
         return;
     if (endAt24 && b == 0.0)
         b = 24.0;

@@ -1,5 +1,6 @@
 #include "core/lib/openhours.h"
 
+#include "core/lib/helpers.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 
@@ -11,32 +12,51 @@ namespace {
 
 const QString kMidnight = QStringLiteral("00:00");
 
-// A number read as whole hours of a day; false for no number.
-bool WholeHours(const QString &text, double *hours)
+// What a time text reads as: a time of day in whole seconds; for a number,
+// also its value (a number is a time only from 0 up to 24).
+struct TimeText
 {
+    bool read = false;
+    bool number = false;
     double value = 0.0;
-    if (!VLocale::ParseNumber(text, &value) || !std::isfinite(value))
-        return false;
-    *hours = std::floor(value);
-    return true;
+    int seconds = 0;
+};
+
+// The end of the day as the stored form writes it ("24:00", "24.00").
+bool IsDayEnd(const QString &text)
+{
+    double hours = 0.0;
+    return ReadTimeOfDay(text, hours) && hours >= 24.0;
 }
 
-// The time of day of a text as a serial fraction; false when unreadable.
-bool TimeOfDay(const QString &text, double *time)
+// Reads, in this order: the stored form "HH:mm" with ":" or "." whatever the
+// locale, so every workstation reads what another stored; then what the
+// user's locale reads as a time or date; then a number's whole hours, taken
+// round the clock. The end of the day reads as none of them.
+TimeText ReadTimeText(const QString &text)
 {
+    TimeText r;
+    double hours = 0.0;
+    if (ReadTimeOfDay(text, hours)) {
+        r.read = hours < 24.0;
+        r.seconds = int(std::lround(hours * 3600.0));
+        return r;
+    }
     double serial = 0.0;
     if (VLocale::ParseDateTime(text, &serial)) {
-        *time = TimeOnly(serial);
-        return true;
+        r.read = true;
+        r.seconds = int(std::lround(TimeOnly(serial) * 86400.0)) % 86400;
+        return r;
     }
-    double hours = 0.0;
-    if (!WholeHours(text, &hours))
-        return false;
-    hours = std::fmod(hours, 24.0);
-    if (hours < 0)
-        hours += 24.0;
-    *time = hours / 24.0;
-    return true;
+    if (!VLocale::ParseNumber(text, &r.value) || !std::isfinite(r.value))
+        return r;
+    double whole = std::fmod(std::floor(r.value), 24.0);
+    if (whole < 0)
+        whole += 24.0;
+    r.read = true;
+    r.number = true;
+    r.seconds = int(whole) * 3600;
+    return r;
 }
 
 void NormaliseTime(QString &text, bool dayEnd)
@@ -44,7 +64,7 @@ void NormaliseTime(QString &text, bool dayEnd)
     const QString t = text.trimmed();
     if (!IsD(t, dayEnd))
         text.clear();
-    else if (dayEnd && t == QLatin1String("24:00"))
+    else if (dayEnd && IsDayEnd(t))
         text = kMidnight;
     else
         text = myFormatDateTime(t, QStringLiteral("4"));
@@ -57,37 +77,33 @@ bool IsD(const QString &vInput, bool Midnight)
     const QString t = vInput.trimmed();
     if (t.isEmpty())
         return false;
-    if (Midnight && t == QLatin1String("24:00"))
+    if (Midnight && IsDayEnd(t))
         return true;
-    double serial = 0.0;
-    if (VLocale::ParseDateTime(t, &serial))
-        return true;
-    double value = 0.0;
-    return VLocale::ParseNumber(t, &value) && value >= 0.0 && value < 24.0;
+    const TimeText r = ReadTimeText(t);
+    return r.read && (!r.number || (r.value >= 0.0 && r.value < 24.0));
 }
 
 QString myFormatDateTime(const QString &vInput, const QString &vFormat)
 {
     const QString t = vInput.trimmed();
-    double serial = 0.0;
     const int format = vFormat.trimmed().toInt();
     if (format == 1 || format == 2) {
+        double serial = 0.0;
         if (!VLocale::ParseDateTime(t, &serial))
             return QString();
         return format == 1 ? VLocale::LongDate(serial) : VLocale::ShortDate(serial);
     }
-    double time = 0.0;
-    if (!TimeOfDay(t, &time))
-        return QString();
-    return VLocale::ShortTime(time);
+    const TimeText r = ReadTimeText(t);
+    // The seconds are dropped, as a short time shows them.
+    return r.read ? StoredTimeOfDay(r.seconds / 60) : QString();
 }
 
 double C2T(const QString &vInput, bool Midnight)
 {
-    double time = 0.0;
-    double hours = TimeOfDay(vInput.trimmed(), &time) ? time * 24.0 : 0.0;
-    // Whole minutes, so a text and its normal form give the same hours.
-    hours = std::round(hours * 60.0) / 60.0;
+    const TimeText r = ReadTimeText(vInput.trimmed());
+    // Whole minutes, the seconds dropped, so a text and its normal form give
+    // the same hours.
+    double hours = r.read ? (r.seconds / 60) / 60.0 : 0.0;
     if (Midnight && hours == 0.0)
         hours = 24.0;
     return hours;

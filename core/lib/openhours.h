@@ -12,20 +12,26 @@
 
 namespace vlt {
 
-// True when the text counts as a time: it reads as a date or time in the
-// user's locale, or it is a number from 0 up to (not including) 24; with
-// midnight (a day end) also exactly "24:00". Blank texts are no time.
+// Every time text is read alike: first the stored form "HH:mm", with ":" or
+// "." between, whatever the regional settings (so "08.00" stored by another
+// workstation reads as 8 o'clock); then what the user's locale reads as a
+// time or date; then a number's whole hours.
+
+// True when the text counts as a time: it reads as one of the above, a number
+// only from 0 up to (not including) 24; with midnight (a day end) also the
+// end of the day, "24:00" or "24.00". Blank texts are no time.
 bool IsD(const QString &vInput, bool Midnight = false);
 
-// The normal form of a time text in the named format: "4" short time (hh:mm),
-// "2" short date, "1" long date. A date without a time of day gives "00:00";
-// a number gives its whole hours ("8,7" and "8" give "08:00"); anything else,
-// "24:00" included, the empty text.
+// The normal form of a time text in the named format: "4" the stored form
+// "HH:mm" whatever the regional settings, "2" short date, "1" long date. A
+// date without a time of day gives "00:00"; a number gives its whole hours
+// ("8,7" and "8" give "08:00"); anything else, "24:00" included, the empty text.
 QString myFormatDateTime(const QString &vInput, const QString &vFormat);
 
-// The hours of a time text from 0 to 24: its time of day (a date part is
-// dropped), a number its whole hours, 0 when unreadable; with midnight a
-// result of 0 is 24, so "00:00" and "24:00" both end the day.
+// The hours of a time text from 0 to 24: its time of day in whole minutes (a
+// date part and the seconds dropped), a number its whole hours, 0 when
+// unreadable; with midnight a result of 0 is 24, so "00:00" and "24:00" both
+// end the day.
 double C2T(const QString &vInput, bool Midnight = false);
 
 struct OpenDay

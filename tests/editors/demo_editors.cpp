@@ -1,17 +1,18 @@
-// Screenshots of the customer page, the customer editor and the customer-group
-// editor on a fixture database with the German texts: the page stands in a
+// Screenshots of the customer page, the customer editor, the customer-group
+// editor and the users editor on a fixture database with the German texts: the page stands in a
 // window of the main window's page size and colours, the editors open over it
 // as the program opens them. Each window is grabbed from the screen into a PNG.
 //
 //   bash scripts/xvfb-program.sh build/tests/editors/demo_editors [folder]
 //
-// writes customer-page.png, customer-editor.png and groups-editor.png into the
-// folder (default build/artifacts).
+// writes customer-page.png, customer-editor.png, groups-editor.png and
+// users-editor.png into the folder (default build/artifacts).
 #include "controls/list/kvlist.h"
 #include "core/ui/demosetup.h"
 #include "editors/customers.h"
 #include "editors/editorcustomer.h"
 #include "editors/editorgroups.h"
+#include "editors/editorusers.h"
 #include "platform/codes/inputcodes.h"
 
 #include <QApplication>
@@ -55,6 +56,11 @@ const auto kRows = {
     "(12, 2, 'Widmer', 'Julia', NULL, 'Lindenhof 6', '2502', 'Biel', '032 322 50 50', NULL, NULL, NULL, NULL, 0, "
     "NULL, 45000, 45000, 'Anna Berger')",
     "INSERT INTO tbl_ClientsPrefs (ClientFX, PrefFX) VALUES (1, 1), (1, 6), (1, 8), (2, 7)",
+    "INSERT INTO tbl_Users (UserID, SalutationFX, LastName, FirstName, Login, Password, UserTypeFX, Created, "
+    "MutDate, MutUser) VALUES "
+    "(2, 2, 'Berger', 'Anna', 'aberger', 'x', 1, 45000, 46000, 'Anna Berger'), "
+    "(3, 1, 'Hofstetter-Brunner', 'Maximilian', 'maximilian.hofstetter', 'x', 2, 45000, 46000, 'Anna Berger'), "
+    "(4, 2, 'Ammann', 'Lea', 'lammann', 'x', 2, 45000, 46000, 'Anna Berger')",
 };
 
 } // namespace
@@ -90,6 +96,13 @@ int main(int argc, char **argv)
     });
     QTimer::singleShot(2100, &app, [&] {
         status |= demo::GrabLoaded<frm_EditorGroups>(folder + QStringLiteral("/groups-editor.png")) ? 0 : 1;
+        forms::Unload<frm_EditorGroups>();
+        frm_EditorUser &users = forms::Get<frm_EditorUser>();
+        users.ShowModeless(&host);
+        users.kvl_Users->SendKey(KeyDown, 0);
+    });
+    QTimer::singleShot(2800, &app, [&] {
+        status |= demo::GrabLoaded<frm_EditorUser>(folder + QStringLiteral("/users-editor.png")) ? 0 : 1;
         demo::Quit();
     });
     app.exec();

@@ -2,12 +2,14 @@
 // and written by OK (with the carry past midnight), the question about the
 // following day's hours after midnight, the closed days saved, shown and
 // deleted, the questions and errors of the panel, the closed-day test after
-// the editor closed, the work pages' bars after OK, and a picture of it.
+// the editor closed, the work pages' bars after OK, the hours written and
+// read under four workstations' regional settings, and a picture of it.
 
 #include "editorfixture.h"
 
 #include "controls/list/kvlist.h"
 #include "core/lib/conversions.h"
+#include "core/lib/helpers.h"
 #include "core/lib/rules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/filedialogs.h"
@@ -60,6 +62,19 @@ void PressKey(QWidget *target, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
+}
+
+// The workstations' regional settings: two with ":" between hours and
+// minutes, two with ".".
+constexpr const char *kLocales[] = {"de_DE", "en_US", "fi_FI", "da_DK"};
+
+// Whether the bar shows the business open at that hour.
+bool OpenAt(const TimeBar &bar, double hours)
+{
+    static const QImage open =
+        forms::Pics::Get(QStringLiteral("pic_TimeBarOpen")).toImage().convertToFormat(QImage::Format_RGB32);
+    const int x = TimeBar::XOf(hours);
+    return bar.Surface().pixel(x, 5) == open.pixel(x, 5);
 }
 
 int ClosedDayID(const QString &name)
@@ -117,6 +132,7 @@ private slots:
 
     void cleanup()
     {
+        VLocale::Pin(QStringLiteral("de_DE"));
         m_s.reset();
         ResetClosedDayCaches();
     }
@@ -527,6 +543,97 @@ private slots:
         forms::Unload<frm_EditorSettings>();
         for (TimeBar *bar : bars)
             QCOMPARE(bar->Surface().pixel(x, 5), open.pixel(x, 5));
+    }
+
+    // OK on the delivered hours under any workstation's regional settings
+    // leaves the rows as they were, and the pages' bars show them.
+    void okKeepsDeliveredHours_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *locale : kLocales)
+            QTest::newRow(locale) << QString::fromLatin1(locale);
+    }
+
+    void okKeepsDeliveredHours()
+    {
+        QFETCH(QString, locale);
+        VLocale::Pin(locale);
+        G().SelectedDate = MakeSerial(2026, 12, 9);   // a Wednesday
+        const TimeBar *bars[2] = {forms::Get<frm_Availability>().pic_TimeBar,
+                                  forms::Get<frm_Reservations>().pic_TimeBar};
+        frm_EditorOpenHours &f = Open();
+        QCOMPARE(Boxes(f, kMonday), QStringLiteral("||08:00|23:00"));
+        f.btn_OK->PerformClick();
+        QVERIFY(!forms::IsLoaded<frm_EditorOpenHours>());
+        for (int d = 1; d <= 7; ++d)
+            QCOMPARE(Row(d), QStringLiteral("||08:00|23:00|0"));
+        for (const TimeBar *bar : bars) {
+            QVERIFY(!OpenAt(*bar, 7.9));
+            QVERIFY(OpenAt(*bar, 8.0));
+            QVERIFY(OpenAt(*bar, 22.9));
+            QVERIFY(!OpenAt(*bar, 23.1));
+        }
+    }
+
+    // Hours saved at one workstation read alike at another with other
+    // regional settings: in the reader's editor and on its bars. A row an
+    // earlier version stored with "." reads the same, and OK stores it in
+    // the one stored form.
+    void hoursReadAtAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("writer");   // empty: the row as an earlier version stored it
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("typed");    // Friday's day interval, as typed or stored
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        for (const char *writer : kLocales)
+            for (const char *reader : kLocales)
+                if (QByteArray(writer) != reader)
+                    QTest::addRow("%s to %s", writer, reader) << writer << reader << "9.30|22:15" << "09:30|22:15"
+                                                              << 9.5 << 22.25;
+        for (const char *reader : kLocales)
+            QTest::addRow("stored with dots, read under %s", reader)
+                << "" << reader << "10.00|23.30" << "10.00|23.30" << 10.0 << 23.5;
+    }
+
+    void hoursReadAtAnotherWorkstation()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, reader);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        const QString opening = typed.section(QLatin1Char('|'), 0, 0);
+        const QString closing = typed.section(QLatin1Char('|'), 1, 1);
+        if (writer.isEmpty()) {
+            fixture::Exec(QStringLiteral("UPDATE tbl_OpenHours SET Time3='%1', Time4='%2' WHERE OpenHourID=5")
+                              .arg(opening, closing));
+        } else {
+            VLocale::Pin(writer);
+            frm_EditorOpenHours &f = Open();
+            CloseAt(f, kFriday, opening, closing);
+            f.btn_OK->PerformClick();
+        }
+        QCOMPARE(Row(kFriday + 1), QStringLiteral("||") + stored + QStringLiteral("|0"));
+
+        VLocale::Pin(reader);
+        G().SelectedDate = MakeSerial(2026, 12, 11);   // a Friday
+        ShowPagesOpenHours();
+        for (const TimeBar *bar : {forms::Get<frm_Availability>().pic_TimeBar,
+                                   forms::Get<frm_Reservations>().pic_TimeBar}) {
+            QVERIFY(!OpenAt(*bar, from - 0.1));
+            QVERIFY(OpenAt(*bar, from));
+            QVERIFY(OpenAt(*bar, to - 0.05));
+            QVERIFY(!OpenAt(*bar, to + 0.1));
+        }
+        frm_EditorOpenHours &f = Open();
+        QCOMPARE(Boxes(f, kFriday), QStringLiteral("||") + stored);
+        f.btn_OK->PerformClick();
+        QCOMPARE(Row(kFriday + 1), QStringLiteral("||%1|%2|0").arg(StoredTimeOfDay(int(from * 60)),
+                                                                   StoredTimeOfDay(int(to * 60))));
+        QCOMPARE(Row(kMonday + 1), QStringLiteral("||08:00|23:00|0"));
     }
 
     // Under user management a user who is no administrator changes neither

@@ -3,7 +3,10 @@
 # copy of the program folder gets a fixture database with one venue of twelve
 # objects, four of them taken for the whole of today, and the main window's
 # screenshot script takes the picture in German and in English into
-# <artifacts>/availability-page-{Deutsch,English}.png.
+# <artifacts>/availability-page-{Deutsch,English}.png. Then the same file at
+# two workstations, Finnish and German regional settings, with today's
+# opening hours partly in the form an earlier version stored under "."
+# ("10.00"): <artifacts>/availability-timebar-{fi_FI,de_DE}.png.
 #   VLT_DIST       program folder to copy (default build/dist)
 #   VLT_ARTIFACTS  where the screenshot goes (default build/artifacts)
 set -euo pipefail
@@ -40,4 +43,20 @@ for language in Deutsch English; do
   LANG=$locale VLT_DIST="$work/dist" VLT_ARTIFACTS="$work/shot" bash scripts/screenshot-main.sh
   mv "$work/shot/main-window.png" "$OUT/availability-page-$language.png"
   echo "screenshot: $OUT/availability-page-$language.png"
+done
+
+# Today's weekday row (1 Monday) and the next one: open from 10 to midnight,
+# the night before until 01:30 and this night until 02:00.
+today=$(date +%u)
+next=$((today % 7 + 1))
+sqlite3 -bail "$db" <<SQL
+UPDATE tbl_Settings SET LanguageFile='Deutsch', HideWizard=1;
+UPDATE tbl_OpenHours SET Time1='00:00', Time2='01.30', Time3='10.00', Time4='00:00', DayClosed=0
+  WHERE OpenHourID=$today;
+UPDATE tbl_OpenHours SET Time1='00.00', Time2='02:00', DayClosed=0 WHERE OpenHourID=$next;
+SQL
+for locale in fi_FI de_DE; do
+  LC_ALL= LC_TIME= LANG=$locale.UTF-8 VLT_DIST="$work/dist" VLT_ARTIFACTS="$work/shot" bash scripts/screenshot-main.sh
+  mv "$work/shot/main-window.png" "$OUT/availability-timebar-$locale.png"
+  echo "screenshot: $OUT/availability-timebar-$locale.png"
 done

@@ -266,6 +266,47 @@ private slots:
         QCOMPARE(got, want);
     }
 
+    // The stored hours read alike under every workstation's locale, in the
+    // stored form and as an earlier version stored them with "."; a text
+    // that is no time leaves its interval out.
+    void storedFormsUnderEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("day");
+        QTest::addColumn<QStringList>("next");
+        QTest::addColumn<Blocks>("want");
+
+        const QStringList none{"", "", "", ""};
+        for (const char *locale : {"de_DE", "en_US", "fi_FI", "da_DK"}) {
+            const auto row = [&](const char *what) -> QTestData & {
+                return QTest::addRow("%s %s", locale, what) << QString::fromLatin1(locale);
+            };
+            row("08:00-23:00") << QStringList{"", "", "08:00", "23:00"} << none << Blocks{{322, 571}};
+            row("08.00-23.00") << QStringList{"", "", "08.00", "23.00"} << none << Blocks{{322, 571}};
+            row("night in both forms") << QStringList{"00.00", "01.30", "18:00", "00.00"}
+                                       << QStringList{"00:00", "02.00", "", ""}
+                                       << Blocks{{18, 58}, {702, 229}, {930, 77}};
+            row("day end 24:00") << QStringList{"", "", "18.00", "24:00"} << none << Blocks{{702, 229}};
+            row("no time left out") << QStringList{"abc", "02:00", "8 Uhr", "23:00"} << none << Blocks{};
+            row("24:00 ends no from-midnight interval")
+                << QStringList{"00:00", "24:00", "", ""} << none << Blocks{};
+        }
+    }
+
+    void storedFormsUnderEveryLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, day);
+        QFETCH(QStringList, next);
+        QFETCH(Blocks, want);
+        VLocale::Pin(locale);
+        const TimeBar::DayHours d{day[0], day[1], day[2], day[3], false};
+        const TimeBar::DayHours n{next[0], next[1], next[2], next[3], false};
+        const Blocks got = TimeBar::OpenBlocks(nullptr, &d, &n);
+        VLocale::Pin(QStringLiteral("de_DE"));
+        QCOMPARE(got, want);
+    }
+
     // The painted bar: open where the blocks are, the closed look elsewhere
     // and everywhere on a closed date.
     void showOpenHours()

@@ -152,4 +152,11 @@ inline void WalkAllWindows(const Visitor &visit)
     forms::SetModalHandler(previous);
 }
 
+// The walk leaves the lock on; a login takes it off.
+inline void Unlock()
+{
+    vlt::forms::Unload<vlt::frm_Login>();
+    vlt::forms::Unload<vlt::frm_LockBack>();
+}
+
 } // namespace formwalk

@@ -152,13 +152,6 @@ class LanguageWalkTest : public QObject
         return language == QLatin1String("English") ? QStringLiteral("Deutsch") : QStringLiteral("English");
     }
 
-    // The walk leaves the lock on; a login takes it off.
-    static void Unlock()
-    {
-        forms::Unload<frm_Login>();
-        forms::Unload<frm_LockBack>();
-    }
-
     QStringList WalkAll(const QString &language, int *visited = nullptr) const
     {
         QStringList foreign;
@@ -167,7 +160,7 @@ class LanguageWalkTest : public QObject
             ++count;
             foreign << Foreign(name, window, language);
         });
-        Unlock();
+        formwalk::Unlock();
         if (visited)
             *visited = count;
         return foreign;

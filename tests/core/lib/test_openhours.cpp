@@ -1,4 +1,4 @@
-// The opening hours' time texts in two locales, the week's check, the carry
+// The opening hours' time texts in four locales, the week's check, the carry
 // of a closing time past midnight and the reading of a closed day's date.
 #include <QtTest>
 
@@ -78,6 +78,26 @@ private slots:
         QTest::newRow("en fraction") << "en_US" << "8.7" << false << true << "08:00" << 8.0;
         QTest::newRow("en bare hour as day end") << "en_US" << "2" << true << true << "02:00" << 2.0;
         QTest::newRow("en 24") << "en_US" << "24" << true << false << "00:00" << 24.0;
+        QTest::newRow("en dotted minutes") << "en_US" << "18.30" << false << true << "18:30" << 18.5;
+        QTest::newRow("en seconds dropped") << "en_US" << "08:15:40" << false << true << "08:15" << 8.25;
+        QTest::newRow("fi 24.00 day end") << "fi_FI" << "24.00" << true << true << "" << 24.0;
+        QTest::newRow("fi 24.00 elsewhere") << "fi_FI" << "24.00" << false << false << "" << 0.0;
+        QTest::newRow("da 24:00 day end") << "da_DK" << "24:00" << true << true << "" << 24.0;
+        QTest::newRow("fi date and time") << "fi_FI" << "13.12.2024 17.45" << false << true << "17:45" << 17.75;
+        // The stored form and the form an earlier version stored under a
+        // locale with "." read alike everywhere, and the normal form is the
+        // stored one whatever the locale.
+        for (const char *locale : {"de_DE", "en_US", "fi_FI", "da_DK"}) {
+            const auto row = [&](const char *what) -> QTestData & {
+                return QTest::addRow("%s %s", locale, what) << QString::fromLatin1(locale);
+            };
+            row("stored form") << "08:00" << false << true << "08:00" << 8.0;
+            row("dotted form") << "08.00" << false << true << "08:00" << 8.0;
+            row("dotted, one-digit hour") << "9.05" << false << true << "09:05" << 9.0 + 5.0 / 60.0;
+            row("colon, one-digit hour") << "9:05" << false << true << "09:05" << 9.0 + 5.0 / 60.0;
+            row("dotted midnight as day end") << "00.00" << true << true << "00:00" << 24.0;
+            row("bare hour") << "23" << false << true << "23:00" << 23.0;
+        }
     }
 
     void timeTexts()
@@ -92,6 +112,38 @@ private slots:
         QCOMPARE(vlt::IsD(input, midnight), isTime);
         QCOMPARE(vlt::myFormatDateTime(input, QStringLiteral("4")), normal);
         QCOMPARE(vlt::C2T(input, midnight), hours);
+    }
+
+    // The delivered week and a week an earlier version stored with "." pass
+    // the check unchanged under every locale, but for the stored form.
+    void checkKeepsStoredWeek_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("expected");
+        for (const char *locale : {"de_DE", "en_US", "fi_FI", "da_DK"}) {
+            QTest::addRow("%s delivered", locale) << locale << "||08:00|23:00" << "||08:00|23:00";
+            QTest::addRow("%s night", locale) << locale << "00:00|02:00|18:00|00:00" << "00:00|02:00|18:00|00:00";
+            QTest::addRow("%s dotted", locale) << locale << "00.00|02.30|18.00|00.00" << "00:00|02:30|18:00|00:00";
+        }
+    }
+
+    void checkKeepsStoredWeek()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, day);
+        QFETCH(QString, expected);
+        vlt::VLocale::Pin(locale);
+        OpenWeek week;
+        week.fill(Day(day));
+        vlt::CheckOpenHours(week);
+        for (const OpenDay &d : week)
+            QCOMPARE(Text(d), expected);
+        // Leaving a day end carries nothing from such a week.
+        week.fill(Day(day));
+        vlt::CarryClosingTime(week, 4);
+        QCOMPARE(Text(week[4]), expected);
+        QCOMPARE(Text(week[5]), expected);
     }
 
     void otherFormats()
