@@ -202,8 +202,11 @@ QString BackupError::Text(const QString &closing) const
     QStringList parts{m_message};
     if (!closing.isEmpty())
         parts << closing;
+    // The database repeats a refused value whole: its start is enough here.
+    constexpr qsizetype kMostDetail = 400;
     if (!m_detail.isEmpty())
-        parts << DetailLine(m_detail);
+        parts << DetailLine(m_detail.size() > kMostDetail ? m_detail.left(kMostDetail) + QStringLiteral("...")
+                                                          : m_detail);
     return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -399,7 +402,7 @@ void ExportTable(db::Connection &connection, const QString &table, QIODevice &ou
             types.push_back(f.Type());
         }
         check.TableBegins(table, names);
-        std::vector<QString> values(size_t(fields));
+        std::vector<QString> values(static_cast<size_t>(fields));
         qint64 written = 0;
         while (rows.Next()) {
             // More rows than counted can't be in one snapshot; refuse rather

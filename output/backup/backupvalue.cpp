@@ -38,6 +38,10 @@ bool ReadsUnderOtherLocale(const QString &text, bool date)
     return false;
 }
 
+// Whether this computer reads the text as a value of that type, in the
+// file's form or its regional settings'.
+bool ReadsHere(const QString &text, int adoType);
+
 } // namespace
 
 namespace restoring {
@@ -48,8 +52,10 @@ BackupError UnreadableValue(const Item &item, int record, const QString &table, 
     QString excerpt = text.left(kExcerptLength);
     excerpt.replace(QChar(0), QChar(0x2400));   // a NUL shows as its symbol
     const QString quoted = QLatin1Char('"') + excerpt + QLatin1Char('"');
+    // The regional settings are to blame only for a value this computer's
+    // don't read; one that reads but doesn't fit (too large, say) is wrong anywhere.
     const bool isText = adoType == db::adVarWChar || adoType == db::adLongVarWChar;
-    if (!isText && ReadsUnderOtherLocale(text, adoType == db::adDate))
+    if (!isText && !ReadsHere(text, adoType) && ReadsUnderOtherLocale(text, adoType == db::adDate))
         return BackupError(GetText(TextOtherRegion, QString::number(record + 1), table, column, quoted), detail);
     return BackupError(GetText(TextInvalidValue, QString::number(item.number), QString::number(item.line),
                                table + QLatin1Char('.') + column, quoted),
@@ -178,6 +184,18 @@ std::optional<double> FixedTimeOfDay(QStringView text)
     if (!h || !m || !s || text[0] == u'-' || text[3] == u'-' || text[6] == u'-' || *h >= 24 || *m >= 60 || *s >= 60)
         return std::nullopt;
     return double(*h * 3600 + *m * 60 + *s) / 86400.0;
+}
+
+bool ReadsHere(const QString &text, int adoType)
+{
+    if (adoType == db::adDate || adoType == db::adSingle || adoType == db::adDouble || adoType == db::adCurrency
+        || adoType == db::adNumeric) {
+        bool readable = false;
+        BackupValue(text, adoType, &readable);
+        return readable;
+    }
+    double value = 0.0;
+    return IsFixedNumber(text) || VLocale::ParseNumber(text, &value);
 }
 
 } // namespace
