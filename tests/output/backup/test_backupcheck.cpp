@@ -33,6 +33,17 @@ const QString kStart = QStringLiteral("In der Tabelle %1 hat der Datensatz %2 f�
                                       "Wiederherstellung ablehnen würde. ");
 const QString kNoBackup = QStringLiteral("\n\nEs wurde keine Datensicherung gespeichert.");
 
+// The message without the database's words on its last line, when it has them.
+QString WithoutDetail(const QString &message)
+{
+    const qsizetype last = message.lastIndexOf(QStringLiteral("\n\n"));
+    const QString detail = message.mid(last + 2);
+    return last > 0 && (detail.startsWith(QLatin1String("Technische Angabe: The value "))
+                        || detail.startsWith(QLatin1String("Technical detail: The value ")))
+               ? message.left(last)
+               : message;
+}
+
 QString InEditor(const QString &editor)
 {
     return QStringLiteral("\n\nKorrigieren Sie den Wert unter Einstellungen im Editor „%1“ und erstellen Sie die "
@@ -173,7 +184,7 @@ private slots:
         const QString path = m_dir.filePath("out/b.bak");
         QString error;
         QVERIFY(!WriteBackupFile(*G().DbConnection, path, &error));
-        QCOMPARE(error, message);
+        QCOMPARE(WithoutDetail(error), message);
         QVERIFY2(Backups().isEmpty(), qPrintable(Backups().join(", ")));
         if (table.isEmpty())
             return;
@@ -201,7 +212,10 @@ private slots:
         LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
         BuildTextTable();
         QVERIFY(!written);
-        QCOMPARE(error, QStringLiteral("In table tbl_VenueObjects, record VenueObjectID = 1 holds the value \"gestern\" "
+        QVERIFY2(error.endsWith("\n\nTechnical detail: The value 'gestern' can't be stored in the field 'Persons', "
+                                "which holds a whole number from -2147483648 to 2147483647."),
+                 qPrintable(error));
+        QCOMPARE(WithoutDetail(error), QStringLiteral("In table tbl_VenueObjects, record VenueObjectID = 1 holds the value \"gestern\" "
                                        "for Persons, which a restore would refuse. The field takes only a number "
                                        "within its range.\n\nCorrect the value in the editor \"Venues and objects\" "
                                        "of the settings and make the backup again.\n\nNo backup was saved."));

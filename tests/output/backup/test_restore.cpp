@@ -428,7 +428,7 @@ private slots:
                           + Block("tbl_Reservations", {{"lng.ReservationID=5", "lng.RepParentID=0"}}) + End())
             << QString() << QStringList();
         QTest::newRow("objects of a reservation the file lacks, second block")
-            << QByteArray(reservation1 + object1
+            << QByteArray(venue1 + reservation1 + object1
                           + Block("tbl_ResvObjects", {{"lng.ResvObjectID=1", "lng.VenueObjectFX=1", "lng.ReservationFX=1"}})
                           + Block("tbl_ResvObjects",
                                   {{"lng.ResvObjectID=2", "lng.VenueObjectFX=1", "lng.ReservationFX=99999"}})
