@@ -8,7 +8,7 @@
 # The pictures go to <BUILD>/artifacts: backup-refused-value-<language>.png
 # and restore-mixed-encodings-<language>.png.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 BUILD="${BUILD:-build}"
 DIST="$BUILD/dist"
 SHOTS="$BUILD/tests/output/ui/vlt_backupshots"
