@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace vlt {
 
 using namespace restoring;
@@ -86,6 +88,8 @@ struct BackupCheck::State
     int lookupField = -1;
     std::shared_ptr<db::Recordset> row;   // a new row: each value is assigned to it as the restore would
     std::vector<ColumnPlan> plan;
+    std::vector<int> unplanned;   // the items the restore doesn't write
+    std::vector<QString> passed;  // per planned column: the last text that passed
     int record = 0;
 
     // The refusal of the value of one item of the row.
@@ -133,14 +137,22 @@ void BackupCheck::TableBegins(const QString &table, const QStringList &names)
                          ? ColumnOf(names, m->rule->keyColumn)
                          : -1;
     m->plan.clear();
+    m->unplanned.clear();
     m->row.reset();
-    if (!m->rule)
+    if (!m->rule) {
+        for (int i = 0; i < names.size(); ++i)
+            m->unplanned.push_back(i);
         return;
+    }
     // The table's own name from the rules.
     m->row = m->connection.OpenRecordset(QStringLiteral("SELECT * FROM ") + QString::fromUtf16(m->rule->table)
                                          + QStringLiteral(" WHERE 1=0"));
     m->plan = PlanColumns(*m->row, table, names, m->rule->fromSecond);
     m->row->AddNew();
+    m->passed.assign(m->plan.size(), QString());
+    for (int i = 0; i < names.size(); ++i)
+        if (std::none_of(m->plan.begin(), m->plan.end(), [i](const ColumnPlan &c) { return c.item == i; }))
+            m->unplanned.push_back(i);
 }
 
 void BackupCheck::Row(const std::vector<QString> &values)
@@ -149,18 +161,26 @@ void BackupCheck::Row(const std::vector<QString> &values)
     const int record = s.record++;
     if (record == 0)
         s.references.Plan(BackupBlock{s.table, int(values.size()), 0, s.names});
-    // No item of the file may hold a NUL, whatever its column.
-    for (size_t i = 0; i < values.size(); ++i)
-        if (HoldsNul(values[i]))
-            s.Refuse(values, int(i), Refusal::Nul, QString());
+    // No item of the file may hold a NUL, whatever its column (those the
+    // restore writes are tested with their values).
+    for (const int i : s.unplanned)
+        if (HoldsNul(values[size_t(i)]))
+            s.Refuse(values, i, Refusal::Nul, QString());
     if (s.lookupField >= 0 && !LookupValueReadable(*s.rule, values[size_t(s.lookupField)]))
         s.Refuse(values, s.lookupField, Refusal::Unreadable, QString());
-    for (const ColumnPlan &column : s.plan) {
+    for (size_t k = 0; k < s.plan.size(); ++k) {
+        const ColumnPlan &column = s.plan[k];
+        const QString &value = values[size_t(column.item)];
+        // The same text in the same column passes again: flags, states,
+        // keys referred to and the days of the bookkeeping repeat row by row.
+        if (value == s.passed[k])
+            continue;
         try {
-            AssignValue(*s.row, column, values[size_t(column.item)], false);
+            AssignValue(*s.row, column, value, false);
         } catch (const ValueRefused &refused) {
             s.Refuse(values, column.item, refused.kind, refused.detail);
         }
+        s.passed[k] = value;
     }
     s.references.Record(record, [&](int field) { return field < 0 ? QString() : values[size_t(field)]; });
 }

@@ -10,6 +10,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -190,7 +191,7 @@ std::vector<ColumnPlan> PlanColumns(const db::Recordset &row, const QString &tab
 // Whether a value text holds a NUL, which no item of a backup file can hold.
 inline bool HoldsNul(QStringView text)
 {
-    return text.contains(QChar(0));
+    return std::find(text.begin(), text.end(), QChar(0)) != text.end();
 }
 
 // Why the restore can't store a value text in its column.
@@ -212,7 +213,7 @@ struct ValueRefused
 // Throws ValueRefused for a text the restore can't store. hashPasswords
 // false: a plain password is not hashed and counts as fitting (its hash is
 // what is stored), for a backup's test of its values.
-bool AssignValue(db::Recordset &row, const ColumnPlan &column, QString text, bool hashPasswords = true);
+bool AssignValue(db::Recordset &row, const ColumnPlan &column, const QString &fileText, bool hashPasswords = true);
 
 // The refusal of a value that doesn't fit its column of that ADO type, in
 // the user's words: its item, line, table, column and value, or, for a date

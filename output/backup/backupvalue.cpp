@@ -91,25 +91,32 @@ std::vector<ColumnPlan> PlanColumns(const db::Recordset &row, const QString &tab
     return plan;
 }
 
-bool AssignValue(db::Recordset &row, const ColumnPlan &column, QString text, bool hashPasswords)
+bool AssignValue(db::Recordset &row, const ColumnPlan &column, const QString &fileText, bool hashPasswords)
 {
-    if (column.isText && text.contains(u'@'))
-        text = UnescapeQuotes(text);
-    if (text.isEmpty()) {
+    // Most values go through as they are; only a text with an escaped quote
+    // or a plain password becomes another.
+    QString changed;
+    const QString *text = &fileText;
+    if (column.isText && fileText.contains(QLatin1Char('@'))) {
+        changed = UnescapeQuotes(fileText);
+        text = &changed;
+    }
+    if (text->isEmpty()) {
         if (column.isFlag)
             return false;
         row.SetField(column.field, Variant::null());
         return true;
     }
-    if (HoldsNul(text))
+    if (HoldsNul(*text))
         throw ValueRefused{Refusal::Nul, QString()};
-    if (column.isPassword && !IsPasswordHash(text)) {
+    if (column.isPassword && !IsPasswordHash(*text)) {
         if (!hashPasswords)
             return false;   // only its hash is stored, which always fits
-        text = HashPassword(text);
+        changed = HashPassword(*text);
+        text = &changed;
     }
     bool readable = true;
-    const Variant value = BackupValue(text, column.type, &readable);
+    const Variant value = BackupValue(*text, column.type, &readable);
     if (!readable)
         throw ValueRefused{Refusal::Unreadable, QString()};
     try {
