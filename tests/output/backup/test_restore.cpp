@@ -70,6 +70,25 @@ private:
         ApplyBackup(*m_conn, ParseBackup(bytes, QStringLiteral("t.bak")), pending);
     }
 
+    // Applies the bytes: true when they were restored, as an empty message
+    // expects; refused, the message is the one expected and the database is
+    // as it was.
+    bool Restored(const QByteArray &bytes, const QString &message)
+    {
+        const QStringList before = backupfixture::DumpAll(*m_conn);
+        try {
+            Apply(bytes);
+        } catch (const BackupError &e) {
+            [&] {
+                QCOMPARE(e.message(), message);
+                QCOMPARE(backupfixture::DumpAll(*m_conn), before);
+            }();
+            return false;
+        }
+        [&] { QVERIFY2(message.isEmpty(), "the file was taken"); }();
+        return message.isEmpty();
+    }
+
     QStringList Rows(const QString &table, const QString &orderBy, const QStringList &skip = {})
     {
         return backupfixture::Dump(*m_conn, table, orderBy, skip);
@@ -284,15 +303,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, names);
         QFETCH(QString, message);
-        const QStringList before = backupfixture::DumpAll(*m_conn);
-        try {
-            Apply(bytes);
-            QVERIFY2(message.isEmpty(), "the file was taken");
-        } catch (const BackupError &e) {
-            QCOMPARE(e.message(), message);
-            QCOMPARE(backupfixture::DumpAll(*m_conn), before);
+        if (!Restored(bytes, message))
             return;
-        }
         QStringList restored;
         const auto rs = m_conn->OpenRecordset("SELECT GroupName FROM tbl_Groups ORDER BY GroupID");
         for (; !rs->EOF_(); rs->MoveNext())
@@ -448,15 +460,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
         QFETCH(QStringList, objectRows);
-        const QStringList before = backupfixture::DumpAll(*m_conn);
-        try {
-            Apply(bytes);
-            QVERIFY2(message.isEmpty(), "the file was taken");
-        } catch (const BackupError &e) {
-            QCOMPARE(e.message(), message);
-            QCOMPARE(backupfixture::DumpAll(*m_conn), before);
+        if (!Restored(bytes, message))
             return;
-        }
         QCOMPARE(Rows("tbl_ResvObjects", "ReservationFX", {"ResvObjectID"}), objectRows);
     }
 
