@@ -10,6 +10,7 @@
 #include "output/backup/backupfile.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/adotypes.h"
 
 #include <QCoreApplication>
@@ -265,6 +266,34 @@ private slots:
         } else {
             QVERIFY2(files.isEmpty(), qPrintable(files.join(',')));
         }
+    }
+
+    // A backup while another workstation holds the database locked: said in
+    // the user's words, the database's own only on the last line.
+    void lockedDatabaseInTheUsersWords()
+    {
+        QTemporaryDir dir;
+        QVERIFY(FixtureIn(dir));
+        const auto conn = db::Connection::Open(dir.filePath("a.mdb"), 100);
+        const auto other = db::Connection::Open(dir.filePath("a.mdb"));
+        other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        const int bound = db::ActionDeadline::Bound();
+        db::ActionDeadline::SetBound(300);
+        QString error;
+        const bool written = [&] {
+            const db::ActionDeadline action;
+            return WriteBackupFile(*conn, dir.filePath("b.bak"), &error);
+        }();
+        db::ActionDeadline::SetBound(bound);
+        other->Execute(QStringLiteral("ROLLBACK"));
+        QVERIFY(!written);
+        const QStringList paragraphs = error.split(QStringLiteral("\n\n"));
+        QCOMPARE(paragraphs.first(), QStringLiteral("Die Tabelle tbl_Settings konnte nicht gesichert werden."));
+        QVERIFY2(error.contains(GetText(1430)), qPrintable(error));
+        QVERIFY2(paragraphs.contains(GetText(914)), qPrintable(error));
+        QCOMPARE(paragraphs.last(), GetText(1166, QStringLiteral("database is locked")));
+        QCOMPARE(error.count(QStringLiteral("database is locked")), 1);
+        QVERIFY(!QFile::exists(dir.filePath("b.bak")));
     }
 
     void unwritableFolderIsReported()
