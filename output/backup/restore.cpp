@@ -224,10 +224,12 @@ public:
         const QString value = ValueText(in, values, m_keyField);
         if (LookupValueReadable(*m_rule, value))
             return;
-        if (m_rule->target == Target::ByDate)
-            throw UnreadableValue(values[size_t(m_keyField)], record, block.table, column, value, db::adDate);
-        throw BackupError(GetText(TextBadKey, QString::number(record + 1), block.table, column,
-                                  QLatin1Char('"') + value.left(kExcerptLength) + QLatin1Char('"')));
+        // A record without the item names no item.
+        if (m_keyField < 0)
+            throw BackupError(GetText(TextBadKey, QString::number(record + 1), block.table, column,
+                                      QLatin1Char('"') + value.left(kExcerptLength) + QLatin1Char('"')));
+        throw UnreadableValue(values[size_t(m_keyField)], record, block.table, column, value,
+                              m_rule->target == Target::ByDate ? db::adDate : db::adInteger);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "output/backup/restore.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/adotypes.h"
 #include "platform/db/recordset.h"
 
@@ -188,7 +189,7 @@ private slots:
             << "Eintrag 5 (Zeile 5) sollte ein Feld der Tabelle tbl_Groups sein, lautet aber \"lng.=1\".";
         QTest::newRow("lookup key that is no number")
             << Block("tbl_Prefs", {{"lng.PrefID=1 OR 1=1", "str.PrefText=x"}}) + End()
-            << "Datensatz 1 der Tabelle tbl_Prefs hat keinen gültigen Wert für PrefID: \"1 OR 1=1\"";
+            << "Eintrag 5 (Zeile 5) der Sicherungsdatei hat keinen gültigen Wert für tbl_Prefs.PrefID: \"1 OR 1=1\"";
         QTest::newRow("lookup key missing")
             << Block("tbl_States", {{"lng.OtherID=1", "str.StateText=x"}}) + End()
             << "Datensatz 1 der Tabelle tbl_States hat keinen gültigen Wert für StateID: \"\"";
@@ -872,6 +873,33 @@ private slots:
         QCOMPARE(backupfixture::DumpAll(*m_conn), before);
         QCOMPARE(Indexes(), indexes);
         QVERIFY(!m_conn->InTransaction());
+    }
+
+    // A restore while another workstation holds the database locked: said
+    // in the user's words, the database's own only on the last line.
+    void lockedDatabaseInTheUsersWords()
+    {
+        const BackupContent content = ParseBackup(Group(1, "A") + End(), QStringLiteral("t.bak"));
+        const auto conn = db::Connection::Open(m_conn->Path(), 100);
+        const auto other = db::Connection::Open(m_conn->Path());
+        other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        const int bound = db::ActionDeadline::Bound();
+        db::ActionDeadline::SetBound(300);
+        QString error;
+        try {
+            const db::ActionDeadline action;
+            ApplyBackup(*conn, content);
+        } catch (const BackupError &e) {
+            error = e.Text(GetText(910));
+        }
+        db::ActionDeadline::SetBound(bound);
+        other->Execute(QStringLiteral("ROLLBACK"));
+        conn->Close();
+        const QStringList paragraphs = error.split(QStringLiteral("\n\n"));
+        QCOMPARE(paragraphs.first(), QStringLiteral("Die Datenbank hat die Wiederherstellung abgelehnt."));
+        QVERIFY2(error.contains(GetText(1430)), qPrintable(error));
+        QCOMPARE(paragraphs.last(), GetText(1166, QStringLiteral("database is locked")));
+        QCOMPARE(error.count(QStringLiteral("database is locked")), 1);
     }
 
     // Pending events run after every 30th record of a block.
