@@ -116,11 +116,13 @@ protected:
     }
 
 private:
+    // The first failure is the one reported.
     bool Failed(int error)
     {
-        if (m_error == 0)
+        if (m_error == 0) {
             m_error = error;
-        setErrorString(SystemWords(error));
+            setErrorString(SystemWords(error));
+        }
         return false;
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 // What the restore's reading, its check and its apply share: the items of a
 // backup file read in a bounded buffer, the walk through its blocks, and
-// where each table's records go. Not for callers of the restore (restore.h).
+// where each table's records go; and the restore's rules of what it stores
+// and refuses, which the backup applies to what it writes (backupcheck.h).
+// Not for callers of the restore (restore.h).
 
 #include "output/backup/restore.h"
 
