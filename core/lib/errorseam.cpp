@@ -81,9 +81,7 @@ int DatabaseErrorText(int code)
     }
 }
 
-// The database's own words on the last line, under the language's text for
-// them when it has one.
-static QString DetailLine(const QString &description)
+QString DetailLine(const QString &description)
 {
     const QString detail = GetText(TextDbDetail, description);
     return detail.isEmpty() ? description : detail;

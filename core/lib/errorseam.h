@@ -21,6 +21,9 @@ QString UserErrorMessage(const QString &message);
 // The message of a database error: the language's text for its kind, then
 // the description as the technical detail on a line of its own.
 QString DatabaseErrorMessage(int code, const QString &description);
+// The database's or the system's own words as the last line of a message,
+// under the language's text for a technical detail when it has one.
+QString DetailLine(const QString &description);
 // The language text of a database error code (SQLite's extended result
 // code or the database layer's own number).
 int DatabaseErrorText(int code);

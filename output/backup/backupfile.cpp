@@ -1,5 +1,8 @@
 #include "output/backup/backupfile.h"
 
+#include "output/backup/backupcheck.h"
+
+#include "core/lib/errorseam.h"
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
@@ -10,22 +13,163 @@
 
 #include "vlt_version.h"
 
-#include <QFileDevice>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QHash>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
+#include <utility>
 
 namespace vlt {
 
 namespace {
 
 // The program's own messages.
-constexpr int TextTableNotSaved = 911;   // @1 table, @2 reason
-constexpr int TextFileNotWritten = 912;  // @1 path, @2 reason
+constexpr int TextTableNotSaved = 911;   // @1 table
+constexpr int TextFileNotWritten = 912;  // @1 path
+constexpr int TextDiskFull = 1467;       // @1 folder
+constexpr int TextFolderNotWritable = 1468; // @1 folder
+constexpr int TextNoFolder = 1469;       // @1 folder
+constexpr int TextNoBackupSaved = 914;
 
 const QString kQuoteEscape = QStringLiteral("@@34@@");
+
+QString SystemWords(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The backup file while it is written: a new file beside its name, only for
+// its owner, renamed into place once it is complete and removed when it is
+// not, so a failed backup leaves nothing and never touches a file that was
+// there. Each failure keeps the system's error number, which tells a full
+// disk and a folder without rights from other faults.
+class PendingFile : public QIODevice
+{
+public:
+    explicit PendingFile(const QString &path) : m_path(path) {}
+    ~PendingFile() override { Discard(); }
+
+    bool Create()
+    {
+        const QFileInfo target(m_path);
+        m_temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                                   + QStringLiteral(".XXXXXX"));
+        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);   // mode 0600
+        if (m_fd < 0)
+            return Failed(errno);
+        return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // On disk and under its name, or false and nothing left.
+    bool Commit()
+    {
+        bool done = ::fsync(m_fd) == 0 || Failed(errno);
+        if (::close(std::exchange(m_fd, -1)) != 0)
+            done = Failed(errno);
+        if (done && ::rename(m_temp.constData(), QFile::encodeName(m_path).constData()) != 0)
+            done = Failed(errno);
+        if (!done) {
+            Discard();
+            return false;
+        }
+        m_temp.clear();
+        QIODevice::close();
+        return true;
+    }
+
+    void Discard()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+        if (!m_temp.isEmpty())
+            ::unlink(std::exchange(m_temp, QByteArray()).constData());
+        if (isOpen())
+            QIODevice::close();
+    }
+
+    int Error() const { return m_error; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        qint64 written = 0;
+        while (written < length) {
+            const ssize_t n = ::write(m_fd, data + written, size_t(length - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                Failed(n < 0 ? errno : ENOSPC);
+                return -1;
+            }
+            written += n;
+        }
+        return written;
+    }
+
+private:
+    // The first failure is the one reported.
+    bool Failed(int error)
+    {
+        if (m_error == 0) {
+            m_error = error;
+            setErrorString(SystemWords(error));
+        }
+        return false;
+    }
+
+    QString m_path;
+    QByteArray m_temp;   // the file while it is written; empty once renamed or removed
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+// Out could not be written; error: the system's number, 0 when unknown.
+class WriteFailed : public BackupError
+{
+public:
+    WriteFailed(int error, const QString &words) : BackupError(words, words), m_error(error) {}
+    int error() const { return m_error; }
+
+private:
+    int m_error;
+};
+
+// Why a file in folder could not be written, in the user's words: the disk is
+// full, the folder can't be written or isn't there; "" for other faults.
+QString WriteFailureReason(int error, const QString &folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return GetText(TextDiskFull, shown);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return GetText(TextFolderNotWritable, shown);
+    case ENOENT:
+    case ENOTDIR:
+        return GetText(TextNoFolder, shown);
+    default:
+        return QString();
+    }
+}
+
+BackupError FileNotWritten(const QString &path, int error, const QString &words)
+{
+    const QString reason = WriteFailureReason(error, QFileInfo(path).absolutePath());
+    return BackupError(GetText(TextFileNotWritten, path) + (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
+                       words);
+}
 
 QString &PinnedVersion()
 {
@@ -46,12 +190,33 @@ void AppendItem(QString &chunk, const QString &text)
 void WriteChunk(QIODevice &out, QString &chunk)
 {
     const QByteArray bytes = chunk.toUtf8();
-    if (out.write(bytes) != bytes.size())
-        throw BackupError(out.errorString());
+    if (out.write(bytes) != bytes.size()) {
+        const auto *file = dynamic_cast<const PendingFile *>(&out);
+        throw WriteFailed(file ? file->Error() : 0, out.errorString());
+    }
     chunk.clear();
 }
 
 } // namespace
+
+QString BackupError::Text(const QString &closing) const
+{
+    QStringList parts{m_message};
+    if (!closing.isEmpty())
+        parts << closing;
+    // The database repeats a refused value whole: its start is enough here.
+    constexpr qsizetype kMostDetail = 400;
+    if (!m_detail.isEmpty())
+        parts << DetailLine(m_detail.size() > kMostDetail ? m_detail.left(kMostDetail) + QStringLiteral("...")
+                                                          : m_detail);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+BackupError DatabaseFailure(const QString &sentence, const db::DbError &error)
+{
+    const QString kind = GetText(DatabaseErrorText(error.code()));
+    return BackupError(kind.isEmpty() ? sentence : sentence + QStringLiteral("\n\n") + kind, error.description());
+}
 
 const QStringList &BackupTables()
 {
@@ -135,10 +300,17 @@ class ValueTexts
 public:
     QString Text(int adoType, const Variant &value)
     {
-        if (adoType == db::adBoolean)
-            return value.isNull() || value.isEmpty() ? QString()
-                   : value.toBool()                  ? QStringLiteral("1")
-                                                     : QStringLiteral("0");
+        if (adoType == db::adBoolean) {
+            if (value.isNull() || value.isEmpty())
+                return QString();
+            bool ok = false;
+            const bool flag = value.toBool(&ok);
+            // What is no yes or no is written as it stands, so the test of
+            // the values finds it instead of a silent "0".
+            if (!ok)
+                return EscapeQuotes(value);
+            return flag ? QStringLiteral("1") : QStringLiteral("0");
+        }
         if (value.type() == Variant::Type::Double)
             return FixedNumberText(value.rawDouble());
         if (!value.isDate())
@@ -204,7 +376,7 @@ QString FieldItem(const QString &column, int adoType, const Variant &value)
     return FieldTypePrefix(adoType) + QLatin1Char('.') + column + QLatin1Char('=') + FixedValueText(adoType, value);
 }
 
-void ExportTable(db::Connection &connection, const QString &table, QIODevice &out)
+void ExportTable(db::Connection &connection, const QString &table, QIODevice &out, BackupCheck &check)
 {
     QString chunk;
     ValueTexts texts;
@@ -224,21 +396,29 @@ void ExportTable(db::Connection &connection, const QString &table, QIODevice &ou
         // Each item's text up to its value: "<prefix>.<column>=".
         std::vector<QString> heads;
         std::vector<int> types;
+        QStringList names;
         for (int i = 0; i < fields; ++i) {
             const db::Field &f = rows.FieldInfo(i);
-            heads.push_back(FieldTypePrefix(f.Type()) + QLatin1Char('.') + f.Name() + QLatin1Char('='));
+            names << FieldTypePrefix(f.Type()) + QLatin1Char('.') + f.Name();
+            heads.push_back(names.last() + QLatin1Char('='));
             types.push_back(f.Type());
         }
+        check.TableBegins(table, names);
+        std::vector<QString> values(static_cast<size_t>(fields));
         qint64 written = 0;
         while (rows.Next()) {
             // More rows than counted can't be in one snapshot; refuse rather
             // than write a block its count contradicts.
             if (++written > records)
                 throw db::DbError(db::ErrRowChanged, QStringLiteral("The table changed while it was read."));
+            for (int i = 0; i < fields; ++i)
+                values[size_t(i)] = texts.Text(types[size_t(i)], rows.Field(i));
+            // Only what its restore takes goes into the file.
+            check.Row(values);
             for (int i = 0; i < fields; ++i) {
                 chunk += QLatin1Char('"');
                 chunk += heads[size_t(i)];
-                chunk += texts.Text(types[size_t(i)], rows.Field(i));
+                chunk += values[size_t(i)];
                 chunk += QLatin1String("\"\r\n");
             }
             if (written % kRowsPerChunk == 0)
@@ -248,9 +428,7 @@ void ExportTable(db::Connection &connection, const QString &table, QIODevice &ou
             throw db::DbError(db::ErrRowChanged, QStringLiteral("The table changed while it was read."));
         WriteChunk(out, chunk);
     } catch (const db::DbError &e) {
-        throw BackupError(GetText(TextTableNotSaved, table, e.description()));
-    } catch (const BackupError &e) {
-        throw BackupError(GetText(TextTableNotSaved, table, e.message()));
+        throw DatabaseFailure(GetText(TextTableNotSaved, table), e);
     }
 }
 
@@ -259,34 +437,29 @@ void ExportAllTables(db::Connection &connection, QIODevice &out, const PendingEv
     // One state of the database for all tables: a reservation saved while the
     // backup runs is in the file with its customer and objects, or not at all.
     std::optional<db::ReadScope> snapshot;
+    std::optional<BackupCheck> check;
     try {
         snapshot.emplace(connection);
+        check.emplace(connection);
     } catch (const db::DbError &e) {
-        throw BackupError(GetText(TextTableNotSaved, BackupTables().first(), e.description()));
+        throw DatabaseFailure(GetText(TextTableNotSaved, BackupTables().first()), e);
     }
     for (const QString &table : BackupTables()) {
         if (pending)
             pending();
-        ExportTable(connection, table, out);
+        ExportTable(connection, table, out, *check);
     }
+    check->Finish();
 }
 
 bool WriteBackupFile(db::Connection &connection, const QString &path, QString *error, const PendingEvents &pending)
 {
     const db::MemoryReturnScope giveBack(connection);
-    QSaveFile file(path);
-    const auto fail = [&](const QString &message) {
-        file.cancelWriting();
-        if (error)
-            *error = message;
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(GetText(TextFileNotWritten, path, file.errorString()));
     // Customer data: for the owner only, whatever the file had before.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fail(GetText(TextFileNotWritten, path, file.errorString()));
+    PendingFile file(path);
     try {
+        if (!file.Create())
+            throw WriteFailed(file.Error(), file.errorString());
         // UTF-8 with its mark: every name comes back as it was written.
         QString mark(QChar(0xFEFF));
         WriteChunk(file, mark);
@@ -294,16 +467,20 @@ bool WriteBackupFile(db::Connection &connection, const QString &path, QString *e
         QString end;
         AppendItem(end, QString::fromLatin1(BackupEndItem));
         AppendItem(end, QString(61, QLatin1Char('-')));
-        try {
-            WriteChunk(file, end);
-        } catch (const BackupError &e) {
-            throw BackupError(GetText(TextFileNotWritten, path, e.message()));
-        }
+        WriteChunk(file, end);
+        if (!file.Commit())
+            throw WriteFailed(file.Error(), file.errorString());
+    } catch (const WriteFailed &e) {
+        file.Discard();
+        if (error)
+            *error = FileNotWritten(path, e.error(), e.detail()).Text(GetText(TextNoBackupSaved));
+        return false;
     } catch (const BackupError &e) {
-        return fail(e.message());
+        file.Discard();
+        if (error)
+            *error = e.Text(GetText(TextNoBackupSaved));
+        return false;
     }
-    if (!file.commit())
-        return fail(GetText(TextFileNotWritten, path, file.errorString()));
     if (error)
         error->clear();
     return true;

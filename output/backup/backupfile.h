@@ -12,6 +12,9 @@
 //
 // The file is written beside its name and renamed into place when it is
 // complete, so a failed backup never leaves a half file under that name.
+// Every value and every reference the restore keeps whole is tested as the
+// restore would take it before the file is complete: a backup its restore
+// would refuse is not made.
 
 #include "platform/base/variant.h"
 
@@ -27,21 +30,33 @@ namespace vlt {
 
 namespace db {
 class Connection;
+class DbError;
 }
 
-// A backup or restore that can't go on; the message is the user's text.
+// A backup or restore that can't go on. The message is the user's text;
+// the detail, when there is one, the database's or the system's own words,
+// which belong on the technical-detail line after everything else.
 class BackupError : public std::runtime_error
 {
 public:
-    explicit BackupError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+    explicit BackupError(const QString &message, const QString &detail = QString())
+        : std::runtime_error(message.toStdString()), m_message(message), m_detail(detail)
     {
     }
     const QString &message() const { return m_message; }
+    const QString &detail() const { return m_detail; }
+    // The text to show: the message, then closing (what became of the data),
+    // then the detail line.
+    QString Text(const QString &closing) const;
 
 private:
     QString m_message;
+    QString m_detail;
 };
+
+// The error of a failure of the database: the sentence, the language's text
+// for the failure's kind, and the database's words as the detail.
+BackupError DatabaseFailure(const QString &sentence, const db::DbError &error);
 
 // Lets pending events run (without user input) while a long step works.
 using PendingEvents = std::function<void()>;
@@ -78,15 +93,24 @@ QString FixedNumberText(double value);
 // One field item's text: "<prefix>.<column>=<value>" with FixedValueText.
 QString FieldItem(const QString &column, int adoType, const Variant &value);
 
-// Appends one table's block to out. Throws BackupError when the table can't
-// be read or out can't be written.
-void ExportTable(db::Connection &connection, const QString &table, QIODevice &out);
+class BackupCheck;
+
+// Appends one table's block to out, each value tested by check as the
+// restore would take it. Throws BackupError when the table can't be read, a
+// value would be refused by the restore, or out can't be written.
+void ExportTable(db::Connection &connection, const QString &table, QIODevice &out, BackupCheck &check);
 // The blocks of the 16 tables in file order; pending runs before each table.
+// Throws BackupError as ExportTable does, and for a row that refers to a
+// row the file doesn't hold where the restore keeps its rows whole.
 void ExportAllTables(db::Connection &connection, QIODevice &out, const PendingEvents &pending = {});
 
-// The whole backup file at path (mode 0600). False and the reason in *error
-// when a table can't be read or the file can't be written; a file that
-// was there before is then left as it was.
+// The whole backup file at path (mode 0600), only when its restore would
+// take every value and reference in it. False and the whole message in
+// *error (the reason, that no backup was saved, and the database's or the
+// system's words on the last line) when a table can't be read, a value or a
+// reference would be refused, or the file can't be written (a full disk and
+// a folder without rights say so); a file that was there before is then
+// left as it was, and no other file is left behind.
 bool WriteBackupFile(db::Connection &connection, const QString &path, QString *error,
                      const PendingEvents &pending = {});
 

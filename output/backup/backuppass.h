@@ -1,13 +1,18 @@
 #pragma once
 // What the restore's reading, its check and its apply share: the items of a
 // backup file read in a bounded buffer, the walk through its blocks, and
-// where each table's records go. Not for callers of the restore (restore.h).
+// where each table's records go; and the restore's rules of what it stores
+// and refuses, which the backup applies to what it writes (backupcheck.h).
+// Not for callers of the restore (restore.h).
 
 #include "output/backup/restore.h"
 
 #include <QString>
 #include <QStringView>
 
+#include <sodium.h>
+
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -15,10 +20,14 @@ class QIODevice;
 
 namespace vlt {
 
+namespace db {
+class Recordset;
+}
+
 namespace restoring {
 
 // The program's own messages that more than one part gives.
-constexpr int TextCantRead = 900;        // @1 path, @2 reason
+constexpr int TextCantRead = 900;        // @1 path; the reason on the detail line
 constexpr int TextNotBackup = 901;       // @1 path
 constexpr int TextFileChanged = 1453;    // @1 file
 
@@ -44,24 +53,20 @@ std::optional<int> WholeNumber(const QString &text);
 // matches no row.
 std::optional<double> DateKey(const QString &text, bool *valid);
 
-// A checksum of every byte of the file, to tell whether the file applied is
-// still the one that was checked: 64 bits, eight bytes at a time, the same
-// for any split of the bytes into reads.
+// A hash of every byte of the file, to tell whether the file applied is
+// still the one that was checked: BLAKE2b, so no change anyone could make
+// keeps it, the same for any split of the bytes into reads.
 class Checksum
 {
 public:
+    Checksum();
     void Add(const char *data, qsizetype n);
     qint64 Total() const { return m_total; }
-    quint64 Value() const;
+    QByteArray Value() const;
 
 private:
-    static quint64 Word(const char *p);
-    void Mix(quint64 word);
-
-    quint64 m_hash = 0x243F6A8885A308D3ull;
+    crypto_generichash_state m_state;
     qint64 m_total = 0;
-    char m_tail[8] = {};
-    int m_fill = 0;
 };
 
 // What the first look at the whole file found.
@@ -70,12 +75,13 @@ struct FileEncoding
     bool utf8 = true;
     qint64 start = 0;   // after the byte-order mark
     qint64 size = 0;
-    quint64 checksum = 0;
+    QByteArray checksum;
 };
 
 // Reads the whole file once to decide its encoding (see ReadBackupFile):
-// counts the valid multi-byte UTF-8 sequences and the bytes invalid as
-// UTF-8, and the line of the first of those.
+// counts the valid multi-byte UTF-8 sequences, those among them that
+// Windows-1252 text practically never holds, and the bytes invalid as
+// UTF-8, with the line of the first of each.
 FileEncoding ScanEncoding(QIODevice &device, const QString &name);
 
 // The items of the file, read in a bounded buffer. Offsets are the file's;
@@ -114,7 +120,7 @@ public:
     QString Text(const Item &item) const { return Decode(item.begin, item.end); }
 
     // Reads what follows the end item too: the checksum and size of the whole file.
-    void Finish(qint64 *size, quint64 *checksum);
+    void Finish(qint64 *size, QByteArray *checksum);
 
 private:
     void SkipLineEnds();
@@ -157,11 +163,137 @@ public:
 // character on, letter case counting); -1 when there is none.
 int ColumnOf(const BackupBlock &block, QStringView column);
 
+int ColumnOf(const QStringList &names, QStringView column);
+
 QString ValueText(const ItemStream &in, const RecordValues &values, int field);
 
-// The refusal of a date or number value that reads in no form of this computer.
+// Whether a record's value of its table's lookup column (a key, or the date
+// of a closed day) finds its row: a whole number, or a date (or nothing).
+// Other tables have no lookup value.
+bool LookupValueReadable(const TableRule &rule, const QString &text);
+
+// How the restore writes one item of a table's records.
+struct ColumnPlan
+{
+    int item;          // the record's item
+    int field;         // the recordset's field
+    int type;          // the field's type: how its value text reads
+    bool isText;       // "str": quotes unescaped
+    bool isFlag;       // an empty value keeps the row's own
+    bool isPassword;   // a plain password is stored as its hash
+};
+
+// The items the restore writes into a row of the table, against row (a
+// recordset of that table): from the first or the second item (fromSecond),
+// leaving out the columns the table lacks and those the database numbers
+// itself; of a column named twice the later item.
+std::vector<ColumnPlan> PlanColumns(const db::Recordset &row, const QString &table, const QStringList &names,
+                                    bool fromSecond);
+
+// Whether a value text holds a NUL, which no item of a backup file can hold.
+inline bool HoldsNul(QStringView text)
+{
+    return std::find(text.begin(), text.end(), QChar(0)) != text.end();
+}
+
+// Why the restore can't store a value text in its column.
+enum class Refusal {
+    Nul,          // a NUL character, which no value can hold
+    Unreadable,   // a date or number that reads in no form
+    NotTaken,     // a value the field can't take: too long, no number, no flag, out of range
+};
+
+struct ValueRefused
+{
+    Refusal kind;
+    QString detail;   // the database's words, for NotTaken
+};
+
+// Assigns to the pending row of row (new or being changed) the value that a
+// column's text in the file stands for, exactly as the restore stores it.
+// False, assigning nothing, for an empty flag, which keeps the row's own.
+// Throws ValueRefused for a text the restore can't store. hashPasswords
+// false: a plain password is not hashed and counts as fitting (its hash is
+// what is stored), for a backup's test of its values.
+bool AssignValue(db::Recordset &row, const ColumnPlan &column, const QString &fileText, bool hashPasswords = true);
+
+// The refusal of a value that doesn't fit its column of that ADO type, in
+// the user's words: its item, line, table, column and value, or, for a date
+// or number that reads under another computer's regional settings, the
+// record instead; detail: the database's own words.
 BackupError UnreadableValue(const Item &item, int record, const QString &table, const QString &column,
-                            const QString &text, bool date);
+                            const QString &text, int adoType, const QString &detail = QString());
+
+// A reference from a column of one table to the key of another: the rows
+// that refer and the rows referred to.
+struct Reference
+{
+    const char16_t *table;
+    const char16_t *column;
+    const char16_t *target;
+    const char16_t *targetKey;
+};
+
+// The references of the restore's check. Of all of them or of those the
+// restore keeps whole: a row that refers to a row the file lacks is refused.
+// Every block of a table counts, on both sides. 0 or nothing refers to no row.
+class ReferenceCheck
+{
+public:
+    explicit ReferenceCheck(bool all);
+
+    // At the first record of a block, whose item names are then known.
+    void Plan(const BackupBlock &block);
+    // One record of the planned block: value(field) is a field's value text,
+    // the first field the record's own key.
+    template <class Value> void Record(int record, const Value &value)
+    {
+        for (const Column &c : m_columns) {
+            const std::optional<int> key = WholeNumber(value(c.field));
+            if (c.target) {
+                if (key)
+                    m_targets[size_t(c.slot)].push_back(*key);
+            } else if (key && *key != 0) {
+                m_referring[size_t(c.reference)].push_back({*key, record, WholeNumber(value(0)).value_or(0)});
+            }
+        }
+    }
+
+    struct Dangling
+    {
+        const Reference *reference;
+        int key;      // the key referred to
+        int record;   // the referring record, counted from 0 in its block
+        int ownKey;   // the referring record's own key
+    };
+    // The first record that refers to a row the file lacks, in the order of
+    // the references.
+    std::optional<Dangling> FirstDangling();
+
+    // The restore's refusal of a dangling reference.
+    static BackupError Refused(const Dangling &dangling);
+
+private:
+    struct Column
+    {
+        int field;
+        bool target;     // holds the keys referred to (of slot), else refers (by reference)
+        int slot;
+        int reference;
+    };
+    struct Referring
+    {
+        int key;
+        int record;
+        int ownKey;
+    };
+
+    const int m_count;
+    std::vector<int> m_slots;                          // per reference: its target's keys
+    std::vector<std::vector<Referring>> m_referring;   // per reference
+    std::vector<std::vector<int>> m_targets;           // per slot: the keys present
+    std::vector<Column> m_columns;
+};
 
 } // namespace restoring
 
@@ -179,7 +311,7 @@ public:
     // file reads alike.
     static std::vector<BackupBlock> Walk(restoring::ItemStream &in, restoring::BlockVisitor &visitor);
     static QString Value(const BackupContent &content, const BackupBlock &block, int record, int field);
-    static void CheckAll(const BackupContent &content, int references);
+    static void CheckAll(const BackupContent &content, bool allReferences);
     static void Apply(db::Connection &connection, const BackupContent &content, const PendingEvents &pending);
 
 private:

@@ -1,14 +1,18 @@
-// The value texts of a backup file as values of their fields, and the
-// refusal of one that reads in no form of this computer.
+// The value texts of a backup file as values of their fields: the one rule
+// of what the restore stores and what it refuses, which the backup applies
+// to every value it writes as well.
 #include "output/backup/backuppass.h"
 
+#include "core/lib/accounts.h"
 #include "core/lib/texts.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/adotypes.h"
 #include "platform/db/dialect.h"
+#include "platform/db/recordset.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <optional>
 
 namespace vlt {
@@ -34,18 +38,95 @@ bool ReadsUnderOtherLocale(const QString &text, bool date)
     return false;
 }
 
+// Whether this computer reads the text as a value of that type, in the
+// file's form or its regional settings'.
+bool ReadsHere(const QString &text, int adoType);
+
 } // namespace
 
 namespace restoring {
 
 BackupError UnreadableValue(const Item &item, int record, const QString &table, const QString &column,
-                            const QString &text, bool date)
+                            const QString &text, int adoType, const QString &detail)
 {
-    const QString quoted = QLatin1Char('"') + text.left(kExcerptLength) + QLatin1Char('"');
-    if (ReadsUnderOtherLocale(text, date))
-        return BackupError(GetText(TextOtherRegion, QString::number(record + 1), table, column, quoted));
+    QString excerpt = text.left(kExcerptLength);
+    excerpt.replace(QChar(0), QChar(0x2400));   // a NUL shows as its symbol
+    const QString quoted = QLatin1Char('"') + excerpt + QLatin1Char('"');
+    // The regional settings are to blame only for a value this computer's
+    // don't read; one that reads but doesn't fit (too large, say) is wrong anywhere.
+    const bool isText = adoType == db::adVarWChar || adoType == db::adLongVarWChar;
+    if (!isText && !ReadsHere(text, adoType) && ReadsUnderOtherLocale(text, adoType == db::adDate))
+        return BackupError(GetText(TextOtherRegion, QString::number(record + 1), table, column, quoted), detail);
     return BackupError(GetText(TextInvalidValue, QString::number(item.number), QString::number(item.line),
-                               table + QLatin1Char('.') + column, quoted));
+                               table + QLatin1Char('.') + column, quoted),
+                       detail);
+}
+
+std::vector<ColumnPlan> PlanColumns(const db::Recordset &row, const QString &table, const QStringList &names,
+                                    bool fromSecond)
+{
+    std::vector<ColumnPlan> plan;
+    const bool users = table == QLatin1String("tbl_Users");
+    for (int i = fromSecond ? 1 : 0; i < names.size(); ++i) {
+        const QString &key = names[i];
+        const int field = row.FieldIndex(key.mid(4));
+        if (field < 0)
+            continue;   // a column this version's table doesn't have
+        const db::Field &info = row.FieldInfo(field);
+        if (info.IsAutoNumber() || !info.IsUpdatable())
+            continue;   // numbered by the database
+        const ColumnPlan column{i,
+                                field,
+                                info.Type(),
+                                key.startsWith(QLatin1String("str")),
+                                info.Type() == db::adBoolean,
+                                users && info.Name().compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0};
+        // The same column twice: the later item wins, as its assignment would.
+        const auto same = std::find_if(plan.begin(), plan.end(), [&](const ColumnPlan &c) { return c.field == field; });
+        if (same != plan.end())
+            *same = column;
+        else
+            plan.push_back(column);
+    }
+    return plan;
+}
+
+bool AssignValue(db::Recordset &row, const ColumnPlan &column, const QString &fileText, bool hashPasswords)
+{
+    // Most values go through as they are; only a text with an escaped quote
+    // or a plain password becomes another.
+    QString changed;
+    const QString *text = &fileText;
+    if (column.isText && fileText.contains(QLatin1Char('@'))) {
+        changed = UnescapeQuotes(fileText);
+        text = &changed;
+    }
+    if (text->isEmpty()) {
+        if (column.isFlag)
+            return false;
+        row.SetField(column.field, Variant::null());
+        return true;
+    }
+    if (HoldsNul(*text))
+        throw ValueRefused{Refusal::Nul, QString()};
+    if (column.isPassword && !IsPasswordHash(*text)) {
+        if (!hashPasswords)
+            return false;   // only its hash is stored, which always fits
+        changed = HashPassword(*text);
+        text = &changed;
+    }
+    bool readable = true;
+    const Variant value = BackupValue(*text, column.type, &readable);
+    if (!readable)
+        throw ValueRefused{Refusal::Unreadable, QString()};
+    try {
+        row.SetField(column.field, value);
+    } catch (const db::DbError &e) {
+        if (e.code() != db::ErrBadValue)
+            throw;
+        throw ValueRefused{Refusal::NotTaken, e.description()};
+    }
+    return true;
 }
 
 } // namespace restoring
@@ -110,6 +191,18 @@ std::optional<double> FixedTimeOfDay(QStringView text)
     if (!h || !m || !s || text[0] == u'-' || text[3] == u'-' || text[6] == u'-' || *h >= 24 || *m >= 60 || *s >= 60)
         return std::nullopt;
     return double(*h * 3600 + *m * 60 + *s) / 86400.0;
+}
+
+bool ReadsHere(const QString &text, int adoType)
+{
+    if (adoType == db::adDate || adoType == db::adSingle || adoType == db::adDouble || adoType == db::adCurrency
+        || adoType == db::adNumeric) {
+        bool readable = false;
+        BackupValue(text, adoType, &readable);
+        return readable;
+    }
+    double value = 0.0;
+    return IsFixedNumber(text) || VLocale::ParseNumber(text, &value);
 }
 
 } // namespace

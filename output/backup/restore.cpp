@@ -4,17 +4,16 @@
 
 #include "core/lib/texts.h"
 #include "platform/base/heapreturn.h"
+#include "platform/db/adotypes.h"
 #include "platform/db/dialect.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSet>
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -58,12 +57,27 @@ std::optional<double> DateKey(const QString &text, bool *valid)
     return *valid ? std::optional<double>(serial) : std::nullopt;
 }
 
-int ColumnOf(const BackupBlock &block, QStringView column)
+int ColumnOf(const QStringList &names, QStringView column)
 {
-    for (int i = 0; i < block.names.size(); ++i)
-        if (QStringView(block.names[i]).mid(4) == column)
+    for (int i = 0; i < names.size(); ++i)
+        if (QStringView(names[i]).mid(4) == column)
             return i;
     return -1;
+}
+
+int ColumnOf(const BackupBlock &block, QStringView column)
+{
+    return ColumnOf(block.names, column);
+}
+
+bool LookupValueReadable(const TableRule &rule, const QString &text)
+{
+    bool valid = true;
+    if (rule.target == Target::ByKey)
+        valid = WholeNumber(text).has_value();
+    else if (rule.target == Target::ByDate)
+        DateKey(text, &valid);
+    return valid;
 }
 
 QString ValueText(const ItemStream &in, const RecordValues &values, int field)
@@ -75,22 +89,15 @@ QString ValueText(const ItemStream &in, const RecordValues &values, int field)
 
 namespace {
 
-// The references the restore keeps whole: a row that refers to a row of a
-// table the restore empties must find that row in the file. 0 or nothing
-// refers to no row.
-struct Reference
-{
-    const char16_t *table;
-    const char16_t *column;
-    const char16_t *target;
-    const char16_t *targetKey;
-};
-
-// The first three the program keeps whole with every delete; the others it
-// leaves behind on purpose (a deleted customer's reservations keep their
-// customer's key and display texts, a deleted group's customers and a
-// deleted object's reservations keep theirs), so a file of a database in
-// everyday use holds them.
+// The references of a file's rows. The first two the restore keeps whole:
+// every delete of the program keeps them so (a venue goes with its objects,
+// a series with its occurrences), so only another tool leaves them dangling.
+// The others the program leaves behind on purpose (a deleted customer's
+// reservations keep their customer's key and display texts, a deleted
+// group's customers and a deleted object's reservations keep theirs, and
+// the shutdown's auto-delete leaves the object rows of the reservations it
+// deletes), so a file of a database in everyday use holds them. The restore
+// removes the object rows of reservations the file lacks (ApplyBackup).
 constexpr Reference kReferences[] = {
     {u"tbl_VenueObjects", u"VenueFX", u"tbl_Venues", u"VenueID"},
     {u"tbl_Reservations", u"RepParentID", u"tbl_Reservations", u"ReservationID"},
@@ -100,99 +107,103 @@ constexpr Reference kReferences[] = {
     {u"tbl_Reservations", u"ClientFX", u"tbl_Clients", u"ClientID"},
     {u"tbl_ResvObjects", u"VenueObjectFX", u"tbl_VenueObjects", u"VenueObjectID"},
 };
-constexpr int kKeptWhole = 3;
+constexpr int kKeptWhole = 2;
 
-// The keys of the references of one kind, as the records of a walk hold
-// them: of the first block of each table only, as a lookup by table finds it.
+// The keys of the references, as the records of a walk hold them.
 class ReferenceCollector : public BlockVisitor
 {
 public:
-    explicit ReferenceCollector(int count) : m_count(count), m_referring(size_t(count)) {}
-
-    void BlockBegins(const BackupBlock &block) override
-    {
-        m_collect = !m_seen.contains(block.table);
-        m_seen.insert(block.table);
-        m_columns.clear();
-    }
+    explicit ReferenceCollector(bool all) : m_check(all) {}
 
     void Record(const BackupBlock &block, int record, const ItemStream &in, const RecordValues &values) override
     {
-        if (!m_collect)
-            return;
         if (record == 0)
-            Plan(block);
-        for (const Column &c : m_columns) {
-            const std::optional<int> key = WholeNumber(ValueText(in, values, c.field));
-            if (c.target) {
-                if (key)
-                    m_targets[c.name].push_back(*key);
-            } else if (key && *key != 0) {
-                m_referring[size_t(c.reference)].push_back({*key, record});
-            }
-        }
+            m_check.Plan(block);
+        m_check.Record(record, [&](int field) { return ValueText(in, values, field); });
     }
 
     // Throws BackupError for the first record that refers to a row the file lacks.
     void Check()
     {
-        for (auto &entry : m_targets) {
-            std::sort(entry.second.begin(), entry.second.end());
-            entry.second.erase(std::unique(entry.second.begin(), entry.second.end()), entry.second.end());
-        }
-        for (int i = 0; i < m_count; ++i) {
-            const Reference &ref = kReferences[i];
-            const QString target = QString::fromUtf16(ref.target);
-            const std::vector<int> &present = m_targets[target + QLatin1Char('.') + QString::fromUtf16(ref.targetKey)];
-            for (const auto &[key, record] : m_referring[size_t(i)])
-                if (!std::binary_search(present.begin(), present.end(), key))
-                    throw BackupError(GetText(TextDanglingReference, QString::number(record + 1),
-                                              QString::fromUtf16(ref.table),
-                                              QString::fromUtf16(ref.column) + QStringLiteral(" = ")
-                                                  + QString::number(key),
-                                              target));
-        }
+        if (const auto dangling = m_check.FirstDangling())
+            throw ReferenceCheck::Refused(*dangling);
     }
 
 private:
-    struct Column
-    {
-        int field;
-        bool target;
-        int reference;
-        QString name;   // of a target: "<table>.<column>"
-    };
+    ReferenceCheck m_check;
+};
 
-    void Plan(const BackupBlock &block)
-    {
-        for (int i = 0; i < m_count; ++i) {
-            const Reference &ref = kReferences[i];
-            if (block.table == QStringView(ref.table))
-                m_columns.push_back({ColumnOf(block, ref.column), false, i, QString()});
-            if (block.table == QStringView(ref.target)) {
-                const QString name = block.table + QLatin1Char('.') + QString::fromUtf16(ref.targetKey);
-                const bool known = std::any_of(m_columns.begin(), m_columns.end(),
-                                               [&](const Column &c) { return c.target && c.name == name; });
-                if (!known)
-                    m_columns.push_back({ColumnOf(block, ref.targetKey), true, -1, name});
-            }
+} // namespace
+
+namespace restoring {
+
+ReferenceCheck::ReferenceCheck(bool all)
+    : m_count(all ? int(std::size(kReferences)) : kKeptWhole), m_referring(size_t(m_count))
+{
+    // References to the same key share the keys present.
+    for (int i = 0; i < m_count; ++i) {
+        int slot = int(m_targets.size());
+        for (int j = 0; j < i; ++j)
+            if (QStringView(kReferences[j].target) == QStringView(kReferences[i].target)
+                && QStringView(kReferences[j].targetKey) == QStringView(kReferences[i].targetKey))
+                slot = m_slots[size_t(j)];
+        if (slot == int(m_targets.size()))
+            m_targets.emplace_back();
+        m_slots.push_back(slot);
+    }
+}
+
+void ReferenceCheck::Plan(const BackupBlock &block)
+{
+    m_columns.clear();
+    for (int i = 0; i < m_count; ++i) {
+        const Reference &ref = kReferences[i];
+        if (block.table == QStringView(ref.table))
+            m_columns.push_back({ColumnOf(block, ref.column), false, m_slots[size_t(i)], i});
+        if (block.table == QStringView(ref.target)) {
+            const int slot = m_slots[size_t(i)];
+            const bool known = std::any_of(m_columns.begin(), m_columns.end(),
+                                           [&](const Column &c) { return c.target && c.slot == slot; });
+            if (!known)
+                m_columns.push_back({ColumnOf(block, ref.targetKey), true, slot, i});
         }
     }
+}
 
-    const int m_count;
-    std::vector<std::vector<std::pair<int, int>>> m_referring;   // (key, record) per reference
-    std::map<QString, std::vector<int>> m_targets;
-    QSet<QString> m_seen;
-    std::vector<Column> m_columns;
-    bool m_collect = false;
-};
+std::optional<ReferenceCheck::Dangling> ReferenceCheck::FirstDangling()
+{
+    for (std::vector<int> &present : m_targets) {
+        std::sort(present.begin(), present.end());
+        present.erase(std::unique(present.begin(), present.end()), present.end());
+    }
+    for (int i = 0; i < m_count; ++i) {
+        const std::vector<int> &present = m_targets[size_t(m_slots[size_t(i)])];
+        for (const Referring &r : m_referring[size_t(i)])
+            if (!std::binary_search(present.begin(), present.end(), r.key))
+                return Dangling{&kReferences[i], r.key, r.record, r.ownKey};
+    }
+    return std::nullopt;
+}
+
+BackupError ReferenceCheck::Refused(const Dangling &dangling)
+{
+    const Reference &ref = *dangling.reference;
+    return BackupError(GetText(TextDanglingReference, QString::number(dangling.record + 1),
+                               QString::fromUtf16(ref.table),
+                               QString::fromUtf16(ref.column) + QStringLiteral(" = ") + QString::number(dangling.key),
+                               QString::fromUtf16(ref.target)));
+}
+
+} // namespace restoring
+
+namespace {
 
 // The first walk's own checks: the lookup value of every record must be
 // usable before anything is written; the references kept whole are collected.
 class FileChecker : public ReferenceCollector
 {
 public:
-    FileChecker() : ReferenceCollector(kKeptWhole) {}
+    FileChecker() : ReferenceCollector(false) {}
 
     void BlockBegins(const BackupBlock &block) override
     {
@@ -211,17 +222,14 @@ public:
         if (record == 0)
             m_keyField = ColumnOf(block, column);
         const QString value = ValueText(in, values, m_keyField);
-        bool valid = true;
-        if (m_rule->target == Target::ByKey)
-            valid = WholeNumber(value).has_value();
-        else
-            DateKey(value, &valid);
-        if (valid)
+        if (LookupValueReadable(*m_rule, value))
             return;
-        if (m_rule->target == Target::ByDate)
-            throw UnreadableValue(values[size_t(m_keyField)], record, block.table, column, value, true);
-        throw BackupError(GetText(TextBadKey, QString::number(record + 1), block.table, column,
-                                  QLatin1Char('"') + value.left(kExcerptLength) + QLatin1Char('"')));
+        // A record without the item names no item.
+        if (m_keyField < 0)
+            throw BackupError(GetText(TextBadKey, QString::number(record + 1), block.table, column,
+                                      QLatin1Char('"') + value.left(kExcerptLength) + QLatin1Char('"')));
+        throw UnreadableValue(values[size_t(m_keyField)], record, block.table, column, value,
+                              m_rule->target == Target::ByDate ? db::adDate : db::adInteger);
     }
 
 private:
@@ -284,7 +292,7 @@ ItemStream BackupPass::Stream(const BackupContent &content, bool recheck)
 void BackupPass::Finish(const BackupContent &content, ItemStream &in)
 {
     qint64 size = 0;
-    quint64 checksum = 0;
+    QByteArray checksum;
     in.Finish(&size, &checksum);
     if (size != content.m_size || checksum != content.m_checksum || content.m_device->size() != size)
         throw BackupError(GetText(TextFileChanged, content.m_name));
@@ -316,9 +324,9 @@ QString BackupPass::Value(const BackupContent &content, const BackupBlock &block
     return finder.Values().value(field);
 }
 
-void BackupPass::CheckAll(const BackupContent &content, int references)
+void BackupPass::CheckAll(const BackupContent &content, bool allReferences)
 {
-    ReferenceCollector collector(references);
+    ReferenceCollector collector(allReferences);
     ItemStream in = Stream(content, false);
     Walk(in, collector);
     collector.Check();
@@ -404,7 +412,7 @@ QString BackupContent::Value(const BackupBlock &block, int record, int field) co
 
 void CheckReferences(const BackupContent &content, References which)
 {
-    BackupPass::CheckAll(content, which == References::All ? int(std::size(kReferences)) : kKeptWhole);
+    BackupPass::CheckAll(content, which == References::All);
 }
 
 BackupContent ParseBackup(const QByteArray &bytes, const QString &name)
@@ -419,7 +427,7 @@ BackupContent ReadBackupFile(const QString &path)
 {
     auto file = std::make_shared<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
-        throw BackupError(GetText(TextCantRead, path, file->errorString()));
+        throw BackupError(GetText(TextCantRead, path), file->errorString());
     return BackupPass::Check(std::move(file), path);
 }
 

@@ -57,7 +57,7 @@ private:
     QString m_name;                        // the file in messages
     qint64 m_start = 0;                    // after the byte-order mark
     qint64 m_size = 0;
-    quint64 m_checksum = 0;
+    QByteArray m_checksum;                 // BLAKE2b of every byte
     bool m_utf8 = false;
     std::vector<BackupBlock> m_blocks;
 };
@@ -66,26 +66,30 @@ private:
 // file and never mixed: with a byte-order mark the file must be valid UTF-8
 // throughout; without it, valid UTF-8 throughout is UTF-8, a file where valid
 // multi-byte UTF-8 sequences outnumber the bytes invalid as UTF-8 is UTF-8
-// damaged (refused, naming its first bad line), and any other is an older
-// file in Windows-1252. Throws BackupError, naming the item and its line, for
-// a file that can't be read, is empty, holds text outside items or a NUL
-// inside one, ends before its end item, or whose block heads, counts or
-// field items are not as a backup writes them; and, naming the first, for a
-// reference to a row the file doesn't hold where the program keeps its rows
-// whole (CheckReferences with KeptWhole).
+// damaged (refused, naming its first bad line), a file that beside bytes
+// invalid as UTF-8 holds UTF-8 that Windows-1252 text practically never
+// holds (a lead byte C2-C5, read as "Â", "Ã", "Ä" or "Å" before a symbol,
+// or E2 80-84, read as "â€") mixes the two (refused, naming a line of each),
+// and any other is an older file in Windows-1252. Throws BackupError, naming
+// the item and its line, for a file that can't be read, is empty, holds text
+// outside items or a NUL inside one, ends before its end item, or whose block
+// heads, counts or field items are not as a backup writes them; and, naming
+// the first, for a reference to a row the file doesn't hold where the
+// restore keeps its rows whole (CheckReferences with KeptWhole), in any
+// block of either table.
 BackupContent ReadBackupFile(const QString &path);
 // The same for the bytes of a file; name stands for the file in messages.
 BackupContent ParseBackup(const QByteArray &bytes, const QString &name);
 
 // Throws BackupError for the first record that refers to a row the file
-// lacks, where the restore would leave it referring to nothing: an object to
-// its venue, a customer to its group, a customer's guest information to the
-// customer, a reservation to its customer and series head, a reservation's
-// object to the reservation and the object. A key of 0 refers to no row.
-// KeptWhole checks only the references that every delete of the program
-// keeps whole (an object's venue, an occurrence's series head, a
-// reservation's object rows); a deleted customer, group or object leaves
-// the others behind on purpose, and such files must still restore.
+// lacks: an object to its venue, a customer to its group, a customer's guest
+// information to the customer, a reservation to its customer and series
+// head, a reservation's object to the reservation and the object. A key of 0
+// refers to no row. Every block of a table counts. KeptWhole checks only the
+// references that every delete of the program keeps whole (an object's
+// venue, an occurrence's series head); a deleted customer, group or object
+// and a reservation the shutdown's auto-delete removed leave the others
+// behind on purpose, and such files must still restore.
 enum class References { All, KeptWhole };
 void CheckReferences(const BackupContent &content, References which = References::All);
 
@@ -105,9 +109,11 @@ QString LookupBackupField(const BackupContent &content, const BackupBlock &block
 // Writes the content into the database in one transaction: the ten tables
 // are emptied, then every record of a known table is written, read again
 // from the file. Blocks of other tables are passed over. Plain passwords are
-// stored as hashes. pending runs after every 30th record of a block. Throws
-// BackupError, with the database rolled back, when a record can't be stored
-// or the file is no longer the one that was checked.
+// stored as hashes. Object rows of a reservation the restored rows lack are
+// not kept. pending runs after every 30th record of a block. Throws
+// BackupError, with the database rolled back, when a value doesn't fit its
+// column, a record can't be stored or the file is no longer the one that
+// was checked.
 void ApplyBackup(db::Connection &connection, const BackupContent &content, const PendingEvents &pending = {});
 
 } // namespace vlt

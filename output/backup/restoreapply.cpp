@@ -23,8 +23,9 @@ using namespace restoring;
 namespace {
 
 // The program's own messages.
-constexpr int TextRecordRefused = 908;   // @1 record, @2 table, @3 reason
-constexpr int TextDatabaseRefused = 909; // @1 reason
+constexpr int TextRecordRefused = 908;   // @1 record, @2 table
+constexpr int TextDatabaseRefused = 909;
+constexpr int TextNulInItem = 1452;      // @1 item, @2 line
 
 constexpr TableRule kRules[] = {
     {u"tbl_Settings", Target::SettingsRow, u"SettingsID", true},
@@ -69,16 +70,6 @@ const TableRule *RuleOf(const QString &table)
 
 namespace {
 
-struct ColumnPlan
-{
-    int item;          // the record's item
-    int field;         // the recordset's field
-    int type;          // the field's type: how its value text reads
-    bool isText;       // "str": quotes unescaped
-    bool isFlag;       // an empty value keeps the row's own
-    bool isPassword;   // a plain password is stored as its hash
-};
-
 // A value the recordset has already turned into its field's type, as the
 // database takes it: a date to the second, as the program writes dates, and
 // a number that is no number as Null.
@@ -106,26 +97,8 @@ public:
     {
         // The table's own name from the rules, never the file's text.
         m_shape = m_connection.OpenRecordset(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE 1=0"));
-        const bool users = m_table == QLatin1String("tbl_Users");
         // A block without records has no names either.
-        for (int i = rule.fromSecond ? 1 : 0; i < block.names.size(); ++i) {
-            const QString &key = block.names[i];
-            const int field = m_shape->FieldIndex(key.mid(4));
-            if (field < 0)
-                continue;   // a column this version's table doesn't have
-            const db::Field &info = m_shape->FieldInfo(field);
-            if (info.IsAutoNumber() || !info.IsUpdatable())
-                continue;   // numbered by the database
-            const ColumnPlan column{i, field, info.Type(), key.startsWith(QLatin1String("str")), info.Type() == db::adBoolean,
-                                    users && info.Name().compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0};
-            // The same column twice: the later item wins, as its assignment would.
-            const auto same = std::find_if(m_plan.begin(), m_plan.end(),
-                                           [&](const ColumnPlan &c) { return c.field == field; });
-            if (same != m_plan.end())
-                *same = column;
-            else
-                m_plan.push_back(column);
-        }
+        m_plan = PlanColumns(*m_shape, m_table, block.names, rule.fromSecond);
         if (m_rule.target == Target::NewRow) {
             // The new row's buffer turns each value into its field's type;
             // the row itself is never saved through the recordset.
@@ -149,8 +122,8 @@ public:
         }
     }
 
-    // Throws db::DbError for a value the record's field can't take, and
-    // BackupError when the database refuses a row.
+    // Throws BackupError for a value that doesn't fit its column or a row
+    // the database refuses, and db::DbError for other failures.
     void Write(int record, const ItemStream &in, const RecordValues &values)
     {
         if (m_rule.target == Target::NewRow) {
@@ -159,41 +132,36 @@ public:
         }
         db::Recordset &rs = LookupRow(in, ValueText(in, values, m_keyField));
         for (const ColumnPlan &column : m_plan)
-            if (const std::optional<Variant> value = ValueOf(record, in, values, column))
-                rs.SetField(column.field, *value);
-        rs.Update();
+            Assign(rs, record, in, values, column);
+        try {
+            rs.Update();
+        } catch (const db::DbError &e) {
+            throw Refused(record, e);
+        }
     }
 
 private:
-    // The value to assign; none for an empty flag, which keeps the row's own.
-    std::optional<Variant> ValueOf(int record, const ItemStream &in, const RecordValues &values,
-                                   const ColumnPlan &column) const
+    // The column's value into rs; false for an empty flag, which keeps the row's own.
+    bool Assign(db::Recordset &rs, int record, const ItemStream &in, const RecordValues &values,
+                const ColumnPlan &column) const
     {
-        QString text = in.Text(values[size_t(column.item)]);
-        if (column.isText && text.contains(u'@'))
-            text = UnescapeQuotes(text);
-        if (text.isEmpty())
-            return column.isFlag ? std::nullopt : std::optional<Variant>(Variant::null());
-        if (column.isPassword && !IsPasswordHash(text))
-            text = HashPassword(text);
-        bool readable = true;
-        const Variant value = BackupValue(text, column.type, &readable);
-        if (!readable)
-            throw UnreadableValue(values[size_t(column.item)], record, m_table, m_shape->FieldInfo(column.field).Name(),
-                                  text, column.type == db::adDate);
-        return value;
+        const Item &item = values[size_t(column.item)];
+        const QString text = in.Text(item);
+        try {
+            return AssignValue(rs, column, text);
+        } catch (const ValueRefused &refused) {
+            if (refused.kind == Refusal::Nul)
+                throw BackupError(GetText(TextNulInItem, QString::number(item.number), QString::number(item.line)));
+            throw UnreadableValue(item, record, m_table, rs.FieldInfo(column.field).Name(), text, column.type,
+                                  refused.detail);
+        }
     }
 
     void AddRow(int record, const ItemStream &in, const RecordValues &values)
     {
-        for (size_t k = 0; k < m_plan.size(); ++k) {
-            if (const std::optional<Variant> value = ValueOf(record, in, values, m_plan[k])) {
-                m_shape->SetField(m_plan[k].field, *value);
-                m_values[k] = Stored(m_shape->Field(m_plan[k].field));
-            } else {
-                m_values[k] = m_defaults[k];
-            }
-        }
+        for (size_t k = 0; k < m_plan.size(); ++k)
+            m_values[k] = Assign(*m_shape, record, in, values, m_plan[k]) ? Stored(m_shape->Field(m_plan[k].field))
+                                                                          : m_defaults[k];
         try {
             m_insert->Execute(m_values);
         } catch (const db::DbError &e) {
@@ -203,7 +171,7 @@ private:
 
     BackupError Refused(int record, const db::DbError &e) const
     {
-        return BackupError(GetText(TextRecordRefused, QString::number(record + 1), m_table, e.description()));
+        return DatabaseFailure(GetText(TextRecordRefused, QString::number(record + 1), m_table), e);
     }
 
     // keyText: the record's value of the lookup's column.
@@ -331,10 +299,10 @@ public:
         } catch (const BackupError &) {
             throw;
         } catch (const db::DbError &e) {
-            throw BackupError(GetText(TextRecordRefused, QString::number(record + 1), block.table, e.description()));
+            throw DatabaseFailure(GetText(TextRecordRefused, QString::number(record + 1), block.table), e);
         } catch (const std::runtime_error &e) {   // a hash that can't be computed
-            throw BackupError(GetText(TextRecordRefused, QString::number(record + 1), block.table,
-                                      QString::fromStdString(e.what())));
+            throw BackupError(GetText(TextRecordRefused, QString::number(record + 1), block.table),
+                              QString::fromStdString(e.what()));
         }
         if ((record + 1) % kRecordsPerPending == 0 && m_pending)
             m_pending();
@@ -364,6 +332,12 @@ void BackupPass::Apply(db::Connection &connection, const BackupContent &content,
     Walk(in, writer);
     // Exactly the bytes that were checked, or nothing of them.
     Finish(content, in);
+    // Object rows whose reservation the file lacks (the shutdown's
+    // auto-delete leaves them behind) would book their objects for a new
+    // reservation that gets that key.
+    connection.Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX <> 0 AND NOT EXISTS "
+                                      "(SELECT 1 FROM tbl_Reservations WHERE tbl_Reservations.ReservationID = "
+                                      "tbl_ResvObjects.ReservationFX)"));
     RebuildIndexes(connection, indexes);
     BuildSearchIndex(connection);
     // The whole file is checked once it holds every restored row: a
@@ -380,7 +354,7 @@ void ApplyBackup(db::Connection &connection, const BackupContent &content, const
     } catch (const BackupError &) {
         throw;
     } catch (const db::DbError &e) {
-        throw BackupError(GetText(TextDatabaseRefused, e.description()));
+        throw DatabaseFailure(GetText(TextDatabaseRefused), e);
     }
 }
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 namespace vlt::restoring {
@@ -22,6 +21,7 @@ constexpr int TextOutsideItem = 903;     // @1 line
 constexpr int TextMarkedButBroken = 1450;   // @1 file, @2 line
 constexpr int TextBrokenUtf8 = 1451;        // @1 file, @2 line
 constexpr int TextNulInItem = 1452;         // @1 item, @2 line
+constexpr int TextMixedEncodings = 1454;    // @1 file, @2 line in Windows-1252, @3 line in UTF-8
 
 // Windows-1252 per byte, from the program's one table of the code page: a
 // single byte from 0x80 on is never UTF-8, so DecodeAnsi reads it as 1252.
@@ -42,49 +42,40 @@ constexpr qsizetype kReadChunk = qsizetype(1) << 20;
 
 BackupError CantRead(const QString &name, const QIODevice &device)
 {
-    return BackupError(GetText(TextCantRead, name, device.errorString()));
+    return BackupError(GetText(TextCantRead, name), device.errorString());
+}
+
+// A well-formed UTF-8 sequence that Windows-1252 text practically never
+// holds: a lead byte C2 to C5 ("Â", "Ã", "Ä", "Å") before a continuation
+// byte (a symbol in Windows-1252), or E2 80 to E2 84 ("â€" and its like),
+// which begin the punctuation, the euro sign and the letterlike symbols.
+// Pairs such as "ß…" are valid UTF-8 too, but plain Windows-1252 text.
+bool Utf8Telltale(const unsigned char *sequence, int length)
+{
+    return (length == 2 && sequence[0] >= 0xC2 && sequence[0] <= 0xC5)
+           || (length == 3 && sequence[0] == 0xE2 && sequence[1] <= 0x84);
 }
 
 } // namespace
 
+Checksum::Checksum()
+{
+    crypto_generichash_init(&m_state, nullptr, 0, crypto_generichash_BYTES);
+}
+
 void Checksum::Add(const char *data, qsizetype n)
 {
     m_total += n;
-    while (m_fill > 0 && m_fill < 8 && n > 0) {
-        m_tail[m_fill++] = *data++;
-        --n;
-    }
-    if (m_fill == 8) {
-        Mix(Word(m_tail));
-        m_fill = 0;
-    }
-    for (; n >= 8; data += 8, n -= 8)
-        Mix(Word(data));
-    while (n-- > 0)
-        m_tail[m_fill++] = *data++;
+    crypto_generichash_update(&m_state, reinterpret_cast<const unsigned char *>(data),
+                              static_cast<unsigned long long>(n));
 }
 
-quint64 Checksum::Value() const
+QByteArray Checksum::Value() const
 {
-    Checksum last = *this;
-    if (last.m_fill > 0) {
-        std::memset(last.m_tail + last.m_fill, 0, size_t(8 - last.m_fill));
-        last.Mix(Word(last.m_tail));
-    }
-    last.Mix(quint64(m_total));
-    return last.m_hash;
-}
-
-quint64 Checksum::Word(const char *p)
-{
-    quint64 w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-void Checksum::Mix(quint64 word)
-{
-    m_hash = std::rotl(m_hash ^ word, 27) * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+    crypto_generichash_state last = m_state;
+    QByteArray digest(crypto_generichash_BYTES, Qt::Uninitialized);
+    crypto_generichash_final(&last, reinterpret_cast<unsigned char *>(digest.data()), size_t(digest.size()));
+    return digest;
 }
 
 FileEncoding ScanEncoding(QIODevice &device, const QString &name)
@@ -98,6 +89,8 @@ FileEncoding ScanEncoding(QIODevice &device, const QString &name)
     qint64 valid = 0;
     qint64 invalid = 0;
     qint64 firstBadLine = 0;
+    qint64 telltales = 0;
+    qint64 firstTelltaleLine = 0;
     bool mark = false;
     bool first = true;
     char firstByte = 0;         // the first one that is no line end
@@ -166,6 +159,8 @@ FileEncoding ScanEncoding(QIODevice &device, const QString &name)
                 ok = u[i + k] >= 0x80 && u[i + k] <= 0xBF;
             if (ok) {
                 ++valid;
+                if (Utf8Telltale(u + i, length) && telltales++ == 0)
+                    firstTelltaleLine = lines + std::count(buffer.data(), buffer.data() + i, '\n') + 1;
                 i += length;
                 continue;
             }
@@ -190,6 +185,11 @@ FileEncoding ScanEncoding(QIODevice &device, const QString &name)
         throw BackupError(GetText(TextMarkedButBroken, name, QString::number(firstBadLine)));
     if (!mark && invalid > 0 && valid > invalid)
         throw BackupError(GetText(TextBrokenUtf8, name, QString::number(firstBadLine)));
+    // Windows-1252 with lines that a UTF-8 tool added or another file brought
+    // in: read in either encoding, one part of it would come back garbled.
+    if (!mark && invalid > 0 && telltales > 0)
+        throw BackupError(GetText(TextMixedEncodings, name, QString::number(firstBadLine),
+                                  QString::number(firstTelltaleLine)));
     // Else an older file: Windows-1252 from start to end.
     found.utf8 = invalid == 0;
     return found;
@@ -258,7 +258,7 @@ QString ItemStream::Decode(qint64 begin, qint64 end) const
     return text;
 }
 
-void ItemStream::Finish(qint64 *size, quint64 *checksum)
+void ItemStream::Finish(qint64 *size, QByteArray *checksum)
 {
     m_keep = m_pos = m_len;
     while (Fill()) {

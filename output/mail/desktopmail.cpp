@@ -14,6 +14,7 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <future>
 #include <mutex>
@@ -164,7 +165,12 @@ std::optional<QByteArray> AsciiAddress(const QString &address)
 void AddRecipients(InternetAddressList *list, const QString &to, QStringList *refused)
 {
     static const QRegularExpression named(QStringLiteral(R"(^(.*)<([^<>]*)>$)"));
-    for (const QString &part : SplitRecipients(to)) {
+    // A line break ends the entry before it as ";" does; what follows it is
+    // never a recipient (a header someone slipped in, a second line of a
+    // note) and is named to the user instead.
+    const auto found = std::find_if(to.begin(), to.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    const qsizetype lineBreak = found == to.end() ? -1 : qsizetype(found - to.begin());
+    for (const QString &part : SplitRecipients(lineBreak < 0 ? to : to.left(lineBreak))) {
         const QString text = HeaderText(part);
         if (text.isEmpty())
             continue;
@@ -189,6 +195,13 @@ void AddRecipients(InternetAddressList *list, const QString &to, QStringList *re
             address = internet_address_mailbox_new(text.toUtf8().constData(), "");
         internet_address_list_add(list, address);
         g_object_unref(address);
+    }
+    if (lineBreak >= 0 && refused) {
+        QString rest = to.mid(lineBreak);
+        rest.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        rest = HeaderText(rest);
+        if (!rest.isEmpty())
+            refused->append(rest);
     }
 }
 

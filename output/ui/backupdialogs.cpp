@@ -23,9 +23,9 @@ namespace vlt {
 namespace {
 
 // The program's own messages.
-constexpr int TextDatabaseRefused = 909;   // @1 reason
+constexpr int TextDatabaseRefused = 909;
 constexpr int TextDataUnchanged = 910;
-constexpr int TextFileNotWritten = 912;    // @1 path, @2 reason
+constexpr int TextFileNotWritten = 912;    // @1 path
 constexpr int TextNoDatabase = 913;
 constexpr int TextNoBackupSaved = 914;
 
@@ -87,14 +87,15 @@ void BackupDatabase(QWidget *owner)
     {
         forms::BusyCursor busy;
         if (!G().DbConnection)
-            error = GetText(TextFileNotWritten, path, GetText(TextNoDatabase));
+            error = BackupError(GetText(TextFileNotWritten, path) + QStringLiteral("\n\n") + GetText(TextNoDatabase))
+                        .Text(GetText(TextNoBackupSaved));
         else
             written = WriteBackupFile(*G().DbConnection, path, &error, LetEventsRun);
     }
     if (written)
         ShowInfoDialog(GetText(38), GetText(39), owner);
     else
-        ShowErrorDialog(GetText(30), error + QStringLiteral("\n\n") + GetText(TextNoBackupSaved), owner);
+        ShowErrorDialog(GetText(30), error, owner);
 }
 
 bool RestoreDatabase(const QString &path, QWidget *owner)
@@ -121,14 +122,14 @@ bool RestoreDatabase(const QString &path, QWidget *owner)
             const BackupContent content = ReadBackupFile(file);
             LetEventsRun();
             if (!G().DbConnection)
-                throw BackupError(GetText(TextDatabaseRefused, GetText(TextNoDatabase)));
+                throw BackupError(GetText(TextDatabaseRefused) + QStringLiteral("\n\n") + GetText(TextNoDatabase));
             ApplyBackup(*G().DbConnection, content, LetEventsRun);
         } catch (const BackupError &e) {
-            error = e.message();
+            error = e.Text(GetText(TextDataUnchanged));
         }
     }
     if (!error.isEmpty()) {
-        ShowErrorDialog(GetText(30), error + QStringLiteral("\n\n") + GetText(TextDataUnchanged), owner);
+        ShowErrorDialog(GetText(30), error, owner);
         return false;
     }
     {

@@ -10,14 +10,22 @@
 #include "output/backup/backupfile.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/adotypes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vlt;
 
@@ -84,6 +92,10 @@ private slots:
         QTest::newRow("byte") << int(db::adUnsignedTinyInt) << Variant(255) << "byt.C=255";
         QTest::newRow("flag true") << int(db::adBoolean) << Variant(true) << "bln.C=1";
         QTest::newRow("flag false") << int(db::adBoolean) << Variant(false) << "bln.C=0";
+        QTest::newRow("flag as a number") << int(db::adBoolean) << Variant(-1) << "bln.C=1";
+        QTest::newRow("flag as its word") << int(db::adBoolean) << Variant("False") << "bln.C=0";
+        // Left as it stands for the test of the values to find, never a silent "0".
+        QTest::newRow("flag that is no flag") << int(db::adBoolean) << Variant("ja") << "bln.C=ja";
         QTest::newRow("flag in a number column") << int(db::adInteger) << Variant(1) << "lng.C=1";
         QTest::newRow("midnight") << int(db::adDate) << Variant::fromDate(MakeSerial(2026, 12, 24))
                                   << "var.C=2026-12-24";
@@ -240,9 +252,13 @@ private slots:
             QVERIFY(fixture::WriteFile(path, "earlier backup"));
         QString error;
         QVERIFY(!WriteBackupFile(*conn, path, &error));
-        QVERIFY2(error.startsWith(QLatin1String("Die Tabelle tbl_Prefs konnte nicht gesichert werden: ")),
+        // The database's words only on the last line.
+        const QStringList paragraphs = error.split(QStringLiteral("\n\n"));
+        QCOMPARE(paragraphs.first(), QStringLiteral("Die Tabelle tbl_Prefs konnte nicht gesichert werden."));
+        QVERIFY2(paragraphs.contains(GetText(914)), qPrintable(error));
+        QVERIFY2(paragraphs.last().startsWith(QLatin1String("Technische Angabe: ")) && paragraphs.last().contains("tbl_Prefs"),
                  qPrintable(error));
-        QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         files.removeAll(QStringLiteral("a.mdb"));
         if (earlierFile) {
             QCOMPARE(files, QStringList{"b.bak"});
@@ -250,6 +266,34 @@ private slots:
         } else {
             QVERIFY2(files.isEmpty(), qPrintable(files.join(',')));
         }
+    }
+
+    // A backup while another workstation holds the database locked: said in
+    // the user's words, the database's own only on the last line.
+    void lockedDatabaseInTheUsersWords()
+    {
+        QTemporaryDir dir;
+        QVERIFY(FixtureIn(dir));
+        const auto conn = db::Connection::Open(dir.filePath("a.mdb"), 100);
+        const auto other = db::Connection::Open(dir.filePath("a.mdb"));
+        other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        const int bound = db::ActionDeadline::Bound();
+        db::ActionDeadline::SetBound(300);
+        QString error;
+        const bool written = [&] {
+            const db::ActionDeadline action;
+            return WriteBackupFile(*conn, dir.filePath("b.bak"), &error);
+        }();
+        db::ActionDeadline::SetBound(bound);
+        other->Execute(QStringLiteral("ROLLBACK"));
+        QVERIFY(!written);
+        const QStringList paragraphs = error.split(QStringLiteral("\n\n"));
+        QCOMPARE(paragraphs.first(), QStringLiteral("Die Tabelle tbl_Settings konnte nicht gesichert werden."));
+        QVERIFY2(error.contains(GetText(1430)), qPrintable(error));
+        QVERIFY2(paragraphs.contains(GetText(914)), qPrintable(error));
+        QCOMPARE(paragraphs.last(), GetText(1166, QStringLiteral("database is locked")));
+        QCOMPARE(error.count(QStringLiteral("database is locked")), 1);
+        QVERIFY(!QFile::exists(dir.filePath("b.bak")));
     }
 
     void unwritableFolderIsReported()
@@ -261,7 +305,85 @@ private slots:
         QString error;
         QVERIFY(!WriteBackupFile(*conn, path, &error));
         QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY2(error.contains(GetText(1469, dir.filePath("missing"))), qPrintable(error));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A backup into a full disk, or into a folder on a disk mounted
+    // read-only, leaves nothing there and says so in the user's words, the
+    // system's own on the last line. Each runs this test again in a mount
+    // namespace of its own (an unprivileged user namespace) over a small
+    // memory file system, filled up or mounted read-only: the real writes
+    // meet the real errors.
+    void fullOrReadOnlyDisk_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("full") << "full";
+        QTest::newRow("read-only") << "read-only";
+    }
+
+    void fullOrReadOnlyDisk()
+    {
+        QFETCH(QString, state);
+        const QString disk = QString::fromLocal8Bit(qgetenv("VLT_TEST_SMALL_DISK"));
+        if (disk.isEmpty()) {
+            const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+            if (unshare.isEmpty())
+                QSKIP("unshare is not installed");
+            QTemporaryDir mountPoint;
+            QVERIFY(mountPoint.isValid());
+            const QString script = QStringLiteral(
+                "mount -t tmpfs -o size=256k vlt-small \"$1\" || exit 77\n"
+                "if [ \"$2\" = read-only ]; then mount -o remount,ro \"$1\" || exit 77; fi\n"
+                "VLT_TEST_SMALL_DISK=\"$1\" exec \"$3\" \"fullOrReadOnlyDisk:$2\"\n");
+            QProcess child;
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(unshare, {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+                                  QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                                  mountPoint.path(), state, QCoreApplication::applicationFilePath()});
+            QVERIFY(child.waitForFinished(120000));
+            const QByteArray output = child.readAll();
+            if (child.exitCode() == 77 || output.startsWith("unshare:"))
+                QSKIP(qPrintable(QStringLiteral("no mount namespace for a small disk here: ") + QString::fromLocal8Bit(output)));
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : BackupFileTest::fullOrReadOnlyDisk(" + state.toUtf8() + ")"),
+                     output.constData());
+            return;
+        }
+        // Inside the namespace, the small disk mounted at disk.
+        QTemporaryDir dir;
+        const auto conn = FixtureIn(dir);
+        QVERIFY(conn);
+        const QString path = disk + QStringLiteral("/b.bak");
+        const QString filler = disk + QStringLiteral("/filler");
+        if (state == QLatin1String("full")) {
+            const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0);
+            const QByteArray block(4096, 'f');
+            while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+            }
+            const int error = errno;
+            ::close(fd);
+            QCOMPARE(error, ENOSPC);
+        }
+        QString error;
+        QVERIFY(!WriteBackupFile(*conn, path, &error));
+        const QStringList paragraphs = error.split(QStringLiteral("\n\n"));
+        QCOMPARE(paragraphs.value(0), GetText(912, path));
+        QCOMPARE(paragraphs.value(1), GetText(state == QLatin1String("full") ? 1467 : 1468, disk));
+        QCOMPARE(paragraphs.value(2), GetText(914));
+        QCOMPARE(paragraphs.value(3),
+                 GetText(1166, QString::fromLocal8Bit(std::strerror(state == QLatin1String("full") ? ENOSPC : EROFS))));
+        QStringList left = QDir(disk).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("filler"));
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+        if (state != QLatin1String("full"))
+            return;
+        // Room again: the backup is made and reads back whole.
+        QVERIFY(QFile::remove(filler));
+        QVERIFY2(WriteBackupFile(*conn, path, &error), qPrintable(error));
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList{"b.bak"});
+        QCOMPARE(fixture::ReadFile(path), fixture::ReadFile(QStringLiteral(VLT_SOURCE_DIR "/tests/output/backup/golden.bak")));
     }
 };
 

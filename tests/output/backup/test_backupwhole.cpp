@@ -15,6 +15,7 @@
 #include "output/backup/backupfile.h"
 #include "output/backup/csvexport.h"
 #include "output/backup/restore.h"
+#include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 
 #include <QFile>
@@ -229,43 +230,69 @@ private slots:
         QVERIFY(saved.load() > 0);
     }
 
+    // A file whose rows refer to rows it lacks, where the program keeps them
+    // whole (made by another tool or an earlier version, as a backup of such
+    // a database is not made), is refused before anything changes, naming
+    // the first such reference.
     void danglingReferences_data()
     {
-        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QByteArray>("item");        // the item of the backup of the fixture changed
+        QTest::addColumn<int>("occurrence");         // which of its occurrences, from 1
+        QTest::addColumn<QByteArray>("changed");
         QTest::addColumn<QString>("message");
         const auto text = [](const char *record, const char *table, const char *ref, const char *target) {
             return GetText(1150, record, table, ref, target);
         };
-        QTest::newRow("objects of a reservation gone")
-            << "DELETE FROM tbl_Reservations WHERE ReservationID=1"
-            << text("1", "tbl_ResvObjects", "ReservationFX = 1", "tbl_Reservations");
         QTest::newRow("object without its venue")
-            << "UPDATE tbl_VenueObjects SET VenueFX=9 WHERE VenueObjectID=2"
+            << QByteArray("\"lng.VenueFX=1\"") << 2 << QByteArray("\"lng.VenueFX=9\"")
             << text("2", "tbl_VenueObjects", "VenueFX = 9", "tbl_Venues");
         QTest::newRow("occurrence without its series head")
-            << "UPDATE tbl_Reservations SET RepParentID=40 WHERE ReservationID=2"
+            << QByteArray("\"lng.RepParentID=2\"") << 1 << QByteArray("\"lng.RepParentID=40\"")
             << text("2", "tbl_Reservations", "RepParentID = 40", "tbl_Reservations");
     }
 
-    // A file whose rows refer to rows it lacks, where the program keeps them
-    // whole, is refused before anything changes, naming the first such
-    // reference.
     void danglingReferences()
     {
-        QFETCH(QString, sql);
+        QFETCH(QByteArray, item);
+        QFETCH(int, occurrence);
+        QFETCH(QByteArray, changed);
         QFETCH(QString, message);
         const auto source = Fresh("source.mdb");
-        source->Execute(sql);
-        const QString file = Backup(*source, "dangling.bak");
+        QByteArray bytes = fixture::ReadFile(Backup(*source, "whole.bak"));
+        qsizetype at = -1;
+        for (int n = 0; n < occurrence; ++n)
+            at = bytes.indexOf(item, at + 1);
+        QVERIFY(at >= 0);
+        bytes.replace(at, item.size(), changed);
         const auto target = Fresh("target.mdb");
         const QStringList before = backupfixture::DumpAll(*target);
         try {
-            ApplyBackup(*target, ReadBackupFile(file));
+            ApplyBackup(*target, ParseBackup(bytes, "dangling.bak"));
             QFAIL("the file was taken");
         } catch (const BackupError &e) {
             QCOMPARE(e.message(), message);
         }
         QCOMPARE(backupfixture::DumpAll(*target), before);
+    }
+
+    // The shutdown's auto-delete removes reservations and leaves their object
+    // rows behind: such a database backs up, and its restore keeps every row
+    // but those object rows.
+    void afterTheAutoDelete()
+    {
+        const auto source = Fresh("source.mdb");
+        for (const QString &statement : AutoDeleteStatements(MakeSerial(2027, 1, 1)))
+            source->Execute(statement);
+        QCOMPARE(source->OpenRecordset("SELECT Count(*) FROM tbl_ResvObjects WHERE ReservationFX=1")->Field(0).toInteger(),
+                 qint64(1));
+        QString error;
+        const QString file = m_dir.filePath("autodelete.bak");
+        QVERIFY2(WriteBackupFile(*source, file, &error), qPrintable(error));
+        const auto target = Fresh("target.mdb");
+        ApplyBackup(*target, ReadBackupFile(file));
+        source->Execute("DELETE FROM tbl_ResvObjects WHERE ReservationFX=1");
+        QCOMPARE(Kept(*target), Kept(*source));
+        QCOMPARE(Dangling(*target), 0);
     }
 
     // What the program's own deletes leave behind on purpose (a deleted

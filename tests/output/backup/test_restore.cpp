@@ -3,6 +3,7 @@
 // one transaction that a refused record undoes whole.
 
 #include "output/backupfixture.h"
+#include "platform/base/filefixture.h"
 
 #include "core/lib/accounts.h"
 #include "core/lib/globals.h"
@@ -12,12 +13,15 @@
 #include "output/backup/restore.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/adotypes.h"
 #include "platform/db/recordset.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
 
 using namespace vlt;
 
@@ -65,6 +69,25 @@ private:
     void Apply(const QByteArray &bytes, const PendingEvents &pending = {})
     {
         ApplyBackup(*m_conn, ParseBackup(bytes, QStringLiteral("t.bak")), pending);
+    }
+
+    // Applies the bytes: true when they were restored, as an empty message
+    // expects; refused, the message is the one expected and the database is
+    // as it was.
+    bool Restored(const QByteArray &bytes, const QString &message)
+    {
+        const QStringList before = backupfixture::DumpAll(*m_conn);
+        try {
+            Apply(bytes);
+        } catch (const BackupError &e) {
+            [&] {
+                QCOMPARE(e.message(), message);
+                QCOMPARE(backupfixture::DumpAll(*m_conn), before);
+            }();
+            return false;
+        }
+        [&] { QVERIFY2(message.isEmpty(), "the file was taken"); }();
+        return message.isEmpty();
     }
 
     QStringList Rows(const QString &table, const QString &orderBy, const QStringList &skip = {})
@@ -166,7 +189,7 @@ private slots:
             << "Eintrag 5 (Zeile 5) sollte ein Feld der Tabelle tbl_Groups sein, lautet aber \"lng.=1\".";
         QTest::newRow("lookup key that is no number")
             << Block("tbl_Prefs", {{"lng.PrefID=1 OR 1=1", "str.PrefText=x"}}) + End()
-            << "Datensatz 1 der Tabelle tbl_Prefs hat keinen gültigen Wert für PrefID: \"1 OR 1=1\"";
+            << "Eintrag 5 (Zeile 5) der Sicherungsdatei hat keinen gültigen Wert für tbl_Prefs.PrefID: \"1 OR 1=1\"";
         QTest::newRow("lookup key missing")
             << Block("tbl_States", {{"lng.OtherID=1", "str.StateText=x"}}) + End()
             << "Datensatz 1 der Tabelle tbl_States hat keinen gültigen Wert für StateID: \"\"";
@@ -254,6 +277,26 @@ private slots:
         // Only invalid bytes and no valid sequence: an older file after all.
         QTest::newRow("ASCII with one Windows-1252 byte")
             << file("Caf\xE9", "Bar") << QStringList{"Café", "Bar"} << QString();
+        // Windows-1252 with a name a UTF-8 tool added: read either way, one
+        // of them would come back garbled, so the file is refused, naming a
+        // line of each kind. Pairs such as "ß…" are valid UTF-8 but no such
+        // sign, so the genuine file above still restores.
+        const auto mixed = [](int ansiLine, int utf8Line) {
+            return QStringLiteral("Die Datei t.bak ist beschädigt: Sie mischt zwei Zeichenkodierungen. Zeile %1 ist "
+                                  "in Windows-1252 geschrieben, Zeile %2 in UTF-8; in welcher man sie auch liest, "
+                                  "ein Teil ihrer Namen käme verfälscht zurück.")
+                .arg(ansiLine)
+                .arg(utf8Line);
+        };
+        QTest::newRow("Windows-1252 with a name in UTF-8")
+            << file(EncodeAnsi("Grüße aus Zürich"), QString::fromUtf8("Seán").toUtf8()) << QStringList()
+            << mixed(6, 8);
+        QTest::newRow("UTF-8 name first, then Windows-1252")
+            << file(QString::fromUtf8("Seán").toUtf8(), EncodeAnsi("Grüße Müller")) << QStringList() << mixed(8, 6);
+        QTest::newRow("Windows-1252 with a UTF-8 apostrophe")
+            << file(EncodeAnsi("Müller"), QString::fromUtf8("O’Brien").toUtf8()) << QStringList() << mixed(6, 8);
+        QTest::newRow("Windows-1252 with a UTF-8 euro sign")
+            << file(EncodeAnsi("5 € Müller"), QString::fromUtf8("10 €").toUtf8()) << QStringList() << mixed(6, 8);
     }
 
     void encodings()
@@ -261,15 +304,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, names);
         QFETCH(QString, message);
-        const QStringList before = backupfixture::DumpAll(*m_conn);
-        try {
-            Apply(bytes);
-            QVERIFY2(message.isEmpty(), "the file was taken");
-        } catch (const BackupError &e) {
-            QCOMPARE(e.message(), message);
-            QCOMPARE(backupfixture::DumpAll(*m_conn), before);
+        if (!Restored(bytes, message))
             return;
-        }
         QStringList restored;
         const auto rs = m_conn->OpenRecordset("SELECT GroupName FROM tbl_Groups ORDER BY GroupID");
         for (; !rs->EOF_(); rs->MoveNext())
@@ -371,6 +407,140 @@ private slots:
             return;
         }
         QCOMPARE(m_conn->OpenRecordset("SELECT GroupName FROM tbl_Groups WHERE GroupID=1")->Field(0).toText(), group);
+    }
+
+    // Every block of a table counts for the references the restore keeps
+    // whole, on both sides: the rows that refer and the rows referred to.
+    // Object rows of a reservation the file lacks (the shutdown's auto-delete
+    // leaves them behind) are not kept, in whichever block they stand.
+    void referencesInEveryBlock_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");        // the refusal; empty when restored
+        QTest::addColumn<QStringList>("objectRows"); // tbl_ResvObjects when restored
+        const auto dangling = [](const char *table, const char *reference, const char *target) {
+            return GetText(1150, "1", table, reference, target);
+        };
+        const QByteArray venue1 = Block("tbl_Venues", {{"lng.VenueID=1"}});
+        const QByteArray object1 = Block("tbl_VenueObjects", {{"lng.VenueObjectID=1", "lng.VenueFX=1"}});
+        const QByteArray reservation1 = Block("tbl_Reservations", {{"lng.ReservationID=1", "lng.RepParentID=0"}});
+        QTest::newRow("object without its venue, second block")
+            << QByteArray(venue1 + object1 + Block("tbl_VenueObjects", {{"lng.VenueObjectID=2", "lng.VenueFX=99"}})
+                          + End())
+            << dangling("tbl_VenueObjects", "VenueFX = 99", "tbl_Venues") << QStringList();
+        QTest::newRow("occurrence without its series head, second block")
+            << QByteArray(reservation1
+                          + Block("tbl_Reservations", {{"lng.ReservationID=2", "lng.RepParentID=99999"}}) + End())
+            << dangling("tbl_Reservations", "RepParentID = 99999", "tbl_Reservations") << QStringList();
+        QTest::newRow("venue in a second block")
+            << QByteArray(venue1 + Block("tbl_VenueObjects", {{"lng.VenueObjectID=1", "lng.VenueFX=2"}})
+                          + Block("tbl_Venues", {{"lng.VenueID=2"}}) + End())
+            << QString() << QStringList();
+        QTest::newRow("series head in a second block")
+            << QByteArray(Block("tbl_Reservations", {{"lng.ReservationID=2", "lng.RepParentID=5"}})
+                          + Block("tbl_Reservations", {{"lng.ReservationID=5", "lng.RepParentID=0"}}) + End())
+            << QString() << QStringList();
+        QTest::newRow("objects of a reservation the file lacks, second block")
+            << QByteArray(venue1 + reservation1 + object1
+                          + Block("tbl_ResvObjects", {{"lng.ResvObjectID=1", "lng.VenueObjectFX=1", "lng.ReservationFX=1"}})
+                          + Block("tbl_ResvObjects",
+                                  {{"lng.ResvObjectID=2", "lng.VenueObjectFX=1", "lng.ReservationFX=99999"}})
+                          + End())
+            << QString() << QStringList{"VenueObjectFX=1 | ReservationFX=1"};
+        QTest::newRow("objects of a reservation the file lacks, first block")
+            << QByteArray(Block("tbl_ResvObjects",
+                                {{"lng.ResvObjectID=2", "lng.VenueObjectFX=1", "lng.ReservationFX=99999"}})
+                          + reservation1
+                          + Block("tbl_ResvObjects", {{"lng.ResvObjectID=1", "lng.VenueObjectFX=1", "lng.ReservationFX=1"}})
+                          + End())
+            << QString() << QStringList{"VenueObjectFX=1 | ReservationFX=1"};
+    }
+
+    void referencesInEveryBlock()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(QStringList, objectRows);
+        if (!Restored(bytes, message))
+            return;
+        QCOMPARE(Rows("tbl_ResvObjects", "ReservationFX", {"ResvObjectID"}), objectRows);
+    }
+
+    // A change made to pass an unkeyed 64-bit mix of the file's 8-byte words
+    // (two adjacent words, the second chosen to cancel the first, the size
+    // kept) is refused as any other change: the file's hash is BLAKE2b.
+    void craftedChangeAfterTheCheck()
+    {
+        // The mix such a change fools: each word folded in, the size last.
+        struct Mix
+        {
+            quint64 hash = 0x243F6A8885A308D3ull;
+            static quint64 Step(quint64 h, quint64 w)
+            {
+                return ((h ^ w) << 27 | (h ^ w) >> 37) * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+            }
+            static quint64 Word(const QByteArray &bytes, qsizetype at)
+            {
+                quint64 w = 0;
+                std::memcpy(&w, bytes.constData() + at, 8);
+                return w;
+            }
+            static quint64 Of(const QByteArray &bytes)
+            {
+                quint64 h = Mix().hash;
+                qsizetype at = 0;
+                for (; at + 8 <= bytes.size(); at += 8)
+                    h = Step(h, Word(bytes, at));
+                QByteArray tail = bytes.mid(at);
+                if (!tail.isEmpty()) {
+                    tail.resize(8, '\0');
+                    h = Step(h, Word(tail, 0));
+                }
+                return Step(h, quint64(bytes.size()));
+            }
+        };
+        const QByteArray bytes = Group(1, "Annabella Bertholda Carlotta Dorothea") + End();
+        const qsizetype name = bytes.indexOf("Annabella");
+        const qsizetype k = (name + 7) / 8 * 8;   // the first whole word of the name
+        QVERIFY(k + 16 <= name + 37);
+        quint64 h = Mix().hash;
+        for (qsizetype at = 0; at < k; at += 8)
+            h = Mix::Step(h, Mix::Word(bytes, at));
+        const quint64 first = Mix::Step(h, Mix::Word(bytes, k));
+        const quint64 second = Mix::Word(bytes, k + 8);
+        QByteArray changed;
+        for (char letter = 'A'; letter <= 'Z' && changed.isEmpty(); ++letter) {
+            QByteArray word(8, letter);
+            const quint64 w1 = Mix::Word(word, 0);
+            const quint64 w2 = first ^ second ^ Mix::Step(h, w1);
+            QByteArray next(8, '\0');
+            std::memcpy(next.data(), &w2, 8);
+            if (next.contains('"') || next.contains('\0') || next.contains('\r') || next.contains('\n'))
+                continue;
+            changed = QByteArray(bytes).replace(k, 8, word).replace(k + 8, 8, next);
+        }
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(changed.size(), bytes.size());
+        QVERIFY(changed != bytes);
+        QCOMPARE(Mix::Of(changed), Mix::Of(bytes));   // the old check would have passed it
+
+        const QString path = m_dir.filePath("crafted.bak");
+        QVERIFY(fixture::WriteFile(path, bytes));
+        const BackupContent content = ReadBackupFile(path);
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::ReadWrite));
+            QCOMPARE(out.write(changed), changed.size());
+        }
+        const QStringList before = backupfixture::DumpAll(*m_conn);
+        try {
+            ApplyBackup(*m_conn, content);
+            QFAIL("the changed file was applied");
+        } catch (const BackupError &e) {
+            QCOMPARE(e.message(), "Die Datei " + path + " wurde verändert, nachdem sie geprüft wurde; nichts davon "
+                                  "wurde übernommen.");
+        }
+        QCOMPARE(backupfixture::DumpAll(*m_conn), before);
     }
 
     // Files the reader takes, and the blocks it finds in them.
@@ -634,14 +804,38 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
+        // Every value that doesn't fit its column names its item and line.
+        const auto invalid = [](int item, const char *column, const char *value) {
+            return QStringLiteral("Eintrag %1 (Zeile %1) der Sicherungsdatei hat keinen gültigen Wert für %2: \"%3\"")
+                .arg(item)
+                .arg(QString::fromUtf8(column), QString::fromUtf8(value));
+        };
         QTest::newRow("number that is no number")
             << QByteArray(Group(1, "A") + Block("tbl_VenueObjects", {{"lng.VenueObjectID=1", "lng.Persons=vier"}})
                           + End())
-            << "Datensatz 1 der Tabelle tbl_VenueObjects kann nicht gespeichert werden: ";
+            << invalid(12, "tbl_VenueObjects.Persons", "vier");
+        QTest::newRow("word in a whole-number column, second record")
+            << QByteArray(Block("tbl_VenueObjects", {{"lng.VenueObjectID=1", "lng.Persons=4"},
+                                                     {"lng.VenueObjectID=2", "lng.Persons=gestern"}})
+                          + End())
+            << invalid(8, "tbl_VenueObjects.Persons", "gestern");
+        QTest::newRow("impossible date in a whole-number column")
+            << QByteArray(Block("tbl_VenueObjects", {{"lng.VenueObjectID=1", "lng.Persons=32.13.2026"}}) + End())
+            << invalid(6, "tbl_VenueObjects.Persons", "32.13.2026");
+        QTest::newRow("whole number beyond its column")
+            << QByteArray(Block("tbl_VenueObjects", {{"lng.VenueObjectID=1", "lng.Persons=9999999999"}}) + End())
+            << invalid(6, "tbl_VenueObjects.Persons", "9999999999");
+        QTest::newRow("word in a yes/no column")
+            << QByteArray(Block("tbl_Venues", {{"lng.VenueID=1", "bln.Active=ja"}}) + End())
+            << invalid(6, "tbl_Venues.Active", "ja");
+        QTest::newRow("word in a lookup row's number column")
+            << QByteArray(Block("tbl_Durations", {{"lng.DurationID=1", "lng.Minutes=dreissig"}}) + End())
+            << invalid(6, "tbl_Durations.Minutes", "dreissig");
         QTest::newRow("key taken twice")
             << QByteArray(Block("tbl_Groups", {{"lng.GroupID=1", "str.GroupName=A"}, {"lng.GroupID=1", "str.GroupName=B"}})
                           + End())
-            << "Datensatz 2 der Tabelle tbl_Groups kann nicht gespeichert werden: ";
+            << "Datensatz 2 der Tabelle tbl_Groups kann nicht gespeichert werden.\n\nEin Eintrag mit demselben "
+               "Schlüssel oder Wert ist bereits vorhanden.";
         QTest::newRow("date that is no date")
             << QByteArray(Block("tbl_Reservations", {{"lng.ReservationID=1", "var.BeginDate=morgen"}}) + End())
             << "Eintrag 6 (Zeile 6) der Sicherungsdatei hat keinen gültigen Wert für tbl_Reservations.BeginDate: "
@@ -657,7 +851,7 @@ private slots:
                "weder";
         QTest::newRow("text too long for its column")
             << QByteArray(Block("tbl_Venues", {{"lng.VenueID=1", "str.VenueText=" + QByteArray(51, 'x')}}) + End())
-            << "Datensatz 1 der Tabelle tbl_Venues kann nicht gespeichert werden: ";
+            << invalid(6, "tbl_Venues.VenueText", QByteArray(51, 'x').constData());
     }
 
     void refusedRecordChangesNothing()
@@ -671,10 +865,41 @@ private slots:
             QFAIL("the record was stored");
         } catch (const BackupError &e) {
             QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
+            // The database's own words only on the detail line, never in the sentence.
+            QVERIFY2(!e.message().contains(QLatin1String("can't be stored"))
+                         && !e.message().contains(QLatin1String("constraint")),
+                     qPrintable(e.message()));
         }
         QCOMPARE(backupfixture::DumpAll(*m_conn), before);
         QCOMPARE(Indexes(), indexes);
         QVERIFY(!m_conn->InTransaction());
+    }
+
+    // A restore while another workstation holds the database locked: said
+    // in the user's words, the database's own only on the last line.
+    void lockedDatabaseInTheUsersWords()
+    {
+        const BackupContent content = ParseBackup(Group(1, "A") + End(), QStringLiteral("t.bak"));
+        const auto conn = db::Connection::Open(m_conn->Path(), 100);
+        const auto other = db::Connection::Open(m_conn->Path());
+        other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        const int bound = db::ActionDeadline::Bound();
+        db::ActionDeadline::SetBound(300);
+        QString error;
+        try {
+            const db::ActionDeadline action;
+            ApplyBackup(*conn, content);
+        } catch (const BackupError &e) {
+            error = e.Text(GetText(910));
+        }
+        db::ActionDeadline::SetBound(bound);
+        other->Execute(QStringLiteral("ROLLBACK"));
+        conn->Close();
+        const QStringList paragraphs = error.split(QStringLiteral("\n\n"));
+        QCOMPARE(paragraphs.first(), QStringLiteral("Die Datenbank hat die Wiederherstellung abgelehnt."));
+        QVERIFY2(error.contains(GetText(1430)), qPrintable(error));
+        QCOMPARE(paragraphs.last(), GetText(1166, QStringLiteral("database is locked")));
+        QCOMPARE(error.count(QStringLiteral("database is locked")), 1);
     }
 
     // Pending events run after every 30th record of a block.

@@ -94,14 +94,18 @@ private slots:
         QTest::newRow("split at ; and ,") << " a@x.example;b@x.example , c@x.example;;"
                                           << Recipients{{"", "a@x.example"}, {"", "b@x.example"}, {"", "c@x.example"}}
                                           << QByteArray();
-        QTest::newRow("a Bcc after a line break") << "a@b.example\r\nBcc: evil@x.example" << Recipients{}
-                                                  << QByteArray("\"a@b.exampleBcc: evil@x.example\" <>");
-        QTest::newRow("a header after a lone LF") << "a@b.example\nSubject: Gewinn" << Recipients{}
-                                                  << QByteArray("\"a@b.exampleSubject: Gewinn\" <>");
+        // A line break ends the recipients: the address before it stays,
+        // nothing after it becomes a recipient, a header or a name.
+        QTest::newRow("a Bcc after a line break") << "a@b.example\r\nBcc: evil@x.example"
+                                                  << Recipients{{"", "a@b.example"}} << QByteArray("To: a@b.example\r\n");
+        QTest::newRow("a header after a lone LF") << "a@b.example\nSubject: Gewinn" << Recipients{{"", "a@b.example"}}
+                                                  << QByteArray("To: a@b.example\r\n");
         QTest::newRow("a group") << "Alle: evil@x.example" << Recipients{} << QByteArray("\"Alle: evil@x.example\" <>");
         QTest::newRow("an address beside a bad one") << "a@x.example; <b@x.example>\r\nCc: c@x.example"
-                                                     << Recipients{{"", "a@x.example"}}
-                                                     << QByteArray("\"<b@x.example>Cc: c@x.example\" <>");
+                                                     << Recipients{{"", "a@x.example"}, {"", "b@x.example"}}
+                                                     << QByteArray("To: a@x.example, b@x.example\r\n");
+        QTest::newRow("a lone CR") << "a@b.example\rb@c.example" << Recipients{{"", "a@b.example"}}
+                                   << QByteArray("To: a@b.example\r\n");
         QTest::newRow("no address at all") << "Bitte nachfragen" << Recipients{} << QByteArray("To: Bitte nachfragen <>\r\n");
         QTest::newRow("other control characters") << QString::fromUtf16(u"a@\tb\x01.exam\u2028ple")
                                                   << Recipients{{"", "a@b.example"}} << QByteArray();
@@ -154,6 +158,20 @@ private slots:
         QTest::newRow("beside a good one") << "\"Müller, Anna\" <jörg@bücher.de>; anna@example.de"
                                            << Recipients{{"", "anna@example.de"}}
                                            << QStringList{"\"Müller, Anna\" <jörg@bücher.de>"};
+        // What follows a line break is named, its lines joined, after the
+        // entries before it; the address before it is kept, never a mailbox
+        // without an address.
+        QTest::newRow("a Bcc after a line break") << "anna@example.de\r\nBcc: evil@x.example"
+                                                  << Recipients{{"", "anna@example.de"}}
+                                                  << QStringList{"Bcc: evil@x.example"};
+        QTest::newRow("two lines after the address")
+            << "jörg@bücher.de; anna@example.de\nCc: c@x.example\r\n\r\nSubject: Gewinn"
+            << Recipients{{"", "anna@example.de"}} << QStringList{"jörg@bücher.de", "Cc: c@x.example Subject: Gewinn"};
+        QTest::newRow("a line break at the end") << "anna@example.de\r\n" << Recipients{{"", "anna@example.de"}}
+                                                 << QStringList{};
+        QTest::newRow("a second address on the next line") << "anna@example.de\nb@x.example"
+                                                           << Recipients{{"", "anna@example.de"}}
+                                                           << QStringList{"b@x.example"};
     }
 
     void refusedAddresses()

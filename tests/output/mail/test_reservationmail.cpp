@@ -95,6 +95,7 @@ private slots:
         SetText(198, QStringLiteral("Ihre Reservation – Grüße"));
         SetText(1020, QStringLiteral("no client"));
         SetText(1023, QStringLiteral("no template name for @1"));
+        SetText(1152, QStringLiteral("refused: @1"));
         QVERIFY(fixture::MakeDatabase(Database("data.mdb")));
         QVERIFY(fixture::RunSql(Database("data.mdb"), fixture::MailRows));
         fixture::UseDatabase(Database("data.mdb"));
@@ -341,18 +342,22 @@ private slots:
         QVERIFY(d.html.contains(QStringLiteral("Freundliche Grüße")));
     }
 
+    // A customer's address with a header after a line break: the address
+    // is the recipient, what follows it is named to the user and is nowhere
+    // in the draft's head.
     void desktopDraftOfAnInjectedAddress()
     {
         UseDesktopHost();
         fixture::Reports reports;
         MailReservation(17);
-        QVERIFY(reports.entries.isEmpty());
+        QCOMPARE(reports.Errors(), QStringList{QStringLiteral("refused: Bcc: evil@x.example")});
         QCOMPARE(m_opened.size(), 1);
-        const fixture::ParsedDraft d = fixture::ParseDraft(ReadAll(m_opened.first()));
+        const QByteArray eml = ReadAll(m_opened.first());
+        const fixture::ParsedDraft d = fixture::ParseDraft(eml);
         QCOMPARE(d.count(QStringLiteral("To")), 1);
         QCOMPARE(d.count(QStringLiteral("Bcc")), 0);
-        // The value stays in the header as a quoted name, which adds no recipient.
-        QVERIFY(d.to.isEmpty());
+        QCOMPARE(d.to, (QList<QPair<QString, QString>>{{"", "a@b.example"}}));
+        QVERIFY2(!eml.left(eml.indexOf("\r\n\r\n")).contains("evil"), eml.constData());
     }
 };
 

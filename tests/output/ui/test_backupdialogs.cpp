@@ -144,6 +144,37 @@ private slots:
         QVERIFY2(shown.message.contains(GetText(914)), qPrintable(shown.message));
     }
 
+    // A value its restore would refuse: the error names it and where to
+    // correct it, no file is left, and after the correction the backup is made.
+    void backupOfARefusedValueIsShown()
+    {
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_VenueObjects SET Persons='vier' WHERE VenueObjectID=1"));
+        const QString path = m_dir.filePath("refused.bak");
+        QFile::remove(path);
+        FileDialogs files(path);
+        {
+            DialogSeam seam(DialogAnswer::OK);
+            BackupDatabase();
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(seam.Asked().size(), 1);
+            const DialogRequest &shown = seam.Asked().first();
+            QCOMPARE(shown.dialogType, 1);
+            const QStringList paragraphs = shown.message.split(QStringLiteral("\n\n"));
+            QCOMPARE(paragraphs.size(), 4);
+            QVERIFY2(paragraphs.at(0).startsWith(GetText(1455, "tbl_VenueObjects", "VenueObjectID = 1", "Persons",
+                                                         "\"vier\"")),
+                     qPrintable(shown.message));
+            QCOMPARE(paragraphs.at(1), GetText(1462, GetText(162)));
+            QCOMPARE(paragraphs.at(2), GetText(914));
+            QVERIFY2(paragraphs.at(3).startsWith(GetText(1166, "x").chopped(1)), qPrintable(shown.message));
+        }
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_VenueObjects SET Persons=4 WHERE VenueObjectID=1"));
+        DialogSeam seam(DialogAnswer::OK);
+        BackupDatabase();
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(seam.Asked().first().dialogType, 0);
+    }
+
     // The open dialog, then the question with the file's date: only yes restores.
     void restoreAsksFirst_data()
     {
@@ -190,7 +221,8 @@ private slots:
         QTest::newRow("truncated before the end item") << "cut:End Of QZV-1" << endsEarly;
         QTest::newRow("short block") << "short" << "sollte ein Feld der Tabelle tbl_Clients sein";
         QTest::newRow("non-numeric count") << "count" << "sollte eine gültige Anzahl angeben";
-        QTest::newRow("value that can't be stored") << "value" << "kann nicht gespeichert werden";
+        QTest::newRow("value that can't be stored")
+            << "value" << "der Sicherungsdatei hat keinen gültigen Wert für tbl_VenueObjects.Persons: \"vier\"";
         QTest::newRow("byte of Windows-1252 in the UTF-8 file")
             << "ansi" << "ist beschädigt: Sie ist als UTF-8 gekennzeichnet, doch Zeile";
         QTest::newRow("NUL in a value") << "nul" << "enthält ein Nullzeichen";

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Screenshots of the backup and restore messages in both languages, under
+# Xvfb with a window manager at the program's full-screen size, 1024 x 768:
+# the backup of a database holding a value its restore would refuse (a word
+# in an object's number of persons), and the restore of a file that mixes
+# Windows-1252 and UTF-8.
+#   BUILD          the build folder (default build)
+# The pictures go to <BUILD>/artifacts: backup-refused-value-<language>.png
+# and restore-mixed-encodings-<language>.png.
+set -euo pipefail
+cd "$(dirname "$0")/../../.."
+BUILD="${BUILD:-build}"
+DIST="$BUILD/dist"
+SHOTS="$BUILD/tests/output/ui/vlt_backupshots"
+[ -x "$DIST/vorlanta" ] && [ -x "$SHOTS" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
+. scripts/xvfb-program.sh
+need_tools Xvfb xdpyinfo openbox sqlite3
+mkdir -p "$BUILD/artifacts"
+xvfb_session wm 1024x768x24
+
+# A block of groups: one name in Windows-1252, the next in UTF-8.
+item() { printf '"%s"\r\n' "$1"; }
+{
+  item "------------- vorlanta - Build 1.2.40"
+  item "Table=tbl_Groups"
+  item "Recordcount=2"
+  item "Fields=2"
+  item "lng.GroupID=1"
+  printf '"str.GroupName=Gr\xfc\xdfe aus Z\xfcrich"\r\n'
+  item "lng.GroupID=2"
+  printf '"str.GroupName=Se\xc3\xa1n"\r\n'
+  item "End Of QZV"
+  item "-------------------------------------------------------------"
+} >"$work/mixed.bak"
+
+for language in Deutsch English; do
+  fresh_program_folder "$DIST" "$work/prog"
+  sqlite3 -bail "$work/prog/Data/data.mdb" \
+    "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1, UseUserManagement=0, UseFullscreen=0;
+     INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10);
+     INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort)
+       VALUES (1, 1, 'Tisch 1', 1, 'vier', 10);"
+  QT_QPA_PLATFORM=xcb "$SHOTS" "$work/prog" "$BUILD/artifacts" "$language" "$work/prog/Backup/refused.bak" \
+    "$work/mixed.bak" 2>"$work/shots-$language.log" || {
+    cat "$work/shots-$language.log" >&2
+    exit 1
+  }
+  [ ! -e "$work/prog/Backup/refused.bak" ] || { echo "a refused backup left its file" >&2; exit 1; }
+done
