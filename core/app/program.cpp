@@ -8,6 +8,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
+#include "core/ui/startprogress.h"
 #include "editors/customers.h"
 #include "editors/editorvenues.h"
 #include "editors/settingselect.h"
@@ -36,8 +37,9 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <memory>
 #include <cstdio>
+#include <memory>
+#include <stop_token>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,6 +47,9 @@
 namespace vlt {
 
 namespace {
+
+// The work the program does in the background; the shutdown stops it.
+std::stop_source s_background;
 
 void ShowFatal(FatalBox box, const QString &title, const QString &message)
 {
@@ -74,6 +79,8 @@ void WireProgram()
     forms::InstallFontSubstitutes();
     InstallDialogReports();
     SetFatalMessageHandler(ShowFatal);
+    // A one-time step of many seconds at the start shows its progress.
+    SetStartProgressHandler(frm_StartProgress::Report);
     audio::InstallSoundPlayer(ProgramPath(QStringLiteral("\\Sounds")));
     MainWindowParts parts;
     parts.availability = []() -> AvailabilityPage & { return forms::Get<frm_Availability>(); };
@@ -81,6 +88,7 @@ void WireProgram()
     parts.customers = []() -> CustomersPage & { return forms::Get<frm_Customers>(); };
     parts.dateSelector = []() -> forms::Form & { return forms::Get<frm_DateSelector>(); };
     parts.lockProgram = LockProgram;
+    parts.stopBackgroundWork = [] { s_background.request_stop(); };
     WireSettingsMenu(parts);
     SetMainWindowParts(std::move(parts));
     SetVenueHandOver(frm_VenueSelect::HandOver);
@@ -165,15 +173,21 @@ void EndWithoutDisplay()
 
 // The copy the last shutdown left is checked once the window shows, off its
 // thread: on a large file the check takes seconds. A damaged one is reported
-// when the check ends; the last sound copy stays.
+// when the check ends; the last sound copy stays. Then a shutdown copy that
+// found no room is told, with the date of the last sound copy as the check
+// left it. The shutdown stops the check and never waits for it to end.
 std::unique_ptr<QThread> CheckShutdownCopyLater(frm_Main &main)
 {
     const QString path = G().DbConnection ? G().DbConnection->Path() : G().DbPath;
     auto found = std::make_shared<ShutdownCopy>(ShutdownCopy::None);
-    std::unique_ptr<QThread> thread(QThread::create([path, found] { *found = CheckShutdownCopy(path); }));
+    std::unique_ptr<QThread> thread(QThread::create(
+        [path, found, stop = s_background.get_token()] { *found = CheckShutdownCopy(path, stop); }));
     QObject::connect(thread.get(), &QThread::finished, &main, [path, found] {
+        if (s_background.stop_requested())
+            return;
         if (*found == ShutdownCopy::Damaged)
             ReportDamagedDatabase(path);
+        TellShutdownCopyWithoutRoom(path);
     });
     QTimer::singleShot(0, thread.get(), [t = thread.get()] { t->start(QThread::LowPriority); });
     return thread;
@@ -189,6 +203,7 @@ int Main()
     // painted its pages; a message box on the way puts the arrow back.
     auto busy = std::make_shared<forms::BusyCursor>();
     const int start = RunStartSteps();
+    frm_StartProgress::Close();
     if (start != StartupOK)
         return start;
 
@@ -206,6 +221,8 @@ int Main()
     s_inEventLoop = true;
     const int code = QApplication::exec();
     s_inEventLoop = false;
+    // Stopped by the shutdown already; its end is a moment away.
+    s_background.request_stop();
     copyCheck->wait();
     // No window outlives the application object.
     forms::UnloadAll();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +236,16 @@ bool KeepOwnership(int fd, const QString &original)
     }
     // After the owner: a change of owner may clear the set-id bits.
     return ::fchmod(fd, was.st_mode & 07777) == 0;
+}
+
+int SyncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
 }
 
 } // namespace vlt

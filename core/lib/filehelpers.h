@@ -59,4 +59,9 @@ QString ReadTextFile(const QString &path);
 // when this user can't give them (a group it isn't in).
 bool KeepOwnership(int fd, const QString &original);
 
+// Writes what the system holds of the file or folder at path to the disk
+// (a folder: its entries, after a file in it was renamed). 0 when done, else
+// the system's error number (ENOSPC: the disk has no room for it).
+int SyncToDisk(const QString &path);
+
 } // namespace vlt

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace vlt {
 
 namespace {
@@ -49,6 +51,35 @@ bool Narrows(const QString &folded, const QString &joiner)
            && !folded.contains(joiner, Qt::CaseInsensitive);
 }
 
+// The index filled from every reservation. With progress, part by part in
+// the order of their keys: each part is told as it is in.
+void FillSearchIndex(db::Connection &connection, const SearchIndexProgress &progress)
+{
+    const QString fill = QStringLiteral("INSERT INTO ") + Table + FoldedColumns;
+    if (!progress) {
+        connection.Execute(fill);
+        return;
+    }
+    auto range = connection.OpenRecordset(
+        QStringLiteral("SELECT Min(ReservationID), Max(ReservationID), Count(*) FROM tbl_Reservations"));
+    const qint64 first = range->Field(0).toInteger();
+    const qint64 last = range->Field(1).toInteger();
+    const qint64 total = range->Field(2).toInteger();
+    progress(0, total);
+    if (total == 0)
+        return;
+    // Parts of a few hundred milliseconds on a large file.
+    constexpr qint64 kParts = 200;
+    const qint64 keysPerPart = std::max<qint64>(1, (last - first) / kParts + 1);
+    qint64 done = 0;
+    for (qint64 from = first; from <= last; from += keysPerPart) {
+        done += connection.Execute(fill + QStringLiteral(" WHERE ReservationID>=%1 AND ReservationID<%2")
+                                              .arg(from)
+                                              .arg(from + keysPerPart));
+        progress(std::min(done, total), total);
+    }
+}
+
 } // namespace
 
 bool HasSearchIndex(db::Connection &connection)
@@ -66,7 +97,7 @@ void SetSearchIndexAside(db::Connection &connection)
     connection.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + Pending);
 }
 
-void BuildSearchIndex(db::Connection &connection)
+void BuildSearchIndex(db::Connection &connection, const SearchIndexProgress &progress)
 {
     db::TransactionScope scope(connection);
     SetSearchIndexAside(connection);
@@ -75,7 +106,7 @@ void BuildSearchIndex(db::Connection &connection)
     connection.Execute(QStringLiteral("CREATE VIRTUAL TABLE ") + Table
                        + QStringLiteral(" USING fts5(ListClient, ListState, Prefs, "
                                         "tokenize='trigram case_sensitive 1', columnsize=0)"));
-    connection.Execute(QStringLiteral("INSERT INTO ") + Table + FoldedColumns);
+    FillSearchIndex(connection, progress);
     connection.Execute(QStringLiteral("CREATE TABLE ") + Pending
                        + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY)"));
     for (const auto &trigger : kTriggers)
@@ -101,11 +132,11 @@ void CatchUpSearchIndex(db::Connection &connection)
     scope.Commit();
 }
 
-void EnsureSearchIndex()
+void EnsureSearchIndex(const SearchIndexProgress &progress)
 {
     db::Connection &connection = *RequireConnection();
     if (!HasSearchIndex(connection))
-        BuildSearchIndex(connection);
+        BuildSearchIndex(connection, progress);
     else
         CatchUpSearchIndex(connection);
 }
