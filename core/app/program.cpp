@@ -102,14 +102,45 @@ void WireProgram()
 namespace {
 
 // Test and demo hook: with VLT_QUIT_AFTER_MS set, the program tells on
-// standard error how its main window shows, then quits that many ms after
-// the start through the quit button, its question answered yes.
+// standard error when a one-time step's window shows and how its main window
+// shows, then quits that many ms after the start through the quit button,
+// its question answered yes, and tells when the quit asked and when the
+// shutdown's database work (the copy or compaction) returned.
+bool QuitHookSet()
+{
+    return qEnvironmentVariableIsSet("VLT_QUIT_AFTER_MS");
+}
+
+void TellHook(const char *what)
+{
+    std::fprintf(stderr, "vorlanta: %s\n", what);
+    std::fflush(stderr);
+}
+
+void ArmStartHook()
+{
+    if (!QuitHookSet())
+        return;
+    SetStartProgressHandler([](qint64 done, qint64 total) {
+        static bool shown = false;
+        frm_StartProgress::Report(done, total);
+        if (!shown && forms::Loaded<frm_StartProgress>() && forms::Loaded<frm_StartProgress>()->isVisible()) {
+            shown = true;
+            TellHook("start progress shown");
+        }
+    });
+}
+
 void ArmQuitHook(frm_Main &main)
 {
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("VLT_QUIT_AFTER_MS", &ok);
     if (!ok)
         return;
+    SetProgramEndHandler([](int exitCode) {
+        TellHook("shutdown's database work done");
+        QCoreApplication::exit(exitCode);
+    });
     QTimer::singleShot(0, &main, [&main] {
         std::fprintf(stderr, "vorlanta: main window shown=%d size=%dx%d page=%d title=%s\n", int(main.isVisible()),
                      main.width(), main.height(), G().CurrentPage, qUtf8Printable(main.windowTitle()));
@@ -117,6 +148,7 @@ void ArmQuitHook(frm_Main &main)
     });
     QTimer::singleShot(qMax(ms, 0), &main, [&main] {
         static DialogSeam answers(DialogAnswer::OK);
+        TellHook("quit asked");
         main.btn_Quit->PerformClick();
     });
 }
@@ -202,6 +234,7 @@ int Main()
     // The hourglass from the database's open until the main window has
     // painted its pages; a message box on the way puts the arrow back.
     auto busy = std::make_shared<forms::BusyCursor>();
+    ArmStartHook();
     const int start = RunStartSteps();
     frm_StartProgress::Close();
     if (start != StartupOK)

@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 #include <fcntl.h>
@@ -289,20 +288,17 @@ int CopyFileWhole(const QString &from, const QString &to)
 {
     const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
-    std::error_code copied = std::make_error_code(std::errc::io_error);
+    int error = EIO;
     try {
         auto conn = db::Connection::Open(from);
         {
             const db::ReadScope read(*conn);
-            copied.clear();
-            std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(part).toStdString(),
-                                       std::filesystem::copy_options::overwrite_existing, copied);
+            error = CopyFileContent(from, part);
         }
         conn->Close();
     } catch (const std::exception &) {
-        copied = std::make_error_code(std::errc::io_error);
+        error = error == 0 ? EIO : error;
     }
-    int error = copied.value();
     if (error == 0 && !KeepsOwnership(part, from))
         error = EPERM;
     if (error == 0)

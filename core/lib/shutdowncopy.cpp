@@ -47,11 +47,6 @@ QString HostTag()
     return host.isEmpty() ? QStringLiteral("host") : host;
 }
 
-QString CheckingNameOf(const QString &bak, qint64 pid)
-{
-    return bak + CheckInfix + HostTag() + QLatin1Char('-') + QString::number(pid);
-}
-
 // The name of a program file without " (deleted)", which the system adds
 // when the file was replaced while the program ran.
 QString ProgramName(const QString &link)
@@ -145,6 +140,11 @@ QString BackupCopyOf(const QString &dbPath)
     return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_bak.mdb");
 }
 
+QString ShutdownCopyCheckName(const QString &dbPath, qint64 pid)
+{
+    return BackupCopyOf(dbPath) + CheckInfix + HostTag() + QLatin1Char('-') + QString::number(pid);
+}
+
 bool FileIsSound(const QString &path, std::stop_token stop)
 {
     try {
@@ -163,7 +163,7 @@ ShutdownCopy CheckShutdownCopy(const QString &dbPath, std::stop_token stop)
         return ShutdownCopy::None;
     const QString bak = BackupCopyOf(dbPath);
     const QString fresh = bak + QStringLiteral(".new");
-    const QString checking = CheckingNameOf(bak, QCoreApplication::applicationPid());
+    const QString checking = ShutdownCopyCheckName(dbPath, QCoreApplication::applicationPid());
     const QStringList left = LeftChecks(bak);
     // Taken first under a name of this process's own, so a copy another
     // workstation's shutdown writes meanwhile waits for the next start.
@@ -205,12 +205,15 @@ void NoteShutdownCopyWithoutRoom(const QString &dbPath)
 {
     // An empty file: where the disk holds no more content, a name mostly
     // still fits. Its time is the quit's.
-    const int fd = ::open(QFile::encodeName(NoteOf(dbPath)).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const QString note = NoteOf(dbPath);
+    const int fd = ::open(QFile::encodeName(note).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) {
         ::futimens(fd, nullptr);
         ::close(fd);
     }
-    TellWithoutRoom(dbPath, QDateTime::currentDateTime());
+    // The same time at the quit as at the next start.
+    const QFileInfo noted(note);
+    TellWithoutRoom(dbPath, noted.exists() ? noted.lastModified() : QDateTime::currentDateTime());
 }
 
 void ClearShutdownCopyWithoutRoom(const QString &dbPath)

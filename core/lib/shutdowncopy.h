@@ -30,6 +30,10 @@ QString BackupCopyOf(const QString &dbPath);
 enum class ShutdownCopy { None, Sound, Damaged, Stopped };
 ShutdownCopy CheckShutdownCopy(const QString &dbPath, std::stop_token stop = {});
 
+// The name the check of the process with that number on this host works
+// under.
+QString ShutdownCopyCheckName(const QString &dbPath, qint64 pid);
+
 // SQLite's quick check of a database file no one else has open; a file it
 // can't even read is no sound one either. A stop on stop ends it (false).
 bool FileIsSound(const QString &path, std::stop_token stop = {});

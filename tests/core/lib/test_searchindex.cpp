@@ -256,6 +256,30 @@ private slots:
         QVERIFY2(scan == scans, qPrintable(plan.join(QLatin1Char('\n'))));
     }
 
+    // Built part by part, as a start shows its progress, the index holds
+    // exactly what one pass puts in it, over keys with gaps; every part is
+    // told, from none of the reservations to all of them.
+    void builtInParts()
+    {
+        db::Connection &c = *G().DbConnection;
+        const QString content = QStringLiteral(
+            "SELECT rowid, ListClient, ListState, Prefs FROM tbl_ReservationsSearch ORDER BY rowid");
+        db::TransactionScope scope(c);
+        BuildSearchIndex(c);
+        const QStringList whole = fixture::RowTexts(content);
+        QList<QPair<qint64, qint64>> told;
+        BuildSearchIndex(c, [&told](qint64 done, qint64 total) { told.append({done, total}); });
+        QCOMPARE(fixture::RowTexts(content), whole);
+        const qint64 total = qint64(whole.size());
+        QVERIFY(told.size() > 10);
+        QCOMPARE(told.first(), qMakePair(qint64(0), total));
+        QCOMPARE(told.last(), qMakePair(total, total));
+        for (qsizetype i = 1; i < told.size(); ++i)
+            QVERIFY(told[i].first >= told[i - 1].first);
+        // Every reservation, the keys far apart included (changed by 100000).
+        QCOMPARE(total, OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_Reservations"))->Field(0).toInteger());
+    }
+
     // The index decides nothing: a row it names falsely is still judged by
     // the search's own condition.
     void conditionStillDecides()

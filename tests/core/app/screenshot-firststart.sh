@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Pictures, in German and English, of the window the first start on a file of
+# the previous version shows while it builds the search index once, under
+# Xvfb with a window manager, into build/artifacts/:
+# firststart-<language>.png.
+#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_ARTIFACTS  where the pictures go (default build/artifacts)
+#   VLT_RESERVATIONS  reservations in the file (default 400000: seconds of work)
+set -euo pipefail
+cd "$(dirname "$0")/../../.."
+DIST="${VLT_DIST:-build/dist}"
+OUT="${VLT_ARTIFACTS:-build/artifacts}"
+COUNT="${VLT_RESERVATIONS:-400000}"
+[ -x "$DIST/vorlanta" ] || { echo "build the program first" >&2; exit 1; }
+source scripts/xvfb-program.sh
+need_tools Xvfb xdpyinfo xwininfo import openbox sqlite3
+mkdir -p "$OUT"
+xvfb_session
+
+for language in Deutsch English; do
+  title=$(sed -n 's/^kvtext\.1647=//p' "language/$language.language" | tr -d '\r')
+  fresh_program_folder "$DIST" "$work/prog"
+  # A file as the previous version left it: reservations, no search index.
+  sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
+    "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1" \
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $COUNT)
+     INSERT INTO tbl_Reservations (ReservationID, ListClient, ListState, Prefs, ListPersons, BeginDate, EndDate, Active)
+     SELECT i, 'Kunde ' || (i % 20000), 'reserviert', 'Fenster', i % 12, 45000 + i / 100.0, 45000.05 + i / 100.0, 1
+     FROM n"
+  QT_QPA_PLATFORM=xcb "$work/prog/vorlanta" 2>"$work/start.log" &
+  program=$!
+  xvfb_track "$program"
+  window=""
+  for _ in $(seq 1 300); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index(tolower($0), tolower(t)) {print $1; exit}' || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "no progress window" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
+  sleep 1.5
+  import -window "$window" "$OUT/firststart-$language.png"
+  echo "screenshot: $OUT/firststart-$language.png"
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+done
