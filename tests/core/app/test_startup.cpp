@@ -3,9 +3,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -263,8 +265,9 @@ private slots:
     }
 
     // The quit never waits for the start's check of the last shutdown's copy
-    // (seconds on a large file): the check stops, nothing stays under its
-    // name, and the copy this quit made waits for the next start.
+    // (seconds on a large file): asked while the check runs, it stops the
+    // check, nothing stays under the check's name, and the copy this quit
+    // made waits for the next start.
     void quitStopsTheCopyCheck()
     {
         const QString waiting = BakFile() + QStringLiteral(".new");
@@ -274,14 +277,24 @@ private slots:
         }
         auto copy = vlt::db::Connection::Open(waiting);
         copy->Execute(QStringLiteral("CREATE TABLE t (i INTEGER, v TEXT)"));
-        copy->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600000) "
-                                     "INSERT INTO t SELECT i, printf('%08d%.200c', i * 7919 % 600000, 'x') FROM n"));
+        copy->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+                                     "INSERT INTO t SELECT i, printf('%08d%.200c', i * 7919 % 400000, 'x') FROM n"));
         copy->Execute(QStringLiteral("CREATE INDEX ix_t ON t (v)"));
         copy->Close();
-        const Run run = Start();
+        QProcess program;
+        Launch(program, 600000);
+        QVERIFY(program.waitForStarted());
+        const QString checking = vlt::ShutdownCopyCheckName(DbFile(), program.processId());
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(checking) && waited.elapsed() < 60000 && program.state() == QProcess::Running)
+            QThread::msleep(2);
+        QVERIFY2(QFileInfo::exists(checking), "the check did not begin");
+        // The quit from outside, as at a logout: through the one shutdown.
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        const Run run = Finish(program);
         QVERIFY(!run.crashed);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.err.contains(QStringLiteral("main window shown=1")), qPrintable(run.err));
         // Never checked to its end: no last sound copy came of it.
         QVERIFY(!QFileInfo::exists(BakFile()));
         QCOMPARE(QDir(Folder()).entryList({QStringLiteral("data_bak.mdb.check-*")}, QDir::Files), QStringList());

@@ -10,6 +10,7 @@
 #include "platform/base/vlocale.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
 
 #include <QCloseEvent>
 #include <QImage>

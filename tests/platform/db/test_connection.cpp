@@ -32,6 +32,7 @@ private slots:
     void openRefuses_data();
     void openRefuses();
     void quickCheckFindsDamage();
+    void quickCheckStops();
     void openSetsRollbackJournal();
     void cdateRoundTrip_data();
     void cdateRoundTrip();
@@ -192,6 +193,30 @@ void TestConnection::quickCheckFindsDamage()
     // A sound file passes.
     auto sound = Connection::Open(m_path, 0);
     sound->QuickCheck();
+}
+
+// A stop asked for ends the check, from another thread too; the connection
+// checks again afterwards.
+void TestConnection::quickCheckStops()
+{
+    const QString path = m_dir.filePath(QStringLiteral("large.db"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_template, path));
+    auto conn = Connection::Open(path, 0);
+    conn->Execute(QStringLiteral("CREATE TABLE t_Large (v TEXT)"));
+    conn->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                 "INSERT INTO t_Large SELECT printf('%.300c', 'v') || i FROM n"));
+    conn->Execute(QStringLiteral("CREATE INDEX ix_Large ON t_Large (v)"));
+    std::stop_source stop;
+    stop.request_stop();
+    try {
+        conn->QuickCheck(stop.get_token());
+        QFAIL("the check was not stopped");
+    } catch (const DbError &e) {
+        QCOMPARE(e.code() & 0xFF, SQLITE_INTERRUPT);
+    }
+    conn->QuickCheck();
+    conn->QuickCheck(std::stop_source().get_token());
 }
 
 void TestConnection::openSetsRollbackJournal()
