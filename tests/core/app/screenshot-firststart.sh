@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Pictures, in German and English, of the window the first start on a file of
-# the previous version shows while it builds the search index once, under
-# Xvfb with a window manager, into build/artifacts/:
-# firststart-<language>.png.
+# the previous version shows while it builds the search index once, and of
+# what a start tells after a quit whose copy of the database found no room on
+# the disk, under Xvfb with a window manager, into build/artifacts/:
+# firststart-<language>.png and noroom-<language>.png.
 #   VLT_DIST       program folder to copy (default build/dist)
 #   VLT_ARTIFACTS  where the pictures go (default build/artifacts)
 #   VLT_RESERVATIONS  reservations in the file (default 400000: seconds of work)
@@ -13,6 +14,18 @@ OUT="${VLT_ARTIFACTS:-build/artifacts}"
 COUNT="${VLT_RESERVATIONS:-400000}"
 [ -x "$DIST/vorlanta" ] || { echo "build the program first" >&2; exit 1; }
 source scripts/xvfb-program.sh
+
+# The id of the first window whose name holds the text (any case), within 30 s.
+find_window() {
+  local window=""
+  for _ in $(seq 1 300); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\"" 'index(tolower($0), tolower(t)) {print $1; exit}' || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  echo "$window"
+}
+
 need_tools Xvfb xdpyinfo xwininfo import openbox sqlite3
 mkdir -p "$OUT"
 xvfb_session
@@ -30,16 +43,34 @@ for language in Deutsch English; do
   QT_QPA_PLATFORM=xcb "$work/prog/vorlanta" 2>"$work/start.log" &
   program=$!
   xvfb_track "$program"
-  window=""
-  for _ in $(seq 1 300); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index(tolower($0), tolower(t)) {print $1; exit}' || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  window=$(find_window "$title")
   [ -n "$window" ] || { echo "no progress window" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
   sleep 1.5
   import -window "$window" "$OUT/firststart-$language.png"
   echo "screenshot: $OUT/firststart-$language.png"
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+done
+
+# The last quit found no room for its copy: the next start tells it once its
+# check of the copies has ended, with the date of the last sound copy.
+for language in Deutsch English; do
+  title=$(sed -n 's/^kvtext\.1642=//p' "language/$language.language" | tr -d '\r')
+  fresh_program_folder "$DIST" "$work/prog"
+  sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
+    "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1"
+  cp "$work/prog/Data/data.mdb" "$work/prog/Data/data_bak.mdb"
+  touch -d "2026-03-02 17:05" "$work/prog/Data/data_bak.mdb"
+  : >"$work/prog/Data/data_bak.mdb.noroom"
+  touch -d "2026-03-09 18:32" "$work/prog/Data/data_bak.mdb.noroom"
+  QT_QPA_PLATFORM=xcb "$work/prog/vorlanta" 2>"$work/start.log" &
+  program=$!
+  xvfb_track "$program"
+  window=$(find_window "$title")
+  [ -n "$window" ] || { echo "no message" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
+  sleep 1
+  import -window "$window" "$OUT/noroom-$language.png"
+  echo "screenshot: $OUT/noroom-$language.png"
   kill "$program" 2>/dev/null || true
   wait "$program" 2>/dev/null || true
 done
