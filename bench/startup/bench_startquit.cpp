@@ -3,7 +3,8 @@
 // program folder, timed from what it tells on standard error.
 //
 // Each run on a new file of that many reservations (200 objects), made as the
-// previous version left it, without the search index:
+// previous version left it: started once (its administrator account made),
+// but without the search index:
 // 1. The first start builds the index once behind a window that shows its
 //    progress: ms from the process's start to that window and to the main
 //    window; the raw side builds the same index (FTS5, trigrams, lower() as
@@ -13,8 +14,9 @@
 //    last quit's copy still runs: the shutdown copy (from the quit asked to
 //    the database work done) beside a plain copy of the file, and the rest
 //    (from there to the end of the process).
-// 3. A third of the reservations deleted, so a compaction is due: a start and
-//    its quit at once, the compaction beside VACUUM INTO, and the rest.
+// 3. The older third of the reservations deleted, so a compaction is due: a
+//    start and its quit at once, the compaction beside VACUUM INTO, and the
+//    rest.
 // Peak memory (VmHWM) of the program when its database work at the quit is
 // done.
 //
@@ -118,6 +120,22 @@ void RawIndexBuild(const QString &path)
     sqlite3_close(db);
 }
 
+// The search index and what keeps it up to date dropped, as a file of the
+// previous version is.
+void WithoutSearchIndex(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    benchdb::Check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    for (const char *sql : {"DROP TRIGGER IF EXISTS tr_ReservationsSearch_Insert",
+                            "DROP TRIGGER IF EXISTS tr_ReservationsSearch_Update",
+                            "DROP TRIGGER IF EXISTS tr_ReservationsSearch_Rekey",
+                            "DROP TRIGGER IF EXISTS tr_ReservationsSearch_Delete",
+                            "DROP TABLE IF EXISTS tbl_ReservationsSearch", "DROP TABLE IF EXISTS tbl_ReservationsSearchPending",
+                            "DROP INDEX IF EXISTS ix_Reservations_ListPersons", "VACUUM"})
+        benchdb::Exec(db, sql);
+    sqlite3_close(db);
+}
+
 void RawVacuumInto(const QString &path, const QString &into)
 {
     sqlite3 *db = nullptr;
@@ -172,6 +190,11 @@ int main(int argc, char *argv[])
             QFile::remove(QDir(folder).filePath(QStringLiteral("Data/")) + old);
         benchdb::PopulateReservations(db, reservations, 200);
         benchdb::AddVenue(db, 200);
+        if (!RunProgram(folder).ok)
+            return 1;
+        WithoutSearchIndex(db);
+        for (const QString &old : QDir(QDir(folder).filePath(QStringLiteral("Data"))).entryList({"data_*"}, QDir::Files))
+            QFile::remove(QDir(folder).filePath(QStringLiteral("Data/")) + old);
         QFile::remove(scratch);
         QFile::copy(db, scratch);
         indexRaw.push_back(Ms([&] { RawIndexBuild(scratch); }));
@@ -201,11 +224,13 @@ int main(int argc, char *argv[])
         {
             sqlite3 *handle = nullptr;
             benchdb::Check(sqlite3_open(db.toUtf8().constData(), &handle), handle, "open");
-            benchdb::Exec(handle, "DELETE FROM tbl_ResvObjects WHERE ReservationFX % 3 = 0");
-            benchdb::Exec(handle, "DELETE FROM tbl_Reservations WHERE ReservationID % 3 = 0");
+            benchdb::Exec(handle, "DELETE FROM tbl_ResvObjects WHERE ReservationFX <= "
+                                  "(SELECT Max(ReservationID) / 3 FROM tbl_Reservations)");
+            benchdb::Exec(handle, "DELETE FROM tbl_Reservations WHERE ReservationID <= "
+                                  "(SELECT Max(ReservationID) / 3 FROM tbl_Reservations)");
             sqlite3_close(handle);
         }
-        std::printf("free pages after a third of the reservations were deleted: %.0f %%\n", FreeShare(db) * 100);
+        std::printf("free pages after the older third of the reservations was deleted: %.0f %%\n", FreeShare(db) * 100);
         const Run compacting = RunProgram(folder);
         if (!compacting.ok)
             return 1;

@@ -242,18 +242,12 @@ int Connection::OnTrace(unsigned event, void *self, void *statement, void * /*de
 
 void Connection::QuickCheck(std::stop_token stop)
 {
-    // Asked every few thousand steps of the check: a stop interrupts it.
-    constexpr int kStepsBetweenAsks = 10000;
-    struct StopAsked
-    {
-        sqlite3 *db;
-        ~StopAsked() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
-    } asked{Handle()};
-    if (stop.stop_possible())
-        sqlite3_progress_handler(
-            asked.db, kStepsBetweenAsks,
-            [](void *token) { return static_cast<const std::stop_token *>(token)->stop_requested() ? 1 : 0; },
-            &stop);
+    sqlite3 *db = Handle();
+    // The check is one long step of SQLite's: a stop interrupts it from the
+    // thread that asks for it.
+    const std::stop_callback interrupt(stop, [db] { sqlite3_interrupt(db); });
+    if (stop.stop_requested())
+        throw DbError(SQLITE_INTERRUPT, QStringLiteral("The check was stopped."));
     Statement st = Prepare("PRAGMA quick_check");
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW)
