@@ -12,9 +12,10 @@
 // 2. A later start on the same file (the start the progress window must not
 //    come later than) and its quit at once, while the start's check of the
 //    last quit's copy still runs: the shutdown copy (from the quit asked to
-//    the database work done) beside a plain copy of the file, and the rest
+//    the database work done) beside a plain copy of the file written to the
+//    disk (the program's copy must be there before it counts), and the rest
 //    (from there to the end of the process).
-// 3. The older third of the reservations deleted, so a compaction is due: a
+// 3. The older half of the reservations deleted, so a compaction is due: a
 //    start and its quit at once, the compaction beside VACUUM INTO, and the
 //    rest.
 // Peak memory (VmHWM) of the program when its database work at the quit is
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,6 +41,9 @@
 #include <filesystem>
 #include <functional>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -218,6 +223,9 @@ int main(int argc, char *argv[])
         QFile::remove(scratch);
         copyRaw.push_back(Ms([&] {
             std::filesystem::copy_file(QFile::encodeName(db).toStdString(), QFile::encodeName(scratch).toStdString());
+            const int fd = ::open(QFile::encodeName(scratch).constData(), O_RDONLY);
+            ::fsync(fd);
+            ::close(fd);
         }));
         QFile::remove(scratch);
 
@@ -225,15 +233,18 @@ int main(int argc, char *argv[])
             sqlite3 *handle = nullptr;
             benchdb::Check(sqlite3_open(db.toUtf8().constData(), &handle), handle, "open");
             benchdb::Exec(handle, "DELETE FROM tbl_ResvObjects WHERE ReservationFX <= "
-                                  "(SELECT Max(ReservationID) / 3 FROM tbl_Reservations)");
+                                  "(SELECT Max(ReservationID) / 2 FROM tbl_Reservations)");
             benchdb::Exec(handle, "DELETE FROM tbl_Reservations WHERE ReservationID <= "
-                                  "(SELECT Max(ReservationID) / 3 FROM tbl_Reservations)");
+                                  "(SELECT Max(ReservationID) / 2 FROM tbl_Reservations)");
             sqlite3_close(handle);
         }
-        std::printf("free pages after the older third of the reservations was deleted: %.0f %%\n", FreeShare(db) * 100);
+        std::printf("free pages after the older half of the reservations was deleted: %.0f %%\n", FreeShare(db) * 100);
+        const qint64 before = QFileInfo(db).size();
         const Run compacting = RunProgram(folder);
         if (!compacting.ok)
             return 1;
+        std::printf("file %.1f MB before the quit with compaction, %.1f MB after\n", before / 1048576.0,
+                    QFileInfo(db).size() / 1048576.0);
         compactPart.push_back(compacting.Between("quit asked", "shutdown's database work done"));
         compactRest.push_back(compacting.ended - compacting.at.value("shutdown's database work done"));
         peaks.push_back(compacting.peakMB);
@@ -255,7 +266,7 @@ int main(int argc, char *argv[])
     benchdb::Result("first start of a previous version's file: main window (search index built, raw = the build alone)",
                     reservations, Median(toMainFirst), Median(indexRaw), "once");
     benchdb::Result("later start: main window (a normal start)", reservations, normal, -1, "-");
-    benchdb::Result("quit, part 1: the shutdown copy (beside a plain copy of the file)", reservations,
+    benchdb::Result("quit, part 1: the shutdown copy (beside a plain copy of the file, synced)", reservations,
                     Median(copyPart), Median(copyRaw), "-");
     benchdb::Result("quit, part 2: the rest until the process ended (check of the last copy running)", reservations,
                     Median(copyRest), -1, "< 2000 ms");

@@ -51,32 +51,47 @@ bool Narrows(const QString &folded, const QString &joiner)
            && !folded.contains(joiner, Qt::CaseInsensitive);
 }
 
+// The reservations' keys and their number.
+struct KeyRange
+{
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 total = 0;
+};
+
+KeyRange ReadKeyRange(db::Connection &connection)
+{
+    auto range = connection.OpenRecordset(
+        QStringLiteral("SELECT Min(ReservationID), Max(ReservationID), Count(*) FROM tbl_Reservations"));
+    return {range->Field(0).toInteger(), range->Field(1).toInteger(), range->Field(2).toInteger()};
+}
+
 // The index filled from every reservation. With progress, part by part in
-// the order of their keys: each part is told as it is in.
-void FillSearchIndex(db::Connection &connection, const SearchIndexProgress &progress)
+// the order of the keys as they were read before: each part is told as it is
+// in. The first and the last part are open at their ends, so keys saved
+// meanwhile outside that range are taken in too.
+void FillSearchIndex(db::Connection &connection, const SearchIndexProgress &progress, const KeyRange &keys)
 {
     const QString fill = QStringLiteral("INSERT INTO ") + Table + FoldedColumns;
     if (!progress) {
         connection.Execute(fill);
         return;
     }
-    auto range = connection.OpenRecordset(
-        QStringLiteral("SELECT Min(ReservationID), Max(ReservationID), Count(*) FROM tbl_Reservations"));
-    const qint64 first = range->Field(0).toInteger();
-    const qint64 last = range->Field(1).toInteger();
-    const qint64 total = range->Field(2).toInteger();
-    progress(0, total);
-    if (total == 0)
-        return;
     // Parts of a few hundred milliseconds on a large file.
     constexpr qint64 kParts = 200;
-    const qint64 keysPerPart = std::max<qint64>(1, (last - first) / kParts + 1);
+    const qint64 keysPerPart = std::max<qint64>(1, (keys.last - keys.first) / kParts + 1);
+    const qint64 parts = (keys.last - keys.first) / keysPerPart + 1;
     qint64 done = 0;
-    for (qint64 from = first; from <= last; from += keysPerPart) {
-        done += connection.Execute(fill + QStringLiteral(" WHERE ReservationID>=%1 AND ReservationID<%2")
-                                              .arg(from)
-                                              .arg(from + keysPerPart));
-        progress(std::min(done, total), total);
+    for (qint64 part = 0; part < parts; ++part) {
+        const qint64 from = keys.first + part * keysPerPart;
+        QStringList bounds;
+        if (part > 0)
+            bounds << QStringLiteral("ReservationID>=%1").arg(from);
+        if (part < parts - 1)
+            bounds << QStringLiteral("ReservationID<%1").arg(from + keysPerPart);
+        const QString where = bounds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + bounds.join(QStringLiteral(" AND "));
+        done += connection.Execute(fill + where);
+        progress(done, std::max(done, keys.total));
     }
 }
 
@@ -99,6 +114,10 @@ void SetSearchIndexAside(db::Connection &connection)
 
 void BuildSearchIndex(db::Connection &connection, const SearchIndexProgress &progress)
 {
+    // Told before anything else is done, so it shows at once.
+    const KeyRange keys = progress ? ReadKeyRange(connection) : KeyRange();
+    if (progress)
+        progress(0, keys.total);
     db::TransactionScope scope(connection);
     SetSearchIndexAside(connection);
     // Trigrams of the folded texts, matched exactly (they are folded already);
@@ -106,7 +125,7 @@ void BuildSearchIndex(db::Connection &connection, const SearchIndexProgress &pro
     connection.Execute(QStringLiteral("CREATE VIRTUAL TABLE ") + Table
                        + QStringLiteral(" USING fts5(ListClient, ListState, Prefs, "
                                         "tokenize='trigram case_sensitive 1', columnsize=0)"));
-    FillSearchIndex(connection, progress);
+    FillSearchIndex(connection, progress, keys);
     connection.Execute(QStringLiteral("CREATE TABLE ") + Pending
                        + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY)"));
     for (const auto &trigger : kTriggers)

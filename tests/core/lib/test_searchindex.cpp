@@ -257,27 +257,36 @@ private slots:
     }
 
     // Built part by part, as a start shows its progress, the index holds
-    // exactly what one pass puts in it, over keys with gaps; every part is
-    // told, from none of the reservations to all of them.
+    // exactly what one pass puts in it, over keys with gaps, and keys saved
+    // by another workstation after the start read the range of keys (beyond
+    // both its ends); every part is told, from none of the reservations to
+    // all of them.
     void builtInParts()
     {
         db::Connection &c = *G().DbConnection;
         const QString content = QStringLiteral(
             "SELECT rowid, ListClient, ListState, Prefs FROM tbl_ReservationsSearch ORDER BY rowid");
+        const qint64 before =
+            OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_Reservations"))->Field(0).toInteger();
         db::TransactionScope scope(c);
-        BuildSearchIndex(c);
-        const QStringList whole = fixture::RowTexts(content);
         QList<QPair<qint64, qint64>> told;
-        BuildSearchIndex(c, [&told](qint64 done, qint64 total) { told.append({done, total}); });
-        QCOMPARE(fixture::RowTexts(content), whole);
-        const qint64 total = qint64(whole.size());
+        BuildSearchIndex(c, [&](qint64 done, qint64 total) {
+            if (told.isEmpty()) {
+                AddReservations(0, 1);
+                AddReservations(900001, 1);
+            }
+            told.append({done, total});
+        });
+        const QStringList parts = fixture::RowTexts(content);
+        BuildSearchIndex(c);
+        QCOMPARE(parts, fixture::RowTexts(content));
+        const qint64 total = before + 2;
+        QCOMPARE(qint64(parts.size()), total);
         QVERIFY(told.size() > 10);
-        QCOMPARE(told.first(), qMakePair(qint64(0), total));
+        QCOMPARE(told.first(), qMakePair(qint64(0), before));
         QCOMPARE(told.last(), qMakePair(total, total));
         for (qsizetype i = 1; i < told.size(); ++i)
             QVERIFY(told[i].first >= told[i - 1].first);
-        // Every reservation, the keys far apart included (changed by 100000).
-        QCOMPARE(total, OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_Reservations"))->Field(0).toInteger());
     }
 
     // The index decides nothing: a row it names falsely is still judged by
