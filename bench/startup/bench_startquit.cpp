@@ -16,8 +16,9 @@
 //    disk (the program's copy must be there before it counts), and the rest
 //    (from there to the end of the process).
 // 3. The older half of the reservations deleted, so a compaction is due: a
-//    start and its quit at once, the compaction beside VACUUM INTO, and the
-//    rest.
+//    start and its quit at once, the compaction beside the same work by
+//    hand (VACUUM INTO, the quick check of its result, the copy of the file
+//    as it was, on the disk), and the rest.
 // Peak memory (VmHWM) of the program when its database work at the quit is
 // done.
 //
@@ -141,12 +142,33 @@ void WithoutSearchIndex(const QString &path)
     sqlite3_close(db);
 }
 
-void RawVacuumInto(const QString &path, const QString &into)
+void Sync(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The plain copy of the file, on the disk.
+void RawCopy(const QString &from, const QString &to)
+{
+    std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString());
+    Sync(to);
+}
+
+// The compaction's work by hand: VACUUM INTO, the quick check of what it
+// wrote, the copy of the file as it was, both on the disk.
+void RawCompaction(const QString &path, const QString &into, const QString &copy)
 {
     sqlite3 *db = nullptr;
     benchdb::Check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
     benchdb::Exec(db, ("VACUUM INTO '" + into.toUtf8() + "'").constData());
     sqlite3_close(db);
+    benchdb::Check(sqlite3_open(into.toUtf8().constData(), &db), db, "open");
+    benchdb::Exec(db, "PRAGMA quick_check");
+    sqlite3_close(db);
+    Sync(into);
+    RawCopy(path, copy);
 }
 
 double FreeShare(const QString &path)
@@ -221,12 +243,7 @@ int main(int argc, char *argv[])
         copyRest.push_back(later.ended - later.at.value("shutdown's database work done"));
         peaks.push_back(later.peakMB);
         QFile::remove(scratch);
-        copyRaw.push_back(Ms([&] {
-            std::filesystem::copy_file(QFile::encodeName(db).toStdString(), QFile::encodeName(scratch).toStdString());
-            const int fd = ::open(QFile::encodeName(scratch).constData(), O_RDONLY);
-            ::fsync(fd);
-            ::close(fd);
-        }));
+        copyRaw.push_back(Ms([&] { RawCopy(db, scratch); }));
         QFile::remove(scratch);
 
         {
@@ -250,8 +267,10 @@ int main(int argc, char *argv[])
         peaks.push_back(compacting.peakMB);
         QFile::remove(scratch);
         // The file as it was before the compaction: the quit's copy of it.
-        compactRaw.push_back(Ms([&] { RawVacuumInto(bak + QStringLiteral(".new"), scratch); }));
+        const QString copied = work.filePath(QStringLiteral("raw_bak.mdb"));
+        compactRaw.push_back(Ms([&] { RawCompaction(bak + QStringLiteral(".new"), scratch, copied); }));
         QFile::remove(scratch);
+        QFile::remove(copied);
         std::printf("run %d: first start: progress window %.0f ms, main window %.0f ms (raw index build %.0f ms); "
                     "later start: main window %.0f ms; quit: copy %.0f ms (raw copy %.0f ms) + rest %.0f ms; "
                     "quit with compaction: %.0f ms (raw VACUUM INTO %.0f ms) + rest %.0f ms\n",
@@ -266,11 +285,11 @@ int main(int argc, char *argv[])
     benchdb::Result("first start of a previous version's file: main window (search index built, raw = the build alone)",
                     reservations, Median(toMainFirst), Median(indexRaw), "once");
     benchdb::Result("later start: main window (a normal start)", reservations, normal, -1, "-");
-    benchdb::Result("quit, part 1: the shutdown copy (beside a plain copy of the file, synced)", reservations,
+    benchdb::Result("quit, part 1: from the quit asked to the end of the shutdown copy (beside a plain copy of the file, synced)", reservations,
                     Median(copyPart), Median(copyRaw), "-");
-    benchdb::Result("quit, part 2: the rest until the process ended (check of the last copy running)", reservations,
+    benchdb::Result("quit, part 2: the rest until the process ended (the check of the last copy was running)", reservations,
                     Median(copyRest), -1, "< 2000 ms");
-    benchdb::Result("quit with compaction due, part 1: the compaction (beside VACUUM INTO)", reservations,
+    benchdb::Result("quit with compaction due, part 1: from the quit asked to the end of the compaction (beside VACUUM INTO, its check and the copy)", reservations,
                     Median(compactPart), Median(compactRaw), "-");
     benchdb::Result("quit with compaction due, part 2: the rest until the process ended", reservations,
                     Median(compactRest), -1, "< 2000 ms");
