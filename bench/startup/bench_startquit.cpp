@@ -37,25 +37,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(const std::function<void()> &work)
-{
-    const auto t0 = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 // One start of the program to its end, quit at once after its main window
 // showed: when each of its lines came (ms from the process's start), when it
@@ -224,7 +213,7 @@ int main(int argc, char *argv[])
             QFile::remove(QDir(folder).filePath(QStringLiteral("Data/")) + old);
         QFile::remove(scratch);
         QFile::copy(db, scratch);
-        indexRaw.push_back(Ms([&] { RawIndexBuild(scratch); }));
+        indexRaw.push_back(benchdb::MsOf([&] { RawIndexBuild(scratch); }));
         QFile::remove(scratch);
 
         const Run first = RunProgram(folder);
@@ -243,7 +232,7 @@ int main(int argc, char *argv[])
         copyRest.push_back(later.ended - later.at.value("shutdown's database work done"));
         peaks.push_back(later.peakMB);
         QFile::remove(scratch);
-        copyRaw.push_back(Ms([&] { RawCopy(db, scratch); }));
+        copyRaw.push_back(benchdb::MsOf([&] { RawCopy(db, scratch); }));
         QFile::remove(scratch);
 
         {
@@ -268,7 +257,7 @@ int main(int argc, char *argv[])
         QFile::remove(scratch);
         // The file as it was before the compaction: the quit's copy of it.
         const QString copied = work.filePath(QStringLiteral("raw_bak.mdb"));
-        compactRaw.push_back(Ms([&] { RawCompaction(bak + QStringLiteral(".new"), scratch, copied); }));
+        compactRaw.push_back(benchdb::MsOf([&] { RawCompaction(bak + QStringLiteral(".new"), scratch, copied); }));
         QFile::remove(scratch);
         QFile::remove(copied);
         std::printf("run %d: first start: progress window %.0f ms, main window %.0f ms (raw index build %.0f ms); "

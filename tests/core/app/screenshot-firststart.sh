@@ -26,6 +26,22 @@ find_window() {
   echo "$window"
 }
 
+# Starts the program of $work/prog, takes the picture $2.png of its window
+# named $1 once it has stood a second, and ends the program.
+shoot_start() {
+  QT_QPA_PLATFORM=xcb "$work/prog/vorlanta" 2>"$work/start.log" &
+  local program=$!
+  xvfb_track "$program"
+  local window
+  window=$(find_window "$1")
+  [ -n "$window" ] || { echo "no window \"$1\"" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
+  sleep 1
+  import -window "$window" "$OUT/$2.png"
+  echo "screenshot: $OUT/$2.png"
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+}
+
 need_tools Xvfb xdpyinfo xwininfo import openbox sqlite3
 mkdir -p "$OUT"
 xvfb_session
@@ -40,16 +56,7 @@ for language in Deutsch English; do
      INSERT INTO tbl_Reservations (ReservationID, ListClient, ListState, Prefs, ListPersons, BeginDate, EndDate, Active)
      SELECT i, 'Kunde ' || (i % 20000), 'reserviert', 'Fenster', i % 12, 45000 + i / 100.0, 45000.05 + i / 100.0, 1
      FROM n"
-  QT_QPA_PLATFORM=xcb "$work/prog/vorlanta" 2>"$work/start.log" &
-  program=$!
-  xvfb_track "$program"
-  window=$(find_window "$title")
-  [ -n "$window" ] || { echo "no progress window" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
-  sleep 1.5
-  import -window "$window" "$OUT/firststart-$language.png"
-  echo "screenshot: $OUT/firststart-$language.png"
-  kill "$program" 2>/dev/null || true
-  wait "$program" 2>/dev/null || true
+  shoot_start "$title" "firststart-$language"
 done
 
 # The last quit found no room for its copy: the next start tells it once its
@@ -63,14 +70,5 @@ for language in Deutsch English; do
   touch -d "2026-03-02 17:05" "$work/prog/Data/data_bak.mdb"
   : >"$work/prog/Data/data_bak.mdb.noroom"
   touch -d "2026-03-09 18:32" "$work/prog/Data/data_bak.mdb.noroom"
-  QT_QPA_PLATFORM=xcb "$work/prog/vorlanta" 2>"$work/start.log" &
-  program=$!
-  xvfb_track "$program"
-  window=$(find_window "$title")
-  [ -n "$window" ] || { echo "no message" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
-  sleep 1
-  import -window "$window" "$OUT/noroom-$language.png"
-  echo "screenshot: $OUT/noroom-$language.png"
-  kill "$program" 2>/dev/null || true
-  wait "$program" 2>/dev/null || true
+  shoot_start "$title" "noroom-$language"
 done
