@@ -79,8 +79,6 @@ void WireProgram()
     forms::InstallFontSubstitutes();
     InstallDialogReports();
     SetFatalMessageHandler(ShowFatal);
-    // A one-time step of many seconds at the start shows its progress.
-    SetStartProgressHandler(frm_StartProgress::Report);
     audio::InstallSoundPlayer(ProgramPath(QStringLiteral("\\Sounds")));
     MainWindowParts parts;
     parts.availability = []() -> AvailabilityPage & { return forms::Get<frm_Availability>(); };
@@ -115,20 +113,6 @@ void TellHook(const char *what)
 {
     std::fprintf(stderr, "vorlanta: %s\n", what);
     std::fflush(stderr);
-}
-
-void ArmStartHook()
-{
-    if (!QuitHookSet())
-        return;
-    SetStartProgressHandler([](qint64 done, qint64 total) {
-        static bool shown = false;
-        frm_StartProgress::Report(done, total);
-        if (!shown && forms::Loaded<frm_StartProgress>() && forms::Loaded<frm_StartProgress>()->isVisible()) {
-            shown = true;
-            TellHook("start progress shown");
-        }
-    });
 }
 
 void ArmQuitHook(frm_Main &main)
@@ -183,16 +167,18 @@ void RouteEndSignals(frm_Main &main)
         ::sigaction(sig, &action, nullptr);
 }
 
-// Set while the event loop runs. Qt's X11 connection ends the program by
-// exit() when the display goes away; the static objects' destructors would
-// then delete windows on a display that no longer exists.
-bool s_inEventLoop = false;
+// Set while the program's windows are on the display and their events are
+// handled: the event loop, and the start's progress window. Qt's X11
+// connection ends the program by exit() when the display goes away; the
+// static objects' destructors would then delete windows on a display that no
+// longer exists.
+bool s_onDisplay = false;
 
 void EndWithoutDisplay()
 {
-    if (!s_inEventLoop)
+    if (!s_onDisplay)
         return;
-    s_inEventLoop = false;
+    s_onDisplay = false;
     // The database is closed (an open write rolled back), the lock released;
     // no window is touched again.
     if (G().DbConnection)
@@ -201,6 +187,25 @@ void EndWithoutDisplay()
     std::fprintf(stderr, "vorlanta: the display went away; the database was closed.\n");
     std::fflush(stderr);
     std::_Exit(ExitDisplayLost);
+}
+
+// A one-time step of many seconds at the start shows its progress in a
+// window; while it shows, the display may go away too, and the program then
+// ends as it does from the event loop.
+void ShowStartProgress(qint64 done, qint64 total)
+{
+    static bool shown = false;
+    if (!shown) {
+        shown = true;
+        s_onDisplay = true;
+        std::atexit(EndWithoutDisplay);
+    }
+    frm_StartProgress::Report(done, total);
+    static bool told = false;
+    if (!told && QuitHookSet()) {
+        told = true;
+        TellHook("start progress shown");
+    }
 }
 
 // The copy the last shutdown left is checked once the window shows, off its
@@ -234,9 +239,10 @@ int Main()
     // The hourglass from the database's open until the main window has
     // painted its pages; a message box on the way puts the arrow back.
     auto busy = std::make_shared<forms::BusyCursor>();
-    ArmStartHook();
+    SetStartProgressHandler(ShowStartProgress);
     const int start = RunStartSteps();
     frm_StartProgress::Close();
+    s_onDisplay = false;
     if (start != StartupOK)
         return start;
 
@@ -251,9 +257,9 @@ int Main()
     ArmQuitHook(main);
     // Registered last, so it runs before any static object is destroyed.
     std::atexit(EndWithoutDisplay);
-    s_inEventLoop = true;
+    s_onDisplay = true;
     const int code = QApplication::exec();
-    s_inEventLoop = false;
+    s_onDisplay = false;
     // Stopped by the shutdown already; its end is a moment away.
     s_background.request_stop();
     copyCheck->wait();
