@@ -262,7 +262,7 @@ int main(int argc, char *argv[])
         QFile::remove(copied);
         std::printf("run %d: first start: progress window %.0f ms, main window %.0f ms (raw index build %.0f ms); "
                     "later start: main window %.0f ms; quit: copy %.0f ms (raw copy %.0f ms) + rest %.0f ms; "
-                    "quit with compaction: %.0f ms (raw VACUUM INTO %.0f ms) + rest %.0f ms\n",
+                    "quit with compaction: %.0f ms (raw compaction %.0f ms) + rest %.0f ms\n",
                     i + 1, toProgress.back(), toMainFirst.back(), indexRaw.back(), toMainLater.back(),
                     copyPart.back(), copyRaw.back(), copyRest.back(), compactPart.back(), compactRaw.back(),
                     compactRest.back());
