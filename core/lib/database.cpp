@@ -20,7 +20,6 @@
 
 #include "vlt_schema.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
