@@ -210,7 +210,7 @@ QString OpenFailureCause(const QString &path, int sqliteCode, int lockError)
             return GetText(1437);
         // A link whose target is gone.
         if (errno == ENOENT && ::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-            return GetText(1641, QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
+            return GetText(1578, QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
     }
     if (::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return GetText(1436);
@@ -218,7 +218,7 @@ QString OpenFailureCause(const QString &path, int sqliteCode, int lockError)
     if (const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC); fd >= 0)
         ::close(fd);
     else if (errno == EACCES || errno == EPERM)
-        return GetText(1640);
+        return GetText(1577);
     const QString folder = QFileInfo(path).absolutePath();
     if (lockError == EACCES || lockError == EPERM || lockError == EROFS || !FolderTakesFiles(folder))
         return GetText(1435, QDir::toNativeSeparators(folder));

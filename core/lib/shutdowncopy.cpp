@@ -125,10 +125,10 @@ void TellWithoutRoom(const QString &dbPath, const QDateTime &when)
 {
     const QFileInfo bak(BackupCopyOf(dbPath));
     const QString lastCopy = bak.isFile()
-                                 ? GetText(1645, QDir::toNativeSeparators(bak.absoluteFilePath()),
+                                 ? GetText(1582, QDir::toNativeSeparators(bak.absoluteFilePath()),
                                            DateTimeText(bak.lastModified()))
-                                 : GetText(1646);
-    ReportError(GetText(1642), GetText(1643, DateTimeText(when), QDir::toNativeSeparators(dbPath), GetText(1644),
+                                 : GetText(1583);
+    ReportError(GetText(1579), GetText(1580, DateTimeText(when), QDir::toNativeSeparators(dbPath), GetText(1581),
                                        lastCopy));
 }
 

@@ -51,7 +51,7 @@ void frm_StartProgress::Form_Load()
     ApplyFormStyle(this);
     ShowSymbol(pic_Information);
     const QString path = G().DbConnection ? G().DbConnection->Path() : G().DbPath;
-    ShowTexts(GetText(1647), GetText(1648, QDir::toNativeSeparators(path)),
+    ShowTexts(GetText(1584), GetText(1585, QDir::toNativeSeparators(path)),
               kBarGap + kBarHeight + kLineGap + kLineHeight);
     const QRect bar = BarRect();
     m_progress->setGeometry(bar.left(), bar.bottom() + 1 + kLineGap, bar.width(), kLineHeight);
@@ -69,7 +69,7 @@ QString frm_StartProgress::ProgressText() const
 {
     const QLocale locale = VLocale::Locale();
     const qint64 percent = m_total > 0 ? m_done * 100 / m_total : 0;
-    return GetText(1649, locale.toString(m_done), locale.toString(m_total), QString::number(percent));
+    return GetText(1586, locale.toString(m_done), locale.toString(m_total), QString::number(percent));
 }
 
 void frm_StartProgress::Report(qint64 done, qint64 total)

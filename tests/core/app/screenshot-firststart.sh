@@ -47,7 +47,7 @@ mkdir -p "$OUT"
 xvfb_session
 
 for language in Deutsch English; do
-  title=$(sed -n 's/^kvtext\.1647=//p' "language/$language.language" | tr -d '\r')
+  title=$(sed -n 's/^kvtext\.1584=//p' "language/$language.language" | tr -d '\r')
   fresh_program_folder "$DIST" "$work/prog"
   # A file as the previous version left it: reservations, no search index.
   sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
@@ -62,7 +62,7 @@ done
 # The last quit found no room for its copy: the next start tells it once its
 # check of the copies has ended, with the date of the last sound copy.
 for language in Deutsch English; do
-  title=$(sed -n 's/^kvtext\.1642=//p' "language/$language.language" | tr -d '\r')
+  title=$(sed -n 's/^kvtext\.1579=//p' "language/$language.language" | tr -d '\r')
   fresh_program_folder "$DIST" "$work/prog"
   sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
     "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1"

@@ -318,8 +318,8 @@ private slots:
         for (const char *language : {"Deutsch", "English"}) {
             const QByteArray in = QByteArray(", ") + language;
             QTest::newRow(("a text file" + in).constData()) << language << "text" << 1438;
-            QTest::newRow(("no read permission" + in).constData()) << language << "unreadable" << 1640;
-            QTest::newRow(("a link to nothing" + in).constData()) << language << "dangling" << 1641;
+            QTest::newRow(("no read permission" + in).constData()) << language << "unreadable" << 1577;
+            QTest::newRow(("a link to nothing" + in).constData()) << language << "dangling" << 1578;
         }
     }
     void openFailureNamesItsCause()

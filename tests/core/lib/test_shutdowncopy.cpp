@@ -79,8 +79,8 @@ QString NoRoomMessage(const QString &db, const QDateTime &quit, const QString &b
         const double serial = vlt::SerialFromDateTime(when);
         return vlt::VLocale::ShortDate(serial) + QLatin1Char(' ') + vlt::VLocale::ShortTime(serial);
     };
-    return vlt::GetText(1643, text(quit), QDir::toNativeSeparators(db), vlt::GetText(1644),
-                        vlt::GetText(1645, QDir::toNativeSeparators(bak), text(bakTime)));
+    return vlt::GetText(1580, text(quit), QDir::toNativeSeparators(db), vlt::GetText(1581),
+                        vlt::GetText(1582, QDir::toNativeSeparators(bak), text(bakTime)));
 }
 
 } // namespace
@@ -363,7 +363,7 @@ private slots:
         QVERIFY(qAbs(quit.secsTo(QDateTime::currentDateTime())) < 60);
         const QString message = NoRoomMessage(Db(), quit, Bak(), march);
         QCOMPARE(reports.entries.size(), 1);
-        QCOMPARE(reports.entries.at(0).title, vlt::GetText(1642));
+        QCOMPARE(reports.entries.at(0).title, vlt::GetText(1579));
         QCOMPARE(reports.entries.at(0).message, message);
 
         // The next start tells it again, as long as no quit had room.

@@ -77,8 +77,8 @@ private slots:
         auto *window = forms::Loaded<frm_StartProgress>();
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QCOMPARE(window->lbl_Title->text(), GetText(1647).toUpper());
-        QVERIFY2(window->lbl_Message->text().startsWith(GetText(1648, QStringLiteral("/srv/vorlanta/Data/data.mdb"))
+        QCOMPARE(window->lbl_Title->text(), GetText(1584).toUpper());
+        QVERIFY2(window->lbl_Message->text().startsWith(GetText(1585, QStringLiteral("/srv/vorlanta/Data/data.mdb"))
                                                             .left(20)),
                  qPrintable(window->lbl_Message->text()));
         QVERIFY(window->lbl_Message->text().contains(QStringLiteral("/srv/vorlanta/Data/data.mdb")));
