@@ -114,7 +114,10 @@ void SetSearchIndexAside(db::Connection &connection)
 
 void BuildSearchIndex(db::Connection &connection, const SearchIndexProgress &progress)
 {
-    // Told before anything else is done, so it shows at once.
+    // Told before anything else is done (counting them takes a moment on a
+    // large file), so it shows at once.
+    if (progress)
+        progress(0, -1);
     const KeyRange keys = progress ? ReadKeyRange(connection) : KeyRange();
     if (progress)
         progress(0, keys.total);

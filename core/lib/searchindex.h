@@ -26,7 +26,8 @@ inline constexpr char16_t SearchPendingTable[] = u"tbl_ReservationsSearchPending
 bool HasSearchIndex(db::Connection &connection);
 
 // How far a build of the index has come: the reservations taken in and their
-// number; first 0 of them before the first is taken in.
+// number; first 0 of -1 (not counted yet) before anything is done, then 0 of
+// their number before the first is taken in.
 using SearchIndexProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Adds the index to a file made without it, filled from every reservation

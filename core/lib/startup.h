@@ -31,8 +31,9 @@ FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler);
 // How a start shows a one-time step of many seconds (the search index that a
 // file of an earlier version lacks) while it runs: called with the
 // reservations done and their number, first 0 of them before the step
-// begins. The program shows a window until the start ends; without a handler
-// nothing is shown. Returns the previous one.
+// begins (of -1 while they are not counted yet). The program shows a window
+// until the start ends; without a handler nothing is shown. Returns the
+// previous one.
 using StartProgressHandler = std::function<void(qint64 done, qint64 total)>;
 StartProgressHandler SetStartProgressHandler(StartProgressHandler handler);
 

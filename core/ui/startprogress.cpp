@@ -67,6 +67,9 @@ QRect frm_StartProgress::BarRect() const
 
 QString frm_StartProgress::ProgressText() const
 {
+    // Not counted yet.
+    if (m_total < 0)
+        return QString();
     const QLocale locale = VLocale::Locale();
     const qint64 percent = m_total > 0 ? m_done * 100 / m_total : 0;
     return GetText(1586, locale.toString(m_done), locale.toString(m_total), QString::number(percent));
@@ -85,8 +88,8 @@ void frm_StartProgress::Close()
 
 void frm_StartProgress::Show(qint64 done, qint64 total)
 {
+    m_total = total < 0 ? -1 : total;
     m_done = qBound<qint64>(0, done, qMax<qint64>(total, 0));
-    m_total = qMax<qint64>(total, 0);
     m_progress->setText(ProgressText());
     const bool first = !isVisible();
     if (first)

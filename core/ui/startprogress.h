@@ -14,8 +14,9 @@ class frm_StartProgress : public DialogForm
 public:
     frm_StartProgress();
 
-    // The reservations done and their number: shows the window on the first
-    // report and brings it up to date, the screen included.
+    // The reservations done and their number (-1 while not counted yet):
+    // shows the window on the first report and brings it up to date, the
+    // screen included.
     static void Report(qint64 done, qint64 total);
     // Unloads the window when it is shown.
     static void Close();
@@ -35,7 +36,7 @@ private:
     QRect BarRect() const;
 
     qint64 m_done = 0;
-    qint64 m_total = 0;
+    qint64 m_total = -1;
     bool m_closing = false;
     forms::Label *m_progress = nullptr;
 };

@@ -283,9 +283,10 @@ private slots:
         const qint64 total = before + 2;
         QCOMPARE(qint64(parts.size()), total);
         QVERIFY(told.size() > 10);
-        QCOMPARE(told.first(), qMakePair(qint64(0), before));
+        QCOMPARE(told.at(0), qMakePair(qint64(0), qint64(-1)));
+        QCOMPARE(told.at(1), qMakePair(qint64(0), before + 2));
         QCOMPARE(told.last(), qMakePair(total, total));
-        for (qsizetype i = 1; i < told.size(); ++i)
+        for (qsizetype i = 2; i < told.size(); ++i)
             QVERIFY(told[i].first >= told[i - 1].first);
     }
 

@@ -159,10 +159,12 @@ private slots:
             QVERIFY(told.isEmpty());
             return;
         }
+        // Shown before they are counted, then from none to all of them.
         QVERIFY(told.size() > 10);
-        QCOMPARE(told.first(), qMakePair(qint64(0), qint64(3000)));
+        QCOMPARE(told.at(0), qMakePair(qint64(0), qint64(-1)));
+        QCOMPARE(told.at(1), qMakePair(qint64(0), qint64(3000)));
         QCOMPARE(told.last(), qMakePair(qint64(3000), qint64(3000)));
-        for (qsizetype i = 1; i < told.size(); ++i)
+        for (qsizetype i = 2; i < told.size(); ++i)
             QVERIFY(told[i].first >= told[i - 1].first && told[i].second == 3000);
     }
 

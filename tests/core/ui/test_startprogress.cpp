@@ -73,10 +73,16 @@ private slots:
         LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language"));
         BuildTextTable();
 
-        frm_StartProgress::Report(0, 1000000);
+        // Shown before the reservations are counted: no number yet.
+        frm_StartProgress::Report(0, -1);
         auto *window = forms::Loaded<frm_StartProgress>();
         QVERIFY(window);
         QVERIFY(window->isVisible());
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lbl_Progress"))->text(), QString());
+        QCOMPARE(FilledShare(*window), 0.0);
+
+        frm_StartProgress::Report(0, 1000000);
+        QCOMPARE(forms::Loaded<frm_StartProgress>(), window);
         QCOMPARE(window->lbl_Title->text(), GetText(1584).toUpper());
         QVERIFY2(window->lbl_Message->text().startsWith(GetText(1585, QStringLiteral("/srv/vorlanta/Data/data.mdb"))
                                                             .left(20)),
