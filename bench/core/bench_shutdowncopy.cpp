@@ -21,23 +21,12 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(const std::function<void()> &work)
-{
-    const auto t0 = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 void RawQuickCheck(const QString &path)
 {
@@ -62,7 +51,7 @@ double LockedActionMs(const QString &path, int statements, bool oneAction)
     auto conn = vlt::db::Connection::Open(path, 5000);
     auto holder = vlt::db::Connection::Open(path);
     holder->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
-    const double ms = Ms([&] {
+    const double ms = benchdb::MsOf([&] {
         std::optional<vlt::db::ActionDeadline> action;
         if (oneAction)
             action.emplace();
@@ -97,7 +86,7 @@ int main(int argc, char *argv[])
         const QString copy = dir.filePath(QStringLiteral("data%1_bak.mdb.part").arg(run));
         benchdb::PopulateReservations(path, reservations, 200);
         bytes = QFile(path).size();
-        copyMs.push_back(Ms([&] { QFile::copy(path, copy); }));
+        copyMs.push_back(benchdb::MsOf([&] { QFile::copy(path, copy); }));
         // Alternating, so a busy machine slows both alike.
         const auto program = [&] {
             auto conn = vlt::db::Connection::Open(copy);
@@ -105,11 +94,11 @@ int main(int argc, char *argv[])
             conn->Close();
         };
         if (run % 2 == 0) {
-            programMs.push_back(Ms(program));
-            rawMs.push_back(Ms([&] { RawQuickCheck(copy); }));
+            programMs.push_back(benchdb::MsOf(program));
+            rawMs.push_back(benchdb::MsOf([&] { RawQuickCheck(copy); }));
         } else {
-            rawMs.push_back(Ms([&] { RawQuickCheck(copy); }));
-            programMs.push_back(Ms(program));
+            rawMs.push_back(benchdb::MsOf([&] { RawQuickCheck(copy); }));
+            programMs.push_back(benchdb::MsOf(program));
         }
         QFile::remove(path);
         QFile::remove(copy);

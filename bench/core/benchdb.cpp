@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +179,13 @@ std::vector<double> StatusMB(pid_t pid, std::initializer_list<const char *> fiel
 double StatusMB(const char *field)
 {
     return StatusMB(getpid(), {field}).front();
+}
+
+double MsOf(const std::function<void()> &work)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 double PeakMemoryMB()

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -42,6 +43,9 @@ void PopulateReservations(const QString &path, int reservations, int objects);
 // Venue 1 "Saal" (active) with the objects 1 to objects ("Tisch <n>") that
 // the reservations use, in sort order.
 void AddVenue(const QString &path, int objects);
+
+// How long the work took, in milliseconds (the steady clock).
+double MsOf(const std::function<void()> &work);
 
 struct Spread
 {

@@ -8,6 +8,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
+#include "core/ui/startprogress.h"
 #include "editors/customers.h"
 #include "editors/editorvenues.h"
 #include "editors/settingselect.h"
@@ -36,8 +37,9 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <memory>
 #include <cstdio>
+#include <memory>
+#include <stop_token>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,6 +47,9 @@
 namespace vlt {
 
 namespace {
+
+// The work the program does in the background; the shutdown stops it.
+std::stop_source s_background;
 
 void ShowFatal(FatalBox box, const QString &title, const QString &message)
 {
@@ -81,6 +86,7 @@ void WireProgram()
     parts.customers = []() -> CustomersPage & { return forms::Get<frm_Customers>(); };
     parts.dateSelector = []() -> forms::Form & { return forms::Get<frm_DateSelector>(); };
     parts.lockProgram = LockProgram;
+    parts.stopBackgroundWork = [] { s_background.request_stop(); };
     WireSettingsMenu(parts);
     SetMainWindowParts(std::move(parts));
     SetVenueHandOver(frm_VenueSelect::HandOver);
@@ -94,14 +100,31 @@ void WireProgram()
 namespace {
 
 // Test and demo hook: with VLT_QUIT_AFTER_MS set, the program tells on
-// standard error how its main window shows, then quits that many ms after
-// the start through the quit button, its question answered yes.
+// standard error when a one-time step's window shows and how its main window
+// shows, then quits that many ms after the start through the quit button,
+// its question answered yes, and tells when the quit asked and when the
+// shutdown's database work (the copy or compaction) returned.
+bool QuitHookSet()
+{
+    return qEnvironmentVariableIsSet("VLT_QUIT_AFTER_MS");
+}
+
+void TellHook(const char *what)
+{
+    std::fprintf(stderr, "vorlanta: %s\n", what);
+    std::fflush(stderr);
+}
+
 void ArmQuitHook(frm_Main &main)
 {
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("VLT_QUIT_AFTER_MS", &ok);
     if (!ok)
         return;
+    SetProgramEndHandler([](int exitCode) {
+        TellHook("shutdown's database work done");
+        QCoreApplication::exit(exitCode);
+    });
     QTimer::singleShot(0, &main, [&main] {
         std::fprintf(stderr, "vorlanta: main window shown=%d size=%dx%d page=%d title=%s\n", int(main.isVisible()),
                      main.width(), main.height(), G().CurrentPage, qUtf8Printable(main.windowTitle()));
@@ -109,6 +132,7 @@ void ArmQuitHook(frm_Main &main)
     });
     QTimer::singleShot(qMax(ms, 0), &main, [&main] {
         static DialogSeam answers(DialogAnswer::OK);
+        TellHook("quit asked");
         main.btn_Quit->PerformClick();
     });
 }
@@ -143,16 +167,18 @@ void RouteEndSignals(frm_Main &main)
         ::sigaction(sig, &action, nullptr);
 }
 
-// Set while the event loop runs. Qt's X11 connection ends the program by
-// exit() when the display goes away; the static objects' destructors would
-// then delete windows on a display that no longer exists.
-bool s_inEventLoop = false;
+// Set while the program's windows are on the display and their events are
+// handled: the event loop, and the start's progress window. Qt's X11
+// connection ends the program by exit() when the display goes away; the
+// static objects' destructors would then delete windows on a display that no
+// longer exists.
+bool s_onDisplay = false;
 
 void EndWithoutDisplay()
 {
-    if (!s_inEventLoop)
+    if (!s_onDisplay)
         return;
-    s_inEventLoop = false;
+    s_onDisplay = false;
     // The database is closed (an open write rolled back), the lock released;
     // no window is touched again.
     if (G().DbConnection)
@@ -163,17 +189,42 @@ void EndWithoutDisplay()
     std::_Exit(ExitDisplayLost);
 }
 
+// A one-time step of many seconds at the start shows its progress in a
+// window; while it shows, the display may go away too, and the program then
+// ends as it does from the event loop.
+void ShowStartProgress(qint64 done, qint64 total)
+{
+    static bool shown = false;
+    if (!shown) {
+        shown = true;
+        s_onDisplay = true;
+        std::atexit(EndWithoutDisplay);
+    }
+    frm_StartProgress::Report(done, total);
+    static bool told = false;
+    if (!told && QuitHookSet()) {
+        told = true;
+        TellHook("start progress shown");
+    }
+}
+
 // The copy the last shutdown left is checked once the window shows, off its
 // thread: on a large file the check takes seconds. A damaged one is reported
-// when the check ends; the last sound copy stays.
+// when the check ends; the last sound copy stays. Then a shutdown copy that
+// found no room is told, with the date of the last sound copy as the check
+// left it. The shutdown stops the check and never waits for it to end.
 std::unique_ptr<QThread> CheckShutdownCopyLater(frm_Main &main)
 {
     const QString path = G().DbConnection ? G().DbConnection->Path() : G().DbPath;
     auto found = std::make_shared<ShutdownCopy>(ShutdownCopy::None);
-    std::unique_ptr<QThread> thread(QThread::create([path, found] { *found = CheckShutdownCopy(path); }));
+    std::unique_ptr<QThread> thread(QThread::create(
+        [path, found, stop = s_background.get_token()] { *found = CheckShutdownCopy(path, stop); }));
     QObject::connect(thread.get(), &QThread::finished, &main, [path, found] {
+        if (s_background.stop_requested())
+            return;
         if (*found == ShutdownCopy::Damaged)
             ReportDamagedDatabase(path);
+        TellShutdownCopyWithoutRoom(path);
     });
     QTimer::singleShot(0, thread.get(), [t = thread.get()] { t->start(QThread::LowPriority); });
     return thread;
@@ -188,7 +239,10 @@ int Main()
     // The hourglass from the database's open until the main window has
     // painted its pages; a message box on the way puts the arrow back.
     auto busy = std::make_shared<forms::BusyCursor>();
+    SetStartProgressHandler(ShowStartProgress);
     const int start = RunStartSteps();
+    frm_StartProgress::Close();
+    s_onDisplay = false;
     if (start != StartupOK)
         return start;
 
@@ -203,9 +257,11 @@ int Main()
     ArmQuitHook(main);
     // Registered last, so it runs before any static object is destroyed.
     std::atexit(EndWithoutDisplay);
-    s_inEventLoop = true;
+    s_onDisplay = true;
     const int code = QApplication::exec();
-    s_inEventLoop = false;
+    s_onDisplay = false;
+    // Stopped by the shutdown already; its end is a moment away.
+    s_background.request_stop();
     copyCheck->wait();
     // No window outlives the application object.
     forms::UnloadAll();

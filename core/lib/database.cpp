@@ -7,6 +7,7 @@
 #include "core/lib/language.h"
 #include "core/lib/lookups.h"
 #include "core/lib/settings.h"
+#include "core/lib/shutdowncopy.h"
 #include "core/lib/texts.h"
 #include "platform/base/heapreturn.h"
 #include "platform/base/oledate.h"
@@ -19,7 +20,6 @@
 
 #include "vlt_schema.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -205,10 +205,20 @@ QString OpenFailureCause(const QString &path, int sqliteCode, int lockError)
     constexpr int kSqliteNotADb = 26;
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0 && errno == ELOOP)
-        return GetText(1437);
+    if (::stat(native.constData(), &st) != 0) {
+        if (errno == ELOOP)
+            return GetText(1437);
+        // A link whose target is gone.
+        if (errno == ENOENT && ::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return GetText(1578, QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
+    }
     if (::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return GetText(1436);
+    // Tried, as the folder is: only an attempt answers for every user and file system.
+    if (const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC); fd >= 0)
+        ::close(fd);
+    else if (errno == EACCES || errno == EPERM)
+        return GetText(1577);
     const QString folder = QFileInfo(path).absolutePath();
     if (lockError == EACCES || lockError == EPERM || lockError == EROFS || !FolderTakesFiles(folder))
         return GetText(1435, QDir::toNativeSeparators(folder));
@@ -240,25 +250,22 @@ bool AcquireExclusiveLock(const QString &dbPath)
     return false;
 }
 
-bool StepAllowed(CompactStep step)
+// 0 when the step may run; else the error it fails with: the system error
+// number the test hook left in errno, or EIO.
+int StepFault(CompactStep step)
 {
-    return !s_faultHook || s_faultHook(step);
+    if (!s_faultHook)
+        return 0;
+    errno = 0;
+    if (s_faultHook(step))
+        return 0;
+    return errno != 0 ? errno : EIO;
 }
 
-bool SyncPath(const QString &path, bool directory)
+// 0 when the file was renamed, else the system's error number.
+int RenameFile(const QString &from, const QString &to)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool RenameFile(const QString &from, const QString &to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
 }
 
 // Gives the file at path the group and permissions of original, and its
@@ -273,48 +280,33 @@ bool KeepsOwnership(const QString &path, const QString &original)
     return kept;
 }
 
-// SQLite's quick check of a file no one else has open; a file it can't
-// even read is no sound one either.
-bool FileIsSound(const QString &path)
-{
-    try {
-        auto conn = db::Connection::Open(path);
-        conn->QuickCheck();
-        conn->Close();
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 // A copy that is either complete under its name or not there at all, taken
-// under a shared lock, so no writer is half-way through.
-bool CopyFileWhole(const QString &from, const QString &to)
+// under a shared lock, so no writer is half-way through. 0 when it was made,
+// else the system's error number of the step that failed (ENOSPC: no room).
+int CopyFileWhole(const QString &from, const QString &to)
 {
     const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
-    bool copied = false;
+    int error = EIO;
     try {
         auto conn = db::Connection::Open(from);
         {
             const db::ReadScope read(*conn);
-            copied = QFile::copy(from, part);
+            error = CopyFileContent(from, part);
         }
         conn->Close();
     } catch (const std::exception &) {
-        copied = false;
+        error = error == 0 ? EIO : error;
     }
-    if (!copied || !KeepsOwnership(part, from) || !SyncPath(part, false) || !RenameFile(part, to)) {
+    if (error == 0 && !KeepsOwnership(part, from))
+        error = EPERM;
+    if (error == 0)
+        error = SyncToDisk(part);
+    if (error == 0)
+        error = RenameFile(part, to);
+    if (error != 0)
         QFile::remove(part);
-        return false;
-    }
-    return true;
-}
-
-QString BackupCopyOf(const QString &dbPath)
-{
-    const QFileInfo info(dbPath);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_bak.mdb");
+    return error;
 }
 
 // Worth rewriting the file when at least a quarter of its pages are free;
@@ -639,11 +631,20 @@ bool CompactDatabase(const QString &path, bool *damaged)
     const db::ActionDeadline action;
     const QString target = QFileInfo(path).canonicalFilePath();
     bool foundDamage = false;
+    // The copy of the file as it was was written (whether the file was
+    // compacted or not); a write found no room on the disk. The user is told
+    // when the room was missing for the copy, never only for the compaction.
+    bool copied = false;
+    bool noRoom = false;
     const auto result = [&](bool replaced) {
         if (damaged)
             *damaged = foundDamage;
         if (foundDamage)
             ReportDamagedDatabase(target);
+        else if (noRoom && !copied)
+            NoteShutdownCopyWithoutRoom(target);
+        if (copied)
+            ClearShutdownCopyWithoutRoom(target);
         return replaced;
     };
     if (target.isEmpty() || target != s_openedPath)
@@ -658,12 +659,24 @@ bool CompactDatabase(const QString &path, bool *damaged)
     // The copy of the file as it was waits beside the last sound one until
     // the next start has checked it.
     const QString unchecked = BackupCopyOf(target) + QStringLiteral(".new");
+    // A write that failed: its error number tells whether for lack of room.
+    const auto failed = [&](int error, const char *what) {
+        noRoom = IsNoRoom(error);
+        throw db::DbError(0, QString::fromLatin1(what));
+    };
+    const auto copyAsItWas = [&] {
+        if (const int error = StepFault(CompactStep::Backup); error != 0)
+            failed(error, "The backup copy can't be written.");
+        if (const int error = CopyFileWhole(target, unchecked); error != 0)
+            failed(error, "The backup copy can't be written.");
+        copied = true;
+    };
 
     // The copies' page caches are freed with their connections: handed back too.
     const FreedMemoryReturn giveBack;
     bool replaced = false;
     try {
-        if (!StepAllowed(CompactStep::Lock) || !AcquireExclusiveLock(target))
+        if (StepFault(CompactStep::Lock) != 0 || !AcquireExclusiveLock(target))
             throw db::DbError(0, QStringLiteral("Another program uses the database."));
         // A journal beside the file is an unfinished write that the next
         // open must roll back; the copy must not leave it behind.
@@ -674,30 +687,29 @@ bool CompactDatabase(const QString &path, bool *damaged)
         if (!CompactionDue(target)) {
             // Nothing worth returning: only the copy of the file as it was
             // before this shutdown is made; the file itself stays as it is.
-            if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, unchecked))
-                throw db::DbError(0, QStringLiteral("The backup copy can't be written."));
+            copyAsItWas();
             ReleaseDatabaseLock();
             return result(true);
         }
         if (QFileInfo::exists(tmp) && !QFile::remove(tmp))
             throw db::DbError(0, QStringLiteral("The old temporary copy can't be removed."));
-        if (!StepAllowed(CompactStep::Vacuum))
-            throw db::DbError(0, QStringLiteral("Compaction failed."));
+        if (const int error = StepFault(CompactStep::Vacuum); error != 0)
+            failed(error, "Compaction failed.");
         try {
             auto conn = db::Connection::Open(target);
             conn->Execute(QStringLiteral("VACUUM INTO ") + db::SqlText(tmp));
             conn->Close();
         } catch (const db::DbError &e) {
             foundDamage = SqliteDamage(e.code());
+            noRoom = IsNoRoom(e.code(), true);
             throw;
         }
-        if (!StepAllowed(CompactStep::Check) || !FileIsSound(tmp)) {
+        if (StepFault(CompactStep::Check) != 0 || !FileIsSound(tmp)) {
             // What the database itself gave is damaged: so is the database.
             foundDamage = true;
             throw db::DbError(0, QStringLiteral("The compacted copy is damaged."));
         }
-        if (!StepAllowed(CompactStep::Backup) || !CopyFileWhole(target, unchecked))
-            throw db::DbError(0, QStringLiteral("The backup copy can't be written."));
+        copyAsItWas();
         // The new file keeps the old one's group and permissions (and its
         // owner where this user may give it), or the database stays as it is:
         // in a folder shared by a group, a file of this user's own group
@@ -707,9 +719,14 @@ bool CompactDatabase(const QString &path, bool *damaged)
                      qUtf8Printable(QDir::toNativeSeparators(target)));
             throw db::DbError(0, QStringLiteral("The ownership can't be kept."));
         }
-        if (!StepAllowed(CompactStep::Replace) || !SyncPath(tmp, false) || !RenameFile(tmp, target))
-            throw db::DbError(0, QStringLiteral("The database can't be replaced."));
-        SyncPath(info.absolutePath(), true);
+        int error = StepFault(CompactStep::Replace);
+        if (error == 0)
+            error = SyncToDisk(tmp);
+        if (error == 0)
+            error = RenameFile(tmp, target);
+        if (error != 0)
+            failed(error, "The database can't be replaced.");
+        SyncToDisk(info.absolutePath());
         replaced = true;
     } catch (const std::exception &) {
         QFile::remove(tmp);
@@ -722,26 +739,6 @@ void ReportDamagedDatabase(const QString &path)
 {
     ReportError(GetText(1432), GetText(1433, QDir::toNativeSeparators(path),
                                        QDir::toNativeSeparators(BackupCopyOf(path))));
-}
-
-ShutdownCopy CheckShutdownCopy(const QString &path)
-{
-    const QString bak = BackupCopyOf(path);
-    // Taken first under a name of this program's own, so a copy another
-    // workstation's shutdown writes meanwhile waits for the next start.
-    const QString checking = bak + QStringLiteral(".check-") + QString::number(QCoreApplication::applicationPid());
-    if (!RenameFile(bak + QStringLiteral(".new"), checking))
-        return ShutdownCopy::None;
-    if (!FileIsSound(checking)) {
-        QFile::remove(checking);
-        return ShutdownCopy::Damaged;
-    }
-    if (!RenameFile(checking, bak)) {
-        QFile::remove(checking);
-        return ShutdownCopy::None;
-    }
-    SyncPath(QFileInfo(bak).absolutePath(), true);
-    return ShutdownCopy::Sound;
 }
 
 void SetCompactFaultHook(std::function<bool(CompactStep)> hook)

@@ -7,6 +7,7 @@
 // OpenDatabase until it ends; the compaction replaces the file only while it
 // holds that lock alone.
 
+#include "core/lib/shutdowncopy.h"
 #include "platform/db/programqueries.h"
 #include "platform/db/recordset.h"
 
@@ -133,7 +134,11 @@ QStringList AutoDeleteStatements(double cutoff);
 // The copy of the file as it was is left as "<name>_bak.mdb.new" for the
 // next start to check (CheckShutdownCopy): the last sound "<name>_bak.mdb"
 // stays until then. When the compaction finds the database damaged, *damaged
-// is set and the user is told (ReportDamagedDatabase). Waits for another
+// is set and the user is told (ReportDamagedDatabase). When the copy finds no
+// room on the disk, the user is told so with the date of the last sound copy,
+// and every start tells it again until a copy has room
+// (NoteShutdownCopyWithoutRoom); a compaction skipped because another
+// program holds the lock stays silent. Waits for another
 // workstation's lock as one action does (db::ActionDeadline), then gives up
 // with the file as it is.
 bool CompactDatabase(const QString &path, bool *damaged = nullptr);
@@ -142,17 +147,11 @@ bool CompactDatabase(const QString &path, bool *damaged = nullptr);
 // the last sound copy "<name>_bak.mdb" in its place or restore a backup.
 void ReportDamagedDatabase(const QString &path);
 
-// The copy the last shutdown left ("<name>_bak.mdb.new"), checked by SQLite's
-// quick check (seconds on a large file, so after the main window shows and
-// off its thread): Sound, it has replaced "<name>_bak.mdb"; Damaged, it is
-// removed and the last sound copy stays; None when there was none.
-enum class ShutdownCopy { None, Sound, Damaged };
-ShutdownCopy CheckShutdownCopy(const QString &path);
-
 // The steps of the compaction, for tests that make one of them fail.
 enum class CompactStep { Lock, Vacuum, Check, Backup, Replace };
-// A hook asked before each step; returning false fails that step. An empty
-// hook removes it.
+// A hook asked before each step; returning false fails that step, with the
+// system error number the hook left in errno as its cause (ENOSPC: no room
+// on the disk). An empty hook removes it.
 void SetCompactFaultHook(std::function<bool(CompactStep)> hook);
 
 } // namespace vlt

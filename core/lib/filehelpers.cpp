@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +237,71 @@ bool KeepOwnership(int fd, const QString &original)
     }
     // After the owner: a change of owner may clear the set-id bits.
     return ::fchmod(fd, was.st_mode & 07777) == 0;
+}
+
+int CopyFileContent(const QString &from, const QString &to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    struct stat st {};
+    if (::fstat(in, &st) != 0)
+        error = errno;
+    // In the kernel where it can; through a buffer where the file systems
+    // don't let it.
+    off_t offset = 0;
+    bool buffered = false;
+    while (error == 0 && offset < st.st_size && !buffered) {
+        const ssize_t sent = ::sendfile(out, in, &offset, size_t(st.st_size - offset));
+        if (sent < 0 && (errno == EINVAL || errno == ENOSYS) && offset == 0)
+            buffered = true;
+        else if (sent < 0 && errno != EINTR)
+            error = errno;
+        else if (sent == 0)
+            break;   // the file ended early: copied as it is now
+    }
+    if (buffered) {
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                error = got < 0 ? errno : 0;
+                break;
+            }
+            for (ssize_t written = 0; written < got && error == 0;) {
+                const ssize_t put = ::write(out, buffer.constData() + written, size_t(got - written));
+                if (put < 0 && errno != EINTR)
+                    error = errno;
+                else if (put > 0)
+                    written += put;
+            }
+            if (error != 0)
+                break;
+        }
+    }
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    ::close(in);
+    return error;
+}
+
+int SyncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
 }
 
 } // namespace vlt

@@ -59,4 +59,15 @@ QString ReadTextFile(const QString &path);
 // when this user can't give them (a group it isn't in).
 bool KeepOwnership(int fd, const QString &original);
 
+// Copies the content of the file from into a new file to (replacing one
+// there; readable and writable by this user alone until its owner and
+// permissions are set). 0 when done, else the system's error number of the
+// step that failed (ENOSPC: the disk has no room for it).
+int CopyFileContent(const QString &from, const QString &to);
+
+// Writes what the system holds of the file or folder at path to the disk
+// (a folder: its entries, after a file in it was renamed). 0 when done, else
+// the system's error number (ENOSPC: the disk has no room for it).
+int SyncToDisk(const QString &path);
+
 } // namespace vlt

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace vlt {
 
 namespace {
@@ -49,6 +51,50 @@ bool Narrows(const QString &folded, const QString &joiner)
            && !folded.contains(joiner, Qt::CaseInsensitive);
 }
 
+// The reservations' keys and their number.
+struct KeyRange
+{
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 total = 0;
+};
+
+KeyRange ReadKeyRange(db::Connection &connection)
+{
+    auto range = connection.OpenRecordset(
+        QStringLiteral("SELECT Min(ReservationID), Max(ReservationID), Count(*) FROM tbl_Reservations"));
+    return {range->Field(0).toInteger(), range->Field(1).toInteger(), range->Field(2).toInteger()};
+}
+
+// The index filled from every reservation. With progress, part by part in
+// the order of the keys as they were read before: each part is told as it is
+// in. The first and the last part are open at their ends, so keys saved
+// meanwhile outside that range are taken in too.
+void FillSearchIndex(db::Connection &connection, const SearchIndexProgress &progress, const KeyRange &keys)
+{
+    const QString fill = QStringLiteral("INSERT INTO ") + Table + FoldedColumns;
+    if (!progress) {
+        connection.Execute(fill);
+        return;
+    }
+    // Parts of a few hundred milliseconds on a large file.
+    constexpr qint64 kParts = 200;
+    const qint64 keysPerPart = std::max<qint64>(1, (keys.last - keys.first) / kParts + 1);
+    const qint64 parts = (keys.last - keys.first) / keysPerPart + 1;
+    qint64 done = 0;
+    for (qint64 part = 0; part < parts; ++part) {
+        const qint64 from = keys.first + part * keysPerPart;
+        QStringList bounds;
+        if (part > 0)
+            bounds << QStringLiteral("ReservationID>=%1").arg(from);
+        if (part < parts - 1)
+            bounds << QStringLiteral("ReservationID<%1").arg(from + keysPerPart);
+        const QString where = bounds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + bounds.join(QStringLiteral(" AND "));
+        done += connection.Execute(fill + where);
+        progress(done, std::max(done, keys.total));
+    }
+}
+
 } // namespace
 
 bool HasSearchIndex(db::Connection &connection)
@@ -66,8 +112,15 @@ void SetSearchIndexAside(db::Connection &connection)
     connection.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + Pending);
 }
 
-void BuildSearchIndex(db::Connection &connection)
+void BuildSearchIndex(db::Connection &connection, const SearchIndexProgress &progress)
 {
+    // Told before anything else is done (counting them takes a moment on a
+    // large file), so it shows at once.
+    if (progress)
+        progress(0, -1);
+    const KeyRange keys = progress ? ReadKeyRange(connection) : KeyRange();
+    if (progress)
+        progress(0, keys.total);
     db::TransactionScope scope(connection);
     SetSearchIndexAside(connection);
     // Trigrams of the folded texts, matched exactly (they are folded already);
@@ -75,7 +128,7 @@ void BuildSearchIndex(db::Connection &connection)
     connection.Execute(QStringLiteral("CREATE VIRTUAL TABLE ") + Table
                        + QStringLiteral(" USING fts5(ListClient, ListState, Prefs, "
                                         "tokenize='trigram case_sensitive 1', columnsize=0)"));
-    connection.Execute(QStringLiteral("INSERT INTO ") + Table + FoldedColumns);
+    FillSearchIndex(connection, progress, keys);
     connection.Execute(QStringLiteral("CREATE TABLE ") + Pending
                        + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY)"));
     for (const auto &trigger : kTriggers)
@@ -101,11 +154,11 @@ void CatchUpSearchIndex(db::Connection &connection)
     scope.Commit();
 }
 
-void EnsureSearchIndex()
+void EnsureSearchIndex(const SearchIndexProgress &progress)
 {
     db::Connection &connection = *RequireConnection();
     if (!HasSearchIndex(connection))
-        BuildSearchIndex(connection);
+        BuildSearchIndex(connection, progress);
     else
         CatchUpSearchIndex(connection);
 }

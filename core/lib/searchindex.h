@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vlt {
 
 namespace db {
@@ -23,10 +25,16 @@ inline constexpr char16_t SearchPendingTable[] = u"tbl_ReservationsSearchPending
 // True when the file holds the index.
 bool HasSearchIndex(db::Connection &connection);
 
+// How far a build of the index has come: the reservations taken in and their
+// number; first 0 of -1 (not counted yet) before anything is done, then 0 of
+// their number before the first is taken in.
+using SearchIndexProgress = std::function<void(qint64 done, qint64 total)>;
+
 // Adds the index to a file made without it, filled from every reservation
-// (one pass, in one transaction); when it is there, catches it up with the
-// reservations saved or deleted since. Throws the database's error.
-void EnsureSearchIndex();
+// (in one transaction; told to progress part by part, when given); when it is
+// there, catches it up with the reservations saved or deleted since. Throws
+// the database's error.
+void EnsureSearchIndex(const SearchIndexProgress &progress = {});
 // The index takes in the noted reservations (in one transaction).
 void CatchUpSearchIndex(db::Connection &connection);
 
@@ -36,7 +44,7 @@ void CatchUpSearchIndex(db::Connection &connection);
 // built again (fills it once from the restored rows). A backup never reads or
 // writes it. Both throw the database's error.
 void SetSearchIndexAside(db::Connection &connection);
-void BuildSearchIndex(db::Connection &connection);
+void BuildSearchIndex(db::Connection &connection, const SearchIndexProgress &progress = {});
 
 // The condition that narrows a reservation search for searchText to the rows
 // the index names, for the reservations' list views (ReservationID, ListPersons):

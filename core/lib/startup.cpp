@@ -29,6 +29,7 @@ namespace vlt {
 namespace {
 
 FatalMessageHandler s_fatal;
+StartProgressHandler s_progress;
 ProcessStarter s_starter;
 WaitingProcessStarter s_waitingStarter;
 
@@ -116,6 +117,11 @@ FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler)
     return std::exchange(s_fatal, std::move(handler));
 }
 
+StartProgressHandler SetStartProgressHandler(StartProgressHandler handler)
+{
+    return std::exchange(s_progress, std::move(handler));
+}
+
 ProcessStarter SetProcessStarter(ProcessStarter starter)
 {
     return std::exchange(s_starter, std::move(starter));
@@ -185,7 +191,7 @@ bool InitApplication()
     Step("lookup rows", [] { WriteLookupRows(); });
     Step("guest information", [] { TranslateDeliveredGuestInfo(); });
     Step("length index", [] { EnsureLengthIndex(); });
-    Step("search index", [] { EnsureSearchIndex(); });
+    Step("search index", [] { EnsureSearchIndex(s_progress); });
     return true;
 }
 

@@ -28,6 +28,15 @@ using FatalMessageHandler = std::function<void(FatalBox box, const QString &titl
 // goes through ReportError.
 FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler);
 
+// How a start shows a one-time step of many seconds (the search index that a
+// file of an earlier version lacks) while it runs: called with the
+// reservations done and their number, first 0 of them before the step
+// begins (of -1 while they are not counted yet). The program shows a window
+// until the start ends; without a handler nothing is shown. Returns the
+// previous one.
+using StartProgressHandler = std::function<void(qint64 done, qint64 total)>;
+StartProgressHandler SetStartProgressHandler(StartProgressHandler handler);
+
 // Steps 1 to 7 of the start: empty closed-day caches, the working date today,
 // AppClosing off, the settings file path, the database, InitApplication and
 // the current user's name (text 6). From the working date on, a step that

@@ -487,6 +487,10 @@ void frm_Main::CloseVLT()
     // workstation's lock no longer than one action may.
     const db::ActionDeadline action;
 
+    // Nothing in the background holds the shutdown up.
+    if (s_parts.stopBackgroundWork)
+        s_parts.stopBackgroundWork();
+
     GlobalState &g = G();
     g.AppClosing = true;
     hide();

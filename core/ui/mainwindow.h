@@ -85,6 +85,9 @@ struct MainWindowParts
     std::function<void(QWidget *owner)> settingsMenu;
     // The lock: the login in its OK-only mode over a backdrop, modeless.
     std::function<void(QWidget *owner)> lockProgram;
+    // Stops the work the program does in the background (the check of the
+    // last shutdown's copy): the shutdown asks first and never waits for it.
+    std::function<void()> stopBackgroundWork;
 };
 // Installs the parts and returns the previous ones.
 MainWindowParts SetMainWindowParts(MainWindowParts parts);
@@ -134,9 +137,10 @@ public:
     // The logo and the page and search buttons' pictures from the language's
     // picture folder; a picture that can't be read stays as it was.
     void LoadGFXs();
-    // The shutdown: restores the display, deletes old reservations, unloads
-    // every other form, closes and compacts the database and ends the
-    // program. It runs once; later calls (a form closed inside it) return.
+    // The shutdown: stops the background work, restores the display,
+    // deletes old reservations, unloads every other form, closes and compacts
+    // the database and ends the program. It runs once; later calls (a form
+    // closed inside it) return.
     void CloseVLT();
 
     // The display mode read at load; 0 when it couldn't be read.

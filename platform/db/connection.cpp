@@ -240,8 +240,14 @@ int Connection::OnTrace(unsigned event, void *self, void *statement, void * /*de
     return 0;
 }
 
-void Connection::QuickCheck()
+void Connection::QuickCheck(std::stop_token stop)
 {
+    sqlite3 *db = Handle();
+    // The check is one long step of SQLite's: a stop interrupts it from the
+    // thread that asks for it.
+    const std::stop_callback interrupt(stop, [db] { sqlite3_interrupt(db); });
+    if (stop.stop_requested())
+        throw DbError(SQLITE_INTERRUPT, QStringLiteral("The check was stopped."));
     Statement st = Prepare("PRAGMA quick_check");
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW)

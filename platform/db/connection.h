@@ -27,6 +27,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 namespace vlt {
@@ -82,8 +83,9 @@ public:
     // Reads the whole file and throws DbError (SQLITE_CORRUPT, with SQLite's
     // first finding) when it is damaged. Its time grows with the file: for
     // where a damage must not spread (a restore, a file about to replace the
-    // database), never at every open.
-    void QuickCheck();
+    // database), never at every open. A stop asked for on stop (from any
+    // thread) ends it within moments with DbError (SQLITE_INTERRUPT).
+    void QuickCheck(std::stop_token stop = {});
 
     // Prepares one statement with ? marks to be run many times with values
     // bound to them, for many rows of one shape: the values never become SQL

@@ -50,6 +50,26 @@ int DbError::CodeOfRecent(const QString &description)
     return 0;
 }
 
+namespace {
+
+// Whether the words stand at from in text as a clause of their own that ends
+// a sentence ("can't be saved: <words>", "… (<words>)"), not as part of a
+// longer sentence that only begins with them ("the file is not a database of
+// this program" is not SQLite's "file is not a database").
+bool StandsAlone(const QString &text, qsizetype from, qsizetype length)
+{
+    if (from > 0 && text.at(from - 1).isLetterOrNumber())
+        return false;
+    const qsizetype end = from + length;
+    if (end == text.size())
+        return true;
+    const QChar next = text.at(end);
+    return next == QLatin1Char('\n') || next == QLatin1Char('.') || next == QLatin1Char(')')
+           || next == QLatin1Char('!') || next == QLatin1Char('?');
+}
+
+} // namespace
+
 int DbError::CodeOfRecentWithin(const QString &text, QString *description)
 {
     if (text.isEmpty())
@@ -58,7 +78,11 @@ int DbError::CodeOfRecentWithin(const QString &text, QString *description)
     QMutexLocker locker(&r.lock);
     for (size_t i = 0; i < kRecent && i < r.next; ++i) {
         const auto &[code, known] = r.errors[(r.next - 1 - i) % kRecent];
-        if (!known.isEmpty() && text.contains(known)) {
+        if (known.isEmpty())
+            continue;
+        for (qsizetype at = text.indexOf(known); at >= 0; at = text.indexOf(known, at + 1)) {
+            if (!StandsAlone(text, at, known.size()))
+                continue;
             if (description)
                 *description = known;
             return code;

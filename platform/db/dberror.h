@@ -36,8 +36,10 @@ public:
     // texts wherever it was passed on; 0 when none of the last few had it.
     static int CodeOfRecent(const QString &description);
     // The code of the newest recent error whose description stands within
-    // text (a message made around it), that description in *description;
-    // 0 when none does.
+    // text as a clause of its own that ends a sentence (a message made around
+    // it: "… can't be saved: <description>"), that description in
+    // *description; 0 when none does. Words of a longer sentence that only
+    // begin like a description are the program's own, not the database's.
     static int CodeOfRecentWithin(const QString &text, QString *description);
 
     int code() const { return m_code; }

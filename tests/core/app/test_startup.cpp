@@ -1,16 +1,20 @@
 // Starts the built program on a copy of the program folder and reads what it
 // tells, its exit code and what it left in its database.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
 
 #include "core/app/languagetext.h"
 #include "core/app/programfixture.h"
+#include "core/lib/shutdowncopy.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -30,6 +34,14 @@ QString LanguageText(const QString &folder, const QString &language, int number)
                             number);
 }
 
+QByteArray FileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
 } // namespace
 
 class TestProgramStart : public QObject
@@ -40,6 +52,7 @@ class TestProgramStart : public QObject
 
     QString Folder() const { return m_dir.filePath(QStringLiteral("program")); }
     QString DbFile() const { return QDir(Folder()).filePath(QStringLiteral("Data/data.mdb")); }
+    QString BakFile() const { return QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb")); }
 
     bool Execute(const QString &sql)
     {
@@ -67,10 +80,16 @@ class TestProgramStart : public QObject
     }
 
     // Starts the program; with quitAfterMs it quits through its quit button
-    // that long after its main window showed.
-    void Launch(QProcess &program, int quitAfterMs)
+    // that long after its main window showed. A language (LANG) given is the
+    // system's.
+    void Launch(QProcess &program, int quitAfterMs, const QString &lang = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!lang.isEmpty()) {
+            env.insert(QStringLiteral("LANG"), lang);
+            env.remove(QStringLiteral("LC_ALL"));
+            env.remove(QStringLiteral("LC_MESSAGES"));
+        }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VLT_TEST_MODE"), QStringLiteral("1"));
         env.insert(QStringLiteral("VLT_QUIT_AFTER_MS"), QString::number(quitAfterMs));
@@ -79,10 +98,10 @@ class TestProgramStart : public QObject
         program.start(QDir(Folder()).filePath(QStringLiteral("vorlanta")), {});
     }
 
-    Run Start()
+    Run Start(const QString &lang = QString(), int quitAfterMs = 0)
     {
         QProcess program;
-        Launch(program, 0);
+        Launch(program, quitAfterMs, lang);
         return Finish(program);
     }
 
@@ -121,31 +140,53 @@ private slots:
     void refusedStart_data()
     {
         QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("lang");   // the system's language; empty: the tests' German
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no database") << "missing" << 2 << "Datenbank nicht gefunden"
-                                     << "Die Datenbank 'data.mdb' konnte nicht gefunden werden!";
+        QTest::addColumn<QString>("cause");
+        const QString de;
+        QTest::newRow("no database") << "missing" << de << 2 << "Datenbank nicht gefunden"
+                                     << "Die Datenbank 'data.mdb' konnte nicht gefunden werden!" << "";
         // A damaged file is named, with the reason, in the system's language.
-        QTest::newRow("not a database") << "garbage" << 3 << "Datenbankfehler" << "Die Datenbank ";
-        QTest::newRow("0 bytes") << "empty" << 3 << "Datenbankfehler" << "Die Datei ";
+        QTest::newRow("not a database") << "garbage" << de << 3 << "Datenbankfehler" << "Die Datenbank " << "";
+        QTest::newRow("0 bytes") << "empty" << de << 3 << "Datenbankfehler" << "Die Datei " << "";
+        // A file of text is no database of this program, in a whole sentence
+        // (not a damaged one), whatever the language.
+        QTest::newRow("a text file") << "text" << de << 3 << "Datenbankfehler" << "Die Datenbank "
+                                     << "kann nicht geöffnet werden: die Datei ist keine Datenbank dieses Programms";
+        QTest::newRow("a text file, English system")
+            << "text" << "en_US.UTF-8" << 3 << "Database error" << "The database "
+            << "can't be opened: the file is not a database of this program";
         // Something else at the path is named as it is, never "not found".
-        QTest::newRow("a folder") << "folder" << 3 << "Datenbankfehler" << "Die Datenbank ";
-        QTest::newRow("a link loop") << "loop" << 3 << "Datenbankfehler" << "Die Datenbank ";
-        QTest::newRow("no language file") << "languages" << 4 << "Fehler" << "Keine Sprachdatei gefunden!";
+        QTest::newRow("a folder") << "folder" << de << 3 << "Datenbankfehler" << "Die Datenbank "
+                                  << "der Pfad ist ein Ordner, keine Datei";
+        QTest::newRow("a link loop") << "loop" << de << 3 << "Datenbankfehler" << "Die Datenbank " << "Link-Schleife";
+        QTest::newRow("a link to nothing") << "dangling" << de << 3 << "Datenbankfehler" << "Die Datenbank "
+                                           << "der Pfad ist eine Verknüpfung auf ";
+        QTest::newRow("no language file") << "languages" << de << 4 << "Fehler" << "Keine Sprachdatei gefunden!" << "";
     }
     void refusedStart()
     {
         QFETCH(QString, damage);
+        QFETCH(QString, lang);
         QFETCH(int, exitCode);
         QFETCH(QString, title);
         QFETCH(QString, message);
+        QFETCH(QString, cause);
         if (damage == QLatin1String("missing")) {
             QVERIFY(QFile::remove(DbFile()));
         } else if (damage == QLatin1String("garbage")) {
             QFile file(DbFile());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(QByteArray(4096, 'x'));
+        } else if (damage == QLatin1String("text")) {
+            QFile file(DbFile());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("Reservierungen Juni\nMueller 12.06. 18:00 4 Personen\n");
+        } else if (damage == QLatin1String("dangling")) {
+            QVERIFY(QFile::remove(DbFile()));
+            QVERIFY(QFile::link(QDir(Folder()).filePath(QStringLiteral("Data/moved.mdb")), DbFile()));
         } else if (damage == QLatin1String("empty")) {
             QFile file(DbFile());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -162,23 +203,26 @@ private slots:
             while (files.hasNext())
                 QVERIFY(QFile::remove(files.next()));
         }
-        const Run run = Start();
+        const Run run = Start(lang);
         QVERIFY(!run.crashed);
         QCOMPARE(run.exitCode, exitCode);
         const QStringList lines = run.err.split(QLatin1Char('\n'));
         const qsizetype at = lines.indexOf(title);
         QVERIFY2(at >= 0 && at + 1 < lines.size() && lines[at + 1].startsWith(message), qPrintable(run.err));
         const bool refused = damage != QLatin1String("missing") && damage != QLatin1String("languages");
-        QVERIFY2(run.err.contains(refused ? QStringLiteral("Es wurde nichts geändert. Das Programm wird beendet.")
-                                          : QStringLiteral("Bitte Installieren Sie vorlanta erneut.")),
+        const bool english = lang.startsWith(QLatin1String("en"));
+        QVERIFY2(run.err.contains(!refused  ? QStringLiteral("Bitte Installieren Sie vorlanta erneut.")
+                                  : english ? QStringLiteral("Nothing was changed. The program ends.")
+                                            : QStringLiteral("Es wurde nichts geändert. Das Programm wird beendet.")),
                  qPrintable(run.err));
-        const QString cause = damage == QLatin1String("folder") ? QStringLiteral("der Pfad ist ein Ordner, keine Datei")
-                              : damage == QLatin1String("loop") ? QStringLiteral("Link-Schleife")
-                                                                 : QString();
-        QVERIFY2(run.err.contains(cause), qPrintable(run.err));
+        QVERIFY2(lines[at + 1].contains(cause), qPrintable(run.err));
+        // What the program names is never called damaged.
+        if (!cause.isEmpty())
+            QVERIFY2(!run.err.contains(english ? QStringLiteral("damaged") : QStringLiteral("beschädigt")),
+                     qPrintable(run.err));
         if (damage == QLatin1String("folder"))
             QVERIFY(QDir(DbFile()).removeRecursively());
-        if (damage == QLatin1String("loop"))
+        if (damage == QLatin1String("loop") || damage == QLatin1String("dangling"))
             QVERIFY(QFile::remove(DbFile()));
         QVERIFY(!run.err.contains(QStringLiteral("main window shown")));
     }
@@ -218,6 +262,67 @@ private slots:
         const Run again = Start();
         QCOMPARE(again.exitCode, 0);
         QVERIFY2(QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb"))), qPrintable(again.err));
+    }
+
+    // The quit never waits for the start's check of the last shutdown's copy
+    // (seconds on a large file): asked while the check runs, it stops the
+    // check, nothing stays under the check's name, and the copy this quit
+    // made waits for the next start.
+    void quitStopsTheCopyCheck()
+    {
+        const QString waiting = BakFile() + QStringLiteral(".new");
+        {
+            QFile empty(waiting);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        auto copy = vlt::db::Connection::Open(waiting);
+        copy->Execute(QStringLiteral("CREATE TABLE t (i INTEGER, v TEXT)"));
+        copy->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+                                     "INSERT INTO t SELECT i, printf('%08d%.200c', i * 7919 % 400000, 'x') FROM n"));
+        copy->Execute(QStringLiteral("CREATE INDEX ix_t ON t (v)"));
+        copy->Close();
+        QProcess program;
+        Launch(program, 600000);
+        QVERIFY(program.waitForStarted());
+        const QString checking = vlt::ShutdownCopyCheckName(DbFile(), program.processId());
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(checking) && waited.elapsed() < 60000 && program.state() == QProcess::Running)
+            QThread::msleep(2);
+        QVERIFY2(QFileInfo::exists(checking), "the check did not begin");
+        // The quit from outside, as at a logout: through the one shutdown.
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        const Run run = Finish(program);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 0);
+        // Never checked to its end: no last sound copy came of it.
+        QVERIFY(!QFileInfo::exists(BakFile()));
+        QCOMPARE(QDir(Folder()).entryList({QStringLiteral("data_bak.mdb.check-*")}, QDir::Files), QStringList());
+        // The copy waiting now is this quit's, of the database as it was.
+        auto checked = vlt::db::Connection::Open(waiting);
+        QCOMPARE(checked->OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_Settings"))->Field(0).toText(),
+                 QStringLiteral("1"));
+        checked->Close();
+    }
+
+    // A check's copy that a process of this host left when it was killed in
+    // the middle of its check is taken over by the next start: it becomes the
+    // last sound copy, and nothing stays beside the database.
+    void leftCheckTakenOver()
+    {
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 pid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QString left = vlt::ShutdownCopyCheckName(DbFile(), pid);
+        QVERIFY(QFile::copy(DbFile(), left));
+        const QByteArray copy = FileHash(left);
+        // Quit once the check has had its time.
+        const Run run = Start(QString(), 3000);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(FileHash(BakFile()), copy);
+        QCOMPARE(QDir(Folder()).entryList({QStringLiteral("data_bak.mdb.check-*")}, QDir::Files), QStringList());
     }
 
     // Ended from outside, the program still shuts down the one way it has.

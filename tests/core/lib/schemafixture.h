@@ -9,6 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/reportfixture.h"
@@ -97,6 +101,27 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     bool m_ok = false;
+};
+
+// Holds "<database>.lock" as another running program does.
+struct OtherInstance
+{
+    int fd = -1;
+    explicit OtherInstance(const QString &dbPath)
+    {
+        fd = ::open(QFile::encodeName(dbPath + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
+        if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~OtherInstance()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OtherInstance(const OtherInstance &) = delete;
+    OtherInstance &operator=(const OtherInstance &) = delete;
 };
 
 } // namespace fixture

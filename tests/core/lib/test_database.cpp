@@ -42,42 +42,25 @@ int Count(const QString &sql)
     return int(rs->Field(0).toInteger());
 }
 
-// Holds "<database>.lock" as another running program does.
-struct OtherInstance
-{
-    int fd = -1;
-    explicit OtherInstance(const QString &dbPath)
-    {
-        fd = ::open(QFile::encodeName(dbPath + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
-        if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    ~OtherInstance()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // While it lives, the files of this thread are opened as a user without
 // rights of their own would open them (the superuser's file rights are given
-// up for the thread), with readOnly not writable and writable open to all.
+// up for the thread), with readOnly not writable (or of the given mode, such
+// as 0 for unreadable) and writable open to all.
 struct ReadOnlyFor
 {
     QString readOnly;
     QString writable;
     QString top;
     bool asOther = false;
-    ReadOnlyFor(const QString &readOnlyPath, const QString &writablePath, const QString &topFolder)
+    ReadOnlyFor(const QString &readOnlyPath, const QString &writablePath, const QString &topFolder, int mode = -1)
         : readOnly(readOnlyPath), writable(writablePath), top(topFolder)
     {
         if (readOnly.isEmpty())
             return;
         // Another user reaches the test's folder, but writes only where all may.
         ::chmod(QFile::encodeName(top).constData(), 0755);
-        ::chmod(QFile::encodeName(readOnly).constData(), QFileInfo(readOnly).isDir() ? 0555 : 0444);
+        ::chmod(QFile::encodeName(readOnly).constData(),
+                mode >= 0 ? mode_t(mode) : QFileInfo(readOnly).isDir() ? 0555 : 0444);
         if (!writable.isEmpty())
             ::chmod(QFile::encodeName(writable).constData(), 0777);
         asOther = ::geteuid() == 0;
@@ -322,6 +305,61 @@ private slots:
             QVERIFY(QDir(m_db).removeRecursively());
         if (kind == QLatin1String("loop"))
             QVERIFY(QFile::remove(m_db));
+    }
+
+    // What keeps the open from reading the file is named, in the start-up
+    // language, as one whole sentence of the program's own: never called
+    // damaged, never cut where SQLite's English words stood within it.
+    void openFailureNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("cause");   // the text naming it
+        for (const char *language : {"Deutsch", "English"}) {
+            const QByteArray in = QByteArray(", ") + language;
+            QTest::newRow(("a text file" + in).constData()) << language << "text" << 1438;
+            QTest::newRow(("no read permission" + in).constData()) << language << "unreadable" << 1577;
+            QTest::newRow(("a link to nothing" + in).constData()) << language << "dangling" << 1578;
+        }
+    }
+    void openFailureNamesItsCause()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, kind);
+        QFETCH(int, cause);
+        fixture::CloseDatabase();
+        vlt::ReleaseDatabaseLock();
+        QFile::remove(m_db);
+        const QString target = m_dir.filePath(QStringLiteral("Data/moved.mdb"));
+        if (kind == QLatin1String("text")) {
+            QFile f(m_db);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Reservierungen Juni\nMüller 12.06. 18:00 4 Personen\nBerg 13.06. 19:30 2 Personen\n");
+        } else if (kind == QLatin1String("unreadable")) {
+            QVERIFY(fixture::MakeDatabase(m_db));
+        } else {
+            QVERIFY(QFile::link(target, m_db));
+        }
+        vlt::LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language"));
+        vlt::BuildTextTable();
+        const QString title = vlt::GetText(1206);
+        const QString expected = vlt::GetText(
+            1211, QDir::toNativeSeparators(m_db),
+            vlt::GetText(cause, QDir::toNativeSeparators(target)));
+
+        fixture::Reports reports;
+        {
+            const ReadOnlyFor unreadable(kind == QLatin1String("unreadable") ? m_db : QString(),
+                                         m_dir.filePath(QStringLiteral("Data")), m_dir.path(), 0);
+            QVERIFY(!vlt::OpenDatabase());
+        }
+        vlt::LoadLanguageLines(m_dir.filePath(QStringLiteral("language/Deutsch.language")));
+        vlt::BuildTextTable();
+        QFile::remove(m_db);
+        QCOMPARE(reports.entries.size(), 1);
+        QCOMPARE(reports.entries.at(0).title, title);
+        QCOMPARE(reports.entries.at(0).message, expected);
+        QVERIFY(!G().DbConnection);
     }
 
     void openDatabaseWhileAnotherHoldsTheLock()
@@ -823,9 +861,9 @@ private slots:
             QVERIFY(fixture::MakeDatabase(target));
         }
         const QByteArray before = FileHash(target);
-        std::unique_ptr<OtherInstance> other;
+        std::unique_ptr<fixture::OtherInstance> other;
         if (cause == QLatin1String("instance")) {
-            other = std::make_unique<OtherInstance>(m_db);
+            other = std::make_unique<fixture::OtherInstance>(m_db);
             QVERIFY(other->fd >= 0);
         }
         const QString journal = m_db + QStringLiteral("-journal");

@@ -130,6 +130,10 @@ private slots:
         // In brackets it is already the detail of the program's own words.
         const QString bracketed = QStringLiteral("Versuchen Sie es noch einmal. (") + description + QLatin1Char(')');
         QCOMPARE(UserErrorMessage(bracketed), bracketed);
+        // Words of a longer sentence of the program's own that only begin
+        // like the database's are left as they stand.
+        const QString longer = QStringLiteral("Die Datei: ") + description + QStringLiteral(" dieses Programms");
+        QCOMPARE(UserErrorMessage(longer), longer);
         // Within a sentence of the program's own.
         QCOMPARE(UserErrorMessage(QStringLiteral("Datensatz 2 kann nicht gespeichert werden: ") + description
                                   + QStringLiteral("\n\n") + GetText(910)),

@@ -256,6 +256,40 @@ private slots:
         QVERIFY2(scan == scans, qPrintable(plan.join(QLatin1Char('\n'))));
     }
 
+    // Built part by part, as a start shows its progress, the index holds
+    // exactly what one pass puts in it, over keys with gaps, and keys saved
+    // by another workstation after the start read the range of keys (beyond
+    // both its ends); every part is told, from none of the reservations to
+    // all of them.
+    void builtInParts()
+    {
+        db::Connection &c = *G().DbConnection;
+        const QString content = QStringLiteral(
+            "SELECT rowid, ListClient, ListState, Prefs FROM tbl_ReservationsSearch ORDER BY rowid");
+        const qint64 before =
+            OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_Reservations"))->Field(0).toInteger();
+        db::TransactionScope scope(c);
+        QList<QPair<qint64, qint64>> told;
+        BuildSearchIndex(c, [&](qint64 done, qint64 total) {
+            if (told.isEmpty()) {
+                AddReservations(0, 1);
+                AddReservations(900001, 1);
+            }
+            told.append({done, total});
+        });
+        const QStringList parts = fixture::RowTexts(content);
+        BuildSearchIndex(c);
+        QCOMPARE(parts, fixture::RowTexts(content));
+        const qint64 total = before + 2;
+        QCOMPARE(qint64(parts.size()), total);
+        QVERIFY(told.size() > 10);
+        QCOMPARE(told.at(0), qMakePair(qint64(0), qint64(-1)));
+        QCOMPARE(told.at(1), qMakePair(qint64(0), before + 2));
+        QCOMPARE(told.last(), qMakePair(total, total));
+        for (qsizetype i = 2; i < told.size(); ++i)
+            QVERIFY(told[i].first >= told[i - 1].first);
+    }
+
     // The index decides nothing: a row it names falsely is still judged by
     // the search's own condition.
     void conditionStillDecides()

@@ -129,6 +129,45 @@ private slots:
         QVERIFY(m_fatal.isEmpty());
     }
 
+    // A file of an earlier version, without the search index, gets it at the
+    // start, which tells how far it has come, from none of the reservations
+    // to all of them; a start that has nothing of the kind to do tells nothing.
+    void olderFileTellsTheIndexBuild_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("without the index") << true;
+        QTest::newRow("with the index") << false;
+    }
+    void olderFileTellsTheIndexBuild()
+    {
+        QFETCH(bool, older);
+        QVERIFY(Prepare("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO tbl_Reservations (ReservationID, ListClient, BeginDate, EndDate, Active) "
+                        "SELECT i * 3, 'Kunde ' || i, 45000 + i, 45000.1 + i, 1 FROM n;"));
+        if (!older) {
+            QCOMPARE(RunStartSteps(), int(StartupOK));
+            fixture::CloseDatabase();
+            ReleaseDatabaseLock();
+        }
+        QList<QPair<qint64, qint64>> told;
+        SetStartProgressHandler([&told](qint64 done, qint64 total) { told.append({done, total}); });
+        const int started = RunStartSteps();
+        SetStartProgressHandler({});
+        QCOMPARE(started, int(StartupOK));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearch")), QStringLiteral("3000"));
+        if (!older) {
+            QVERIFY(told.isEmpty());
+            return;
+        }
+        // Shown before they are counted, then from none to all of them.
+        QVERIFY(told.size() > 10);
+        QCOMPARE(told.at(0), qMakePair(qint64(0), qint64(-1)));
+        QCOMPARE(told.at(1), qMakePair(qint64(0), qint64(3000)));
+        QCOMPARE(told.last(), qMakePair(qint64(3000), qint64(3000)));
+        for (qsizetype i = 2; i < told.size(); ++i)
+            QVERIFY(told[i].first >= told[i - 1].first && told[i].second == 3000);
+    }
+
     // A language file named with an apostrophe reaches the language list whole.
     void languageNameWithQuote()
     {

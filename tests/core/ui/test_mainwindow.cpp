@@ -497,7 +497,8 @@ private slots:
         QCOMPARE(forms::IsLoaded<FakeAvailability>(), !ends);
     }
 
-    // The shutdown in its order: old reservations deleted, every other form
+    // The shutdown in its order: the work in the background stopped first (it
+    // is never waited for), old reservations deleted, every other form
     // unloaded while the connection is open, the connection closed, the file
     // compacted with its copy beside it, exit code 0; once only.
     void closeVLT()
@@ -515,6 +516,13 @@ private slots:
         G().DbPath = m_dir.filePath(QStringLiteral("elsewhere.mdb"));   // the settings editor chose another file
 
         QStringList seen;
+        MainWindowParts parts = SetMainWindowParts({});
+        parts.stopBackgroundWork = [&] {
+            seen << QStringLiteral("background stopped, shown=%1, rows=%2")
+                        .arg(main.isVisible())
+                        .arg(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Reservations")));
+        };
+        SetMainWindowParts(parts);
         forms::Get<FakeAvailability>().onUnload = [&] {
             seen << QStringLiteral("page unloaded, open=%1, rows=%2")
                         .arg(G().DbConnection->IsOpen())
@@ -535,9 +543,11 @@ private slots:
         main.CloseVLT();
         main.CloseVLT();
         SetProgramEndHandler([this](int code) { m_ends << code; });
+        parts.stopBackgroundWork = {};
+        SetMainWindowParts(parts);
 
-        QCOMPARE(seen, (QStringList{"editor unloaded, closing=1", "page unloaded, open=1, rows=2",
-                                    "end 0, open=0, backup=1, tmp=0"}));
+        QCOMPARE(seen, (QStringList{"background stopped, shown=1, rows=3", "editor unloaded, closing=1",
+                                    "page unloaded, open=1, rows=2", "end 0, open=0, backup=1, tmp=0"}));
         QVERIFY(!main.isVisible());
         QVERIFY(!forms::IsLoaded<FakeEditor>());
         QVERIFY(!QFileInfo::exists(G().DbPath));

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace vlt;
@@ -32,6 +33,8 @@ private slots:
     void openRefuses_data();
     void openRefuses();
     void quickCheckFindsDamage();
+    void quickCheckStops_data();
+    void quickCheckStops();
     void openSetsRollbackJournal();
     void cdateRoundTrip_data();
     void cdateRoundTrip();
@@ -192,6 +195,53 @@ void TestConnection::quickCheckFindsDamage()
     // A sound file passes.
     auto sound = Connection::Open(m_path, 0);
     sound->QuickCheck();
+}
+
+// A stop asked for ends the check, before it began or from another thread
+// while it runs (a file whose check takes far longer than the wait before
+// the stop); the connection checks again afterwards.
+void TestConnection::quickCheckStops_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::newRow("before it began") << false;
+    QTest::newRow("while it runs") << true;
+}
+
+void TestConnection::quickCheckStops()
+{
+    QFETCH(bool, running);
+    const QString path = m_dir.filePath(QStringLiteral("large.db"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_template, path));
+    auto conn = Connection::Open(path, 0);
+    conn->Execute(QStringLiteral("CREATE TABLE t_Large (v TEXT)"));
+    conn->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "INSERT INTO t_Large SELECT printf('%08d%.300c', i * 7919 % 1000003, 'v') FROM n")
+                      .arg(running ? 300000 : 1000));
+    conn->Execute(QStringLiteral("CREATE INDEX ix_Large ON t_Large (v)"));
+    std::stop_source stop;
+    std::thread asker;
+    if (running) {
+        asker = std::thread([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            stop.request_stop();
+        });
+    } else {
+        stop.request_stop();
+    }
+    int code = SQLITE_OK;
+    try {
+        conn->QuickCheck(stop.get_token());
+    } catch (const DbError &e) {
+        code = e.code() & 0xFF;
+    }
+    if (asker.joinable())
+        asker.join();
+    QCOMPARE(code, SQLITE_INTERRUPT);
+    conn->QuickCheck();
+    conn->QuickCheck(std::stop_source().get_token());
+    conn->Close();
+    QFile::remove(path);
 }
 
 void TestConnection::openSetsRollbackJournal()

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Pictures, in German and English, of the window the first start on a file of
+# the previous version shows while it builds the search index once, and of
+# what a start tells after a quit whose copy of the database found no room on
+# the disk, under Xvfb with a window manager, into build/artifacts/:
+# firststart-<language>.png and noroom-<language>.png.
+#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_ARTIFACTS  where the pictures go (default build/artifacts)
+#   VLT_RESERVATIONS  reservations in the file (default 400000: seconds of work)
+set -euo pipefail
+cd "$(dirname "$0")/../../.."
+DIST="${VLT_DIST:-build/dist}"
+OUT="${VLT_ARTIFACTS:-build/artifacts}"
+COUNT="${VLT_RESERVATIONS:-400000}"
+[ -x "$DIST/vorlanta" ] || { echo "build the program first" >&2; exit 1; }
+source scripts/xvfb-program.sh
+
+# The id of the first window whose name holds the text (any case), within 30 s.
+find_window() {
+  local window=""
+  for _ in $(seq 1 300); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\"" 'index(tolower($0), tolower(t)) {print $1; exit}' || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  echo "$window"
+}
+
+# Starts the program of $work/prog, takes the picture $2.png of its window
+# named $1 once it has stood a second, and ends the program.
+shoot_start() {
+  QT_QPA_PLATFORM=xcb "$work/prog/vorlanta" 2>"$work/start.log" &
+  local program=$!
+  xvfb_track "$program"
+  local window
+  window=$(find_window "$1")
+  [ -n "$window" ] || { echo "no window \"$1\"" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
+  sleep 1
+  import -window "$window" "$OUT/$2.png"
+  echo "screenshot: $OUT/$2.png"
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+}
+
+need_tools Xvfb xdpyinfo xwininfo import openbox sqlite3
+mkdir -p "$OUT"
+xvfb_session
+
+for language in Deutsch English; do
+  title=$(sed -n 's/^kvtext\.1584=//p' "language/$language.language" | tr -d '\r')
+  fresh_program_folder "$DIST" "$work/prog"
+  # A file as the previous version left it: reservations, no search index.
+  sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
+    "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1" \
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $COUNT)
+     INSERT INTO tbl_Reservations (ReservationID, ListClient, ListState, Prefs, ListPersons, BeginDate, EndDate, Active)
+     SELECT i, 'Kunde ' || (i % 20000), 'reserviert', 'Fenster', i % 12, 45000 + i / 100.0, 45000.05 + i / 100.0, 1
+     FROM n"
+  shoot_start "$title" "firststart-$language"
+done
+
+# The last quit found no room for its copy: the next start tells it once its
+# check of the copies has ended, with the date of the last sound copy.
+for language in Deutsch English; do
+  title=$(sed -n 's/^kvtext\.1579=//p' "language/$language.language" | tr -d '\r')
+  fresh_program_folder "$DIST" "$work/prog"
+  sqlite3 "$work/prog/Data/data.mdb" ".read scripts/screens-sample.sql" \
+    "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1"
+  cp "$work/prog/Data/data.mdb" "$work/prog/Data/data_bak.mdb"
+  touch -d "2026-03-02 17:05" "$work/prog/Data/data_bak.mdb"
+  : >"$work/prog/Data/data_bak.mdb.noroom"
+  touch -d "2026-03-09 18:32" "$work/prog/Data/data_bak.mdb.noroom"
+  shoot_start "$title" "noroom-$language"
+done
