@@ -95,6 +95,18 @@ RecordsetPtr OpenRecordset(const QString &sql);
 // not Null. Any failure gives nullptr, never a closed recordset.
 RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QString());
 
+// The words of a search text as every search compares them: a text with a
+// backslash is one word, taken whole and untrimmed (whole); any other is
+// trimmed of blanks and split at single blanks (two blanks in a row give an
+// empty word). A blank text has none. The search conditions and the search
+// index's candidates both take their words from here, so they never disagree.
+struct SearchWordList
+{
+    QStringList words;
+    bool whole = false;
+};
+SearchWordList SearchWords(const QString &searchText);
+
 // The condition of one field for the words of a search text, such as
 // "( LastName like '%Anna%' @@AND@@ LastName like '%Berg%')" for the field
 // expression "LastName like", the text "Anna Berg", the joiner "@@AND@@" and

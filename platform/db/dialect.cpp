@@ -144,6 +144,41 @@ bool ReadOwnForm(QStringView t, double *serial);
 
 constexpr std::size_t kMostLifted = 2000;
 
+// The value SQLite itself gives a decimal literal in a statement's text,
+// asked of the linked library (its text-to-real conversion, the one its
+// parser uses for such a literal): a bound value then means exactly what the
+// literal meant, whatever that library's rounding. One small in-memory
+// database per thread asks it. False when it can't be asked.
+bool ReadAsSqlite(const char *text, int size, double *value)
+{
+    struct Reader
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *cast = nullptr;
+        Reader()
+        {
+            if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+                sqlite3_prepare_v2(db, "SELECT CAST(?1 AS REAL)", -1, &cast, nullptr);
+        }
+        ~Reader()
+        {
+            sqlite3_finalize(cast);
+            sqlite3_close(db);
+        }
+    };
+    thread_local Reader reader;
+    if (!reader.cast)
+        return false;
+    bool ok = sqlite3_bind_text(reader.cast, 1, text, size, SQLITE_STATIC) == SQLITE_OK
+              && sqlite3_step(reader.cast) == SQLITE_ROW
+              && sqlite3_column_type(reader.cast, 0) == SQLITE_FLOAT;
+    if (ok)
+        *value = sqlite3_column_double(reader.cast, 0);
+    sqlite3_reset(reader.cast);
+    sqlite3_clear_bindings(reader.cast);
+    return ok;
+}
+
 bool IsDecimal(const QByteArray &s, const Tok &t)
 {
     if (t.kind != TokKind::Number)
@@ -160,10 +195,13 @@ bool IsDecimal(const QByteArray &s, const Tok &t)
 }
 
 // Replaces the date literals of the layer's own form and the decimal numbers
-// by ? marks, their values into values. A SELECT keeps its select list as
-// written (its column names come from it); texts with marks of their own and
-// every other kind of statement (a view's or a default's definition takes no
-// marks) stay as they are. True when something was lifted.
+// by ? marks, their values into values. Every select list of a SELECT keeps
+// its literals as written, a nested one too: an unaliased column takes its
+// name from its text. Texts with marks of their own, texts that name an
+// index (INDEXED BY, whose partial index the planner matches by the literal
+// of its condition) and every other kind of statement (a view's or a
+// default's definition takes no marks) stay as they are. True when
+// something was lifted.
 bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count, std::vector<double> &values,
                   std::vector<bool> &whole)
 {
@@ -171,21 +209,35 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
     int first = 0;
     if (count > 1 && IsWord(s, toks[0], "EXPLAIN"))
         first = count > 3 && IsWord(s, toks[1], "QUERY") && IsWord(s, toks[2], "PLAN") ? 3 : 1;
-    int from = first;
-    if (IsWord(s, toks[first], "SELECT")) {
-        from = count;
-        for (int i = first + 1; i < count; ++i)
-            if (toks[i].depth == 0 && IsWord(s, toks[i], "FROM")) {
-                from = i + 1;
-                break;
-            }
-    } else if (!IsWord(s, toks[first], "INSERT") && !IsWord(s, toks[first], "UPDATE")
-               && !IsWord(s, toks[first], "DELETE")) {
+    const bool select = IsWord(s, toks[first], "SELECT");
+    if (!select && !IsWord(s, toks[first], "INSERT") && !IsWord(s, toks[first], "UPDATE")
+        && !IsWord(s, toks[first], "DELETE"))
         return false;
-    }
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         if (toks[i].kind == TokKind::Punct && std::strchr("?:@$", s.at(toks[i].start)))
             return false;
+        if (i + 1 < count && IsWord(s, toks[i], "INDEXED") && IsWord(s, toks[i + 1], "BY"))
+            return false;
+    }
+
+    // Which tokens lie in a select list: from a SELECT to the FROM at its own
+    // depth (or to the end of its parentheses), with everything nested in it.
+    QVarLengthArray<bool, 64> inList(count, false);
+    if (select) {
+        QVarLengthArray<int, 16> listDepth;   // depths of the select lists open
+        for (int i = first; i < count; ++i) {
+            const Tok &t = toks[i];
+            while (!listDepth.isEmpty() && t.depth < listDepth.back())
+                listDepth.pop_back();
+            if (IsWord(s, t, "SELECT")) {
+                if (listDepth.isEmpty() || listDepth.back() != t.depth)
+                    listDepth.append(t.depth);
+            } else if (IsWord(s, t, "FROM") && !listDepth.isEmpty() && listDepth.back() == t.depth) {
+                listDepth.pop_back();
+            }
+            inList[i] = !listDepth.isEmpty();
+        }
+    }
 
     QByteArray out;
     int copied = 0;
@@ -198,8 +250,10 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
         values.push_back(value);
         whole.push_back(isWhole);
     };
-    for (int i = from; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
         const Tok &t = toks[i];
+        if (inList[i])
+            continue;
         // "IN (3, 4, 5)": a list of whole numbers, values of no meaning to the
         // plan (the position of a column is never written so).
         if (IsWord(s, t, "IN") && i + 1 < count && IsPunct(s, toks[i + 1], '(')) {
@@ -230,7 +284,9 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
                 i += 3;
             }
         } else if (IsDecimal(s, t) && !(i > 0 && IsPunct(s, toks[i - 1], '.') && toks[i - 1].end == t.start)) {
-            lift(t.start, t.end, s.mid(t.start, t.end - t.start).toDouble(), false);
+            double value = 0.0;
+            if (ReadAsSqlite(s.constData() + t.start, t.end - t.start, &value))
+                lift(t.start, t.end, value, false);
         }
     }
     // A text of thousands of values (a long list of keys) stays as written,

@@ -92,7 +92,8 @@ private slots:
             "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) "
             "SELECT ReservationID % 50 + 1, ReservationID FROM tbl_Reservations;"
             "COMMIT;"));
-        QVERIFY(ReadReservationReach().forward > 3.0);
+        QVERIFY(G().DbConnection->OpenRecordset(QStringLiteral("SELECT ") + ForwardReachSql())->Field(0).toDouble()
+                > 3.0);
     }
 
     void plans_data()
@@ -109,13 +110,13 @@ private slots:
                 << list.select + QStringLiteral(" WHERE ") + list.condition + QStringLiteral(" ORDER BY BeginDate");
             QTest::addRow("list printout, venue %d", venue) << docs::PeriodKeysSql(day.from, day.to, venue);
         }
-        std::vector<Period> weeks;
+        std::vector<NumberedPeriod> weeks;
         for (int w = 0; w < 53; ++w)
-            weeks.push_back({Day + 7 * w + 10 / 24.0, Day + 7 * w + 12 / 24.0});
+            weeks.push_back({w, {Day + 7 * w + 10 / 24.0, Day + 7 * w + 12 / 24.0}});
         QTest::newRow("free-period test, a year of weeks on 5 objects")
-            << PeriodProbeSql(0, QStringLiteral("3,4,5,6,7"), weeks, ReadReservationReach());
+            << PeriodProbeSql(0, QStringLiteral("3,4,5,6,7"), weeks);
         QTest::newRow("free-period test, an edited reservation")
-            << PeriodProbeSql(120, QStringLiteral("7"), {weeks.front()}, ReadReservationReach());
+            << PeriodProbeSql(120, QStringLiteral("7"), {weeks.front()});
     }
 
     void plans()
@@ -154,9 +155,9 @@ private slots:
         QFETCH(int, kind);
         const auto sqlOf = [kind](double day) {
             const TimeWindow window{day + 10 / 24.0, day + 12 / 24.0};
-            std::vector<Period> weeks;
+            std::vector<NumberedPeriod> weeks;
             for (int w = 0; w < 52; ++w)
-                weeks.push_back({day + 7 * w + 10 / 24.0, day + 7 * w + 11 / 24.0});
+                weeks.push_back({w, {day + 7 * w + 10 / 24.0, day + 7 * w + 11 / 24.0}});
             switch (kind) {
             case 0:
                 return TakenObjectsSql(window, 0);
@@ -167,7 +168,7 @@ private slots:
                 return list.select + QStringLiteral(" WHERE ") + list.condition;
             }
             default:
-                return PeriodProbeSql(0, QStringLiteral("3,4,5"), weeks, ReadReservationReach());
+                return PeriodProbeSql(0, QStringLiteral("3,4,5"), weeks);
             }
         };
         std::vector<db::Connection::StatementReport> reports;
