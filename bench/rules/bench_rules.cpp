@@ -5,7 +5,7 @@
 //   - one statement for the whole series, every period bounded on both
 //     sides, LIMIT 1 and no ORDER BY (it stops at the first hit it meets);
 //   - one probe per period in order, LIMIT 1, stopping at the first period
-//     that has a hit.
+//     that has a hit, all in one read transaction (one lock for the series).
 // Every series is new (another start, other objects). The three sides run
 // series by series in turn, which goes first rotating; the ratio is the
 // median over the series of the program's time to the faster raw form's.
@@ -143,6 +143,10 @@ int main(int argc, char **argv)
     sqlite3_stmt *longestSt = nullptr;
     Check(sqlite3_prepare_v2(raw, "SELECT max(EndDate-BeginDate) FROM tbl_Reservations", -1, &longestSt, nullptr), raw,
           "prepare");
+    sqlite3_stmt *beginSt = nullptr;
+    sqlite3_stmt *commitSt = nullptr;
+    Check(sqlite3_prepare_v2(raw, "BEGIN", -1, &beginSt, nullptr), raw, "prepare");
+    Check(sqlite3_prepare_v2(raw, "COMMIT", -1, &commitSt, nullptr), raw, "prepare");
 
     std::mt19937 rng(7);
     bool allSame = true;
@@ -175,17 +179,21 @@ int main(int argc, char **argv)
             return a;
         };
         const auto probes = [&](const Series &s) -> Answer {
+            sqlite3_step(beginSt);
+            sqlite3_reset(beginSt);
             sqlite3_bind_double(probeSt, 1, longest());
             bindObjects(probeSt, s);
-            for (int k = 0; k < Periods; ++k) {
+            Answer answer = -1;
+            for (int k = 0; k < Periods && answer < 0; ++k) {
                 sqlite3_bind_double(probeSt, 2 + count, s.begin + 7.0 * k);
                 sqlite3_bind_double(probeSt, 3 + count, s.end + 7.0 * k);
-                const bool hit = sqlite3_step(probeSt) == SQLITE_ROW && sqlite3_column_double(probeSt, 0) > 0;
+                if (sqlite3_step(probeSt) == SQLITE_ROW && sqlite3_column_double(probeSt, 0) > 0)
+                    answer = k;
                 sqlite3_reset(probeSt);
-                if (hit)
-                    return k;
             }
-            return -1;
+            sqlite3_step(commitSt);
+            sqlite3_reset(commitSt);
+            return answer;
         };
         const auto program = [](const Series &s) -> Answer {
             const vlt::PeriodCheck c = vlt::IsPeriodFree(0, s.objectList, s.begin, s.end, 4, Periods - 1);
@@ -292,6 +300,8 @@ int main(int argc, char **argv)
     }
 
     sqlite3_finalize(longestSt);
+    sqlite3_finalize(beginSt);
+    sqlite3_finalize(commitSt);
     sqlite3_close(raw);
     vlt::G().DbConnection->Close();
     vlt::G().DbConnection.reset();

@@ -77,6 +77,47 @@ double ToWholeSeconds(double serial)
 
 QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<NumberedPeriod> &periods)
 {
+    // The parts that never change, made once.
+    struct Parts
+    {
+        QString head;     // up to the periods
+        QString undated;  // up to the objects of a reservation without a begin
+        QString dated;    // up to the objects of one with a begin
+        QString last;     // after the objects and the key of the dated one
+    };
+    static const Parts parts = [] {
+        const QString from = QStringLiteral(
+            "SELECT r.ReservationID FROM tbl_Reservations AS r CROSS JOIN tbl_ResvObjects AS o "
+            "ON o.ReservationFX = r.ReservationID WHERE ");
+        Parts made;
+        // The reaches once for the statement; then the periods in their order
+        // (CROSS JOIN keeps it), each probed until the first that collides.
+        made.head = QStringLiteral("SELECT p.column1 AS Period, f.BeginDate AS BeginDate FROM (SELECT ")
+                    + ForwardReachWithSlackSql() + QStringLiteral(" AS Forward, ") + BackwardReachWithSlackSql()
+                    + QStringLiteral(" AS Backward, EXISTS (SELECT 1 FROM tbl_Reservations WHERE BeginDate Is "
+                                     "Null) AS Undated) AS x CROSS JOIN (VALUES ");
+        // One without a begin collides only by an end inside the period; it
+        // is asked only of a file that holds such a reservation, and named
+        // first, as the earliest.
+        made.undated = QStringLiteral(") AS p CROSS JOIN tbl_Reservations AS f WHERE f.ReservationID = Coalesce("
+                                      "CASE WHEN x.Undated THEN (")
+                       + from
+                       + QStringLiteral("r.BeginDate Is Null AND r.EndDate > p.column2 AND r.EndDate < p.column3");
+        // One with a begin by the overlap rule; it begins within the reaches
+        // of the period, so the BeginDate index hands the candidates in date
+        // order and the first that collides is the earliest.
+        made.dated = QStringLiteral(" LIMIT 1) END, (") + from
+                     + BeginDateReach(QStringLiteral("Min(p.column2, p.column3)"),
+                                      QStringLiteral("Max(p.column2, p.column3)"), QStringLiteral("x.Forward"),
+                                      QStringLiteral("x.Backward"))
+                     + QStringLiteral(" AND")
+                     + OverlapAlternatives(QStringLiteral("p.column2"), QStringLiteral("p.column2"),
+                                           QStringLiteral("p.column3"), QStringLiteral("p.column3"))
+                     + QStringLiteral("AND");
+        made.last = QStringLiteral(" ORDER BY r.BeginDate LIMIT 1)) LIMIT 1");
+        return made;
+    }();
+
     // What every probe asks of a reservation r with its object row o.
     QString common = QStringLiteral(" AND +o.VenueObjectFX IN (") + objectIDs
                      + QStringLiteral(") AND NOT r.Active=0");
@@ -85,39 +126,26 @@ QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::v
         common += QStringLiteral(" AND NOT (r.ReservationID=") + key + QStringLiteral(" OR (r.RepParentID=") + key
                   + QStringLiteral(" AND NOT r.RepParentID=0))");
     }
-    const QString from = QStringLiteral(
-        "SELECT r.ReservationID FROM tbl_Reservations AS r CROSS JOIN tbl_ResvObjects AS o "
-        "ON o.ReservationFX = r.ReservationID WHERE ");
-    // A reservation with a begin collides by the overlap rule; it begins
-    // within the reaches of the period, so the BeginDate index hands the
-    // candidates in date order and the first that collides is the earliest.
-    const QString dated = QLatin1Char('(') + from
-                          + BeginDateReach(QStringLiteral("Min(p.column2, p.column3)"),
-                                           QStringLiteral("Max(p.column2, p.column3)"), QStringLiteral("x.Forward"),
-                                           QStringLiteral("x.Backward"))
-                          + common + QStringLiteral(" AND")
-                          + OverlapAlternatives(QStringLiteral("p.column2"), QStringLiteral("p.column2"),
-                                                QStringLiteral("p.column3"), QStringLiteral("p.column3"))
-                          + QStringLiteral("ORDER BY r.BeginDate LIMIT 1)");
-    // One without a begin only by an end inside the period; asked only of a
-    // file that holds such a reservation, and named first, as the earliest.
-    const QString undated = QStringLiteral("CASE WHEN x.Undated THEN (") + from
-                            + QStringLiteral("r.BeginDate Is Null") + common
-                            + QStringLiteral(" AND r.EndDate > p.column2 AND r.EndDate < p.column3 LIMIT 1) END");
-    QString values;
-    for (const NumberedPeriod &p : periods) {
-        values += values.isEmpty() ? QStringLiteral("(") : QStringLiteral(", (");
-        values += QString::number(p.number) + QStringLiteral(", ") + db::SqlDate(p.period.begin)
-                  + QStringLiteral(", ") + db::SqlDate(p.period.end) + QLatin1Char(')');
+    QString sql;
+    sql.reserve(parts.head.size() + parts.undated.size() + parts.dated.size() + parts.last.size()
+                + 2 * common.size() + qsizetype(periods.size()) * 72);
+    sql += parts.head;
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        const NumberedPeriod &p = periods[i];
+        sql += i == 0 ? QStringLiteral("(") : QStringLiteral(", (");
+        sql += QString::number(p.number);
+        sql += QStringLiteral(", ");
+        sql += db::SqlDate(p.period.begin);
+        sql += QStringLiteral(", ");
+        sql += db::SqlDate(p.period.end);
+        sql += QLatin1Char(')');
     }
-    // The reaches once for the statement; then the periods in their order
-    // (CROSS JOIN keeps it), each probed until the first that collides.
-    return QStringLiteral("SELECT TOP 1 p.column1 AS Period, f.BeginDate AS BeginDate FROM (SELECT ")
-           + ForwardReachWithSlackSql() + QStringLiteral(" AS Forward, ") + BackwardReachWithSlackSql()
-           + QStringLiteral(" AS Backward, EXISTS (SELECT 1 FROM tbl_Reservations WHERE BeginDate Is Null) AS Undated) "
-                            "AS x CROSS JOIN (VALUES ")
-           + values + QStringLiteral(") AS p CROSS JOIN tbl_Reservations AS f WHERE f.ReservationID = Coalesce(")
-           + undated + QStringLiteral(", ") + dated + QLatin1Char(')');
+    sql += parts.undated;
+    sql += common;
+    sql += parts.dated;
+    sql += common.mid(4);   // without its leading " AND"
+    sql += parts.last;
+    return sql;
 }
 
 bool StepPeriod(int recurrency, Period &period)

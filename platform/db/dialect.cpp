@@ -9,7 +9,6 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cstring>
 
 namespace vlt::db {
 
@@ -52,6 +51,8 @@ void Tokenize(const QByteArray &s, QVarLengthArray<Tok, 64> &toks)
 {
     const int n = int(s.size());
     const char *p = s.constData();
+    // One token for every few characters, so the list seldom grows.
+    toks.reserve(n / 4 + 16);
     int depth = 0;
     int i = 0;
     while (i < n) {
@@ -106,12 +107,11 @@ void Tokenize(const QByteArray &s, QVarLengthArray<Tok, 64> &toks)
     }
 }
 
-bool IsWord(const QByteArray &s, const Tok &t, const char *word)
+template <std::size_t N>
+bool IsWord(const QByteArray &s, const Tok &t, const char (&word)[N])
 {
-    if (t.kind != TokKind::Word)
-        return false;
-    const int len = t.end - t.start;
-    return int(qstrlen(word)) == len && qstrnicmp(s.constData() + t.start, word, len) == 0;
+    return t.kind == TokKind::Word && t.end - t.start == int(N - 1)
+           && qstrnicmp(s.constData() + t.start, word, int(N - 1)) == 0;
 }
 
 bool IsPunct(const QByteArray &s, const Tok &t, char c)
@@ -141,6 +141,7 @@ QString Unquoted(const QByteArray &s, const Tok &t)
 }
 
 bool ReadOwnForm(QStringView t, double *serial);
+bool ReadOwnFormLiteral(const QByteArray &s, int start, int end, double *serial);
 
 constexpr std::size_t kMostLifted = 2000;
 
@@ -202,7 +203,7 @@ bool IsDecimal(const QByteArray &s, const Tok &t)
 // of its condition) and every other kind of statement (a view's or a
 // default's definition takes no marks) stay as they are. True when
 // something was lifted.
-bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count, std::vector<double> &values,
+bool LiftLiterals(QByteArray &s, QVarLengthArray<Tok, 64> &toks, int count, std::vector<double> &values,
                   std::vector<bool> &whole)
 {
     // EXPLAIN shows the plan of the statement as it is run.
@@ -214,8 +215,11 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
         && !IsWord(s, toks[first], "DELETE"))
         return false;
     for (int i = 0; i < count; ++i) {
-        if (toks[i].kind == TokKind::Punct && std::strchr("?:@$", s.at(toks[i].start)))
-            return false;
+        if (toks[i].kind == TokKind::Punct) {
+            const char c = s.at(toks[i].start);
+            if (c == '?' || c == ':' || c == '@' || c == '$')
+                return false;
+        }
         if (i + 1 < count && IsWord(s, toks[i], "INDEXED") && IsWord(s, toks[i + 1], "BY"))
             return false;
     }
@@ -239,14 +243,33 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
         }
     }
 
+    // The text with its marks, and its tokens (those of the text, shifted,
+    // and a "?" for each literal lifted), so it needs no second reading.
     QByteArray out;
     int copied = 0;
-    const auto lift = [&](int begin, int end, double value, bool isWhole) {
+    QVarLengthArray<Tok, 64> outToks;
+    outToks.reserve(toks.size());
+    int copiedTok = 0;
+    const auto copyTokensBefore = [&](int tok) {
+        const int shift = int(out.size()) - copied;
+        for (; copiedTok < tok; ++copiedTok) {
+            Tok t = toks[copiedTok];
+            t.start += shift;
+            t.end += shift;
+            outToks.append(t);
+        }
+    };
+    // Tokens firstTok to lastTok become one mark for value.
+    const auto lift = [&](int firstTok, int lastTok, double value, bool isWhole) {
         if (out.isEmpty())
             out.reserve(s.size());
+        const int begin = toks[firstTok].start;
+        copyTokensBefore(firstTok);
         out.append(s.constData() + copied, begin - copied);
+        outToks.append({TokKind::Punct, int(out.size()), int(out.size()) + 1, toks[firstTok].depth});
         out.append('?');
-        copied = end;
+        copied = toks[lastTok].end;
+        copiedTok = lastTok + 1;
         values.push_back(value);
         whole.push_back(isWhole);
     };
@@ -270,8 +293,7 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
             }
             if (list) {
                 for (int m = i + 2; m <= k; m += 2)
-                    lift(toks[m].start, toks[m].end, s.mid(toks[m].start, toks[m].end - toks[m].start).toDouble(),
-                         true);
+                    lift(m, m, s.mid(toks[m].start, toks[m].end - toks[m].start).toDouble(), true);
                 i = k + 1;
                 continue;
             }
@@ -279,14 +301,14 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
         if (IsWord(s, t, "CDate") && i + 3 < count && IsPunct(s, toks[i + 1], '(')
             && toks[i + 2].kind == TokKind::String && IsPunct(s, toks[i + 3], ')')) {
             double serial = 0.0;
-            if (ReadOwnForm(Unquoted(s, toks[i + 2]), &serial)) {
-                lift(t.start, toks[i + 3].end, serial, false);
+            if (ReadOwnFormLiteral(s, toks[i + 2].start, toks[i + 2].end, &serial)) {
+                lift(i, i + 3, serial, false);
                 i += 3;
             }
         } else if (IsDecimal(s, t) && !(i > 0 && IsPunct(s, toks[i - 1], '.') && toks[i - 1].end == t.start)) {
             double value = 0.0;
             if (ReadAsSqlite(s.constData() + t.start, t.end - t.start, &value))
-                lift(t.start, t.end, value, false);
+                lift(i, i, value, false);
         }
     }
     // A text of thousands of values (a long list of keys) stays as written,
@@ -296,8 +318,13 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
         whole.clear();
         return false;
     }
+    copyTokensBefore(int(toks.size()));
     out.append(s.constData() + copied, s.size() - copied);
     s = std::move(out);
+    // Copied, not moved: this Qt's move assignment of a QVarLengthArray
+    // loses the block the target held.
+    toks.resize(0);
+    toks.append(outToks.constData(), outToks.size());
     return true;
 }
 
@@ -355,11 +382,8 @@ TranslatedSql TranslateSql(const QString &text, bool liftLiterals)
     if (count == 0)
         Refuse(QStringLiteral("The SQL text holds no statement."));
 
-    if (liftLiterals && LiftLiterals(s, toks, count, out.lifted, out.liftedWhole)) {
-        toks.clear();
-        Tokenize(s, toks);
+    if (liftLiterals && LiftLiterals(s, toks, count, out.lifted, out.liftedWhole))
         count = statementEnd();
-    }
 
     out.isSelect = IsWord(s, toks[0], "SELECT");
     if (!out.isSelect) {
@@ -429,8 +453,22 @@ TranslatedSql TranslateSql(const QString &text, bool liftLiterals)
 QString SqlDate(double serial)
 {
     const DateParts p = SplitSerial(serial);
-    return QString::asprintf("CDate('%04d-%02d-%02d %02d:%02d:%02d')", p.year, p.month, p.day, p.hour,
-                             p.minute, p.second);
+    // Written by hand: the period test and every window write many of them.
+    if (p.year < 0 || p.year > 9999)
+        return QString::asprintf("CDate('%04d-%02d-%02d %02d:%02d:%02d')", p.year, p.month, p.day, p.hour,
+                                 p.minute, p.second);
+    char text[] = "CDate('yyyy-mm-dd hh:nn:ss')";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(7, p.year, 4);
+    put(12, p.month, 2);
+    put(15, p.day, 2);
+    put(18, p.hour, 2);
+    put(21, p.minute, 2);
+    put(24, p.second, 2);
+    return QString::fromLatin1(text, int(sizeof(text)) - 1);
 }
 
 QString SqlText(const QString &text)
@@ -443,11 +481,12 @@ QString SqlText(const QString &text)
 namespace {
 
 // Digits at [from, from + count) of t as a number, or -1.
-int DigitsAt(QStringView t, int from, int count)
+template <typename Text>
+int DigitsAt(Text t, int from, int count)
 {
     int value = 0;
     for (int i = from; i < from + count; ++i) {
-        const char16_t c = t[i].unicode();
+        const char16_t c = char16_t(t[i].unicode());
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -456,11 +495,13 @@ int DigitsAt(QStringView t, int from, int count)
 }
 
 // The layer's own form, exactly "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss".
-bool ReadOwnForm(QStringView t, double *serial)
+template <typename Text>
+bool ReadOwnFormOf(Text t, double *serial)
 {
+    const auto at = [&t](int i) { return char16_t(t[i].unicode()); };
     if (t.size() != 10 && t.size() != 19)
         return false;
-    if (t[4] != u'-' || t[7] != u'-')
+    if (at(4) != u'-' || at(7) != u'-')
         return false;
     const int y = DigitsAt(t, 0, 4);
     const int m = DigitsAt(t, 5, 2);
@@ -469,7 +510,7 @@ bool ReadOwnForm(QStringView t, double *serial)
     int nn = 0;
     int ss = 0;
     if (t.size() == 19) {
-        if (t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        if (at(10) != u' ' || at(13) != u':' || at(16) != u':')
             return false;
         hh = DigitsAt(t, 11, 2);
         nn = DigitsAt(t, 14, 2);
@@ -483,6 +524,18 @@ bool ReadOwnForm(QStringView t, double *serial)
     if (ok && serial)
         *serial = value;
     return ok;
+}
+
+bool ReadOwnForm(QStringView t, double *serial)
+{
+    return ReadOwnFormOf(t, serial);
+}
+
+// The same straight from a literal of the SQL text, quotes and all: the own
+// form holds no quote, so its text needs no unquoting.
+bool ReadOwnFormLiteral(const QByteArray &s, int start, int end, double *serial)
+{
+    return ReadOwnFormOf(QLatin1StringView(s.constData() + start + 1, end - start - 2), serial);
 }
 
 } // namespace

@@ -133,6 +133,11 @@ private slots:
         // The reservations are found by their begin.
         QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("ix_Reservations_BeginDate (BeginDate>? AND BeginDate<?)")),
                  qPrintable(plan.join(QLatin1Char('\n'))));
+        // The period test takes each period's reservations in date order from
+        // the index and stops at the first that collides: nothing to sort.
+        if (sql.contains(QLatin1String("p.column2")))
+            QVERIFY2(!plan.join(QLatin1Char('\n')).contains(QLatin1String("TEMP B-TREE")),
+                     qPrintable(plan.join(QLatin1Char('\n'))));
         // The longest length is one lookup in its index, not a pass.
         if (sql.contains(QLatin1String("Max(EndDate-BeginDate)")))
             QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("ix_Reservations_Length")),

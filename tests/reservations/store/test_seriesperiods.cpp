@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(Dump(), (QStringList{"20 2025-11-03 10:00-12:00 p0 m0 a1", "21 2025-11-10 14:00-16:00 p20 m1 a1",
                                       "22 2025-11-17 10:00-12:00 p20 m0 a1", "23 2025-11-24 10:00-12:00 p20 m0 a1",
                                       "24 2025-12-01 10:00-12:00 p20 m0 a1", "25 2025-11-10 10:00-12:00 p0 m0 a1"}));
-        QCOMPARE(vlt::RowTexts(QStringLiteral("SELECT Persons FROM tbl_Reservations WHERE ReservationID IN "
+        QCOMPARE(fixture::RowTexts(QStringLiteral("SELECT Persons FROM tbl_Reservations WHERE ReservationID IN "
                                               "(20, 22, 23, 24) AND Persons=6")).size(), 4);
     }
 
@@ -336,7 +336,7 @@ private slots:
     void randomMixes()
     {
         QFETCH(int, seed);
-        std::mt19937 rng(unsigned(seed));
+        std::mt19937 rng{unsigned(seed)};
         const int count = 3 + int(rng() % 6);
         StoreSeries(count);
         int nextKey = 100;
@@ -375,6 +375,10 @@ private slots:
                 break;
             }
         }
+        // Sometimes another tool deleted an occurrence: the rewrite in place
+        // steps once per stored occurrence, whatever the count says.
+        if (rng() % 4 == 0)
+            Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID=%1").arg(21 + int(rng() % count)));
         // Sometimes a row of another customer on another table meets the head.
         if (rng() % 3 == 0)
             Store({nextKey++, OtherCustomer, At(2025, 11, 3, 9), At(2025, 11, 3, 11), 0, 1, 0, false, true, {12}});
