@@ -226,7 +226,7 @@ int main(int argc, char **argv)
             }
             return cases;
         };
-        for (const Series &s : makeCases(9, 30)) {
+        for (const Series &s : makeCases(9, 300)) {
             program(s);
             oneStatement(s);
             probes(s);

@@ -521,6 +521,11 @@ RecordsetPtr OpenRecordset(const QString &sql)
     return RequireConnection()->OpenRecordset(sql);
 }
 
+RecordsetPtr OpenRecordset(const QString &sql, std::vector<Variant> values)
+{
+    return RequireConnection()->OpenRecordset(sql, std::move(values));
+}
+
 RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field)
 {
     try {

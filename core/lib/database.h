@@ -88,6 +88,9 @@ int CountRecords(const QString &table);
 // A recordset on the SQL text; closed (raising on first use) when the query
 // fails. Without a connection it raises DbError at once.
 RecordsetPtr OpenRecordset(const QString &sql);
+// For a statement with ? marks of its own and their values, in order
+// (db::Connection::OpenRecordset). Without a connection it raises DbError.
+RecordsetPtr OpenRecordset(const QString &sql, std::vector<Variant> values);
 
 // For a text with the marker "@@AND@@" (any letter case): the rows with every
 // marker replaced by "AND", or, when that gives no row, with "OR". With a

@@ -75,7 +75,7 @@ double ToWholeSeconds(double serial)
     return MakeSerial(p.year, p.month, p.day, p.hour, p.minute, p.second);
 }
 
-QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<NumberedPeriod> &periods)
+PeriodProbe PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<NumberedPeriod> &periods)
 {
     // The parts that never change, made once.
     struct Parts
@@ -119,33 +119,40 @@ QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::v
     }();
 
     // What every probe asks of a reservation r with its object row o.
-    QString common = QStringLiteral(" AND +o.VenueObjectFX IN (") + objectIDs
+    const QStringList ids = objectIDs.split(QLatin1Char(','));
+    QString common = QStringLiteral(" AND +o.VenueObjectFX IN (?") + QStringLiteral(",?").repeated(ids.size() - 1)
                      + QStringLiteral(") AND NOT r.Active=0");
-    if (reservationID != 0) {
-        const QString key = QString::number(reservationID);
-        common += QStringLiteral(" AND NOT (r.ReservationID=") + key + QStringLiteral(" OR (r.RepParentID=") + key
-                  + QStringLiteral(" AND NOT r.RepParentID=0))");
-    }
-    QString sql;
+    if (reservationID != 0)
+        common += QStringLiteral(" AND NOT (r.ReservationID=? OR (r.RepParentID=? AND NOT r.RepParentID=0))");
+    PeriodProbe probe;
+    QString &sql = probe.sql;
     sql.reserve(parts.head.size() + parts.undated.size() + parts.dated.size() + parts.last.size()
-                + 2 * common.size() + qsizetype(periods.size()) * 72);
+                + 2 * common.size() + qsizetype(periods.size()) * 12);
     sql += parts.head;
-    for (std::size_t i = 0; i < periods.size(); ++i) {
-        const NumberedPeriod &p = periods[i];
-        sql += i == 0 ? QStringLiteral("(") : QStringLiteral(", (");
-        sql += QString::number(p.number);
-        sql += QStringLiteral(", ");
-        sql += db::SqlDate(p.period.begin);
-        sql += QStringLiteral(", ");
-        sql += db::SqlDate(p.period.end);
-        sql += QLatin1Char(')');
-    }
+    for (std::size_t i = 0; i < periods.size(); ++i)
+        sql += i == 0 ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
     sql += parts.undated;
     sql += common;
     sql += parts.dated;
     sql += common.mid(4);   // without its leading " AND"
     sql += parts.last;
-    return sql;
+
+    std::vector<Variant> &values = probe.values;
+    values.reserve(periods.size() * 3 + 2 * (ids.size() + 2));
+    for (const NumberedPeriod &p : periods) {
+        values.emplace_back(p.number);
+        values.push_back(Variant::fromDate(p.period.begin));
+        values.push_back(Variant::fromDate(p.period.end));
+    }
+    for (int probeOf = 0; probeOf < 2; ++probeOf) {
+        for (const QString &id : ids)
+            values.emplace_back(id.toInt());
+        if (reservationID != 0) {
+            values.emplace_back(reservationID);
+            values.emplace_back(reservationID);
+        }
+    }
+    return probe;
 }
 
 bool StepPeriod(int recurrency, Period &period)
@@ -241,7 +248,8 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
             const std::vector<NumberedPeriod> chunk(
                 tested.begin() + std::ptrdiff_t(first),
                 tested.begin() + std::ptrdiff_t(std::min(tested.size(), first + kChunk)));
-            auto rs = OpenRecordset(PeriodProbeSql(reservationID, *ids, chunk));
+            PeriodProbe probe = PeriodProbeSql(reservationID, *ids, chunk);
+            auto rs = OpenRecordset(probe.sql, std::move(probe.values));
             if (rs->EOF_())
                 continue;
             result.state = PeriodState::Taken;

@@ -3,6 +3,7 @@
 // views and pickers draw with. They read the database and never write to it.
 
 #include "core/lib/windowcondition.h"
+#include "platform/base/variant.h"
 
 #include <QString>
 
@@ -42,9 +43,15 @@ struct NumberedPeriod
 // (Null for a reservation without one). The periods are probed in order, each
 // by the reservations that begin near it (their date index, in date order),
 // and the query stops at the first collision: its work never grows with the
-// rows near later periods. Dates and keys are lifted as values, so every
-// series of the same length and number of objects runs one prepared statement.
-QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<NumberedPeriod> &periods);
+// rows near later periods. The text has ? marks for the periods, the objects
+// and the key, their values beside it, so every test of the same number of
+// periods and objects runs one prepared statement.
+struct PeriodProbe
+{
+    QString sql;
+    std::vector<Variant> values;
+};
+PeriodProbe PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<NumberedPeriod> &periods);
 
 enum class PeriodState { Free, Taken, Failed };
 

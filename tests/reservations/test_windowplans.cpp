@@ -114,17 +114,18 @@ private slots:
         for (int w = 0; w < 53; ++w)
             weeks.push_back({w, {Day + 7 * w + 10 / 24.0, Day + 7 * w + 12 / 24.0}});
         QTest::newRow("free-period test, a year of weeks on 5 objects")
-            << PeriodProbeSql(0, QStringLiteral("3,4,5,6,7"), weeks);
+            << PeriodProbeSql(0, QStringLiteral("3,4,5,6,7"), weeks).sql;
         QTest::newRow("free-period test, an edited reservation")
-            << PeriodProbeSql(120, QStringLiteral("7"), {weeks.front()});
+            << PeriodProbeSql(120, QStringLiteral("7"), {weeks.front()}).sql;
     }
 
     void plans()
     {
         QFETCH(QString, sql);
         // The plan is that of the statement the layer prepares: its dates and
-        // bounds bound as values, so every day shares it.
-        QVERIFY(!db::TranslateSql(sql).lifted.empty());
+        // bounds bound as values (lifted, or marks of its own), so every day
+        // shares it.
+        QVERIFY(!db::TranslateSql(sql).lifted.empty() || sql.contains(QLatin1String("(?, ?, ?)")));
         QVERIFY(!db::TranslateSql(sql).sql.contains("CDate("));
         const QStringList plan = Plan(sql);
         QVERIFY(!plan.isEmpty());
@@ -158,19 +159,20 @@ private slots:
     void nextDayReusesStatement()
     {
         QFETCH(int, kind);
-        const auto sqlOf = [kind](double day) {
+        // The text and, for a text with marks of its own, their values.
+        const auto sqlOf = [kind](double day) -> PeriodProbe {
             const TimeWindow window{day + 10 / 24.0, day + 12 / 24.0};
             std::vector<NumberedPeriod> weeks;
             for (int w = 0; w < 52; ++w)
                 weeks.push_back({w, {day + 7 * w + 10 / 24.0, day + 7 * w + 11 / 24.0}});
             switch (kind) {
             case 0:
-                return TakenObjectsSql(window, 0);
+                return {TakenObjectsSql(window, 0), {}};
             case 1:
-                return TakingReservationSql(7, window);
+                return {TakingReservationSql(7, window), {}};
             case 2: {
                 const ReservationListQuery list = ReservationListWindow(window, 1);
-                return list.select + QStringLiteral(" WHERE ") + list.condition;
+                return {list.select + QStringLiteral(" WHERE ") + list.condition, {}};
             }
             default:
                 return PeriodProbeSql(0, QStringLiteral("3,4,5"), weeks);
@@ -184,11 +186,15 @@ private slots:
         });
         std::vector<qint64> rows;
         for (int d = 0; d < 3; ++d) {
-            const QString sql = sqlOf(Day + 101 * d);
+            const PeriodProbe query = sqlOf(Day + 101 * d);
+            // The program's text, or its values, differ from day to day.
             if (d > 0)
-                QVERIFY(sql != sqlOf(Day));   // the program's text differs from day to day
+                QVERIFY(query.sql != sqlOf(Day).sql || query.values != sqlOf(Day).values);
             reports.clear();
-            G().DbConnection->OpenRecordset(sql);
+            if (query.values.empty())
+                G().DbConnection->OpenRecordset(query.sql);
+            else
+                G().DbConnection->OpenRecordset(query.sql, query.values);
             QCOMPARE(reports.size(), size_t(1));
             // Prepared for the first day, then run again for each new one.
             QCOMPARE(reports.front().runs, qint64(d + 1));
