@@ -134,12 +134,22 @@ int main(int argc, char **argv)
     vlt::G().DbConnection = vlt::db::Connection::Open(path);
     if (cacheKiB > 0)
         vlt::G().DbConnection->Execute(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB));
+    // The raw side reads the file as the program does: the same page cache
+    // and memory map.
     sqlite3 *raw = nullptr;
     Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw, "open");
-    if (cacheKiB > 0)
-        Check(sqlite3_exec(raw, QByteArray("PRAGMA cache_size=-" + QByteArray::number(cacheKiB)).constData(), nullptr,
-                           nullptr, nullptr),
-              raw, "cache");
+    benchdb::Exec(raw, QByteArray("PRAGMA cache_size=-" + QByteArray::number(cacheKiB > 0 ? cacheKiB : 65536))
+                           .constData());
+    benchdb::Exec(raw, "PRAGMA mmap_size=268435456");
+    // Both have read the reservations and their objects once, as a program
+    // that has been running a while has: each new series still meets pages
+    // of its own days, not the cost of a first look at the file.
+    for (const char *pass : {"SELECT count(*) FROM tbl_Reservations WHERE BeginDate >= 0",
+                             "SELECT sum(EndDate), sum(Active) FROM tbl_Reservations",
+                             "SELECT count(*) FROM tbl_ResvObjects WHERE ReservationFX >= 0"}) {
+        benchdb::Exec(raw, pass);
+        vlt::G().DbConnection->OpenRecordset(QString::fromLatin1(pass));
+    }
     sqlite3_stmt *longestSt = nullptr;
     Check(sqlite3_prepare_v2(raw, "SELECT max(EndDate-BeginDate) FROM tbl_Reservations", -1, &longestSt, nullptr), raw,
           "prepare");

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
 #include <vector>
 
 using namespace vlt;
@@ -203,6 +204,38 @@ private slots:
         G().DbConnection->SetStatementObserver({});
         // Each day read its own rows.
         QVERIFY(rows[0] > 0 || rows[1] > 0 || rows[2] > 0);
+    }
+
+    // Once an early period of a series collides, the test reads nothing more:
+    // a year of weeks costs what its first week costs, while a free year
+    // reads every week.
+    void periodTestStopsAtTheFirstCollision()
+    {
+        // Reservation 20001 (object 2, day 500) collides with the first week.
+        auto rs = G().DbConnection->OpenRecordset(
+            QStringLiteral("SELECT BeginDate, EndDate FROM tbl_Reservations WHERE ReservationID=20001"));
+        const double begin = rs->Field(0).toDouble();
+        const double end = rs->Field(1).toDouble();
+        qint64 steps = 0;
+        G().DbConnection->SetStatementObserver([&steps](const db::Connection::StatementReport &r) {
+            if (r.sql.contains(QLatin1String("p.column2")))
+                steps += r.steps;
+        });
+        const auto stepsOf = [&](double from, double to, int repetitions) {
+            steps = 0;
+            const PeriodCheck check = IsPeriodFree(0, QStringLiteral("2"), from, to, 4, repetitions);
+            return std::pair{check.state == PeriodState::Taken, steps};
+        };
+        const auto [firstTaken, first] = stepsOf(begin, end, 0);
+        const auto [yearTaken, year] = stepsOf(begin, end, 52);
+        // Nothing begins before 07:55.
+        const double night = std::floor(begin) + 2 / 24.0;
+        const auto [freeTaken, freeYear] = stepsOf(night, night + 1 / 24.0, 52);
+        G().DbConnection->SetStatementObserver({});
+        QVERIFY(firstTaken && yearTaken && !freeTaken);
+        // The weeks after the first only as values the statement holds.
+        QVERIFY2(year - first < 20 * 52, qPrintable(QStringLiteral("%1 and %2 steps").arg(first).arg(year)));
+        QVERIFY2(freeYear > 5 * year, qPrintable(QStringLiteral("%1 and %2 steps").arg(year).arg(freeYear)));
     }
 
     // The auto-delete at shutdown reads the reservations before its cut-off
