@@ -157,30 +157,21 @@ int main(int argc, char **argv)
     const char *columns = "r.ReservationID, r.BeginDate, r.EndDate, r.ListDate, r.ListClient, r.LastName, r.Persons, "
                           "r.ListPersons, r.ListReserved, r.State, r.ListState, r.Prefs, r.Active";
     const QByteArray where = "(r.ListClient LIKE ?2 OR r.ListState LIKE ?2 OR r.Prefs LIKE ?2) ORDER BY r.BeginDate";
-    sqlite3_stmt *joinSt = nullptr;
-    sqlite3_stmt *keysSt = nullptr;
-    benchdb::Check(sqlite3_prepare_v2(raw,
-                                      QByteArray(QByteArray("SELECT ") + columns
-                                                 + " FROM tbl_ReservationsSearch(?1) AS s CROSS JOIN tbl_Reservations "
-                                                   "AS r ON r.ReservationID = s.rowid WHERE "
-                                                 + where)
-                                          .constData(),
-                                      -1, &joinSt, nullptr),
-                   raw, "prepare");
-    benchdb::Check(sqlite3_prepare_v2(raw,
-                                      QByteArray(QByteArray("SELECT ") + columns
-                                                 + " FROM tbl_Reservations AS r WHERE r.ReservationID IN (SELECT rowid "
-                                                   "FROM tbl_ReservationsSearch(?1)) AND "
-                                                 + where)
-                                          .constData(),
-                                      -1, &keysSt, nullptr),
-                   raw, "prepare");
-    sqlite3_stmt *scanSt = nullptr;
-    benchdb::Check(sqlite3_prepare_v2(raw,
-                                      "SELECT * FROM tbl_Reservations WHERE ListClient LIKE ?1 OR ListState LIKE ?1 "
-                                      "OR Prefs LIKE ?1 ORDER BY BeginDate",
-                                      -1, &scanSt, nullptr),
-                   raw, "prepare");
+    const auto prepare = [raw](const QByteArray &sql) {
+        sqlite3_stmt *st = nullptr;
+        benchdb::Check(sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr), raw, "prepare");
+        return st;
+    };
+    sqlite3_stmt *joinSt = prepare(QByteArray("SELECT ") + columns
+                                   + " FROM tbl_ReservationsSearch(?1) AS s CROSS JOIN tbl_Reservations AS r "
+                                     "ON r.ReservationID = s.rowid WHERE "
+                                   + where);
+    sqlite3_stmt *keysSt = prepare(QByteArray("SELECT ") + columns
+                                   + " FROM tbl_Reservations AS r WHERE r.ReservationID IN (SELECT rowid FROM "
+                                     "tbl_ReservationsSearch(?1)) AND "
+                                   + where);
+    sqlite3_stmt *scanSt = prepare("SELECT * FROM tbl_Reservations WHERE ListClient LIKE ?1 OR ListState LIKE ?1 "
+                                   "OR Prefs LIKE ?1 ORDER BY BeginDate");
     const auto rawScan = [&](const QString &term) {
         const QByteArray like = ('%' + term + '%').toUtf8();
         sqlite3_bind_text(scanSt, 1, like.constData(), int(like.size()), SQLITE_TRANSIENT);

@@ -20,6 +20,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "reservations/store/reservationsave.h"
+#include "savefixture.h"
 
 using vlt::G;
 using vlt::Period;
@@ -150,6 +151,16 @@ ReservationInput SeriesInput(int head, double begin, double end, int repetitions
     return in;
 }
 
+// The occurrence with that key saved on its own, from the editor opened for it alone.
+ReservationInput AloneInput(int id, double begin, double end)
+{
+    ReservationInput in = SeriesInput(id, begin, end, 0, false);
+    in.EditSerie = false;
+    in.RepParentID = 20;
+    in.Recurrency = 1;
+    return in;
+}
+
 // Another customer's reservation on table 11, through the program's save.
 SaveOutcome Book(double begin, double end)
 {
@@ -240,10 +251,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        vlt::VLocale::Pin(QStringLiteral("de_DE"));
-        G().CurrentUserName = QStringLiteral("Anna Admin");
-        vlt::SetText(1100, QStringLiteral("Storniert"));
-        vlt::SetText(1300, QStringLiteral(", @1 Reservationen"));
+        savefixture::PrepareSetting();
     }
 
     void init()
@@ -268,10 +276,7 @@ private slots:
     void movedAndRebooked()
     {
         StoreSeries(4);
-        ReservationInput alone = SeriesInput(21, At(2025, 11, 10, 14), At(2025, 11, 10, 16), 0, false);
-        alone.EditSerie = false;
-        alone.RepParentID = 20;
-        alone.Recurrency = 1;
+        ReservationInput alone = AloneInput(21, At(2025, 11, 10, 14), At(2025, 11, 10, 16));
         QCOMPARE(vlt::SaveReservation(alone).outcome, SaveOutcome::Saved);
         QCOMPARE(Book(At(2025, 11, 10, 10), At(2025, 11, 10, 12)), SaveOutcome::Saved);
         const QStringList before = Dump();
@@ -300,10 +305,7 @@ private slots:
     void cancelledAfterItsOwnSave()
     {
         StoreSeries(3);
-        ReservationInput alone = SeriesInput(22, At(2025, 11, 17, 10), At(2025, 11, 17, 12), 0, false);
-        alone.EditSerie = false;
-        alone.RepParentID = 20;
-        alone.Recurrency = 1;
+        ReservationInput alone = AloneInput(22, At(2025, 11, 17, 10), At(2025, 11, 17, 12));
         QCOMPARE(vlt::SaveReservation(alone).outcome, SaveOutcome::Saved);
         Exec(QStringLiteral("UPDATE tbl_Reservations SET Active=0 WHERE ReservationID=22"));
         QCOMPARE(Book(At(2025, 11, 17, 11), At(2025, 11, 17, 13)), SaveOutcome::Saved);
