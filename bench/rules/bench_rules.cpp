@@ -309,6 +309,12 @@ int main(int argc, char **argv)
         sqlite3_finalize(probeSt);
     }
 
+    const double peak = benchdb::PeakMemoryMB();
+    std::printf("  memory of the process: %.0f MB anonymous after the runs, %.0f MB resident at its peak (page caches and "
+                "mapped pages of both connections included)\n",
+                benchdb::StatusMB("RssAnon"), peak);
+    std::printf("RESULT|peak memory of the period test's process (both connections), MB|%d|%.0f|-|-|< 150 MB\n",
+                reservations, peak);
     sqlite3_finalize(longestSt);
     sqlite3_finalize(beginSt);
     sqlite3_finalize(commitSt);
