@@ -402,35 +402,36 @@ void frm_Reservations::SetTimeFilter()
 
 void frm_Reservations::SetFilter(const QString &vSearchString)
 {
-    const db::ActionDeadline action;
-    QString condition;
-    const bool searching = !vSearchString.trimmed().isEmpty();
-    // A search the database can't run says so, and the list stays as it is.
-    if (searching && !AcceptSearchText(vSearchString))
+    // A text empty after trimming lists by the time filter again.
+    if (vSearchString.trimmed().isEmpty()) {
+        SetTimeFilter();
         return;
-    if (searching) {
-        // Each word goes in as a quoted literal with its quotes doubled; the
-        // search index picks the candidates, the condition decides.
-        condition = ReservationSearchCondition(vSearchString);
     }
-    pic_Search->setVisible(searching);
+    const db::ActionDeadline action;
+    // A search the database can't run says so, and the list stays as it is.
+    if (!AcceptSearchText(vSearchString))
+        return;
+    // Each word goes in as a quoted literal with its quotes doubled; the
+    // search index picks the candidates, the condition decides.
+    const QString condition = ReservationSearchCondition(vSearchString);
+    pic_Search->setVisible(true);
 
     kv_List &list = *kvl_Reservations;
     list.SetAutoRedraw(false);
-    SetListColumns(searching);
+    SetListColumns(true);
     list.SetInitSQLWhere(condition);
     list.SetUseDefaultSQLWhere(true);
     list.SetSQLSelect(QStringLiteral("SELECT * FROM qry_ReservationsAll"));
     list.ChangeRecordset();
 
     // A search that could not read found nothing out: it must not say so.
-    if (searching && list.ReadFailed()) {
+    if (list.ReadFailed()) {
         pic_Search->hide();
         ShowSearchNotRead(vSearchString);
         SetTimeFilter();
         return;
     }
-    if (searching && list.RecordCount() == 0) {
+    if (list.RecordCount() == 0) {
         pic_Search->hide();
         ShowInfoDialog(GetText(70), GetText(161, EchoText(vSearchString)), forms::MainWindow());
         SetTimeFilter();

@@ -84,8 +84,8 @@ public:
     // series question decides between the whole series and this occurrence.
     void ShowReservationID(int vReservationID);
     // Lists the reservations of all venues and dates that match the search
-    // text; a blank text lists every reservation. A search without result
-    // says so and goes back to the window's list.
+    // text; a text empty after trimming lists the window's reservations again.
+    // A search without result says so and goes back to the window's list.
     void SetFilter(const QString &vSearchString) override;
     // Lists the reservations that overlap the window on the working date.
     void SetTimeFilter() override;

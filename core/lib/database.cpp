@@ -513,6 +513,11 @@ RecordsetPtr OpenRecordset(const QString &sql)
     return RequireConnection()->OpenRecordset(sql);
 }
 
+RecordsetPtr OpenRecordset(const QString &sql, std::vector<Variant> values)
+{
+    return RequireConnection()->OpenRecordset(sql, std::move(values));
+}
+
 RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field)
 {
     try {
@@ -538,6 +543,16 @@ RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field)
     }
 }
 
+SearchWordList SearchWords(const QString &searchText)
+{
+    if (searchText.contains(QLatin1Char('\\')))
+        return {{searchText}, true};
+    const QString text = Trim(searchText);
+    if (text.isEmpty())
+        return {};
+    return {text.split(QLatin1Char(' ')), false};
+}
+
 QString BuildSearchCondition(const QString &fieldExpression, const QString &searchText,
                              const QString &joiner, const QString &wildcard)
 {
@@ -547,14 +562,12 @@ QString BuildSearchCondition(const QString &fieldExpression, const QString &sear
         return fieldExpression + QLatin1Char(' ') + db::SqlText(wildcard + literal + wildcard)
                + (literal.size() == word.size() ? QString() : QStringLiteral(" ESCAPE '\\'"));
     };
-    if (searchText.contains(QLatin1Char('\\')))
-        return QLatin1Char('(') + condition(searchText) + QLatin1Char(')');
-
-    const QString text = Trim(searchText);
-    if (text.isEmpty())
+    const SearchWordList search = SearchWords(searchText);
+    const QStringList &words = search.words;
+    if (search.whole)
+        return QLatin1Char('(') + condition(words.front()) + QLatin1Char(')');
+    if (words.isEmpty())
         return QString();
-    // Words between single blanks; two blanks in a row give an empty word.
-    const QStringList words = text.split(QLatin1Char(' '));
     QString result = QStringLiteral("(");
     for (qsizetype i = 0; i < words.size(); ++i) {
         if (i > 0)

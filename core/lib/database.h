@@ -89,12 +89,27 @@ int CountRecords(const QString &table);
 // A recordset on the SQL text; closed (raising on first use) when the query
 // fails. Without a connection it raises DbError at once.
 RecordsetPtr OpenRecordset(const QString &sql);
+// For a statement with ? marks of its own and their values, in order
+// (db::Connection::OpenRecordset). Without a connection it raises DbError.
+RecordsetPtr OpenRecordset(const QString &sql, std::vector<Variant> values);
 
 // For a text with the marker "@@AND@@" (any letter case): the rows with every
 // marker replaced by "AND", or, when that gives no row, with "OR". With a
 // field name the AND rows count only when that field of their first row is
 // not Null. Any failure gives nullptr, never a closed recordset.
 RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QString());
+
+// The words of a search text as every search compares them: a text with a
+// backslash is one word, taken whole and untrimmed (whole); any other is
+// trimmed of blanks and split at single blanks (two blanks in a row give an
+// empty word). A blank text has none. The search conditions and the search
+// index's candidates both take their words from here, so they never disagree.
+struct SearchWordList
+{
+    QStringList words;
+    bool whole = false;
+};
+SearchWordList SearchWords(const QString &searchText);
 
 // The condition of one field for the words of a search text, such as
 // "( LastName like '%Anna%' @@AND@@ LastName like '%Berg%')" for the field

@@ -48,25 +48,6 @@ std::optional<double> DateOf(const Variant &value)
     return ok ? std::optional<double>(serial) : std::nullopt;
 }
 
-struct Booking
-{
-    std::optional<double> begin;
-    std::optional<double> end;
-};
-
-// The overlap test of one reservation with [b, e) as the four alternatives of
-// the window condition (OverlapAlternatives); a missing value meets no comparison. For reservations that
-// begin before they end it is exactly the half-open overlap.
-bool Collides(const Booking &r, double b, double e)
-{
-    const bool hasBegin = r.begin.has_value();
-    const bool hasEnd = r.end.has_value();
-    return (hasBegin && *r.begin >= b && *r.begin < e)
-           || (hasBegin && hasEnd && *r.begin >= b && *r.end < e)
-           || (hasBegin && hasEnd && b >= *r.begin && e <= *r.end)
-           || (hasEnd && *r.end > b && *r.end < e);
-}
-
 QString ClosedDayKey(double day)
 {
     return VLocale::ShortDate(day);
@@ -94,30 +75,84 @@ double ToWholeSeconds(double serial)
     return MakeSerial(p.year, p.month, p.day, p.hour, p.minute, p.second);
 }
 
-QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<Period> &periods,
-                       const ReservationReach &reach)
+PeriodProbe PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<NumberedPeriod> &periods)
 {
-    const QString key = QString::number(reservationID);
-    QString sql = QStringLiteral(
-                      "SELECT tbl_Reservations.ReservationID, tbl_Reservations.Active, "
-                      "tbl_Reservations.BeginDate, tbl_Reservations.EndDate, tbl_ResvObjects.VenueObjectFX "
-                      "FROM tbl_Reservations CROSS JOIN tbl_ResvObjects "
-                      "ON tbl_Reservations.ReservationID = tbl_ResvObjects.ReservationFX "
-                      "WHERE +tbl_ResvObjects.VenueObjectFX IN (")
-                  + objectIDs + QStringLiteral(") ");
+    // The parts that never change, made once.
+    struct Parts
+    {
+        QString head;     // up to the periods
+        QString undated;  // up to the objects of a reservation without a begin
+        QString dated;    // up to the objects of one with a begin
+        QString last;     // after the objects and the key of the dated one
+    };
+    static const Parts parts = [] {
+        const QString from = QStringLiteral(
+            "SELECT r.ReservationID FROM tbl_Reservations AS r CROSS JOIN tbl_ResvObjects AS o "
+            "ON o.ReservationFX = r.ReservationID WHERE ");
+        Parts made;
+        // The reaches once for the statement; then the periods in their order
+        // (CROSS JOIN keeps it), each probed until the first that collides.
+        made.head = QStringLiteral("SELECT p.column1 AS Period, f.BeginDate AS BeginDate FROM (SELECT ")
+                    + ForwardReachWithSlackSql() + QStringLiteral(" AS Forward, ") + BackwardReachWithSlackSql()
+                    + QStringLiteral(" AS Backward, EXISTS (SELECT 1 FROM tbl_Reservations WHERE BeginDate Is "
+                                     "Null) AS Undated) AS x CROSS JOIN (VALUES ");
+        // One without a begin collides only by an end inside the period; it
+        // is asked only of a file that holds such a reservation, and named
+        // first, as the earliest.
+        made.undated = QStringLiteral(") AS p CROSS JOIN tbl_Reservations AS f WHERE f.ReservationID = Coalesce("
+                                      "CASE WHEN x.Undated THEN (")
+                       + from
+                       + QStringLiteral("r.BeginDate Is Null AND r.EndDate > p.column2 AND r.EndDate < p.column3");
+        // One with a begin by the overlap rule; it begins within the reaches
+        // of the period, so the BeginDate index hands the candidates in date
+        // order and the first that collides is the earliest.
+        made.dated = QStringLiteral(" LIMIT 1) END, (") + from
+                     + BeginDateReach(QStringLiteral("Min(p.column2, p.column3)"),
+                                      QStringLiteral("Max(p.column2, p.column3)"), QStringLiteral("x.Forward"),
+                                      QStringLiteral("x.Backward"))
+                     + QStringLiteral(" AND")
+                     + OverlapAlternatives(QStringLiteral("p.column2"), QStringLiteral("p.column2"),
+                                           QStringLiteral("p.column3"), QStringLiteral("p.column3"))
+                     + QStringLiteral("AND");
+        made.last = QStringLiteral(" ORDER BY r.BeginDate LIMIT 1)) LIMIT 1");
+        return made;
+    }();
+
+    // What every probe asks of a reservation r with its object row o.
+    const QStringList ids = objectIDs.split(QLatin1Char(','));
+    QString common = QStringLiteral(" AND +o.VenueObjectFX IN (?") + QStringLiteral(",?").repeated(ids.size() - 1)
+                     + QStringLiteral(") AND NOT r.Active=0");
     if (reservationID != 0)
-        sql += QStringLiteral("AND NOT (tbl_Reservations.ReservationID=") + key
-               + QStringLiteral(" OR (tbl_Reservations.RepParentID=") + key
-               + QStringLiteral(" AND NOT tbl_Reservations.RepParentID=0)) ");
-    std::vector<TimeWindow> windows;
-    windows.reserve(periods.size());
-    for (const Period &p : periods)
-        windows.push_back({p.begin, p.end});
-    // CROSS JOIN (an inner join whose order the database keeps) and the unary
-    // pluses leave the choice of index to the dates: the reservations near
-    // the periods are found first, then each one's objects by its key, so an
-    // object's history is never read. The caller orders the few rows found.
-    return sql + QStringLiteral(" AND Not tbl_Reservations.Active=0 AND") + WindowsIndexBound(windows, reach);
+        common += QStringLiteral(" AND NOT (r.ReservationID=? OR (r.RepParentID=? AND NOT r.RepParentID=0))");
+    PeriodProbe probe;
+    QString &sql = probe.sql;
+    sql.reserve(parts.head.size() + parts.undated.size() + parts.dated.size() + parts.last.size()
+                + 2 * common.size() + qsizetype(periods.size()) * 12);
+    sql += parts.head;
+    for (std::size_t i = 0; i < periods.size(); ++i)
+        sql += i == 0 ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
+    sql += parts.undated;
+    sql += common;
+    sql += parts.dated;
+    sql += common.mid(4);   // without its leading " AND"
+    sql += parts.last;
+
+    std::vector<Variant> &values = probe.values;
+    values.reserve(periods.size() * 3 + 2 * (ids.size() + 2));
+    for (const NumberedPeriod &p : periods) {
+        values.emplace_back(p.number);
+        values.push_back(Variant::fromDate(p.period.begin));
+        values.push_back(Variant::fromDate(p.period.end));
+    }
+    for (int probeOf = 0; probeOf < 2; ++probeOf) {
+        for (const QString &id : ids)
+            values.emplace_back(id.toInt());
+        if (reservationID != 0) {
+            values.emplace_back(reservationID);
+            values.emplace_back(reservationID);
+        }
+    }
+    return probe;
 }
 
 bool StepPeriod(int recurrency, Period &period)
@@ -197,42 +232,30 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
         }
         periods.push_back(next);
     }
-    // Periods the caller writes cancelled are not tested.
-    if (!leaveOut.empty()) {
-        std::vector<Period> tested;
-        for (std::size_t k = 0; k < periods.size(); ++k)
-            if (k >= leaveOut.size() || !leaveOut[k])
-                tested.push_back(periods[k]);
-        periods = std::move(tested);
-        if (periods.empty())
-            return result;
-    }
+    // Only the periods the caller writes active are tested.
+    std::vector<NumberedPeriod> tested;
+    tested.reserve(periods.size());
+    for (std::size_t k = 0; k < periods.size(); ++k)
+        if (k >= leaveOut.size() || !leaveOut[k])
+            tested.push_back({int(k), periods[k]});
 
-    // One query for the whole series, in one read: it reads only the
-    // reservations near its periods (one date range each, bounded on both
-    // sides), and each period is then tested in order by the overlap rule, so
-    // the first collision is the one a query per period would find first.
+    // A statement per chunk of periods, in order; the first collision ends
+    // the test. A chunk keeps the statement's values well within SQLite's
+    // limits, however long the series.
+    constexpr std::size_t kChunk = 250;
     try {
-        db::ReadScope read(*RequireConnection());
-        const ReservationReach reach = ReadReservationReach();
-        std::vector<Booking> bookings;
-        auto rs = OpenRecordset(PeriodProbeSql(reservationID, *ids, periods, reach));
-        const int beginField = rs->FieldIndex(QStringLiteral("BeginDate"));
-        const int endField = rs->FieldIndex(QStringLiteral("EndDate"));
-        for (; !rs->EOF_(); rs->MoveNext())
-            bookings.push_back({DateOf(rs->Field(beginField)), DateOf(rs->Field(endField))});
-        // By begin, those without one first, as the database orders them.
-        std::stable_sort(bookings.begin(), bookings.end(), [](const Booking &a, const Booking &b) {
-            return a.begin.value_or(-1e300) < b.begin.value_or(-1e300);
-        });
-        for (const Period &p : periods) {
-            for (const Booking &r : bookings) {
-                if (Collides(r, p.begin, p.end)) {
-                    result.state = PeriodState::Taken;
-                    result.collidingBegin = r.begin.value_or(0.0);
-                    return result;
-                }
-            }
+        for (std::size_t first = 0; first < tested.size(); first += kChunk) {
+            const std::vector<NumberedPeriod> chunk(
+                tested.begin() + std::ptrdiff_t(first),
+                tested.begin() + std::ptrdiff_t(std::min(tested.size(), first + kChunk)));
+            PeriodProbe probe = PeriodProbeSql(reservationID, *ids, chunk);
+            auto rs = OpenRecordset(probe.sql, std::move(probe.values));
+            if (rs->EOF_())
+                continue;
+            result.state = PeriodState::Taken;
+            result.collidingPeriod = int(ToLong(rs->Field(0)));
+            result.collidingBegin = DateOf(rs->Field(1)).value_or(0.0);
+            return result;
         }
     } catch (const db::DbError &e) {
         result.state = PeriodState::Failed;

@@ -3,6 +3,7 @@
 // views and pickers draw with. They read the database and never write to it.
 
 #include "core/lib/windowcondition.h"
+#include "platform/base/variant.h"
 
 #include <QString>
 
@@ -28,20 +29,39 @@ struct Period
 // The series writer uses it too, so it writes exactly the periods tested.
 bool StepPeriod(int recurrency, Period &period);
 
-// IsPeriodFree's query for some periods: the active reservations on the objects
-// (objectIDs, a checked key list) that begin near one of the periods, the
-// reservation itself and its occurrences left out, unordered. reach is
-// ReadReservationReach(); rows near no period are never read.
-QString PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<Period> &periods,
-                       const ReservationReach &reach);
+// One period of a series with its number (0 the first).
+struct NumberedPeriod
+{
+    int number = 0;
+    Period period;
+};
+
+// IsPeriodFree's query: at most one row, the first of the periods (in the
+// order given) that collides on the objects (objectIDs, a checked key list)
+// with an active reservation, the reservation itself and its occurrences left
+// out: its number (Period) and the earliest BeginDate colliding with it
+// (Null for a reservation without one). The periods are probed in order, each
+// by the reservations that begin near it (their date index, in date order),
+// and the query stops at the first collision: its work never grows with the
+// rows near later periods. The text has ? marks for the periods, the objects
+// and the key, their values beside it, so every test of the same number of
+// periods and objects runs one prepared statement.
+struct PeriodProbe
+{
+    QString sql;
+    std::vector<Variant> values;
+};
+PeriodProbe PeriodProbeSql(int reservationID, const QString &objectIDs, const std::vector<NumberedPeriod> &periods);
 
 enum class PeriodState { Free, Taken, Failed };
 
 struct PeriodCheck
 {
     PeriodState state = PeriodState::Free;
-    // Taken: BeginDate of the colliding reservation (0 when that has none).
+    // Taken: BeginDate of the colliding reservation (0 when that has none)
+    // and the number of the period it collides with (0 the first).
     double collidingBegin = 0.0;
+    int collidingPeriod = -1;
     // Failed: the database's description, or what was wrong with the request.
     QString error;
 };
@@ -53,12 +73,13 @@ struct PeriodCheck
 // A reservation collides when it shares a moment with the period (touching
 // ends don't); one without an end only when it begins inside the period; a
 // period of no length when the reservation's begin and end enclose it.
+// The periods are tested in order and the test stops at the first collision:
 // Taken names the earliest colliding reservation of the first colliding
 // period. Failed (an object list that isn't whole numbers, an unknown
 // Recurrency that has to be stepped, a query that fails) means nothing is
 // known: the caller must not store the reservation.
-// leaveOut[k] true leaves out period k (0 the first): one the caller
-// writes cancelled.
+// leaveOut[k] true leaves out period k (0 the first): one the caller does
+// not write active (a cancelled occurrence, one left as it is).
 PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double begin, double end,
                          int recurrency, int repetitions, const std::vector<bool> &leaveOut = {});
 

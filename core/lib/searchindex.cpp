@@ -1,7 +1,6 @@
 #include "core/lib/searchindex.h"
 
 #include "core/lib/database.h"
-#include "platform/base/vbtext.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
@@ -42,13 +41,14 @@ const QString FoldedColumns = QStringLiteral(
     " (rowid, ListClient, ListState, Prefs) SELECT ReservationID, SearchFold(ListClient), SearchFold(ListState), "
     "SearchFold(Prefs) FROM tbl_Reservations");
 
-// Three characters make a trigram; "%" and "_" are wildcards of LIKE (or,
-// escaped, themselves: either way not a plain run of characters), and a word
-// holding the joiner is changed by its replacement.
+// Three characters make a trigram; "%" and "_" are wildcards of LIKE and
+// "\\" its escape character (or, escaped, themselves: either way not a plain
+// run of characters), and a word holding the joiner is changed by its
+// replacement.
 bool Narrows(const QString &folded, const QString &joiner)
 {
     return folded.toUcs4().size() >= 3 && !folded.contains(QLatin1Char('%')) && !folded.contains(QLatin1Char('_'))
-           && !folded.contains(joiner, Qt::CaseInsensitive);
+           && !folded.contains(QLatin1Char('\\')) && !folded.contains(joiner, Qt::CaseInsensitive);
 }
 
 // The reservations' keys and their number.
@@ -166,15 +166,12 @@ void EnsureSearchIndex(const SearchIndexProgress &progress)
 QString SearchIndexCandidates(const QString &searchText, const QString &joiner)
 {
     const auto &connection = CurrentConnection();
-    // A backslash makes the whole text one word of the search.
-    if (!connection || searchText.contains(QLatin1Char('\\')))
+    if (!connection)
         return QString();
-    const QString text = Trim(searchText);
-    if (text.isEmpty())
-        return QString();
+    // The words the search's condition compares, each narrowed on its own.
     QString match;
     bool others = false;
-    for (const QString &word : text.split(QLatin1Char(' '))) {
+    for (const QString &word : SearchWords(searchText).words) {
         QString folded = db::TextComparer::SearchFold(word);
         if (!Narrows(folded, joiner)) {
             others = true;

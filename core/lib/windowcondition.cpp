@@ -27,13 +27,19 @@ TimeWindow WindowBounds(double selectedDate, double timeFrom, double timeTo, boo
     return window;
 }
 
-QString OverlapAlternatives(double fromLow, double fromHigh, double toLow, double toHigh)
+QString OverlapAlternatives(const QString &fromLow, const QString &fromHigh, const QString &toLow,
+                            const QString &toHigh)
 {
     return QStringLiteral(" ( (BeginDate >= %1 AND BeginDate <%4) "
                           "OR  (BeginDate >= %1 AND EndDate   <%4) "
                           "OR  (%2>=BeginDate   AND %3<=EndDate )  "
                           "OR  (EndDate   > %1 AND EndDate   <%4) ) ")
-        .arg(db::SqlDate(fromLow), db::SqlDate(fromHigh), db::SqlDate(toLow), db::SqlDate(toHigh));
+        .arg(fromLow, fromHigh, toLow, toHigh);
+}
+
+QString OverlapAlternatives(double fromLow, double fromHigh, double toLow, double toHigh)
+{
+    return OverlapAlternatives(db::SqlDate(fromLow), db::SqlDate(fromHigh), db::SqlDate(toLow), db::SqlDate(toHigh));
 }
 
 QString OverlapAlternatives(const TimeWindow &window)
@@ -70,50 +76,33 @@ void EnsureLengthIndex()
         "CREATE INDEX IF NOT EXISTS ix_Reservations_Length ON tbl_Reservations (EndDate-BeginDate)"));
 }
 
+QString BeginDateReach(const QString &lowest, const QString &highest, const QString &forward,
+                       const QString &backward)
+{
+    return QStringLiteral("BeginDate >= %1-(%3) AND BeginDate <= %2+(%4)").arg(lowest, highest, forward, backward);
+}
+
+QString ForwardReachWithSlackSql()
+{
+    return ForwardReachSql() + QLatin1Char('+') + QString::number(kBoundSlack, 'f', 4);
+}
+
+QString BackwardReachWithSlackSql()
+{
+    return BackwardReachSql() + QLatin1Char('+') + QString::number(kBoundSlack, 'f', 4);
+}
+
 QString OverlapIndexBound(double lowest, double highest)
 {
-    const QString slack = QString::number(kBoundSlack, 'f', 4);
-    return QStringLiteral(" (BeginDate >= %1-(%3+%5) AND BeginDate <= %2+(%4+%5) OR BeginDate Is Null) ")
-        .arg(db::SqlDate(lowest), db::SqlDate(highest), ForwardReachSql(), BackwardReachSql(), slack);
+    return QStringLiteral(" (")
+           + BeginDateReach(db::SqlDate(lowest), db::SqlDate(highest), ForwardReachWithSlackSql(),
+                            BackwardReachWithSlackSql())
+           + QStringLiteral(" OR BeginDate Is Null) ");
 }
 
 QString WindowIndexBound(const TimeWindow &window)
 {
     return OverlapIndexBound(std::min(window.from, window.to), std::max(window.from, window.to));
-}
-
-ReservationReach ReadReservationReach()
-{
-    auto rs = RequireConnection()->OpenRecordset(QStringLiteral("SELECT ") + ForwardReachSql()
-                                                 + QStringLiteral(" AS Forward, ") + BackwardReachSql()
-                                                 + QStringLiteral(" AS Backward"));
-    if (rs->EOF_())
-        return {};
-    return {rs->Field(0).toDouble(), rs->Field(1).toDouble()};
-}
-
-QString WindowsIndexBound(const std::vector<TimeWindow> &windows, const ReservationReach &reach)
-{
-    const double before = std::max(reach.forward, 0.0) + kBoundSlack;
-    const double after = std::max(reach.backward, 0.0) + kBoundSlack;
-    std::vector<TimeWindow> ranges;
-    ranges.reserve(windows.size());
-    for (const TimeWindow &w : windows)
-        ranges.push_back({std::min(w.from, w.to) - before, std::max(w.from, w.to) + after});
-    std::sort(ranges.begin(), ranges.end(), [](const TimeWindow &a, const TimeWindow &b) { return a.from < b.from; });
-    // Ranges that meet become one, so a daily series reads its days once.
-    std::vector<TimeWindow> merged;
-    for (const TimeWindow &r : ranges) {
-        if (!merged.empty() && r.from <= merged.back().to)
-            merged.back().to = std::max(merged.back().to, r.to);
-        else
-            merged.push_back(r);
-    }
-    QString text = QStringLiteral(" (");
-    for (const TimeWindow &r : merged)
-        text += QStringLiteral("BeginDate >= %1 AND BeginDate <= %2 OR ")
-                    .arg(QString::number(r.from, 'f', 6), QString::number(r.to, 'f', 6));
-    return text + QStringLiteral("BeginDate Is Null) ");
 }
 
 } // namespace vlt

@@ -36,22 +36,19 @@ TimeWindow WindowBounds(double selectedDate, double timeFrom, double timeTo, boo
 // length those with BeginDate <= from <= EndDate.
 QString OverlapAlternatives(double fromLow, double fromHigh, double toLow, double toHigh);
 QString OverlapAlternatives(const TimeWindow &window);
+// The same with the bounds as SQL expressions (columns of a query's periods).
+QString OverlapAlternatives(const QString &fromLow, const QString &fromHigh, const QString &toLow,
+                            const QString &toHigh);
 
 // The window condition: " Active<>0 AND" and the alternatives of the window,
 // so cancelled reservations never count.
 QString WindowCondition(const TimeWindow &window);
 
-// How far a reservation's begin may lie from its end: forward, the longest
-// reservation (end after begin); backward, the furthest an end lies before
-// its begin (0 for well-formed data). Both at least 0.
-struct ReservationReach
-{
-    double forward = 0.0;
-    double backward = 0.0;
-};
-
-// Both reaches as SQL expressions, each one lookup at an end of the index
-// ix_Reservations_Length on EndDate-BeginDate.
+// How far a reservation's begin may lie from its end, as SQL expressions,
+// each one lookup at an end of the index ix_Reservations_Length on
+// EndDate-BeginDate: forward, the longest reservation (end after begin);
+// backward, the furthest an end lies before its begin (0 for well-formed
+// data). Both at least 0.
 QString ForwardReachSql();
 QString BackwardReachSql();
 
@@ -60,24 +57,25 @@ QString BackwardReachSql();
 // Throws the database's error.
 void EnsureLengthIndex();
 
-// " (BeginDate >= <lowest>-F AND BeginDate <= <highest>+B OR BeginDate Is
-// Null) " with F and B the reaches as they stand when it runs (with a
-// second's slack): met by every row that meets the alternatives whose bounds
-// all lie in [lowest, highest], whatever its dates hold (Null, an end before
-// the begin), since such a row begins or ends inside the bounds or encloses
-// them. ANDed to them it changes no result, but the database reads only the
-// reservations that begin near the bounds, through the BeginDate index,
-// however long the table.
+// "BeginDate >= <lowest>-(<forward>) AND BeginDate <= <highest>+(<backward>)",
+// all four SQL expressions: with the reaches (ForwardReachSql,
+// BackwardReachSql, and a second's slack) as forward and backward, every row
+// with a BeginDate that meets the alternatives whose bounds all lie in
+// [lowest, highest] meets it, whatever its end holds (an end before the
+// begin too), since such a row begins or ends inside the bounds or encloses
+// them. The database reads those rows through the BeginDate index.
+QString BeginDateReach(const QString &lowest, const QString &highest, const QString &forward,
+                       const QString &backward);
+// The reaches with that slack, as SQL.
+QString ForwardReachWithSlackSql();
+QString BackwardReachWithSlackSql();
+
+// " (<BeginDateReach> OR BeginDate Is Null) " with the reaches as they stand
+// when it runs: met by every row that meets the alternatives whose bounds all
+// lie in [lowest, highest]. ANDed to them it changes no result, but the
+// database reads only the reservations that begin near the bounds, through
+// the BeginDate index, however long the table.
 QString OverlapIndexBound(double lowest, double highest);
 QString WindowIndexBound(const TimeWindow &window);
-
-// The reaches as they stand now. Throws the database's error.
-ReservationReach ReadReservationReach();
-
-// The bound of several windows at once (a series' periods) with the reaches
-// given: one BeginDate range per window, ranges that meet merged, plus the
-// rows without a BeginDate. A row that collides with any of the windows
-// meets it; rows near none of them are never read.
-QString WindowsIndexBound(const std::vector<TimeWindow> &windows, const ReservationReach &reach);
 
 } // namespace vlt

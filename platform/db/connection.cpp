@@ -349,6 +349,13 @@ std::shared_ptr<Recordset> Connection::OpenRecordset(const QString &sql)
     return rs;
 }
 
+std::shared_ptr<Recordset> Connection::OpenRecordset(const QString &sql, std::vector<Variant> values)
+{
+    std::shared_ptr<Recordset> rs(new Recordset(shared_from_this(), sql, std::move(values)));
+    rs->Load();
+    return rs;
+}
+
 std::unique_ptr<PreparedStatement> Connection::PrepareStatement(const QString &sql)
 {
     const TranslatedSql tr = TranslateSql(sql, false);

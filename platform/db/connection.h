@@ -79,6 +79,10 @@ public:
     // use raises that error. A statement that returns no rows (DELETE, UPDATE,
     // INSERT) is carried out and gives a closed recordset.
     std::shared_ptr<Recordset> OpenRecordset(const QString &sql);
+    // The same for a statement with ? marks of its own and a value for each,
+    // in order: the values never become SQL text and the text keeps its
+    // literals, so every call of one shape runs one prepared statement.
+    std::shared_ptr<Recordset> OpenRecordset(const QString &sql, std::vector<Variant> values);
 
     // Reads the whole file and throws DbError (SQLITE_CORRUPT, with SQLite's
     // first finding) when it is damaged. Its time grows with the file: for

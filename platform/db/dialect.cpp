@@ -9,7 +9,6 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cstring>
 
 namespace vlt::db {
 
@@ -52,6 +51,8 @@ void Tokenize(const QByteArray &s, QVarLengthArray<Tok, 64> &toks)
 {
     const int n = int(s.size());
     const char *p = s.constData();
+    // One token for every few characters, so the list seldom grows.
+    toks.reserve(n / 4 + 16);
     int depth = 0;
     int i = 0;
     while (i < n) {
@@ -106,12 +107,11 @@ void Tokenize(const QByteArray &s, QVarLengthArray<Tok, 64> &toks)
     }
 }
 
-bool IsWord(const QByteArray &s, const Tok &t, const char *word)
+template <std::size_t N>
+bool IsWord(const QByteArray &s, const Tok &t, const char (&word)[N])
 {
-    if (t.kind != TokKind::Word)
-        return false;
-    const int len = t.end - t.start;
-    return int(qstrlen(word)) == len && qstrnicmp(s.constData() + t.start, word, len) == 0;
+    return t.kind == TokKind::Word && t.end - t.start == int(N - 1)
+           && qstrnicmp(s.constData() + t.start, word, int(N - 1)) == 0;
 }
 
 bool IsPunct(const QByteArray &s, const Tok &t, char c)
@@ -141,8 +141,44 @@ QString Unquoted(const QByteArray &s, const Tok &t)
 }
 
 bool ReadOwnForm(QStringView t, double *serial);
+bool ReadOwnFormLiteral(const QByteArray &s, int start, int end, double *serial);
 
 constexpr std::size_t kMostLifted = 2000;
+
+// The value SQLite itself gives a decimal literal in a statement's text,
+// asked of the linked library (its text-to-real conversion, the one its
+// parser uses for such a literal): a bound value then means exactly what the
+// literal meant, whatever that library's rounding. One small in-memory
+// database per thread asks it. False when it can't be asked.
+bool ReadAsSqlite(const char *text, int size, double *value)
+{
+    struct Reader
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *cast = nullptr;
+        Reader()
+        {
+            if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+                sqlite3_prepare_v2(db, "SELECT CAST(?1 AS REAL)", -1, &cast, nullptr);
+        }
+        ~Reader()
+        {
+            sqlite3_finalize(cast);
+            sqlite3_close(db);
+        }
+    };
+    thread_local Reader reader;
+    if (!reader.cast)
+        return false;
+    bool ok = sqlite3_bind_text(reader.cast, 1, text, size, SQLITE_STATIC) == SQLITE_OK
+              && sqlite3_step(reader.cast) == SQLITE_ROW
+              && sqlite3_column_type(reader.cast, 0) == SQLITE_FLOAT;
+    if (ok)
+        *value = sqlite3_column_double(reader.cast, 0);
+    sqlite3_reset(reader.cast);
+    sqlite3_clear_bindings(reader.cast);
+    return ok;
+}
 
 bool IsDecimal(const QByteArray &s, const Tok &t)
 {
@@ -160,46 +196,87 @@ bool IsDecimal(const QByteArray &s, const Tok &t)
 }
 
 // Replaces the date literals of the layer's own form and the decimal numbers
-// by ? marks, their values into values. A SELECT keeps its select list as
-// written (its column names come from it); texts with marks of their own and
-// every other kind of statement (a view's or a default's definition takes no
-// marks) stay as they are. True when something was lifted.
-bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count, std::vector<double> &values,
+// by ? marks, their values into values. Every select list of a SELECT keeps
+// its literals as written, a nested one too: an unaliased column takes its
+// name from its text. Texts with marks of their own, texts that name an
+// index (INDEXED BY, whose partial index the planner matches by the literal
+// of its condition) and every other kind of statement (a view's or a
+// default's definition takes no marks) stay as they are. True when
+// something was lifted.
+bool LiftLiterals(QByteArray &s, QVarLengthArray<Tok, 64> &toks, int count, std::vector<double> &values,
                   std::vector<bool> &whole)
 {
     // EXPLAIN shows the plan of the statement as it is run.
     int first = 0;
     if (count > 1 && IsWord(s, toks[0], "EXPLAIN"))
         first = count > 3 && IsWord(s, toks[1], "QUERY") && IsWord(s, toks[2], "PLAN") ? 3 : 1;
-    int from = first;
-    if (IsWord(s, toks[first], "SELECT")) {
-        from = count;
-        for (int i = first + 1; i < count; ++i)
-            if (toks[i].depth == 0 && IsWord(s, toks[i], "FROM")) {
-                from = i + 1;
-                break;
-            }
-    } else if (!IsWord(s, toks[first], "INSERT") && !IsWord(s, toks[first], "UPDATE")
-               && !IsWord(s, toks[first], "DELETE")) {
+    const bool select = IsWord(s, toks[first], "SELECT");
+    if (!select && !IsWord(s, toks[first], "INSERT") && !IsWord(s, toks[first], "UPDATE")
+        && !IsWord(s, toks[first], "DELETE"))
         return false;
-    }
-    for (int i = 0; i < count; ++i)
-        if (toks[i].kind == TokKind::Punct && std::strchr("?:@$", s.at(toks[i].start)))
+    for (int i = 0; i < count; ++i) {
+        if (toks[i].kind == TokKind::Punct) {
+            const char c = s.at(toks[i].start);
+            if (c == '?' || c == ':' || c == '@' || c == '$')
+                return false;
+        }
+        if (i + 1 < count && IsWord(s, toks[i], "INDEXED") && IsWord(s, toks[i + 1], "BY"))
             return false;
+    }
 
+    // Which tokens lie in a select list: from a SELECT to the FROM at its own
+    // depth (or to the end of its parentheses), with everything nested in it.
+    QVarLengthArray<bool, 64> inList(count, false);
+    if (select) {
+        QVarLengthArray<int, 16> listDepth;   // depths of the select lists open
+        for (int i = first; i < count; ++i) {
+            const Tok &t = toks[i];
+            while (!listDepth.isEmpty() && t.depth < listDepth.back())
+                listDepth.pop_back();
+            if (IsWord(s, t, "SELECT")) {
+                if (listDepth.isEmpty() || listDepth.back() != t.depth)
+                    listDepth.append(t.depth);
+            } else if (IsWord(s, t, "FROM") && !listDepth.isEmpty() && listDepth.back() == t.depth) {
+                listDepth.pop_back();
+            }
+            inList[i] = !listDepth.isEmpty();
+        }
+    }
+
+    // The text with its marks, and its tokens (those of the text, shifted,
+    // and a "?" for each literal lifted), so it needs no second reading.
     QByteArray out;
     int copied = 0;
-    const auto lift = [&](int begin, int end, double value, bool isWhole) {
+    QVarLengthArray<Tok, 64> outToks;
+    outToks.reserve(toks.size());
+    int copiedTok = 0;
+    const auto copyTokensBefore = [&](int tok) {
+        const int shift = int(out.size()) - copied;
+        for (; copiedTok < tok; ++copiedTok) {
+            Tok t = toks[copiedTok];
+            t.start += shift;
+            t.end += shift;
+            outToks.append(t);
+        }
+    };
+    // Tokens firstTok to lastTok become one mark for value.
+    const auto lift = [&](int firstTok, int lastTok, double value, bool isWhole) {
         if (out.isEmpty())
             out.reserve(s.size());
+        const int begin = toks[firstTok].start;
+        copyTokensBefore(firstTok);
         out.append(s.constData() + copied, begin - copied);
+        outToks.append({TokKind::Punct, int(out.size()), int(out.size()) + 1, toks[firstTok].depth});
         out.append('?');
-        copied = end;
+        copied = toks[lastTok].end;
+        copiedTok = lastTok + 1;
         values.push_back(value);
         whole.push_back(isWhole);
     };
-    for (int i = from; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
         const Tok &t = toks[i];
+        if (inList[i])
+            continue;
         // "IN (3, 4, 5)": a list of whole numbers, values of no meaning to the
         // plan (the position of a column is never written so).
         if (IsWord(s, t, "IN") && i + 1 < count && IsPunct(s, toks[i + 1], '(')) {
@@ -216,8 +293,7 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
             }
             if (list) {
                 for (int m = i + 2; m <= k; m += 2)
-                    lift(toks[m].start, toks[m].end, s.mid(toks[m].start, toks[m].end - toks[m].start).toDouble(),
-                         true);
+                    lift(m, m, s.mid(toks[m].start, toks[m].end - toks[m].start).toDouble(), true);
                 i = k + 1;
                 continue;
             }
@@ -225,12 +301,14 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
         if (IsWord(s, t, "CDate") && i + 3 < count && IsPunct(s, toks[i + 1], '(')
             && toks[i + 2].kind == TokKind::String && IsPunct(s, toks[i + 3], ')')) {
             double serial = 0.0;
-            if (ReadOwnForm(Unquoted(s, toks[i + 2]), &serial)) {
-                lift(t.start, toks[i + 3].end, serial, false);
+            if (ReadOwnFormLiteral(s, toks[i + 2].start, toks[i + 2].end, &serial)) {
+                lift(i, i + 3, serial, false);
                 i += 3;
             }
         } else if (IsDecimal(s, t) && !(i > 0 && IsPunct(s, toks[i - 1], '.') && toks[i - 1].end == t.start)) {
-            lift(t.start, t.end, s.mid(t.start, t.end - t.start).toDouble(), false);
+            double value = 0.0;
+            if (ReadAsSqlite(s.constData() + t.start, t.end - t.start, &value))
+                lift(i, i, value, false);
         }
     }
     // A text of thousands of values (a long list of keys) stays as written,
@@ -240,8 +318,13 @@ bool LiftLiterals(QByteArray &s, const QVarLengthArray<Tok, 64> &toks, int count
         whole.clear();
         return false;
     }
+    copyTokensBefore(int(toks.size()));
     out.append(s.constData() + copied, s.size() - copied);
     s = std::move(out);
+    // Copied, not moved: this Qt's move assignment of a QVarLengthArray
+    // loses the block the target held.
+    toks.resize(0);
+    toks.append(outToks.constData(), outToks.size());
     return true;
 }
 
@@ -299,11 +382,8 @@ TranslatedSql TranslateSql(const QString &text, bool liftLiterals)
     if (count == 0)
         Refuse(QStringLiteral("The SQL text holds no statement."));
 
-    if (liftLiterals && LiftLiterals(s, toks, count, out.lifted, out.liftedWhole)) {
-        toks.clear();
-        Tokenize(s, toks);
+    if (liftLiterals && LiftLiterals(s, toks, count, out.lifted, out.liftedWhole))
         count = statementEnd();
-    }
 
     out.isSelect = IsWord(s, toks[0], "SELECT");
     if (!out.isSelect) {
@@ -373,8 +453,22 @@ TranslatedSql TranslateSql(const QString &text, bool liftLiterals)
 QString SqlDate(double serial)
 {
     const DateParts p = SplitSerial(serial);
-    return QString::asprintf("CDate('%04d-%02d-%02d %02d:%02d:%02d')", p.year, p.month, p.day, p.hour,
-                             p.minute, p.second);
+    // Written by hand: the period test and every window write many of them.
+    if (p.year < 0 || p.year > 9999)
+        return QString::asprintf("CDate('%04d-%02d-%02d %02d:%02d:%02d')", p.year, p.month, p.day, p.hour,
+                                 p.minute, p.second);
+    char text[] = "CDate('yyyy-mm-dd hh:nn:ss')";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(7, p.year, 4);
+    put(12, p.month, 2);
+    put(15, p.day, 2);
+    put(18, p.hour, 2);
+    put(21, p.minute, 2);
+    put(24, p.second, 2);
+    return QString::fromLatin1(text, int(sizeof(text)) - 1);
 }
 
 QString SqlText(const QString &text)
@@ -387,11 +481,12 @@ QString SqlText(const QString &text)
 namespace {
 
 // Digits at [from, from + count) of t as a number, or -1.
-int DigitsAt(QStringView t, int from, int count)
+template <typename Text>
+int DigitsAt(Text t, int from, int count)
 {
     int value = 0;
     for (int i = from; i < from + count; ++i) {
-        const char16_t c = t[i].unicode();
+        const char16_t c = char16_t(t[i].unicode());
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -400,11 +495,13 @@ int DigitsAt(QStringView t, int from, int count)
 }
 
 // The layer's own form, exactly "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss".
-bool ReadOwnForm(QStringView t, double *serial)
+template <typename Text>
+bool ReadOwnFormOf(Text t, double *serial)
 {
+    const auto at = [&t](int i) { return char16_t(t[i].unicode()); };
     if (t.size() != 10 && t.size() != 19)
         return false;
-    if (t[4] != u'-' || t[7] != u'-')
+    if (at(4) != u'-' || at(7) != u'-')
         return false;
     const int y = DigitsAt(t, 0, 4);
     const int m = DigitsAt(t, 5, 2);
@@ -413,7 +510,7 @@ bool ReadOwnForm(QStringView t, double *serial)
     int nn = 0;
     int ss = 0;
     if (t.size() == 19) {
-        if (t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        if (at(10) != u' ' || at(13) != u':' || at(16) != u':')
             return false;
         hh = DigitsAt(t, 11, 2);
         nn = DigitsAt(t, 14, 2);
@@ -427,6 +524,18 @@ bool ReadOwnForm(QStringView t, double *serial)
     if (ok && serial)
         *serial = value;
     return ok;
+}
+
+bool ReadOwnForm(QStringView t, double *serial)
+{
+    return ReadOwnFormOf(t, serial);
+}
+
+// The same straight from a literal of the SQL text, quotes and all: the own
+// form holds no quote, so its text needs no unquoting.
+bool ReadOwnFormLiteral(const QByteArray &s, int start, int end, double *serial)
+{
+    return ReadOwnFormOf(QLatin1StringView(s.constData() + start + 1, end - start - 2), serial);
 }
 
 } // namespace

@@ -8,13 +8,28 @@
 //   SELECT TOP n ...      becomes ... LIMIT n (at the end of the statement)
 //   CDate('text')         a registered function: the date as an OLE serial
 //   Month(d), Day(d)      registered functions on serials (or date texts)
-// Date literals in the layer's own form (CDate('yyyy-mm-dd hh:nn:ss')),
-// decimal numbers and lists of whole numbers after IN, after a SELECT's FROM
-// and anywhere in INSERT, UPDATE and DELETE, become ? marks with their values
-// beside the text: every day, window, series and set of objects then shares
-// one prepared statement. Texts that carry marks of
-// their own keep their literals. Nothing else is rewritten. A text holds exactly one statement: anything but
-// blanks after its first ";" is refused, never run as a second statement.
+//
+// Lifted literals. Date literals in the layer's own form (CDate('yyyy-mm-dd
+// hh:nn:ss')), decimal numbers (digits with one point) and lists of whole
+// numbers after IN become ? marks with their values beside the text: every
+// day, window, series and set of objects then shares one prepared statement.
+// A decimal is bound as the value the linked SQLite reads from that literal
+// (asked of the library), so a lifted statement finds exactly the rows the
+// literal finds. Lifted are the literals of a SELECT after its FROM and those
+// anywhere in INSERT, UPDATE and DELETE. Kept as written:
+//   - every select list of a SELECT, nested ones too (an unaliased column is
+//     named by its text: "Price * 1.5" stays "Price * 1.5");
+//   - whole numbers outside an IN list, texts in quotes, other date forms;
+//   - the whole text when it carries marks of its own, names an index
+//     (INDEXED BY), holds more than 2,000 such values, or is any other kind
+//     of statement (a definition takes no marks).
+// A lifted statement can't use a partial index whose condition holds such a
+// literal: SQLite matches that condition by the literal, and it prepares the
+// statement before the values are bound. A query that needs such an index
+// names it (INDEXED BY), which keeps its literals in the text.
+//
+// A text holds exactly one statement: anything but blanks after its first
+// ";" is refused, never run as a second statement.
 
 #include <QByteArray>
 #include <QString>

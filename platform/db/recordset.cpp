@@ -93,8 +93,8 @@ DeclaredType DeclaredTypeOf(const char *declaration)
 
 } // namespace
 
-Recordset::Recordset(std::shared_ptr<Connection> connection, const QString &source)
-    : m_connection(std::move(connection)), m_source(source)
+Recordset::Recordset(std::shared_ptr<Connection> connection, const QString &source, std::vector<Variant> values)
+    : m_connection(std::move(connection)), m_source(source), m_values(std::move(values))
 {
 }
 
@@ -119,7 +119,20 @@ void Recordset::Load()
 void Recordset::Read()
 {
     Connection &c = Conn();
-    const TranslatedSql tr = TranslateSql(m_source);
+    // With values of its own the text keeps its literals and takes them for
+    // its marks; otherwise its literals become the values.
+    const TranslatedSql tr = TranslateSql(m_source, m_values.empty());
+    const auto bind = [this, &tr](sqlite3_stmt *st) {
+        if (m_values.empty())
+            return BindLifted(st, tr);
+        if (sqlite3_bind_parameter_count(st) != int(m_values.size()))
+            throw DbError(SQLITE_RANGE, QStringLiteral("The statement takes %1 values, not %2.")
+                                            .arg(sqlite3_bind_parameter_count(st))
+                                            .arg(m_values.size()));
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            BindVariant(st, int(i) + 1, m_values[i]);
+        return int(SQLITE_OK);
+    };
 
     // A select of one table gets the table's key columns after its own, so
     // each row can be found again to write it.
@@ -166,7 +179,7 @@ void Recordset::Read()
             // Read without the keys, below.
         }
         if (st.get()) {
-            if (BindLifted(st, tr) != SQLITE_OK)
+            if (bind(st) != SQLITE_OK)
                 c.Fail();
             rc = sqlite3_step(st);
             // A lock or other fault is the query's.
@@ -181,7 +194,7 @@ void Recordset::Read()
     }
     if (!st.get()) {
         st = c.Prepare(tr.sql);
-        if (BindLifted(st, tr) != SQLITE_OK)
+        if (bind(st) != SQLITE_OK)
             c.Fail();
         rc = sqlite3_step(st);
     }

@@ -149,7 +149,7 @@ private:
     enum class State { Open, Failed, NoRows, Closed };
     enum class Mode { None, Edit, Add };
 
-    Recordset(std::shared_ptr<Connection> connection, const QString &source);
+    Recordset(std::shared_ptr<Connection> connection, const QString &source, std::vector<Variant> values = {});
 
     void Load();   // opens Source; a failure leaves the recordset closed with the error
     void Read();   // opens Source into the members only when all went well; throws
@@ -173,6 +173,7 @@ private:
     std::shared_ptr<Connection> m_connection;
     std::shared_ptr<TextComparer> m_comparer;
     QString m_source;
+    std::vector<Variant> m_values;   // for the marks of the source's own; none: its literals are lifted
     State m_state = State::Closed;
     DbError m_error{ErrClosed, QStringLiteral("The recordset is closed.")};
 

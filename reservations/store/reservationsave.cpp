@@ -140,39 +140,63 @@ QList<double> CancelledDays(int headID)
     return days;
 }
 
-// Which periods of the series being saved (0 the head, 1 to Repetitions the
-// occurrences) the save writes cancelled: a rebuild those on a cancelled day
-// of the series it replaces, a rewrite in place the periods its cancelled
-// occurrences take. The head is always written active.
-std::vector<bool> CancelledPeriods(const ReservationInput &input)
+// The stored occurrences of the series with that head that a rewrite in
+// place walks, in the order it walks them (ties of BeginDate by key, so every
+// reading walks them alike). Those an agreed drop deletes first are not among them.
+QString StoredOccurrencesSql(const QString &columns, int headID, bool dropModified)
 {
-    std::vector<bool> cancelled(std::size_t(input.Repetitions) + 1, false);
+    const QString head = Key(headID);
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM tbl_Reservations WHERE RepParentID=") + head
+           + QStringLiteral(" AND NOT ReservationID=") + head
+           + (dropModified ? QStringLiteral(" AND NOT (NOT RepModified=0 AND NOT Active=0)") : QString())
+           + QStringLiteral(" ORDER BY BeginDate, ReservationID");
+}
+
+// The periods the save writes, as IsPeriodFree steps them from the first:
+// how many follow it, and which of them it does not write active.
+struct WrittenPeriods
+{
+    int repetitions = 0;
+    std::vector<bool> leaveOut;
+};
+
+// A new series and a rebuild write Repetitions occurrences, a rebuild those on
+// a cancelled day of the series it replaces cancelled. A rewrite in place
+// steps once for every stored occurrence, however many Repetitions says, and
+// writes active only those neither cancelled nor changed on their own: the
+// others keep their row as it is. The head is always written active.
+WrittenPeriods PeriodsWritten(const ReservationInput &input)
+{
+    WrittenPeriods written{input.Repetitions, {}};
     if (input.ReservationID == 0 || input.Recurrency < 2 || !input.EditSerie)
-        return cancelled;
+        return written;
     if (input.RepetitionsChanged) {
         const QList<double> days = CancelledDays(input.ReservationID);
+        written.leaveOut.assign(std::size_t(input.Repetitions) + 1, false);
         Period period{ToWholeSeconds(input.BeginDate), ToWholeSeconds(input.EndDate)};
-        for (std::size_t k = 1; k < cancelled.size() && !days.isEmpty(); ++k) {
+        for (std::size_t k = 1; k < written.leaveOut.size() && !days.isEmpty(); ++k) {
             if (!StepPeriod(input.Recurrency, period))
                 break;   // the period test reports the step that fails
-            cancelled[k] = days.contains(DateOnly(period.begin));
+            written.leaveOut[k] = days.contains(DateOnly(period.begin));
         }
-        return cancelled;
+        return written;
     }
-    const QString head = Key(input.ReservationID);
-    auto rs = OpenRecordset(QStringLiteral("SELECT Active, RepModified FROM tbl_Reservations WHERE RepParentID=") + head
-                            + QStringLiteral(" AND NOT ReservationID=") + head + QStringLiteral(" ORDER BY BeginDate"));
-    for (std::size_t k = 1; k < cancelled.size() && !rs->EOF_(); ++k, rs->MoveNext())
-        cancelled[k] = ToLong(rs->Field(QStringLiteral("Active"))) == 0
-                       && ToLong(rs->Field(QStringLiteral("RepModified"))) == 0;
-    return cancelled;
+    written.leaveOut = {false};
+    auto rs = OpenRecordset(StoredOccurrencesSql(QStringLiteral("Active, RepModified"), input.ReservationID,
+                                                 input.DropModifiedOccurrences));
+    for (; !rs->EOF_(); rs->MoveNext())
+        written.leaveOut.push_back(ToLong(rs->Field(QStringLiteral("Active"))) == 0
+                                   || ToLong(rs->Field(QStringLiteral("RepModified"))) != 0);
+    written.repetitions = int(written.leaveOut.size()) - 1;
+    return written;
 }
 
 // The free-period test of the save: every period it writes active.
 PeriodCheck TestPeriods(const ReservationInput &input)
 {
+    const WrittenPeriods written = PeriodsWritten(input);
     return IsPeriodFree(input.ReservationID, input.ObjectIDs, input.BeginDate, input.EndDate, input.Recurrency,
-                        input.Repetitions, CancelledPeriods(input));
+                        written.repetitions, written.leaveOut);
 }
 
 // The rows of the reservation as its editor shows them.
@@ -230,9 +254,7 @@ void AddOccurrences(const ReservationInput &input, const SharedColumns &shared, 
 // A rewritten occurrence keeps its key, Active and Created.
 void RewriteOccurrences(const ReservationInput &input, const SharedColumns &shared, Period period)
 {
-    const QString head = Key(input.ReservationID);
-    auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE RepParentID=") + head
-                            + QStringLiteral(" AND NOT ReservationID=") + head + QStringLiteral(" ORDER BY BeginDate"));
+    auto rs = OpenRecordset(StoredOccurrencesSql(QStringLiteral("*"), input.ReservationID, false));
     for (; !rs->EOF_(); rs->MoveNext()) {
         Step(input.Recurrency, period);
         if (ToLong(rs->Field(QStringLiteral("RepModified"))) != 0)

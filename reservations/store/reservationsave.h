@@ -75,8 +75,10 @@ struct SaveResult
 
 // Tests the period and writes everything in one transaction that holds the
 // write lock from the test on, so two workstations never store colliding
-// reservations. The periods the save writes cancelled (the series' own
-// cancelled occurrences) are not tested. Conflict, with nothing written, when
+// reservations. Only the periods the save writes active are tested: not
+// those it writes cancelled, nor, in a rewrite of a stored series in place,
+// the occurrences it leaves as they are (cancelled or changed on their own).
+// Conflict, with nothing written, when
 // what input.Shown holds changed or is gone, or when the reservation
 // (ReservationID other than 0) or the customer is gone: a save never brings
 // back what another workstation deleted. On Saved, input.ReservationID and input.CustomerID hold the

@@ -97,6 +97,9 @@ int main(int argc, char **argv)
 
     page.SetFilter(english ? QStringLiteral("Keller") : QStringLiteral("reserviert"));
     ok = Grab(page, folder + QStringLiteral("/reservation-list-search") + suffix + QStringLiteral(".png")) && ok;
+    // A blank search takes the page back to its window.
+    page.SetFilter(QStringLiteral("   "));
+    ok = Grab(page, folder + QStringLiteral("/reservation-list-blank-search") + suffix + QStringLiteral(".png")) && ok;
     forms::Unload<frm_Reservations>();
 
     // The availability page with its commands: the taken objects of the

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots of the reservation list page (with a cancelled reservation
-# among the live ones, and after a search) and of the availability page, in
-# German and in English, under Xvfb with a window manager. They go to
-# <artifacts>/reservation-list[-English].png, reservation-list-search[...]
-# and availability-commands[...].
+# among the live ones, after a search and after a blank search) and of the
+# availability page, in German and in English, under Xvfb with a window
+# manager. They go to <artifacts>/reservation-list[-English].png,
+# reservation-list-search[...], reservation-list-blank-search[...] and
+# availability-commands[...].
 #   VLT_BUILD      build folder (default build)
 #   VLT_ARTIFACTS  where the screenshots go (default <build>/artifacts)
 set -euo pipefail
@@ -17,6 +18,6 @@ xvfb_session
 mkdir -p "$OUT"
 QT_QPA_PLATFORM=xcb "$DEMO" "$OUT"
 QT_QPA_PLATFORM=xcb "$DEMO" "$OUT" English
-for f in reservation-list reservation-list-search availability-commands; do
+for f in reservation-list reservation-list-search reservation-list-blank-search availability-commands; do
   echo "screenshots: $OUT/$f.png $OUT/$f-English.png"
 done

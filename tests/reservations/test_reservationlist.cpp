@@ -248,7 +248,6 @@ private slots:
         QTest::newRow("an apostrophe") << "O'Brien" << QList<int>{3} << true;
         QTest::newRow("the state") << "bestätigt" << QList<int>{3} << true;
         QTest::newRow("a number finds the persons") << "4" << QList<int>{1, 4} << true;
-        QTest::newRow("blank: every reservation") << "  " << QList<int>{2, 1, 4, 3, 6, 10, 11, 12} << false;
     }
 
     void search()
@@ -266,6 +265,37 @@ private slots:
         Page().btn_RemoveFilter->PerformClick();
         QCOMPARE(Listed(), QList<int>{});
         QVERIFY(!Page().SearchShown());
+    }
+
+    // A text empty after trimming lists by the time filter again, after a
+    // search as on the window's list, and says nothing.
+    void blankSearchListsTheWindow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("searchFirst");
+        QTest::newRow("empty, after a search") << "" << true;
+        QTest::newRow("blanks, after a search") << "   " << true;
+        QTest::newRow("a tab and blanks, after a search") << " \t " << true;
+        QTest::newRow("blanks on the window's list") << "  " << false;
+    }
+
+    void blankSearchListsTheWindow()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, searchFirst);
+        commands::ModalScript script;
+        List(1, Day, 11.0, 13.0);
+        if (searchFirst) {
+            Page().SetFilter(QStringLiteral("lake"));
+            QCOMPARE(Listed(), (QList<int>{2, 4}));
+            QVERIFY(Page().SearchShown());
+        }
+        Page().SetFilter(text);
+        QCOMPARE(Listed(), (QList<int>{1, 3}));
+        QVERIFY(!Page().SearchShown());
+        QCOMPARE(Page().kvl_Reservations->SQLSelect(), QStringLiteral("SELECT * FROM qry_Reservations "));
+        QCOMPARE(Page().kvl_Reservations->Columns.Count(), 6);
+        QCOMPARE(script.shown, QStringList());
     }
 
     void searchWithoutResult_data()

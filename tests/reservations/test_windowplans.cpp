@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
 #include <vector>
 
 using namespace vlt;
@@ -92,7 +93,8 @@ private slots:
             "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) "
             "SELECT ReservationID % 50 + 1, ReservationID FROM tbl_Reservations;"
             "COMMIT;"));
-        QVERIFY(ReadReservationReach().forward > 3.0);
+        QVERIFY(G().DbConnection->OpenRecordset(QStringLiteral("SELECT ") + ForwardReachSql())->Field(0).toDouble()
+                > 3.0);
     }
 
     void plans_data()
@@ -109,21 +111,22 @@ private slots:
                 << list.select + QStringLiteral(" WHERE ") + list.condition + QStringLiteral(" ORDER BY BeginDate");
             QTest::addRow("list printout, venue %d", venue) << docs::PeriodKeysSql(day.from, day.to, venue);
         }
-        std::vector<Period> weeks;
+        std::vector<NumberedPeriod> weeks;
         for (int w = 0; w < 53; ++w)
-            weeks.push_back({Day + 7 * w + 10 / 24.0, Day + 7 * w + 12 / 24.0});
+            weeks.push_back({w, {Day + 7 * w + 10 / 24.0, Day + 7 * w + 12 / 24.0}});
         QTest::newRow("free-period test, a year of weeks on 5 objects")
-            << PeriodProbeSql(0, QStringLiteral("3,4,5,6,7"), weeks, ReadReservationReach());
+            << PeriodProbeSql(0, QStringLiteral("3,4,5,6,7"), weeks).sql;
         QTest::newRow("free-period test, an edited reservation")
-            << PeriodProbeSql(120, QStringLiteral("7"), {weeks.front()}, ReadReservationReach());
+            << PeriodProbeSql(120, QStringLiteral("7"), {weeks.front()}).sql;
     }
 
     void plans()
     {
         QFETCH(QString, sql);
         // The plan is that of the statement the layer prepares: its dates and
-        // bounds bound as values, so every day shares it.
-        QVERIFY(!db::TranslateSql(sql).lifted.empty());
+        // bounds bound as values (lifted, or marks of its own), so every day
+        // shares it.
+        QVERIFY(!db::TranslateSql(sql).lifted.empty() || sql.contains(QLatin1String("(?, ?, ?)")));
         QVERIFY(!db::TranslateSql(sql).sql.contains("CDate("));
         const QStringList plan = Plan(sql);
         QVERIFY(!plan.isEmpty());
@@ -132,6 +135,11 @@ private slots:
         // The reservations are found by their begin.
         QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("ix_Reservations_BeginDate (BeginDate>? AND BeginDate<?)")),
                  qPrintable(plan.join(QLatin1Char('\n'))));
+        // The period test takes each period's reservations in date order from
+        // the index and stops at the first that collides: nothing to sort.
+        if (sql.contains(QLatin1String("p.column2")))
+            QVERIFY2(!plan.join(QLatin1Char('\n')).contains(QLatin1String("TEMP B-TREE")),
+                     qPrintable(plan.join(QLatin1Char('\n'))));
         // The longest length is one lookup in its index, not a pass.
         if (sql.contains(QLatin1String("Max(EndDate-BeginDate)")))
             QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("ix_Reservations_Length")),
@@ -152,22 +160,23 @@ private slots:
     void nextDayReusesStatement()
     {
         QFETCH(int, kind);
-        const auto sqlOf = [kind](double day) {
+        // The text and, for a text with marks of its own, their values.
+        const auto sqlOf = [kind](double day) -> PeriodProbe {
             const TimeWindow window{day + 10 / 24.0, day + 12 / 24.0};
-            std::vector<Period> weeks;
+            std::vector<NumberedPeriod> weeks;
             for (int w = 0; w < 52; ++w)
-                weeks.push_back({day + 7 * w + 10 / 24.0, day + 7 * w + 11 / 24.0});
+                weeks.push_back({w, {day + 7 * w + 10 / 24.0, day + 7 * w + 11 / 24.0}});
             switch (kind) {
             case 0:
-                return TakenObjectsSql(window, 0);
+                return {TakenObjectsSql(window, 0), {}};
             case 1:
-                return TakingReservationSql(7, window);
+                return {TakingReservationSql(7, window), {}};
             case 2: {
                 const ReservationListQuery list = ReservationListWindow(window, 1);
-                return list.select + QStringLiteral(" WHERE ") + list.condition;
+                return {list.select + QStringLiteral(" WHERE ") + list.condition, {}};
             }
             default:
-                return PeriodProbeSql(0, QStringLiteral("3,4,5"), weeks, ReadReservationReach());
+                return PeriodProbeSql(0, QStringLiteral("3,4,5"), weeks);
             }
         };
         std::vector<db::Connection::StatementReport> reports;
@@ -178,11 +187,15 @@ private slots:
         });
         std::vector<qint64> rows;
         for (int d = 0; d < 3; ++d) {
-            const QString sql = sqlOf(Day + 101 * d);
+            const PeriodProbe query = sqlOf(Day + 101 * d);
+            // The program's text, or its values, differ from day to day.
             if (d > 0)
-                QVERIFY(sql != sqlOf(Day));   // the program's text differs from day to day
+                QVERIFY(query.sql != sqlOf(Day).sql || query.values != sqlOf(Day).values);
             reports.clear();
-            G().DbConnection->OpenRecordset(sql);
+            if (query.values.empty())
+                G().DbConnection->OpenRecordset(query.sql);
+            else
+                G().DbConnection->OpenRecordset(query.sql, query.values);
             QCOMPARE(reports.size(), size_t(1));
             // Prepared for the first day, then run again for each new one.
             QCOMPARE(reports.front().runs, qint64(d + 1));
@@ -191,6 +204,38 @@ private slots:
         G().DbConnection->SetStatementObserver({});
         // Each day read its own rows.
         QVERIFY(rows[0] > 0 || rows[1] > 0 || rows[2] > 0);
+    }
+
+    // Once an early period of a series collides, the test reads nothing more:
+    // a year of weeks costs what its first week costs, while a free year
+    // reads every week.
+    void periodTestStopsAtTheFirstCollision()
+    {
+        // Reservation 20001 (object 2, day 500) collides with the first week.
+        auto rs = G().DbConnection->OpenRecordset(
+            QStringLiteral("SELECT BeginDate, EndDate FROM tbl_Reservations WHERE ReservationID=20001"));
+        const double begin = rs->Field(0).toDouble();
+        const double end = rs->Field(1).toDouble();
+        qint64 steps = 0;
+        G().DbConnection->SetStatementObserver([&steps](const db::Connection::StatementReport &r) {
+            if (r.sql.contains(QLatin1String("p.column2")))
+                steps += r.steps;
+        });
+        const auto stepsOf = [&](double from, double to, int repetitions) {
+            steps = 0;
+            const PeriodCheck check = IsPeriodFree(0, QStringLiteral("2"), from, to, 4, repetitions);
+            return std::pair{check.state == PeriodState::Taken, steps};
+        };
+        const auto [firstTaken, first] = stepsOf(begin, end, 0);
+        const auto [yearTaken, year] = stepsOf(begin, end, 52);
+        // Nothing begins before 07:55.
+        const double night = std::floor(begin) + 2 / 24.0;
+        const auto [freeTaken, freeYear] = stepsOf(night, night + 1 / 24.0, 52);
+        G().DbConnection->SetStatementObserver({});
+        QVERIFY(firstTaken && yearTaken && !freeTaken);
+        // The weeks after the first only as values the statement holds.
+        QVERIFY2(year - first < 20 * 52, qPrintable(QStringLiteral("%1 and %2 steps").arg(first).arg(year)));
+        QVERIFY2(freeYear > 5 * year, qPrintable(QStringLiteral("%1 and %2 steps").arg(year).arg(freeYear)));
     }
 
     // The auto-delete at shutdown reads the reservations before its cut-off

@@ -3,6 +3,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+#include <random>
+
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/rules.h"
@@ -331,6 +334,115 @@ private slots:
         QCOMPARE(check.error.isEmpty(), state != PeriodState::Failed);
         if (breakQuery)
             QVERIFY2(check.error.contains(QLatin1String("tbl_ResvObjects")), qPrintable(check.error));
+    }
+
+    // Random reservations of every shape (without a begin or an end, ends
+    // before their begins, days long, cancelled, on two objects, occurrences
+    // of a series) and random series tested against them, some periods left
+    // out: the answer, the first colliding period and its earliest colliding
+    // begin are those of the overlap rule applied period by period.
+    void isPeriodFreeAgainstBruteForce()
+    {
+        OpenFreshDatabase();
+        struct Booked
+        {
+            int id;
+            QList<int> objects;
+            std::optional<double> begin;
+            std::optional<double> end;
+            bool active;
+            int parent;
+        };
+        std::mt19937 rng(1107);
+        const double first = At("2024-03-04");
+        const auto minutes = [&](int most) { return double(int(rng() % unsigned(most)) * 15) / 1440.0; };
+        // As the database holds them: to the second.
+        const auto second = [](double serial) { return vlt::ToWholeSeconds(serial); };
+        std::vector<Booked> booked;
+        for (int id = 1; id <= 400; ++id) {
+            Booked b{id, {int(rng() % 6) + 1}, first + minutes(60 * 96), std::nullopt, rng() % 10 != 0, 0};
+            if (rng() % 8 == 0)
+                b.objects << b.objects.front() % 6 + 1;
+            const unsigned shape = rng() % 20;
+            if (shape == 1)
+                b.end = *b.begin - minutes(8);   // ends before it begins
+            else if (shape != 2)                 // 2: no end
+                b.end = *b.begin + (shape == 3 ? 3.0 : minutes(16));
+            if (shape == 0)
+                b.begin.reset();                 // an end, no begin
+            if (id > 300)
+                b.parent = 300;   // occurrences of reservation 300
+            if (b.begin)
+                b.begin = second(*b.begin);
+            if (b.end)
+                b.end = second(*b.end);
+            booked.push_back(b);
+            Exec(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, Active, RepParentID) "
+                                "VALUES (%1, %2, %3, %4, %5)")
+                     .arg(id)
+                     .arg(b.begin ? vlt::db::SqlDate(*b.begin) : QStringLiteral("Null"),
+                          b.end ? vlt::db::SqlDate(*b.end) : QStringLiteral("Null"))
+                     .arg(b.active ? 1 : 0)
+                     .arg(b.parent));
+            for (int object : b.objects)
+                Exec(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (%1, %2)")
+                         .arg(object)
+                         .arg(id));
+        }
+        // The four alternatives of the rule; a missing value meets no comparison.
+        const auto collides = [](const Booked &r, const vlt::Period &p) {
+            const bool hb = r.begin.has_value(), he = r.end.has_value();
+            return (hb && *r.begin >= p.begin && *r.begin < p.end) || (hb && he && *r.begin >= p.begin && *r.end < p.end)
+                   || (hb && he && p.begin >= *r.begin && p.end <= *r.end) || (he && *r.end > p.begin && *r.end < p.end);
+        };
+        int taken = 0;
+        for (int round = 0; round < 300; ++round) {
+            const int key = rng() % 4 == 0 ? 300 : 0;
+            QList<int> objects{int(rng() % 6) + 1};
+            if (rng() % 2)
+                objects << objects.front() % 6 + 1;
+            const int recurrency = 2 + int(rng() % 5);
+            const int repetitions = int(rng() % 12);
+            const double begin = second(first + minutes(60 * 96));
+            const double end = second(begin + (rng() % 10 == 0 ? 0.0 : minutes(20)));
+            std::vector<bool> leaveOut;
+            for (int k = 0; k <= repetitions; ++k)
+                leaveOut.push_back(rng() % 5 == 0);
+            QStringList ids;
+            for (int object : objects)
+                ids << QString::number(object);
+
+            int expectedPeriod = -1;
+            std::optional<double> earliest;
+            vlt::Period p{begin, end};
+            for (int k = 0; k <= repetitions && expectedPeriod < 0; ++k) {
+                if (k > 0)
+                    QVERIFY(vlt::StepPeriod(recurrency, p));
+                if (leaveOut[size_t(k)])
+                    continue;
+                for (const Booked &r : booked) {
+                    bool shared = false;
+                    for (int object : r.objects)
+                        shared = shared || objects.contains(object);
+                    if (!shared || !r.active || r.id == key || (key != 0 && r.parent == key) || !collides(r, p))
+                        continue;
+                    expectedPeriod = k;
+                    // Without a begin it comes first, named with 0.
+                    const double named = r.begin.value_or(0.0);
+                    earliest = std::min(earliest.value_or(named), named);
+                }
+            }
+            const vlt::PeriodCheck check =
+                vlt::IsPeriodFree(key, ids.join(QLatin1Char(',')), begin, end, recurrency, repetitions, leaveOut);
+            const QString what = QStringLiteral("round %1").arg(round);
+            QVERIFY2(check.state == (expectedPeriod < 0 ? PeriodState::Free : PeriodState::Taken), qPrintable(what));
+            QCOMPARE(check.collidingPeriod, expectedPeriod);
+            if (earliest)
+                QCOMPARE(check.collidingBegin, *earliest);
+            taken += expectedPeriod >= 0 ? 1 : 0;
+        }
+        // Both answers were asked for often.
+        QVERIFY2(taken > 60 && taken < 240, qPrintable(QString::number(taken)));
     }
 
     void seriesInfo_data()

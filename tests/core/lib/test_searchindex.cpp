@@ -12,6 +12,7 @@
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/textcompare.h"
 #include "schemafixture.h"
 
 #include <QRegularExpression>
@@ -288,6 +289,42 @@ private slots:
         QCOMPARE(told.last(), qMakePair(total, total));
         for (qsizetype i = 2; i < told.size(); ++i)
             QVERIFY(told[i].first >= told[i - 1].first);
+    }
+
+    // The index and the condition take their words from one splitting: each
+    // phrase the index is asked for is a word the condition compares, in the
+    // same order, and the condition compares every word once per field.
+    void oneSplitting_data()
+    {
+        Terms();
+        QTest::newRow("a tab inside a word") << "Fens\tter" << true << false;
+        QTest::newRow("a tab around") << "\tFenster " << true << false;
+        QTest::newRow("a backslash and blanks") << " an\\a berg " << false << false;
+    }
+
+    void oneSplitting()
+    {
+        QFETCH(QString, term);
+        const SearchWordList search = SearchWords(term);
+        const QString joiner = QStringLiteral("@@AND@@");
+        const QString client = BuildSearchCondition(QStringLiteral("ListClient like"), term, joiner, QStringLiteral("%"));
+        QCOMPARE(client.count(QStringLiteral("ListClient like")), search.words.size());
+
+        const QString candidates = SearchIndexCandidates(term, joiner);
+        const qsizetype at = candidates.indexOf(QLatin1String("MATCH '"));
+        if (at < 0)
+            return;
+        QString match = candidates.mid(at + 7, candidates.indexOf(QLatin1String("')"), at) - at - 7);
+        match.replace(QStringLiteral("''"), QStringLiteral("'"));
+        static const QRegularExpression phrase(QStringLiteral("\"((?:[^\"]|\"\")*)\""));
+        qsizetype word = 0;
+        for (auto it = phrase.globalMatch(match); it.hasNext();) {
+            const QString folded = it.next().captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            while (word < search.words.size() && db::TextComparer::SearchFold(search.words[word]) != folded)
+                ++word;
+            QVERIFY2(word < search.words.size(), qPrintable(folded));
+            ++word;
+        }
     }
 
     // The index decides nothing: a row it names falsely is still judged by

@@ -126,9 +126,8 @@ private slots:
             int id = 0;
             db::TransactionScope scope(*G().DbConnection);
             // Far from every window and its reach: 200001 begins after the
-            // day's end plus the longest end-before-begin, 200002 after the
-            // later windows' too, 200003 before the day less the longest
-            // reservation.
+            // day's end plus the longest end-before-begin, 200002 weeks after
+            // it, 200003 before the day less the longest reservation.
             const QList<std::pair<int, double>> far{{200001, day + 7.6}, {200002, day + 20.0}, {200003, day - 19.5}};
             for (const auto &[key, b] : far)
                 G().DbConnection->Execute(
@@ -173,17 +172,6 @@ private slots:
         for (const TimeWindow &p : {w, shifted})
             for (int key : Selected(OverlapAlternatives(p)))
                 QVERIFY2(loose.contains(key), qPrintable(QString::number(key)));
-        // The bound of several windows keeps every row of each.
-        const TimeWindow later{w.from + 7, w.to + 7};
-        const QString both = QStringLiteral(" (") + WindowCondition(w) + QStringLiteral(") OR (")
-                             + WindowCondition(later) + QStringLiteral(") ");
-        QCOMPARE(Selected(QStringLiteral(" (") + both + QStringLiteral(") AND")
-                          + WindowsIndexBound({w, later}, ReadReservationReach())),
-                 Selected(both));
-        const QList<int> boundedBoth = Selected(WindowsIndexBound({w, later}, ReadReservationReach()));
-        for (int key : {200002, 200003})
-            QVERIFY2(!boundedBoth.contains(key), qPrintable(QString::number(key)));
-
         // Well-formed active reservations: exactly the half-open overlap
         // (for a window of no length, those that enclose its moment).
         const QString wellFormed = QStringLiteral(" Active<>0 AND BeginDate < EndDate AND ");

@@ -1,12 +1,20 @@
-// The dialect: TOP to LIMIT, one statement per text, the date writer and
-// reader, the text literal.
+// The dialect: TOP to LIMIT, one statement per text, the lifting of
+// literals (and what a lifted statement finds in a database), the date writer
+// and reader, the text literal.
 
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dialect.h"
+#include "platform/db/recordset.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <random>
 
 using namespace vlt;
 using namespace vlt::db;
@@ -22,6 +30,9 @@ private slots:
     void keyInsertPoint();
     void lifted_data();
     void lifted();
+    void liftedDecimalsFindTheirRows();
+    void nestedColumnsKeepTheirNames();
+    void indexedByKeepsItsLiterals();
     void refused_data();
     void refused();
     void sqlDate_data();
@@ -140,6 +151,23 @@ void TestDialect::lifted_data()
         << "CREATE VIEW v AS SELECT * FROM t WHERE d<CDate('2024-03-04 10:00:00') AND q>0.5" << QList<double>{};
     QTest::newRow("a qualified name's digits stay") << "SELECT * FROM t WHERE t.1x=2"
                                                     << "SELECT * FROM t WHERE t.1x=2" << QList<double>{};
+    QTest::newRow("a derived table's select list keeps its literals")
+        << "SELECT * FROM (SELECT Price * 1.5, CDate('2024-03-04 10:00:00') FROM t WHERE q>0.5) WHERE Price > 2.5"
+        << "SELECT * FROM (SELECT Price * 1.5, CDate('2024-03-04 10:00:00') FROM t WHERE q>?) WHERE Price > ?"
+        << QList<double>{0.5, 2.5};
+    QTest::newRow("the select list of a compound's second part")
+        << "SELECT a FROM t WHERE q>0.5 UNION ALL SELECT 1.5 FROM u WHERE q<0.25"
+        << "SELECT a FROM t WHERE q>? UNION ALL SELECT 1.5 FROM u WHERE q<?" << QList<double>{0.5, 0.25};
+    QTest::newRow("a subquery after FROM without its own FROM")
+        << "SELECT * FROM t WHERE q > (SELECT 1.5) AND r < 0.5"
+        << "SELECT * FROM t WHERE q > (SELECT 1.5) AND r < ?" << QList<double>{0.5};
+    QTest::newRow("an insert's select list is lifted")
+        << "INSERT INTO t (a, d) SELECT 1.5, CDate('2024-03-04 10:00:00') FROM u"
+        << "INSERT INTO t (a, d) SELECT ?, ? FROM u" << QList<double>{1.5, day};
+    QTest::newRow("INDEXED BY keeps every literal")
+        << "SELECT * FROM t INDEXED BY ix_t WHERE q>1.5 AND d<CDate('2024-03-04 10:00:00') AND k IN (3,4)"
+        << "SELECT * FROM t INDEXED BY ix_t WHERE q>1.5 AND d<CDate('2024-03-04 10:00:00') AND k IN (3,4)"
+        << QList<double>{};
 }
 
 void TestDialect::lifted()
@@ -164,6 +192,134 @@ void TestDialect::lifted()
         QCOMPARE(bool(tr.liftedWhole[i]), input.contains(QLatin1String("IN (3")));
     // Without lifting the text stays as written (but for TOP).
     QCOMPARE(TranslateSql(input, false).lifted.size(), size_t(0));
+}
+
+namespace {
+
+// A database file of its own with the table t (id, v), open through the
+// layer; raw is the same file through plain SQLite.
+struct DecimalFile
+{
+    QTemporaryDir dir;
+    std::shared_ptr<Connection> connection;
+    sqlite3 *raw = nullptr;
+
+    DecimalFile()
+    {
+        const QString path = dir.filePath(QStringLiteral("decimals.db"));
+        sqlite3_open(QFile::encodeName(path).constData(), &raw);
+        sqlite3_exec(raw, "CREATE TABLE t (id INTEGER PRIMARY KEY, v DOUBLE); CREATE INDEX ix_t_v ON t (v)", nullptr,
+                     nullptr, nullptr);
+        connection = Connection::Open(path);
+    }
+    ~DecimalFile()
+    {
+        connection->Close();
+        sqlite3_close(raw);
+    }
+};
+
+// A decimal of that many significant digits, the point anywhere among them
+// or before leading zeros ("0.000123").
+QByteArray RandomDecimal(int digits, std::mt19937_64 &rng)
+{
+    QByteArray mantissa;
+    mantissa.append(char('1' + rng() % 9));
+    while (mantissa.size() < digits)
+        mantissa.append(char('0' + rng() % 10));
+    const int before = int(rng() % (digits + 3)) - 3;   // digits before the point; below 0: leading zeros
+    if (before <= 0)
+        return "0." + QByteArray(-before, '0') + mantissa;
+    if (before >= digits)
+        return mantissa.left(digits - 1) + '.' + mantissa.right(1);
+    return mantissa.left(before) + '.' + mantissa.mid(before);
+}
+
+} // namespace
+
+void TestDialect::liftedDecimalsFindTheirRows()
+{
+    // Stored by the literal as SQLite reads it (an older version, a database
+    // tool, a text left unlifted), then found by the same literal through the
+    // layer, which binds it: SQLite reads some long decimals a unit in the last
+    // place away from their correctly rounded value, and the bound value must
+    // be the one it reads.
+    DecimalFile file;
+    std::mt19937_64 rng(20240304);
+    QList<QByteArray> literals{"63.732958"};
+    for (int digits = 6; digits <= 17; ++digits)
+        for (int i = 0; i < 20000; ++i)
+            literals.append(RandomDecimal(digits, rng));
+    QVERIFY(sqlite3_exec(file.raw, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK);
+    for (qsizetype first = 0; first < literals.size(); first += 500) {
+        QByteArray insert = "INSERT INTO t (id, v) VALUES ";
+        for (qsizetype i = first; i < std::min(literals.size(), first + 500); ++i)
+            insert += (i > first ? ", (" : "(") + QByteArray::number(i) + ", " + literals[i] + ')';
+        QVERIFY(sqlite3_exec(file.raw, insert.constData(), nullptr, nullptr, nullptr) == SQLITE_OK);
+    }
+    QVERIFY(sqlite3_exec(file.raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK);
+
+    QStringList missed;
+    for (qsizetype i = 0; i < literals.size(); ++i) {
+        const QString sql = QStringLiteral("SELECT id FROM t WHERE v=") + QString::fromLatin1(literals[i]);
+        QVERIFY(!TranslateSql(sql).lifted.empty());
+        auto rs = file.connection->OpenRecordset(sql);
+        bool found = false;
+        for (; !rs->EOF_() && !found; rs->MoveNext())
+            found = rs->Field(0).toInteger() == i;
+        if (!found)
+            missed << QString::fromLatin1(literals[i]);
+    }
+    QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("%1 not found: %2")
+                                              .arg(missed.size())
+                                              .arg(missed.mid(0, 10).join(QLatin1String(", ")))));
+    // Changed by the same literal too.
+    QCOMPARE(file.connection->Execute(QStringLiteral("UPDATE t SET v=0.5 WHERE v=63.732958")), 1);
+    QCOMPARE(file.connection->Execute(QStringLiteral("DELETE FROM t WHERE v=0.5 AND id=0")), 1);
+}
+
+void TestDialect::nestedColumnsKeepTheirNames()
+{
+    DecimalFile file;
+    file.connection->Execute(QStringLiteral("INSERT INTO t (id, v) VALUES (1, 2.0), (2, 4.0)"));
+    const struct
+    {
+        const char *sql;
+        QStringList names;
+        double firstValue;
+    } cases[] = {
+        {"SELECT * FROM (SELECT v * 1.5, v + 0.25 AS w FROM t WHERE v > 2.5)", {"v * 1.5", "w"}, 6.0},
+        {"SELECT * FROM (SELECT * FROM (SELECT v / 0.5 FROM t) WHERE 1=1) WHERE 1=1", {"v / 0.5"}, 4.0},
+        {"SELECT (SELECT max(v) * 0.5 FROM t WHERE v < 3.5) FROM t WHERE v > 3.5", {"(SELECT max(v) * 0.5 FROM t WHERE v < 3.5)"}, 1.0},
+    };
+    for (const auto &c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        auto rs = file.connection->OpenRecordset(sql);
+        QVERIFY2(rs->IsOpen(), c.sql);
+        QCOMPARE(rs->FieldCount(), int(c.names.size()));
+        for (int f = 0; f < rs->FieldCount(); ++f)
+            QCOMPARE(rs->FieldInfo(f).Name(), c.names[f]);
+        QVERIFY(!rs->EOF_());
+        QCOMPARE(rs->Field(0).toDouble(), c.firstValue);
+    }
+}
+
+void TestDialect::indexedByKeepsItsLiterals()
+{
+    // A partial index is used only where the statement holds the literal of
+    // its condition; named by INDEXED BY it must be usable or the query fails.
+    DecimalFile file;
+    file.connection->Execute(QStringLiteral("INSERT INTO t (id, v) VALUES (1, 1.25), (2, 2.0), (3, 3.75)"));
+    sqlite3_exec(file.raw, "CREATE INDEX ix_t_high ON t (v) WHERE v > 1.5", nullptr, nullptr, nullptr);
+    const QString sql = QStringLiteral("SELECT id FROM t INDEXED BY ix_t_high WHERE v > 1.5 AND v < 3.5");
+    auto rs = file.connection->OpenRecordset(sql);
+    QVERIFY(rs->IsOpen());
+    QVERIFY(TranslateSql(sql).lifted.empty());
+    QCOMPARE(rs->RecordCount(), 1);
+    QCOMPARE(rs->Field(0).toInteger(), qint64(2));
+    // The same condition lifted runs without the index.
+    auto plain = file.connection->OpenRecordset(QStringLiteral("SELECT id FROM t WHERE v > 1.5 AND v < 3.5"));
+    QCOMPARE(plain->RecordCount(), 1);
 }
 
 void TestDialect::refused_data()

@@ -61,6 +61,7 @@ private slots:
     void wideRowsKeepEveryValue();
     void keyColumnRenamedByAnotherProgram_data();
     void keyColumnRenamedByAnotherProgram();
+    void marksOfItsOwnTakeTheValues();
 
 private:
     std::shared_ptr<Connection> Open() { return Connection::Open(m_path); }
@@ -894,6 +895,36 @@ void TestRecordset::keyColumnRenamedByAnotherProgram()
     } catch (const DbError &e) {
         QFAIL(qPrintable(e.description()));
     }
+}
+
+// A text with marks of its own takes the values given for them and keeps its
+// literals; one shape with new values runs the statement prepared for it;
+// a requery binds them again; a count that doesn't fit is refused.
+void TestRecordset::marksOfItsOwnTakeTheValues()
+{
+    auto conn = Open();
+    int runs = 0;
+    conn->SetStatementObserver([&runs](const Connection::StatementReport &r) { runs = int(r.runs); });
+    const QString sql = QStringLiteral("SELECT ItemID, Price * 2.5 FROM t_Items WHERE Qty >= ? AND Name <> ? "
+                                       "ORDER BY ItemID");
+    auto rs = conn->OpenRecordset(sql, {Variant(3), Variant(QStringLiteral("Ärger"))});
+    QVERIFY(rs->IsOpen());
+    QCOMPARE(rs->RecordCount(), 2);
+    QCOMPARE(rs->Field(0).toInteger(), qint64(1));
+    QCOMPARE(rs->Field(1).toDouble(), 6.25);
+    QCOMPARE(rs->FieldInfo(1).Name(), QStringLiteral("Price * 2.5"));
+    auto other = conn->OpenRecordset(sql, {Variant(0), Variant(QStringLiteral("Zeta"))});
+    QCOMPARE(other->RecordCount(), 4);
+    QCOMPARE(runs, 2);
+    conn->Execute(QStringLiteral("UPDATE t_Items SET Qty=9 WHERE ItemID=5"));
+    rs->Requery();
+    QCOMPARE(rs->RecordCount(), 3);
+    QCOMPARE(rs->Field(0).toInteger(), qint64(1));
+    conn->SetStatementObserver({});
+
+    auto wrong = conn->OpenRecordset(sql, {Variant(3)});
+    QVERIFY(!wrong->IsOpen());
+    QVERIFY_THROWS_EXCEPTION(DbError, wrong->RecordCount());
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)

@@ -19,6 +19,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "reservations/store/reservationsave.h"
+#include "savefixture.h"
 #include "core/lib/recordbinding.h"
 
 using vlt::G;
@@ -293,10 +294,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        vlt::VLocale::Pin(QStringLiteral("de_DE"));
-        G().CurrentUserName = QStringLiteral("Anna Admin");
-        vlt::SetText(1100, QStringLiteral("Storniert"));
-        vlt::SetText(1300, QStringLiteral(", @1 Reservationen"));
+        savefixture::PrepareSetting();
     }
 
     void init()
