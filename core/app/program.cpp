@@ -181,6 +181,18 @@ std::unique_ptr<QThread> CheckShutdownCopyLater(frm_Main &main)
 
 } // namespace
 
+int StartProgram()
+{
+    // The start steps, the main window's load and its first page's listing
+    // wait for another workstation's lock as one action: a lock held all the
+    // while costs the start one allowance, not one per statement.
+    const db::ActionDeadline action;
+    const int start = RunStartSteps();
+    if (start == StartupOK)
+        forms::Get<frm_Main>().ShowModeless();
+    return start;
+}
+
 int Main()
 {
     WireProgram();
@@ -188,12 +200,11 @@ int Main()
     // The hourglass from the database's open until the main window has
     // painted its pages; a message box on the way puts the arrow back.
     auto busy = std::make_shared<forms::BusyCursor>();
-    const int start = RunStartSteps();
+    const int start = StartProgram();
     if (start != StartupOK)
         return start;
 
     frm_Main &main = forms::Get<frm_Main>();
-    main.ShowModeless();
     QTimer::singleShot(0, &main, [busy]() mutable { busy.reset(); });
     busy.reset();
     std::unique_ptr<QThread> copyCheck = CheckShutdownCopyLater(main);
