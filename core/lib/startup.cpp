@@ -282,13 +282,15 @@ int RunStartSteps()
     }
 
     const int init = RunInitSteps(true);
-    if (init != StartupOK) {
-        // The program ends: its lock goes now, not with the process.
+    if (init == ExitDatabaseError) {
+        // As after a failed open: the program ends without the file, and
+        // its lock goes now, not with the process.
         g.DbConnection->Close();
         g.DbConnection.reset();
         ReleaseDatabaseLock();
-        return init;
     }
+    if (init != StartupOK)
+        return init;
     Step("user name", [&] { g.CurrentUserName = GetText(6); });
     return StartupOK;
 }

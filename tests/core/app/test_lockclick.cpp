@@ -116,7 +116,11 @@ private slots:
         SetProgramEndHandler([](int) {});
         m_dialogs = std::make_unique<DialogSeam>(DialogAnswer::OK);
         QCOMPARE(StartProgram(), int(StartupOK));
-        G().DbConnection->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (2, 'Stammgäste')"));
+        const auto &conn = G().DbConnection;
+        conn->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (2, 'Stammgäste')"));
+        conn->Execute(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 1)"));
+        conn->Execute(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, "
+                                     "Persons, Sort) VALUES (1, 1, 'Tisch 1', 1, 4, 1)"));
     }
 
     void reservationEditor_data()
@@ -184,7 +188,7 @@ private slots:
         auto &editor = forms::Get<frm_EditorGroups>();
         editor.ShowModeless(&forms::Get<frm_Main>());
         editor.ShowID(2);
-        TypeInto(&editor, editor.tbx_GroupName, QStringLiteral("Gäste"));
+        TypeInto(&editor, editor.tbx_GroupName, QStringLiteral("Gruppe A"));
         QVERIFY(editor.btn_Save->isVisible());
         ReadOnLeave(editor.tbx_GroupName, leaveReads);
         m_leaveReads = 0;
@@ -197,7 +201,7 @@ private slots:
         QCOMPARE(m_leaveReads, leaveReads ? 1 : 0);
         QCOMPARE(m_dialogs->Asked().size(), before + 1);
         QVERIFY2(IsBusyMessage(m_dialogs->Asked().last().message), qPrintable(m_dialogs->Asked().last().message));
-        QCOMPARE(editor.tbx_GroupName->Text(), QStringLiteral("Gäste"));
+        QCOMPARE(editor.tbx_GroupName->Text(), QStringLiteral("Gruppe A"));
         auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT GroupName FROM tbl_Groups WHERE GroupID=2"));
         QCOMPARE(rs->Field(0).toText(), QStringLiteral("Stammgäste"));
         ReadOnLeave(editor.tbx_GroupName, false);

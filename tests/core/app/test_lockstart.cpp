@@ -20,6 +20,7 @@
 #include "platform/forms/busycursor.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
 #include "reservations/availability.h"
 #include "reservations/reservationlist.h"
 #include "reservations/timebar.h"
@@ -135,7 +136,11 @@ private slots:
         conn->Close();
     }
 
-    void cleanup() { Unlock(); }
+    void cleanup()
+    {
+        Unlock();
+        Quit();
+    }
 
     // The lock came before the settings were read: the start can't know
     // whether user management is on. It ends with the busy message alone,
@@ -191,12 +196,12 @@ private slots:
 
         Unlock();
         main.ShowMainTab(1);
-        QVERIFY(page.pic_AvailState->isHidden());
+        // The delivered file has no objects: the page says so.
+        QCOMPARE(page.lbl_AvailState->Caption(), GetText(64));
         QVERIFY(page.lbl_Notice->isHidden());
         QVERIFY(page.pic_TimeBar->ShownWeekday() != 0);
         main.ShowMainTab(2);
         QVERIFY(forms::Get<frm_Reservations>().lbl_Notice->isHidden());
-        Quit();
     }
 
     // Started on a file that its last start brought up to date, the program
@@ -209,7 +214,6 @@ private slots:
         QCOMPARE(TimedStart().result, int(StartupOK));
         QCOMPARE(FileBytes(DbFile()), before);
         QCOMPARE(m_waits, 0);
-        Quit();
     }
 };
 

@@ -98,7 +98,7 @@ private slots:
             << QStringLiteral("SELECT PrefText FROM tbl_Prefs WHERE PrefID=1") << GetText(1304);
         QTest::newRow("wizard flag") << int(UpkeepJob::WizardFlag)
                                      << QStringLiteral("UPDATE tbl_Settings SET HideWizard=0")
-                                     << QStringLiteral("SELECT HideWizard FROM tbl_Settings") << QStringLiteral("1");
+                                     << QStringLiteral("SELECT HideWizard<>0 FROM tbl_Settings") << QStringLiteral("1");
     }
 
     // Under another workstation's write lock the job gives up without a
