@@ -48,8 +48,8 @@ namespace {
 
 // The viewport of the cards on the page.
 constexpr QRect kListRect{39, 180, 884, 380};
-// The notice line, between the header and the time bar.
-constexpr QRect kNoticeRect{39, 68, 884, 36};
+// The notice line, under the commands.
+constexpr QRect kNoticeRect{39, 636, 884, 50};
 
 // Card colours, not selected and selected: the panel and its two labels.
 const QColor kPanel = forms::OleColor(palette::kCardPanel);

@@ -49,8 +49,8 @@ namespace {
 
 // The list in its frame on the page.
 constexpr QRect kListRect{39, 180, 884, 380};
-// The notice line, between the header's line and the time bar.
-constexpr QRect kNoticeRect{39, 77, 884, 28};
+// The notice line, under the commands.
+constexpr QRect kNoticeRect{39, 636, 884, 50};
 
 // Key codes the list and its buttons send.
 constexpr short kKeyPageUp = 33;
