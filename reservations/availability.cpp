@@ -15,6 +15,7 @@
 #include "core/ui/translateform.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/controlbase.h"
@@ -443,6 +444,8 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
     QString failure;
     int count = 0;
     try {
+        // Both reads under one lock, and of one state of the file.
+        const db::ReadScope read(*RequireConnection());
         rs = OpenRecordset(sql);
         count = rs->RecordCount();
         // Objects whose reservations could not be read are not listed as

@@ -7,6 +7,7 @@
 #include "core/lib/rules.h"
 #include "core/ui/mainwindow.h"
 #include "platform/base/oledate.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/forms/pics.h"
 
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace vlt {
 
@@ -177,6 +179,14 @@ void TimeBar::ShowOpenHours()
         *m_host.BRESETOPENHOURS = false;
     }
     const double date = G().SelectedDate;
+    // The day's reads under one lock (none when it can't be had: the reads
+    // below then say why).
+    std::optional<db::ReadScope> read;
+    try {
+        if (const auto &connection = CurrentConnection())
+            read.emplace(*connection);
+    } catch (const std::exception &) {
+    }
     QString name;
     if (IsClosedDay(date, name)) {
         ClearToPicture();

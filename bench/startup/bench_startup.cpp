@@ -23,6 +23,9 @@
 // The platform is the environment's (QT_QPA_PLATFORM; offscreen when unset).
 #include "bench/core/benchdb.h"
 #include "core/app/programfixture.h"
+#include "platform/base/variant.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,43 +120,29 @@ private:
         const int lock = ::open(QFile::encodeName(m_db + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
         if (lock >= 0)
             ::flock(lock, LOCK_SH);
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(m_db).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt *next = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Coalesce(Max(ReservationID),0)+1 FROM tbl_Reservations", -1, &next, nullptr);
-        sqlite3_stmt *reservation = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListClient, Persons, "
-                           "Active, RepParentID, Recurrency) VALUES (?, ?, ?, 'Kunde Saver', 2, 1, 0, 1)",
-                           -1, &reservation, nullptr);
-        sqlite3_stmt *object = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, ?)", -1,
-                           &object, nullptr);
+        // The program's own connection, waiting for locks as the program does.
+        auto conn = vlt::db::Connection::Open(m_db, 5000);
+        auto reservation = conn->PrepareStatement(QStringLiteral(
+            "INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListClient, Persons, Active, "
+            "RepParentID, Recurrency) VALUES (?, ?, ?, 'Kunde Saver', 2, 1, 0, 1)"));
+        auto object = conn->PrepareStatement(
+            QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, ?)"));
         for (int i = 0; !m_stop; ++i) {
-            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-                continue;
-            sqlite3_step(next);
-            const sqlite3_int64 id = sqlite3_column_int64(next, 0);
-            sqlite3_reset(next);
-            const double begin = benchdb::AtHour(benchdb::FirstDay + i % benchdb::Days, 8 + i % 12);
-            sqlite3_bind_int64(reservation, 1, id);
-            sqlite3_bind_double(reservation, 2, begin);
-            sqlite3_bind_double(reservation, 3, begin + 2.0 / 24.0);
-            const bool saved = sqlite3_step(reservation) == SQLITE_DONE;
-            sqlite3_reset(reservation);
-            sqlite3_bind_int64(object, 1, id);
-            const bool linked = sqlite3_step(object) == SQLITE_DONE;
-            sqlite3_reset(object);
-            if (saved && linked && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+            try {
+                vlt::db::TransactionScope scope(*conn);
+                const auto next = conn->OpenRecordset(
+                    QStringLiteral("SELECT Max(ReservationID) AS Last FROM tbl_Reservations"));
+                const qint64 id = next->Field(0).toInteger() + 1;
+                const double begin = benchdb::AtHour(benchdb::FirstDay + i % benchdb::Days, 8 + i % 12);
+                reservation->Execute({vlt::Variant(id), vlt::Variant(begin), vlt::Variant(begin + 2.0 / 24.0)});
+                object->Execute({vlt::Variant(id)});
+                scope.Commit();
                 ++m_saves;
-            else
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            } catch (const std::exception &) {
+                // Busy beyond its wait: the next save.
+            }
         }
-        sqlite3_finalize(next);
-        sqlite3_finalize(reservation);
-        sqlite3_finalize(object);
-        sqlite3_close(db);
+        conn->Close();
         if (lock >= 0)
             ::close(lock);
     }

@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -121,6 +122,9 @@ void WriteTables(const std::vector<LookupTable> &tables)
     if (!G().DbConnection)
         return;
     QStringList statements;
+    // Read under one lock: beside another workstation's saves each lock
+    // taken may wait for a gap.
+    std::optional<db::ReadScope> read(std::in_place, *RequireConnection());
     for (const LookupTable &table : tables) {
         if (TableHolds(table))
             continue;
@@ -133,6 +137,7 @@ void WriteTables(const std::vector<LookupTable> &tables)
                               .arg(table.name, table.fields, values.join(QStringLiteral(", ")));
         }
     }
+    read.reset();
     ExecuteAll(statements);
 }
 
@@ -176,6 +181,7 @@ void TranslateDeliveredGuestInfo(OnFailure onFailure)
     Handle(onFailure, [] {
         QStringList statements;
         const QStringList languages = ListLanguages();
+        std::optional<db::ReadScope> read(std::in_place, *RequireConnection());
         for (int prefID = 1; prefID <= 8; ++prefID) {
             const QString text = GetText(kFirstText + prefID);
             if (text.isEmpty())
@@ -194,6 +200,7 @@ void TranslateDeliveredGuestInfo(OnFailure onFailure)
             if (!RequireConnection()->OpenRecordset(QStringLiteral("SELECT PrefID FROM tbl_Prefs") + where)->EOF_())
                 statements << QStringLiteral("UPDATE tbl_Prefs SET PrefText=") + db::SqlText(text) + where;
         }
+        read.reset();
         ExecuteAll(statements);
     });
 }

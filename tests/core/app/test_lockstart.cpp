@@ -204,16 +204,24 @@ private slots:
         QVERIFY(forms::Get<frm_Reservations>().lbl_Notice->isHidden());
     }
 
-    // Started on a file that its last start brought up to date, the program
-    // writes nothing up to its first page: its start needs no write lock.
+    // Started on a file that its last start brought up to date, while
+    // another workstation is in the middle of a save (its write lock held),
+    // the program writes nothing up to its first page: it never waits for
+    // that lock.
     void startWritesNothingUnchanged()
     {
         QCOMPARE(TimedStart().result, int(StartupOK));
         Quit();
         const QByteArray before = FileBytes(DbFile());
-        QCOMPARE(TimedStart().result, int(StartupOK));
-        QCOMPARE(FileBytes(DbFile()), before);
+        auto other = db::Connection::Open(DbFile());
+        other->Execute(QStringLiteral("BEGIN IMMEDIATE"));
+        other->Execute(QStringLiteral("UPDATE tbl_Groups SET GroupName=GroupName"));
+        const Start start = TimedStart();
+        other->Execute(QStringLiteral("ROLLBACK"));
+        QCOMPARE(start.result, int(StartupOK));
         QCOMPARE(m_waits, 0);
+        QVERIFY(m_dialogs->Asked().isEmpty());
+        QCOMPARE(FileBytes(DbFile()), before);
     }
 };
 
