@@ -2,6 +2,7 @@
 
 #include "core/lib/globals.h"
 #include "core/lib/upkeep.h"
+#include "platform/forms/inputlock.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -13,23 +14,6 @@ namespace {
 
 int s_quietMs = IdleUpkeep::kQuietMs;
 int s_repeatMs = IdleUpkeep::kRepeatMs;
-
-bool IsInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::TouchBegin:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -80,7 +64,7 @@ bool IdleUpkeep::CheckNow()
 
 bool IdleUpkeep::eventFilter(QObject *watched, QEvent *event)
 {
-    if (IsInput(event->type())) {
+    if (forms::IsUserInput(event->type())) {
         m_sinceInput.start();
         m_ranSinceInput = false;
     }

@@ -8,6 +8,7 @@
 // (the field's leave handler waiting for the lock): here it is queued before
 // the press, as the window system queues it.
 #include "programfixture.h"
+#include "core/lib/schemafixture.h"
 
 #include "core/app/program.h"
 #include "core/lib/database.h"
@@ -36,20 +37,6 @@
 using namespace vlt;
 
 namespace {
-
-// Another workstation with the file to itself.
-class OtherWorkstation
-{
-public:
-    explicit OtherWorkstation(const QString &path) : m_conn(db::Connection::Open(path))
-    {
-        m_conn->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
-    }
-    ~OtherWorkstation() { m_conn->Execute(QStringLiteral("ROLLBACK")); }
-
-private:
-    std::shared_ptr<db::Connection> m_conn;
-};
 
 // A left click on the widget's middle: the release is already queued when
 // the press is handled.
@@ -154,7 +141,7 @@ private slots:
 
         const qsizetype before = m_dialogs->Asked().size();
         {
-            const OtherWorkstation other(DbFile());
+            const fixture::OtherWorkstation other(DbFile(), true);
             ClickWithTheMouse(editor.btn_OK);
         }
         QCOMPARE(m_leaveReads, leaveReads ? 1 : 0);
@@ -195,7 +182,7 @@ private slots:
 
         const qsizetype before = m_dialogs->Asked().size();
         {
-            const OtherWorkstation other(DbFile());
+            const fixture::OtherWorkstation other(DbFile(), true);
             ClickWithTheMouse(editor.btn_Save);
         }
         QCOMPARE(m_leaveReads, leaveReads ? 1 : 0);

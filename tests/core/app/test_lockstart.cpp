@@ -6,6 +6,7 @@
 // page says what it could not read and reads it at its next refresh. A start
 // on a file that is up to date writes nothing.
 #include "programfixture.h"
+#include "core/lib/schemafixture.h"
 
 #include "core/app/program.h"
 #include "core/lib/database.h"
@@ -213,11 +214,11 @@ private slots:
         QCOMPARE(TimedStart().result, int(StartupOK));
         Quit();
         const QByteArray before = FileBytes(DbFile());
-        auto other = db::Connection::Open(DbFile());
-        other->Execute(QStringLiteral("BEGIN IMMEDIATE"));
-        other->Execute(QStringLiteral("UPDATE tbl_Groups SET GroupName=GroupName"));
-        const Start start = TimedStart();
-        other->Execute(QStringLiteral("ROLLBACK"));
+        Start start;
+        {
+            const fixture::OtherWorkstation other(DbFile(), false);
+            start = TimedStart();
+        }
         QCOMPARE(start.result, int(StartupOK));
         QCOMPARE(m_waits, 0);
         QVERIFY(m_dialogs->Asked().isEmpty());

@@ -28,22 +28,6 @@ QString Scalar(const QString &sql)
     return rs->EOF_() ? QString() : rs->Field(0).toText();
 }
 
-// Another workstation in the middle of a save: its write lock is held, its
-// change not yet committed; others may still read.
-class OtherWorkstationSaving
-{
-public:
-    explicit OtherWorkstationSaving(const QString &path) : m_conn(db::Connection::Open(path))
-    {
-        m_conn->Execute(QStringLiteral("BEGIN IMMEDIATE"));
-        m_conn->Execute(QStringLiteral("UPDATE tbl_Groups SET GroupName=GroupName"));
-    }
-    ~OtherWorkstationSaving() { m_conn->Execute(QStringLiteral("ROLLBACK")); }
-
-private:
-    std::shared_ptr<db::Connection> m_conn;
-};
-
 } // namespace
 
 class TestUpkeep : public QObject
@@ -115,7 +99,7 @@ private slots:
         const QString before = Scalar(state);
         QVERIFY(before != done);
         {
-            const OtherWorkstationSaving other(DbPath());
+            const fixture::OtherWorkstation other(DbPath(), false);
             QVERIFY(!TryUpkeep(upkeep));
             QVERIFY(UpkeepDue(upkeep));
             QCOMPARE(Scalar(state), before);
@@ -137,7 +121,7 @@ private slots:
             "INSERT INTO tbl_Reservations (ReservationID, ListClient, ListState, Prefs, ListPersons, Active) "
             "VALUES (11, 'Brandstätter', 'reserviert', '', 4, 1)"));
         {
-            const OtherWorkstationSaving other(DbPath());
+            const fixture::OtherWorkstation other(DbPath(), false);
             QVERIFY(!TryUpkeep(UpkeepJob::SearchIndex));
         }
         const auto found = [] {
@@ -178,7 +162,7 @@ private slots:
     {
         const int before = G().DbConnection->BusyTimeout();
         {
-            const OtherWorkstationSaving other(DbPath());
+            const fixture::OtherWorkstation other(DbPath(), false);
             QVERIFY(!TryUpkeep(UpkeepJob::WizardFlag));
         }
         QCOMPARE(G().DbConnection->BusyTimeout(), before);
