@@ -61,8 +61,9 @@ qint64 ActionDeadline::RemainingMs()
 {
     if (t_action.depth == 0)
         return -1;
+    // Less than a millisecond left is none: no wait is that short.
     const qint64 left = qint64(s_boundMs) * 1000 - t_action.waitedUs;
-    return left <= 0 ? 0 : (left + 999) / 1000;
+    return left <= 0 ? 0 : left / 1000;
 }
 
 void ActionDeadline::NoteWait(qint64 milliseconds)
