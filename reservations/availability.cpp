@@ -4,15 +4,18 @@
 
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
+#include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
 #include "core/lib/lookups.h"
+#include "core/lib/startup.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
 #include "core/ui/translateform.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/controlbase.h"
@@ -46,6 +49,8 @@ namespace {
 
 // The viewport of the cards on the page.
 constexpr QRect kListRect{39, 180, 884, 380};
+// The notice line, under the commands.
+constexpr QRect kNoticeRect{39, 636, 884, 50};
 
 // Card colours, not selected and selected: the panel and its two labels.
 const QColor kPanel = forms::OleColor(palette::kCardPanel);
@@ -153,8 +158,14 @@ frm_Availability::frm_Availability()
                                     forms::MakeFont(QStringLiteral("Tahoma"), 11), forms::kColorWhite,
                                     Qt::AlignLeft | Qt::AlignVCenter);
 
+    lbl_Notice = page::MakeNoticeLine(this, kNoticeRect);
     pic_TimeBar = new TimeBar(this, TimeBarHost{&GDATEFROM, &GDATETO, &BDATETOIS24, &BRESETOPENHOURS,
-                                                [this] { ShowResvHeader(); }, [this] { SetTimeFilter(false); }});
+                                                [this] { ShowResvHeader(); }, [this] { SetTimeFilter(false); },
+                                                [this](const std::exception *failure) {
+                                                    page::ShowNotice(lbl_Notice, failure ? ReadFailureNotice(
+                                                                                               1641, *failure)
+                                                                                         : QString());
+                                                }});
     pic_TimeBar->move(7, 106);
 
     // The viewport, its frame and the canvas; the canvas's top is minus the
@@ -257,6 +268,7 @@ void frm_Availability::RemoveSelected(const QString &vIndex)
 
 void frm_Availability::SetTimeFilter(bool vClearSelected)
 {
+    ReadCurrentVenueAgain();
     lbl_Venue->SetCaption(G().CurrentVenueText);
     ShowObjectsList(CurrentWindow(), QString(), vClearSelected);
 }
@@ -312,19 +324,24 @@ QString TakingReservationSql(int objectID, const TimeWindow &window)
     return TakenObjectsSql(window, objectID) + QStringLiteral(" ORDER BY BeginDate, ReservationID");
 }
 
+QHash<int, int> frm_Availability::ReadTakenObjects(const TimeWindow &window, int objectID) const
+{
+    auto rs = OpenRecordset(TakenObjectsSql(window, objectID));
+    const int objectField = rs->FieldIndex(QStringLiteral("VenueObjectFX"));
+    const int reservationField = rs->FieldIndex(QStringLiteral("ReservationID"));
+    QHash<int, int> taken;
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        const int object = int(ToLong(rs->Field(objectField)));
+        if (!taken.contains(object))
+            taken.insert(object, int(ToLong(rs->Field(reservationField))));
+    }
+    return taken;
+}
+
 std::optional<QHash<int, int>> frm_Availability::TakenObjects(const TimeWindow &window, int objectID) const
 {
     try {
-        auto rs = OpenRecordset(TakenObjectsSql(window, objectID));
-        const int objectField = rs->FieldIndex(QStringLiteral("VenueObjectFX"));
-        const int reservationField = rs->FieldIndex(QStringLiteral("ReservationID"));
-        QHash<int, int> taken;
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            const int object = int(ToLong(rs->Field(objectField)));
-            if (!taken.contains(object))
-                taken.insert(object, int(ToLong(rs->Field(reservationField))));
-        }
-        return taken;
+        return ReadTakenObjects(window, objectID);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -423,13 +440,20 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
 
     const QString sql = ListedObjectsSql(G().CurrentVenueID, vSearch);
     RecordsetPtr rs;
+    QHash<int, int> taken;
     QString failure;
     int count = 0;
     try {
+        // Both reads under one lock, and of one state of the file.
+        const db::ReadScope read(*RequireConnection());
         rs = OpenRecordset(sql);
         count = rs->RecordCount();
+        // Objects whose reservations could not be read are not listed as
+        // taken (nor as free): the listing says it could not read.
+        if (count > 0)
+            taken = ReadTakenObjects(window, 0);
     } catch (const std::exception &e) {
-        failure = QString::fromStdString(e.what());
+        failure = ReadFailureNotice(1640, e);
     }
 
     const bool any = failure.isEmpty() && count > 0;
@@ -441,7 +465,6 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
     // differs from what it shows, and the canvas takes its size once.
     std::vector<CardFace> faces;
     if (any) {
-        const auto taken = TakenObjects(window, 0);
         const int idField = rs->FieldIndex(QStringLiteral("VenueObjectID"));
         const int typeField = rs->FieldIndex(QStringLiteral("ObjectTypeFX"));
         const int textField = rs->FieldIndex(QStringLiteral("ObjectText"));
@@ -451,8 +474,7 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         for (; !rs->EOF_(); rs->MoveNext()) {
             const int type = int(ToLong(rs->Field(typeField)));
             const int id = int(ToLong(rs->Field(idField)));
-            // An object whose test failed counts as taken.
-            const bool free = taken && !taken->contains(id);
+            const bool free = !taken.contains(id);
             if (free != m_ShowOK)
                 continue;
 
@@ -535,7 +557,8 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
     }
 
     if (shown == 0) {
-        lbl_AvailState->SetCaption(!failure.isEmpty() ? GetText(980, failure) : GetText(m_ShowOK ? 64 : 65));
+        lbl_AvailState->SetCaption(!failure.isEmpty() ? failure : GetText(m_ShowOK ? 64 : 65));
+        FitStateBox();
         btn_Edit->hide();
         btn_AddSelect->hide();
         btn_CancelSelect->hide();
@@ -547,6 +570,19 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
     lScrollMax = Rows(shown) * kCardPitchY;
     pic_Scroller->resize(kListRect.width(), lScrollMax);
     pic_Scroller->SetBoxes(std::move(boxes));
+}
+
+void frm_Availability::FitStateBox()
+{
+    const int width = lbl_AvailState->width();
+    const QRect text = lbl_AvailState->fontMetrics().boundingRect(QRect(0, 0, width, 1000),
+                                                                 Qt::AlignCenter | Qt::TextWordWrap,
+                                                                 lbl_AvailState->Caption());
+    const int height = std::max(64, text.height() + 8);
+    lbl_AvailState->resize(width, height);
+    // Centred where the one-line notice stands.
+    pic_AvailState->setGeometry(pic_AvailState->x(), kListRect.top() + 170 - (height + 16) / 2,
+                                pic_AvailState->width(), height + 16);
 }
 
 void frm_Availability::btn_Object_Click(int index)

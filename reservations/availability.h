@@ -176,9 +176,12 @@ public:
     QWidget *pic_Left;
     QWidget *pic_Right;
     QWidget *pic_Bottom;
-    // The notice shown when the listing has no card.
+    // The notice shown when the listing has no card: none found, or why the
+    // objects could not be read.
     QWidget *pic_AvailState;
     forms::Label *lbl_AvailState;
+    // The page's notice line: why the time bar shows no opening hours.
+    forms::Label *lbl_Notice;
 
     // The toolbar; the listing shows and hides the first three.
     forms::PushButton *btn_AddSelect;
@@ -234,9 +237,13 @@ private:
     // Appends a card to the arrays (hidden, idle) and returns its index.
     int AddCard();
     // Objects of the window's overlapping active reservations, each with one
-    // of its reservations; only the object when objectID is not 0. nullopt
-    // when the query fails.
+    // of its reservations; only the object when objectID is not 0. Throws
+    // the database's error.
+    QHash<int, int> ReadTakenObjects(const TimeWindow &window, int objectID) const;
+    // The same; nullopt when the query fails.
     std::optional<QHash<int, int>> TakenObjects(const TimeWindow &window, int objectID) const;
+    // The state box as high as its text.
+    void FitStateBox();
     void ColourCard(int index, bool selected);
     TimeWindow CurrentWindow() const;
 

@@ -301,6 +301,7 @@ void frm_EditorReservation::Form_Activate()
     tbx_Search->SetText(QString());
 
     ShowTitle();
+    ForgetSummaryTexts();
 
     const bool repeats = !m_HideRepeats;
     Label[20]->setVisible(repeats);
@@ -426,6 +427,7 @@ void frm_EditorReservation::Form_LanguageChanged()
     // The date in the new language's form, unless the user is typing another one.
     if (tbx_ResvDate->Text() == m_ShownResvDate)
         ShowResvDate();
+    ForgetSummaryTexts();
     ShowResumee();
     ShowPrefs(m_CustomerID, false);
     kv_List &list = *kvl_Customers;
@@ -456,9 +458,36 @@ void frm_EditorReservation::ShowResumee()
                                     + VLocale::ShortTime(m_StartTime) + QStringLiteral("\u00A0\u2011\u00A0")
                                     + VLocale::ShortTime(m_EndTime) + QStringLiteral(")"));
     lbl_Persons->SetCaption(GetText(110) + sep + QString::number(m_Persons));
-    lbl_Objects->SetCaption(GetText(111) + sep + GetObjectTexts(m_ObjectIDs));
-    lbl_State->SetCaption(GetText(112) + sep + GetStateText(m_State));
-    lbl_Repetitions->SetCaption(GetText(113) + sep + GetIntervalText(m_Recurrency, m_Repetitions));
+    lbl_Objects->SetCaption(GetText(111) + sep
+                            + SummaryValue(m_objectsText, m_ObjectIDs,
+                                           [this](bool *failed) { return GetObjectTexts(m_ObjectIDs, failed); }));
+    lbl_State->SetCaption(GetText(112) + sep
+                          + SummaryValue(m_stateText, QString::number(m_State),
+                                         [this](bool *failed) { return GetStateText(m_State, failed); }));
+    lbl_Repetitions->SetCaption(
+        GetText(113) + sep
+        + SummaryValue(m_intervalText, QStringLiteral("%1/%2").arg(m_Recurrency).arg(m_Repetitions),
+                       [this](bool *failed) { return GetIntervalText(m_Recurrency, m_Repetitions, failed); }));
+}
+
+QString frm_EditorReservation::SummaryValue(SummaryText &line, const QString &key,
+                                            const std::function<QString(bool *failed)> &lookup)
+{
+    if (line.read && line.key == key)
+        return line.text;
+    bool failed = false;
+    const QString text = lookup(&failed);
+    if (failed)
+        return QString();
+    line = SummaryText{key, text, true};
+    return text;
+}
+
+void frm_EditorReservation::ForgetSummaryTexts()
+{
+    m_objectsText = SummaryText();
+    m_stateText = SummaryText();
+    m_intervalText = SummaryText();
 }
 
 // ---- the reservation fields ----

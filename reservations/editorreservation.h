@@ -236,6 +236,21 @@ private:
     bool m_DropModified = false;
     // The reservation and the customer as last read; a save compares them.
     ShownReservation m_Shown;
+
+    // A summary line's text as read from the database, and the key it was
+    // read for: read again only when the key changes, so leaving a field
+    // reads nothing. A read that fails shows no value (never "unknown").
+    struct SummaryText
+    {
+        QString key;
+        QString text;
+        bool read = false;
+    };
+    QString SummaryValue(SummaryText &line, const QString &key, const std::function<QString(bool *failed)> &lookup);
+    void ForgetSummaryTexts();
+    SummaryText m_objectsText;
+    SummaryText m_stateText;
+    SummaryText m_intervalText;
 };
 
 } // namespace vlt

@@ -6,6 +6,7 @@
 #include "platform/base/vlocale.h"
 #include "platform/forms/controlbase.h"
 #include "platform/forms/events.h"
+#include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pics.h"
@@ -32,6 +33,23 @@ forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, c
     label->SetForeColor(colour);
     label->setAlignment(align);
     return label;
+}
+
+forms::Label *MakeNoticeLine(QWidget *parent, const QRect &place)
+{
+    forms::Label *line = MakeLabel(parent, "lbl_Notice", place, forms::MakeFont(QStringLiteral("Tahoma"), 9),
+                                   forms::kColorAccent, Qt::AlignLeft | Qt::AlignVCenter);
+    line->setWordWrap(true);
+    line->hide();
+    return line;
+}
+
+void ShowNotice(forms::Label *line, const QString &notice)
+{
+    if (notice == line->Caption() && line->isVisible() == !notice.isEmpty())
+        return;
+    line->SetCaption(notice);
+    line->setVisible(!notice.isEmpty());
 }
 
 forms::PushButton *MakeButton(QWidget *parent, const char *name, const QRect &place)

@@ -31,6 +31,12 @@ QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const 
 // state, and "<picture>_active" as its active one.
 void SetCommandPictures(forms::PushButton *button, const char *picture);
 
+// The page's notice line: what the page could not read (ReadFailureNotice),
+// hidden while there is nothing to say.
+forms::Label *MakeNoticeLine(QWidget *parent, const QRect &place);
+// Shows the notice on the line, or hides the line for an empty one.
+void ShowNotice(forms::Label *line, const QString &notice);
+
 // The pages' header: the working date as a long date with the window, whose
 // end reads 24:00 when it ends at midnight.
 QString WindowHeader(double date, double from, double to, bool toIs24);

@@ -11,6 +11,7 @@
 #include "core/lib/helpers.h"
 #include "core/lib/lookups.h"
 #include "core/lib/rules.h"
+#include "core/lib/startup.h"
 #include "core/lib/texts.h"
 #include "core/lib/windowcondition.h"
 #include "core/ui/dialogs.h"
@@ -48,6 +49,8 @@ namespace {
 
 // The list in its frame on the page.
 constexpr QRect kListRect{39, 180, 884, 380};
+// The notice line, under the commands.
+constexpr QRect kNoticeRect{39, 636, 884, 50};
 
 // Key codes the list and its buttons send.
 constexpr short kKeyPageUp = 33;
@@ -178,8 +181,14 @@ frm_Reservations::frm_Reservations()
     pic_Search->setPixmap(forms::Pics::Get(QStringLiteral("pic_Search")));
     pic_Search->hide();
 
+    lbl_Notice = page::MakeNoticeLine(this, kNoticeRect);
     pic_TimeBar = new TimeBar(this, TimeBarHost{&GDATEFROM, &GDATETO, &BDATETOIS24, &BRESETOPENHOURS,
-                                                [this] { ShowResvHeader(); }, [this] { SetTimeFilter(); }});
+                                                [this] { ShowResvHeader(); }, [this] { SetTimeFilter(); },
+                                                [this](const std::exception *failure) {
+                                                    page::ShowNotice(lbl_Notice, failure ? ReadFailureNotice(
+                                                                                               1641, *failure)
+                                                                                         : QString());
+                                                }});
     pic_TimeBar->move(7, 106);
 
     pic_Top = page::MakeStrip(this, "pic_Top", QRect(35, 176, 892, 4), frame);
@@ -385,6 +394,7 @@ ReservationListQuery frm_Reservations::WindowListQuery() const
 void frm_Reservations::SetTimeFilter()
 {
     const GlobalState &g = G();
+    ReadCurrentVenueAgain();
     lbl_Venue->SetCaption(g.CurrentVenueText);
     const ReservationListQuery query = WindowListQuery();
     pic_Search->hide();

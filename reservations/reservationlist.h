@@ -115,6 +115,8 @@ public:
     forms::Label *lbl_Venue;
     forms::Label *lbl_ReservationDate;
     QLabel *pic_Search;
+    // The page's notice line: why the time bar shows no opening hours.
+    forms::Label *lbl_Notice;
     TimeBar *pic_TimeBar;
     forms::PushButton *btn_AddNew;
     forms::PushButton *btn_Calendar;

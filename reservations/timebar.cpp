@@ -8,6 +8,7 @@
 #include "core/lib/rules.h"
 #include "core/ui/mainwindow.h"
 #include "platform/base/oledate.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/forms/pics.h"
 
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace vlt {
 
@@ -81,23 +83,18 @@ void AddInterval(std::vector<TimeBar::Block> &out, const QString &from, const QS
     out.push_back(TimeBar::Interval(a, b, shift));
 }
 
-// The weekday's row; a failed query counts as no row.
+// The weekday's row; false when there is none. Throws the database's error.
 bool ReadDay(int weekday, TimeBar::DayHours &day)
 {
-    try {
-        RecordsetPtr rs =
-            OpenRecordset(QStringLiteral("SELECT * FROM tbl_OpenHours WHERE OpenHourID=%1").arg(weekday));
-        if (!rs || rs->EOF_())
-            return false;
-        day.time1 = rs->Field(QStringLiteral("Time1")).toText();
-        day.time2 = rs->Field(QStringLiteral("Time2")).toText();
-        day.time3 = rs->Field(QStringLiteral("Time3")).toText();
-        day.time4 = rs->Field(QStringLiteral("Time4")).toText();
-        day.closed = rs->Field(QStringLiteral("DayClosed")).toDouble() != 0.0;
-        return true;
-    } catch (const std::exception &) {
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_OpenHours WHERE OpenHourID=%1").arg(weekday));
+    if (rs->EOF_())
         return false;
-    }
+    day.time1 = rs->Field(QStringLiteral("Time1")).toText();
+    day.time2 = rs->Field(QStringLiteral("Time2")).toText();
+    day.time3 = rs->Field(QStringLiteral("Time3")).toText();
+    day.time4 = rs->Field(QStringLiteral("Time4")).toText();
+    day.closed = rs->Field(QStringLiteral("DayClosed")).toDouble() != 0.0;
+    return true;
 }
 
 QImage Picture(const QString &name, const QColor &fallback)
@@ -182,10 +179,19 @@ void TimeBar::ShowOpenHours()
         *m_host.BRESETOPENHOURS = false;
     }
     const double date = G().SelectedDate;
+    // The day's reads under one lock (none when it can't be had: the reads
+    // below then say why).
+    std::optional<db::ReadScope> read;
+    try {
+        if (const auto &connection = CurrentConnection())
+            read.emplace(*connection);
+    } catch (const std::exception &) {
+    }
     QString name;
     if (IsClosedDay(date, name)) {
         ClearToPicture();
         m_weekday = 0;
+        TellHoursRead(nullptr);
         return;
     }
     // Weekday() counts from Sunday; the rows count from Monday.
@@ -194,9 +200,19 @@ void TimeBar::ShowOpenHours()
         return;
 
     DayHours day, previous, next;
-    const bool hasDay = ReadDay(d, day);
-    const bool hasPrevious = ReadDay(d == 1 ? 7 : d - 1, previous);
-    const bool hasNext = ReadDay(d == 7 ? 1 : d + 1, next);
+    bool hasDay = false, hasPrevious = false, hasNext = false;
+    try {
+        hasDay = ReadDay(d, day);
+        hasPrevious = ReadDay(d == 1 ? 7 : d - 1, previous);
+        hasNext = ReadDay(d == 7 ? 1 : d + 1, next);
+    } catch (const std::exception &e) {
+        // No hours drawn, and none kept as this weekday's: the next refresh
+        // reads them again, and the page says why the bar shows none.
+        ClearToPicture();
+        m_weekday = 0;
+        TellHoursRead(&e);
+        return;
+    }
     if (hasDay)
         m_surface = m_closed;
     QPainter p(&m_surface);
@@ -205,6 +221,13 @@ void TimeBar::ShowOpenHours()
         p.drawImage(QRect(b.x, 0, b.w, kHeight), m_open, QRect(b.x, 0, b.w, kHeight));
     m_weekday = d;
     update();
+    TellHoursRead(nullptr);
+}
+
+void TimeBar::TellHoursRead(const std::exception *failure)
+{
+    if (m_host.HoursRead)
+        m_host.HoursRead(failure);
 }
 
 void TimeBar::ShowTimeBar(const Variant &vTimeFrom, const Variant &vTimeTo)

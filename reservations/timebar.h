@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct TimeBarHost
     std::function<void()> ShowResvHeader;
     // The page's filter, called when a drag ends.
     std::function<void()> SetTimeFilter;
+    // Told after each reading of the opening hours: nullptr when they were
+    // read (or the day is closed), else why they could not be. Hours that
+    // could not be read are not drawn and are read again at the next refresh.
+    std::function<void(const std::exception *failure)> HoursRead;
 };
 
 class TimeBar : public QWidget
@@ -65,7 +70,8 @@ public:
     void ShowTimeBar(const Variant &vTimeFrom, const Variant &vTimeTo);
     void RefreshTimeBar();
     // Paints the opening hours of the working date's weekday, unless the bar
-    // already shows that weekday.
+    // already shows that weekday. When they can't be read the bar shows none
+    // and no weekday, and the host is told (HoursRead).
     void ShowOpenHours();
 
     // x of h hours, and the block of an interval from a to b hours, rounded
@@ -94,6 +100,7 @@ private:
     enum class Drag { Move, Start, End };
     void DragStep(Drag drag, int screenX);
     void ClearToPicture();
+    void TellHoursRead(const std::exception *failure);
 
     TimeBarHost m_host;
     QImage m_closed;

@@ -6,15 +6,26 @@
 // delivered database (which adds the administrator account, with its password
 // hash) and a later start on the database that start left.
 //
-//   bench_startup [runs] [program folder] [reservations]
+// Then pairs of later starts, one while another workstation saves
+// reservations non-stop (a connection of its own that holds the program's
+// shared lock as a running program does, one reservation with its object per
+// transaction), one on the quiet file, which goes first alternating: every
+// start must show its main window without a box; the ratio is the median of
+// the pairs' ratios.
 //
-// Defaults 10, the staged build/dist and the delivered database; with a number
-// of reservations the benchmarks' database of 200 objects takes its place.
-// The time from the main window to the end of the process is the shutdown's.
+//   bench_startup [runs] [program folder] [reservations] [pairs]
+//
+// Defaults 10, the staged build/dist, the delivered database and 20 pairs;
+// with a number of reservations the benchmarks' database of 200 objects takes
+// its place. The time from the main window to the end of the process is the
+// shutdown's.
 //
 // The platform is the environment's (QT_QPA_PLATFORM; offscreen when unset).
 #include "bench/core/benchdb.h"
 #include "core/app/programfixture.h"
+#include "platform/base/variant.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,8 +35,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,12 +89,69 @@ Run TimeOneStart(const QString &folder)
     }
     program.waitForFinished(60000);
     run.closed = double(clock.nsecsElapsed()) / 1e6 - run.shown;
-    if (run.shown < 0 || program.exitCode() != 0) {
+    // A box on the way (an error dialog; under the tests' mode it is noted
+    // and closed) fails the start as an ended one does.
+    if (run.shown < 0 || program.exitCode() != 0 || err.contains("modal form was shown")) {
         std::fprintf(stderr, "the start failed:\n%s\n", err.constData());
         return {};
     }
     return run;
 }
+
+// Another workstation saving reservations non-stop until it is destroyed.
+class Saver
+{
+public:
+    explicit Saver(const QString &db) : m_db(db)
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~Saver()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int Saves() const { return m_saves; }
+
+private:
+    void Run()
+    {
+        // The program's shared lock: a compaction elsewhere waits for it.
+        const int lock = ::open(QFile::encodeName(m_db + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
+        if (lock >= 0)
+            ::flock(lock, LOCK_SH);
+        // The program's own connection, waiting for locks as the program does.
+        auto conn = vlt::db::Connection::Open(m_db, 5000);
+        auto reservation = conn->PrepareStatement(QStringLiteral(
+            "INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListClient, Persons, Active, "
+            "RepParentID, Recurrency) VALUES (?, ?, ?, 'Kunde Saver', 2, 1, 0, 1)"));
+        auto object = conn->PrepareStatement(
+            QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, ?)"));
+        for (int i = 0; !m_stop; ++i) {
+            try {
+                vlt::db::TransactionScope scope(*conn);
+                const auto next = conn->OpenRecordset(
+                    QStringLiteral("SELECT Max(ReservationID) AS Last FROM tbl_Reservations"));
+                const qint64 id = next->Field(0).toInteger() + 1;
+                const double begin = benchdb::AtHour(benchdb::FirstDay + i % benchdb::Days, 8 + i % 12);
+                reservation->Execute({vlt::Variant(id), vlt::Variant(begin), vlt::Variant(begin + 2.0 / 24.0)});
+                object->Execute({vlt::Variant(id)});
+                scope.Commit();
+                ++m_saves;
+            } catch (const std::exception &) {
+                // Busy beyond its wait: the next save.
+            }
+        }
+        conn->Close();
+        if (lock >= 0)
+            ::close(lock);
+    }
+
+    QString m_db;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_saves{0};
+};
 
 } // namespace
 
@@ -88,6 +162,7 @@ int main(int argc, char *argv[])
     const int runs = args.size() > 1 ? qMax(1, args[1].toInt()) : 10;
     const QString dist = args.size() > 2 && !args[2].isEmpty() ? args[2] : QStringLiteral(VLT_DIST_DIR);
     const int reservations = args.size() > 3 ? qMax(0, args[3].toInt()) : 0;
+    const int pairs = args.size() > 4 ? qMax(0, args[4].toInt()) : 20;
 
     QTemporaryDir work;
     if (!work.isValid())
@@ -148,10 +223,58 @@ int main(int argc, char *argv[])
     const double peak = peaks[peaks.size() / 2];
     std::printf("the program's peak memory at its main window (later start): median %.0f MB (target < 150 MB)\n",
                 peak);
+    // Starts beside another workstation's saves, on the database the starts
+    // above left: the first start's work is done; the saves' keys for the
+    // search index are what a start may catch up.
+    std::vector<double> quiet;
+    std::vector<double> contended;
+    std::vector<double> ratios;
+    int saves = 0;
+    double savingMs = 0;
+    for (int i = 0; i < pairs; ++i) {
+        Run alone;
+        Run beside;
+        const auto startBeside = [&] {
+            Saver saver(db);
+            QElapsedTimer clock;
+            clock.start();
+            beside = TimeOneStart(folder);
+            saves += saver.Saves();
+            savingMs += double(clock.nsecsElapsed()) / 1e6;
+        };
+        if (i % 2 == 0) {
+            alone = TimeOneStart(folder);
+            startBeside();
+        } else {
+            startBeside();
+            alone = TimeOneStart(folder);
+        }
+        if (alone.shown < 0 || beside.shown < 0)
+            return 1;
+        quiet.push_back(alone.shown);
+        contended.push_back(beside.shown);
+        ratios.push_back(beside.shown / alone.shown);
+    }
+    double ratio = 0;
+    if (pairs > 0) {
+        std::printf("another workstation saved %d reservations in %.1f s, %.0f a second\n", saves, savingMs / 1000,
+                    saves * 1000.0 / std::max(savingMs, 1.0));
+        const double medianQuiet = report("later start on the quiet file", quiet, "-");
+        const double medianContended = report("later start while another workstation saves non-stop", contended,
+                                              "< 1.2 x quiet");
+        std::sort(ratios.begin(), ratios.end());
+        ratio = ratios[ratios.size() / 2];
+        std::printf("all %d starts beside the saves showed their main window without a box; median of the pairs' "
+                    "ratios %.2f (target < 1.2)\n",
+                    pairs, ratio);
+        benchdb::Result("start while another workstation saves non-stop (raw column: the same start on the quiet "
+                        "file)",
+                        reservations, medianContended, medianQuiet, "< 1.2 x quiet", ratio);
+    }
     benchdb::Result("start to the main window (later start)", reservations, medianLater, -1, "< 1000 ms");
     benchdb::Result("program's peak memory with the day of 200 objects shown, MB", reservations, peak, -1,
                     "< 150 MB");
     benchdb::Result("shutdown, no compaction due (copy of the file included)", reservations, medianClose, -1,
                     "< 1500 ms");
-    return medianFirst < 1000 && medianLater < 1000 && medianClose < 1500 ? 0 : 2;
+    return medianFirst < 1000 && medianLater < 1000 && medianClose < 1500 && ratio < 1.2 ? 0 : 2;
 }

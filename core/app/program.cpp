@@ -232,6 +232,21 @@ std::unique_ptr<QThread> CheckShutdownCopyLater(frm_Main &main)
 
 } // namespace
 
+int StartProgram()
+{
+    // The start steps, the main window's load and its first page's listing
+    // wait for another workstation's lock as one action: a lock held all the
+    // while costs the start one allowance, not one per statement.
+    const db::ActionDeadline action;
+    const int start = RunStartSteps();
+    // A one-time step's window goes before the main window shows.
+    frm_StartProgress::Close();
+    s_onDisplay = false;
+    if (start == StartupOK)
+        forms::Get<frm_Main>().ShowModeless();
+    return start;
+}
+
 int Main()
 {
     WireProgram();
@@ -240,14 +255,11 @@ int Main()
     // painted its pages; a message box on the way puts the arrow back.
     auto busy = std::make_shared<forms::BusyCursor>();
     SetStartProgressHandler(ShowStartProgress);
-    const int start = RunStartSteps();
-    frm_StartProgress::Close();
-    s_onDisplay = false;
+    const int start = StartProgram();
     if (start != StartupOK)
         return start;
 
     frm_Main &main = forms::Get<frm_Main>();
-    main.ShowModeless();
     QTimer::singleShot(0, &main, [busy]() mutable { busy.reset(); });
     busy.reset();
     std::unique_ptr<QThread> copyCheck = CheckShutdownCopyLater(main);

@@ -22,6 +22,11 @@ public:
 // main window's pages, the settings menu, the venue hand-over and the display.
 void WireProgram();
 
+// The start: the start steps, then the main window shown with its first page,
+// all waiting for another workstation's lock as one action. StartupOK when
+// the window shows, else the start's exit code (the user has been told).
+int StartProgram();
+
 // The whole run after the application object exists: the start steps, the
 // main window and the message loop; returns the exit code.
 int Main();

@@ -372,7 +372,11 @@ bool OpenDatabase()
             throw db::DbError(kSqliteCantOpen, QStringLiteral("The database's folder can't be written."));
         if (s_waitObserver)
             conn->SetWaitObserver(s_waitObserver);
-        const QString missing = MissingFromSchema(*conn);
+        QString missing;
+        {
+            const db::ReadScope read(*conn);
+            missing = MissingFromSchema(*conn);
+        }
         if (!missing.isEmpty()) {
             conn->Close();
             ReleaseDatabaseLock();

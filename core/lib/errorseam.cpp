@@ -46,6 +46,7 @@ constexpr int TextDbBadValue = 1164;
 constexpr int TextDbRolledBack = 1165;
 constexpr int TextDbDetail = 1166;   // @1 the database's description
 constexpr int TextDbBusy = 1430;
+constexpr int TextReadBusy = 1642;
 
 } // namespace
 
@@ -136,6 +137,21 @@ QString DatabaseErrorMessage(int code, const QString &description)
     if (kind.isEmpty())
         return description;
     return kind + QStringLiteral("\n\n") + DetailLine(description);
+}
+
+QString ReadFailureNotice(int what, const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    QString notice = GetText(what);
+    QString description = QString::fromUtf8(e.what());
+    if (dbError) {
+        description = dbError->description();
+        const int kind = DatabaseErrorText(dbError->code());
+        const QString why = GetText(kind == TextDbBusy ? TextReadBusy : kind);
+        if (!why.isEmpty())
+            notice += QLatin1Char(' ') + why;
+    }
+    return notice + QLatin1Char('\n') + DetailLine(description);
 }
 
 void OfferSavedFile(const QString &title, const QString &path)

@@ -7,6 +7,7 @@
 #include "platform/base/seams.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace vlt {
@@ -27,6 +28,12 @@ QString DetailLine(const QString &description);
 // The language text of a database error code (SQLite's extended result
 // code or the database layer's own number).
 int DatabaseErrorText(int code);
+
+// The notice a page or a list shows for a read that failed, in the user's
+// language: text what (what could not be read) with why (another
+// workstation busy with the database, or the kind of the database's error),
+// then the database's own words on a detail line of their own.
+QString ReadFailureNotice(int what, const std::exception &e);
 
 // A file the program saved for the user that no application opened: the
 // handler tells where it is and offers to open its folder. The dialogs

@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -66,18 +67,28 @@ std::vector<LookupTable> LookupTables()
     };
 }
 
-// Runs the statements as one transaction; a failure rolls all of them back
-// and is reported once. No statements, no transaction.
+// Runs the statements as one transaction; a failure rolls all of them back.
+// No statements, no transaction.
 void ExecuteAll(const QStringList &statements)
 {
     const auto &conn = G().DbConnection;
     if (!conn || statements.isEmpty())
         return;
+    db::TransactionScope scope(*conn);
+    for (const QString &sql : statements)
+        conn->Execute(sql);
+    scope.Commit();
+}
+
+// Runs work; a database error it raises is reported once or passed on.
+template<class Work>
+void Handle(OnFailure onFailure, Work &&work)
+{
     try {
-        db::TransactionScope scope(*conn);
-        for (const QString &sql : statements)
-            ExecuteSQL(sql);
+        work();
     } catch (const db::DbError &e) {
+        if (onFailure == OnFailure::Raise)
+            throw;
         ReportError(GetText(30), e.description());
     }
 }
@@ -104,12 +115,16 @@ bool TableHolds(const LookupTable &table)
     return rs->EOF_();
 }
 
-// Rewrites the tables whose rows differ from the fixed ones, in one transaction.
+// Rewrites the tables whose rows differ from the fixed ones, in one
+// transaction. Throws the database's error.
 void WriteTables(const std::vector<LookupTable> &tables)
 {
     if (!G().DbConnection)
         return;
     QStringList statements;
+    // Read under one lock: beside another workstation's saves each lock
+    // taken may wait for a gap.
+    std::optional<db::ReadScope> read(std::in_place, *RequireConnection());
     for (const LookupTable &table : tables) {
         if (TableHolds(table))
             continue;
@@ -122,68 +137,72 @@ void WriteTables(const std::vector<LookupTable> &tables)
                               .arg(table.name, table.fields, values.join(QStringLiteral(", ")));
         }
     }
+    read.reset();
     ExecuteAll(statements);
 }
 
 } // namespace
 
-void EnsureOpenHourRows()
+void EnsureOpenHourRows(OnFailure onFailure)
 {
-    if (CountRecords(QStringLiteral("tbl_OpenHours")) == 7)
+    if (!CurrentConnection())
         return;
-    QStringList statements{QStringLiteral("DELETE FROM tbl_OpenHours")};
-    for (int day = 1; day <= 7; ++day)
-        statements << QStringLiteral("INSERT INTO tbl_OpenHours (OpenHourID, Time1, Time2, Time3, Time4, DayClosed) "
-                                     "VALUES (%1, '', '', '08:00', '23:00', 0)")
-                          .arg(day);
-    ExecuteAll(statements);
+    Handle(onFailure, [] {
+        // Counted so that a failure raises: a count that can't be read is no
+        // reason to replace the rows.
+        const auto rs = RequireConnection()->OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_OpenHours"));
+        if (rs->Field(0).toInteger() == 7)
+            return;
+        QStringList statements{QStringLiteral("DELETE FROM tbl_OpenHours")};
+        for (int day = 1; day <= 7; ++day)
+            statements << QStringLiteral("INSERT INTO tbl_OpenHours (OpenHourID, Time1, Time2, Time3, Time4, "
+                                         "DayClosed) VALUES (%1, '', '', '08:00', '23:00', 0)")
+                              .arg(day);
+        ExecuteAll(statements);
+    });
 }
 
-void WriteLookupRows()
+void WriteLookupRows(OnFailure onFailure)
 {
-    try {
-        WriteTables(LookupTables());
-    } catch (const db::DbError &e) {
-        ReportError(GetText(30), e.description());
-    }
+    Handle(onFailure, [] { WriteTables(LookupTables()); });
 }
 
-void WriteLanguageList(const QStringList &names)
+void WriteLanguageList(const QStringList &names, OnFailure onFailure)
 {
     LookupTable table{QStringLiteral("tbl_Languages"), QStringLiteral("LanguageID, LanguageName"), {}};
     for (const QString &name : names)
         table.rows.push_back({int(table.rows.size()) + 1, name});
-    try {
-        WriteTables({table});
-    } catch (const db::DbError &e) {
-        ReportError(GetText(30), e.description());
-    }
+    Handle(onFailure, [&table] { WriteTables({table}); });
 }
 
-void TranslateDeliveredGuestInfo()
+void TranslateDeliveredGuestInfo(OnFailure onFailure)
 {
     constexpr int kFirstText = 1303; // + PrefID 1 to 8
-    QStringList statements;
-    const QStringList languages = ListLanguages();
-    for (int prefID = 1; prefID <= 8; ++prefID) {
-        const QString text = GetText(kFirstText + prefID);
-        if (text.isEmpty())
-            continue;
-        QStringList delivered;
-        for (const QString &language : languages)
-            if (const QString other = TextOfLanguage(language, kFirstText + prefID);
-                !other.isEmpty() && other != text)
-                delivered << db::SqlText(other);
-        if (delivered.isEmpty())
-            continue;
-        // A text the user typed differs from every delivered one and stays.
-        const QString where = QStringLiteral(" WHERE PrefID=%1 AND PrefText IN (%2)")
-                                  .arg(prefID)
-                                  .arg(delivered.join(QStringLiteral(", ")));
-        if (!OpenRecordset(QStringLiteral("SELECT PrefID FROM tbl_Prefs") + where)->EOF_())
-            statements << QStringLiteral("UPDATE tbl_Prefs SET PrefText=") + db::SqlText(text) + where;
-    }
-    ExecuteAll(statements);
+    Handle(onFailure, [] {
+        QStringList statements;
+        const QStringList languages = ListLanguages();
+        std::optional<db::ReadScope> read(std::in_place, *RequireConnection());
+        for (int prefID = 1; prefID <= 8; ++prefID) {
+            const QString text = GetText(kFirstText + prefID);
+            if (text.isEmpty())
+                continue;
+            QStringList delivered;
+            for (const QString &language : languages)
+                if (const QString other = TextOfLanguage(language, kFirstText + prefID);
+                    !other.isEmpty() && other != text)
+                    delivered << db::SqlText(other);
+            if (delivered.isEmpty())
+                continue;
+            // A text the user typed differs from every delivered one and stays.
+            const QString where = QStringLiteral(" WHERE PrefID=%1 AND PrefText IN (%2)")
+                                      .arg(prefID)
+                                      .arg(delivered.join(QStringLiteral(", ")));
+            if (!RequireConnection()->OpenRecordset(QStringLiteral("SELECT PrefID FROM tbl_Prefs") + where)->EOF_())
+                statements << QStringLiteral("UPDATE tbl_Prefs SET PrefText=") + db::SqlText(text) + where;
+        }
+        read.reset();
+        ExecuteAll(statements);
+    });
 }
 
 } // namespace vlt

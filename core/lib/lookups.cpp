@@ -16,22 +16,30 @@ namespace vlt {
 
 namespace {
 
-// The field of the first row; nullopt for no row or a failed query.
-std::optional<Variant> FirstValue(const QString &sql, const QString &field)
+// The field of the first row; nullopt for no row or a failed query, which
+// sets *failed when it is given.
+std::optional<Variant> FirstValue(const QString &sql, const QString &field, bool *failed = nullptr)
 {
+    if (failed)
+        *failed = false;
     try {
         auto rs = OpenRecordset(sql);
         if (rs->EOF_())
             return std::nullopt;
         return rs->Field(field);
     } catch (const std::exception &) {
+        if (failed)
+            *failed = true;
         return std::nullopt;
     }
 }
 
-// The field of every row as text (Null as ""); nullopt for no row or a failed query.
-std::optional<QStringList> AllTexts(const QString &sql, const QString &field)
+// The field of every row as text (Null as ""); nullopt for no row or a
+// failed query, which sets *failed when it is given.
+std::optional<QStringList> AllTexts(const QString &sql, const QString &field, bool *failed = nullptr)
 {
+    if (failed)
+        *failed = false;
     try {
         auto rs = OpenRecordset(sql);
         QStringList texts;
@@ -41,6 +49,8 @@ std::optional<QStringList> AllTexts(const QString &sql, const QString &field)
             return std::nullopt;
         return texts;
     } catch (const std::exception &) {
+        if (failed)
+            *failed = true;
         return std::nullopt;
     }
 }
@@ -60,10 +70,10 @@ int GetLanguageID(const QString &languageName)
     return v ? int(ToLong(*v)) : 0;
 }
 
-QString GetStateText(int stateID)
+QString GetStateText(int stateID, bool *failed)
 {
     const auto v = FirstValue(QStringLiteral("SELECT * FROM tbl_States WHERE StateID=") + Key(stateID),
-                              QStringLiteral("StateText"));
+                              QStringLiteral("StateText"), failed);
     return v ? v->toText() : GetText(26);
 }
 
@@ -145,14 +155,16 @@ QString GetReservationObjectIDs(int reservationID)
     return ids ? ids->join(QLatin1Char(',')) : QString();
 }
 
-QString GetObjectTexts(const QString &ids)
+QString GetObjectTexts(const QString &ids, bool *failed)
 {
+    if (failed)
+        *failed = false;
     const auto list = KeyList(ids);
     if (!list)
         return QString();
     const auto texts = AllTexts(QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueObjectID IN (")
                                     + *list + QLatin1Char(')'),
-                                QStringLiteral("ObjectText"));
+                                QStringLiteral("ObjectText"), failed);
     return texts ? texts->join(QStringLiteral(", ")) : QString();
 }
 
@@ -163,14 +175,14 @@ QString GetClientPrefsText(int clientID)
     return texts ? texts->join(QStringLiteral(", ")) : QString();
 }
 
-QString GetIntervalText(int intervalID, int repetitions)
+QString GetIntervalText(int intervalID, int repetitions, bool *failed)
 {
     constexpr int kOccurrencesText = 1300; // ", @1 reservations"
     // A series without repetitions is a single reservation.
     if (repetitions < 1)
         intervalID = 1;
     const auto v = FirstValue(QStringLiteral("SELECT * FROM tbl_Intervals WHERE IntervalID=") + Key(intervalID),
-                              QStringLiteral("IntervalText"));
+                              QStringLiteral("IntervalText"), failed);
     if (!v)
         return QString();
     QString text = v->toText();

@@ -1,6 +1,7 @@
 #pragma once
 // Lookups that turn keys into texts and numbers, one query each. None of them
-// passes an error on: a failed query gives the same answer as no row.
+// passes an error on: a failed query gives the same answer as no row (where a
+// caller must tell the two apart, *failed says it was a failure).
 // ids is a comma-separated list of VenueObjectID values; a list that holds
 // anything but whole numbers gives the no-row answer without a query.
 
@@ -11,7 +12,7 @@ namespace vlt {
 // LanguageID of the language of that name; 0 when there is none.
 int GetLanguageID(const QString &languageName);
 // StateText of the state ("" for Null); text 26 when there is none.
-QString GetStateText(int stateID);
+QString GetStateText(int stateID, bool *failed = nullptr);
 // DurationID of the duration of that many minutes; 0 when there is none.
 int GetDurationIDByMinutes(int minutes);
 // Minutes of the duration; G().DefaultDurationHours * 60 when there is none.
@@ -31,7 +32,7 @@ QString GetVenueNamesOfObjects(const QString &ids, const QString &separator);
 // The objects of a reservation as a list "4,9,12"; "" when there is none.
 QString GetReservationObjectIDs(int reservationID);
 // The objects' ObjectText values joined by ", ".
-QString GetObjectTexts(const QString &ids);
+QString GetObjectTexts(const QString &ids, bool *failed = nullptr);
 // The customer's ticked guest-information texts joined by ", ".
 QString GetClientPrefsText(int clientID);
 // IntervalText of the interval; with repetitions for a repeating interval
@@ -39,7 +40,7 @@ QString GetClientPrefsText(int clientID);
 // ", 4 reservations"; "" when there is none. A
 // repeating interval with no repetitions repeats nothing: the text of
 // interval 1, no repetition.
-QString GetIntervalText(int intervalID, int repetitions);
+QString GetIntervalText(int intervalID, int repetitions, bool *failed = nullptr);
 // The times of a period for the lists, "10:00 - 12:00"; a period that ends on
 // a later day (not just at its midnight) names the end's date too,
 // "10:00 - 12.03.2027 16:00".

@@ -111,7 +111,9 @@ void LoadSettings()
 
     std::exception_ptr first;
     Keep(first, [&] {
-        // The row read once for all its columns.
+        // The row read once for all its columns, with the lookups it names,
+        // under one lock.
+        const db::ReadScope read(*RequireConnection());
         const RecordsetPtr row = SettingsRow();
         g.DefaultDurationHours = GetDurationMinutes(SettingNumber(row, QStringLiteral("DurationFX"))) / 60.0;
         g.TimeGridHours = GetTimegridMinutes(SettingNumber(row, QStringLiteral("TimegridFX"))) / 60.0;

@@ -11,13 +11,14 @@
 #include "core/lib/searchindex.h"
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
-#include "core/lib/windowcondition.h"
+#include "core/lib/upkeep.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -54,10 +55,16 @@ void Step(const char *name, Fn &&fn)
     }
 }
 
+StartStepObserver s_stepObserver;
+// The caption of all venues could not be read at the start: the first
+// listing reads it again.
+bool s_venueTextUnread = false;
+
 // The caption of "all venues": text 1, or text 2 while no venue is active.
+// Throws the database's error.
 QString AllVenuesText()
 {
-    auto rs = OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM tbl_Venues WHERE Active<>0"));
+    auto rs = RequireConnection()->OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM tbl_Venues WHERE Active<>0"));
     return GetText(rs->EOF_() ? 2 : 1);
 }
 
@@ -65,7 +72,119 @@ void SetCurrentVenue()
 {
     GlobalState &g = G();
     g.CurrentVenueID = 0;
+    // Until it is read, all venues as they mostly are: some active.
+    g.CurrentVenueText = GetText(1);
+    s_venueTextUnread = true;
     g.CurrentVenueText = AllVenuesText();
+    s_venueTextUnread = false;
+}
+
+// The language file the settings chose is missing.
+struct NoLanguageFile
+{
+};
+
+// What a failure of a step of the start-up initialisation means.
+enum class StepKind {
+    // The program can't run without it: a failure ends the start. The
+    // settings: run without them, the program would have user management
+    // off whatever the file says, and the settings open to anyone.
+    Needed,
+    // A failure keeps the step's fallback (the rows as they were, all venues
+    // as the current venue) and the next step runs.
+    Tidy,
+    // Tidy, and tried without waiting for another workstation's lock: what
+    // it leaves is done at the program's next quiet moment (upkeep.h).
+    Upkeep,
+};
+
+struct InitStep
+{
+    const char *name;
+    StepKind kind;
+    void (*run)();
+};
+
+// The start-up initialisation, every step in its order.
+constexpr InitStep kInitSteps[] = {
+    {"closed days", StepKind::Tidy, [] { ResetClosedDayCaches(); }},
+    {"opening hours", StepKind::Tidy, [] { EnsureOpenHourRows(OnFailure::Raise); }},
+    {"language list", StepKind::Tidy, [] { WriteLanguageList(ListLanguages(), OnFailure::Raise); }},
+    {"settings", StepKind::Needed,
+     [] {
+         // A value that is no number or flag keeps the rest of the row
+         // unread, as the settings editor never writes one; only a row that
+         // can't be read at all stops the start.
+         try {
+             LoadSettings();
+         } catch (const db::DbError &) {
+             throw;
+         } catch (const std::exception &e) {
+             qWarning("The settings row holds a value the program can't take: %s", e.what());
+         }
+     }},
+    {"default account", StepKind::Tidy, [] { EnsureDefaultAccount(); }},
+    {"language file", StepKind::Needed,
+     [] {
+         if (!FileExists(G().LanguageFilePath))
+             throw NoLanguageFile();
+     }},
+    {"current venue", StepKind::Tidy, SetCurrentVenue},
+    {"lookup rows", StepKind::Tidy, [] { WriteLookupRows(OnFailure::Raise); }},
+    {"guest information", StepKind::Upkeep, [] { TryUpkeep(UpkeepJob::GuestInformation); }},
+    {"length index", StepKind::Upkeep, [] { TryUpkeep(UpkeepJob::LengthIndex); }},
+    {"search index", StepKind::Upkeep, [] { TryUpkeep(UpkeepJob::SearchIndex, s_progress); }},
+};
+
+// Tells the user why a start whose database opened can't go on: what it
+// needs could not be read. As for a failed open: the busy message while
+// another workstation holds the file, else the database's words.
+void TellUnreadable(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    const QString reason = dbError ? dbError->description() : QString::fromUtf8(e.what());
+    const QString path = QDir::toNativeSeparators(G().DbPath);
+    const QString detail = GetText(1166, reason).isEmpty() ? reason : GetText(1166, reason);
+    const bool busy = IsBusyError(e);
+    if (GetText(busy ? 1203 : 1206).isEmpty()) {
+        TellFatal(FatalBox::System, QStringLiteral("Datenbankfehler"),
+                  QStringLiteral("Fehler beim \u00d6ffnen der Datenbank!\n\n") + reason);
+        return;
+    }
+    if (busy)
+        TellFatal(FatalBox::System, GetText(1203), GetText(1212, path, detail));
+    else
+        TellFatal(FatalBox::System, GetText(1206), GetText(1211, path, detail));
+}
+
+// Runs the initialisation's steps; starting tells a start from a restore's
+// run. StartupOK, or the exit code of a start that can't go on (told).
+int RunInitSteps(bool starting)
+{
+    for (const InitStep &step : kInitSteps) {
+        if (s_stepObserver)
+            s_stepObserver(QString::fromLatin1(step.name));
+        try {
+            step.run();
+        } catch (const NoLanguageFile &) {
+            TellFatal(FatalBox::ErrorDialog, QStringLiteral("Fehler"),
+                      QStringLiteral("Keine Sprachdatei gefunden!\n\nBitte Installieren Sie vorlanta erneut."));
+            return ExitLanguageMissing;
+        } catch (const std::exception &e) {
+            if (step.kind == StepKind::Needed && starting) {
+                TellUnreadable(e);
+                return ExitDatabaseError;
+            }
+            // Another workstation's lock keeps a start's tidy step from its
+            // work, which waits for a later start or moment: no message.
+            const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+            if (dbError && !(starting && IsBusyError(e)))
+                ReportError(GetText(30), dbError->description());
+            else
+                qWarning("Start-up step %s failed: %s", step.name, e.what());
+        }
+    }
+    return StartupOK;
 }
 
 bool StartTool(const QString &program, const QStringList &arguments)
@@ -132,6 +251,11 @@ WaitingProcessStarter SetWaitingProcessStarter(WaitingProcessStarter starter)
     return std::exchange(s_waitingStarter, std::move(starter));
 }
 
+StartStepObserver SetStartStepObserver(StartStepObserver observer)
+{
+    return std::exchange(s_stepObserver, std::move(observer));
+}
+
 int RunStartSteps()
 {
     // The whole start waits for another workstation's lock as one action.
@@ -163,36 +287,41 @@ int RunStartSteps()
         return at.exists() || at.isSymLink() ? ExitDatabaseError : ExitDatabaseMissing;
     }
 
-    bool languageFound = true;
-    Step("initialisation", [&] { languageFound = InitApplication(); });
-    if (!languageFound)
-        return ExitLanguageMissing;
+    const int init = RunInitSteps(true);
+    if (init == ExitDatabaseError) {
+        // As after a failed open: the program ends without the file, and
+        // its lock goes now, not with the process.
+        g.DbConnection->Close();
+        g.DbConnection.reset();
+        ReleaseDatabaseLock();
+    }
+    if (init != StartupOK)
+        return init;
     Step("user name", [&] { g.CurrentUserName = GetText(6); });
     return StartupOK;
 }
 
 bool InitApplication()
 {
+    return RunInitSteps(false) != ExitLanguageMissing;
+}
+
+void ReadCurrentVenueAgain()
+{
+    if (!s_venueTextUnread)
+        return;
     GlobalState &g = G();
-    // After a restore the closed days may differ: forget the cached answers.
-    Step("closed days", [] { ResetClosedDayCaches(); });
-    Step("opening hours", [] { EnsureOpenHourRows(); });
-    Step("language list", [] { WriteLanguageList(ListLanguages()); });
-    // A settings row with a bad value still chooses and loads the language
-    // before it raises; the steps after it run all the same.
-    Step("settings", [] { LoadSettings(); });
-    Step("default account", [] { EnsureDefaultAccount(); });
-    if (!FileExists(g.LanguageFilePath)) {
-        TellFatal(FatalBox::ErrorDialog, QStringLiteral("Fehler"),
-                  QStringLiteral("Keine Sprachdatei gefunden!\n\nBitte Installieren Sie vorlanta erneut."));
-        return false;
+    // A venue chosen meanwhile has its own caption.
+    if (g.CurrentVenueID != 0) {
+        s_venueTextUnread = false;
+        return;
     }
-    Step("current venue", [] { SetCurrentVenue(); });
-    Step("lookup rows", [] { WriteLookupRows(); });
-    Step("guest information", [] { TranslateDeliveredGuestInfo(); });
-    Step("length index", [] { EnsureLengthIndex(); });
-    Step("search index", [] { EnsureSearchIndex(s_progress); });
-    return true;
+    try {
+        g.CurrentVenueText = AllVenuesText();
+        s_venueTextUnread = false;
+    } catch (const std::exception &) {
+        // Read again with the next listing.
+    }
 }
 
 void SaveDesktopIcons()
@@ -211,7 +340,7 @@ void ApplyLanguageToData()
     TranslateDeliveredGuestInfo();
     // A chosen venue keeps its own name.
     if (G().CurrentVenueID == 0)
-        G().CurrentVenueText = AllVenuesText();
+        Step("current venue", [] { G().CurrentVenueText = AllVenuesText(); });
 }
 
 } // namespace vlt

@@ -40,19 +40,34 @@ StartProgressHandler SetStartProgressHandler(StartProgressHandler handler);
 // Steps 1 to 7 of the start: empty closed-day caches, the working date today,
 // AppClosing off, the settings file path, the database, InitApplication and
 // the current user's name (text 6). From the working date on, a step that
-// fails ends only itself and the next one runs. A missing or unopenable
-// database and a missing language file are told through the fatal message
-// handler; the result is then their exit code, else StartupOK. The caller
+// fails ends only itself and the next one runs, but for the ones the program
+// can't run without: a missing or unopenable database, a settings row that
+// can't be read (another workstation holding the file) and a missing
+// language file are told through the fatal message handler, the database
+// closed, and the result is their exit code; else StartupOK. The caller
 // shows the main window after StartupOK and ends the program otherwise.
 int RunStartSteps();
 
 // The start-up initialisation: the seven opening-hour rows, the language
 // list, the settings and the language texts, the default administrator
-// account, the current venue (all venues), the lookup rows and the delivered
-// guest-information texts in the active language. A step that fails ends only itself. False when no language file
+// account, the current venue (all venues), the lookup rows, and the upkeep
+// of the file (upkeep.h): the delivered guest-information texts in the
+// active language, the length index, the search index. A step that fails
+// ends only itself; one that meets another workstation's lock at a start
+// says nothing (its work waits for later). False when no language file
 // exists at G().LanguageFilePath: the error dialog has been shown and the
 // caller must end the program (ExitLanguageMissing).
 bool InitApplication();
+
+// Told the name of each step of the initialisation before it runs (tests
+// that change the file at a chosen step). Returns the previous observer.
+using StartStepObserver = std::function<void(const QString &step)>;
+StartStepObserver SetStartStepObserver(StartStepObserver observer);
+
+// When the start could not read whether any venue is active, the current
+// venue reads "all venues" (text 1) until this reads it again; the pages
+// call it before they show the current venue's caption.
+void ReadCurrentVenueAgain();
 
 // After a change of the language during the run: the lookup rows, the
 // delivered guest-information texts and the caption of all venues in the new

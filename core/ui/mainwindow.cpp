@@ -5,9 +5,11 @@
 #include "core/lib/settings.h"
 #include "core/lib/startup.h"
 #include "core/lib/texts.h"
+#include "core/lib/upkeep.h"
 #include "core/ui/cover.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
+#include "core/ui/idleupkeep.h"
 #include "core/ui/tooltip.h"
 #include "platform/base/progpath.h"
 #include "platform/codes/inputcodes.h"
@@ -326,9 +328,15 @@ void frm_Main::Form_Load()
     SetTopMost(this);
     SetNotTopMost(this);
 
+    // Written only when the row says otherwise: a start that changes nothing
+    // needs no write lock. Another workstation's lock leaves the write to a
+    // quiet moment (the program goes on with the flag set).
+    const bool stored = g.HideWizard;
     g.HideWizard = true;
-    Contained("wizard flag", [] { WriteSetting(QStringLiteral("HideWizard"), Variant(1)); });
+    if (!stored)
+        Contained("wizard flag", [] { TryUpkeep(UpkeepJob::WizardFlag); });
     btn_Settings->setVisible(!g.UseUserManagement);
+    new IdleUpkeep(this);
 }
 
 void frm_Main::Form_Unload()

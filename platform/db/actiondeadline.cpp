@@ -14,7 +14,9 @@ std::atomic<int> s_boundMs{ActionDeadline::DefaultBoundMs};
 struct ActionState
 {
     int depth = 0;
-    qint64 waitedMs = 0;
+    // Counted in microseconds: the lock waits are polls of a millisecond,
+    // which counted in whole milliseconds would each count twice.
+    qint64 waitedUs = 0;
 };
 thread_local ActionState t_action;
 
@@ -24,11 +26,11 @@ ActionDeadline::ActionDeadline(Kind kind) : m_kind(kind)
 {
     if (kind == New) {
         m_savedDepth = t_action.depth;
-        m_savedWaited = t_action.waitedMs;
+        m_savedWaited = t_action.waitedUs;
         t_action = ActionState();
     }
     if (t_action.depth++ == 0)
-        t_action.waitedMs = 0;
+        t_action.waitedUs = 0;
 }
 
 ActionDeadline::~ActionDeadline()
@@ -36,7 +38,7 @@ ActionDeadline::~ActionDeadline()
     --t_action.depth;
     if (m_kind == New) {
         t_action.depth = m_savedDepth;
-        t_action.waitedMs = m_savedWaited;
+        t_action.waitedUs = m_savedWaited;
     }
 }
 
@@ -59,14 +61,15 @@ qint64 ActionDeadline::RemainingMs()
 {
     if (t_action.depth == 0)
         return -1;
-    const qint64 left = qint64(s_boundMs) - t_action.waitedMs;
-    return left < 0 ? 0 : left;
+    // Less than a millisecond left is none: no wait is that short.
+    const qint64 left = qint64(s_boundMs) * 1000 - t_action.waitedUs;
+    return left <= 0 ? 0 : left / 1000;
 }
 
 void ActionDeadline::NoteWait(qint64 milliseconds)
 {
     if (t_action.depth > 0)
-        t_action.waitedMs += milliseconds;
+        t_action.waitedUs += milliseconds * 1000;
 }
 
 bool ActionDeadline::Wait(int milliseconds)
@@ -77,8 +80,9 @@ bool ActionDeadline::Wait(int milliseconds)
     const int pause = int(left < 0 ? milliseconds : std::min<qint64>(milliseconds, left));
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-    const auto slept = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    NoteWait(std::max<qint64>(pause, slept.count()));
+    const auto slept = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    if (t_action.depth > 0)
+        t_action.waitedUs += std::max<qint64>(qint64(pause) * 1000, slept.count());
     return true;
 }
 

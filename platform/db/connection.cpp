@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <mutex>
 
@@ -420,29 +421,23 @@ std::shared_ptr<const TableInfo> Connection::CachedTable(const QString &name) co
 
 std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
 {
-    TablesCurrent();
-    const QString key = name.toLower();
-    const auto found = m_tables.constFind(key);
-    if (found != m_tables.constEnd())
-        return found.value();
-
-    std::shared_ptr<TableInfo> info;
+    // Every table and view of the file is described at the first need, all
+    // under one lock: beside a writer that commits back to back, each lock
+    // taken is a wait for a gap, and a start touches many tables.
+    const bool reading = BeginRead();
+    struct EndReading
     {
-        Statement st = Prepare("SELECT type, name FROM sqlite_master WHERE type IN ('table','view') AND "
-                               "lower(name)=lower(?1)");
-        const QByteArray utf8 = name.toUtf8();
-        sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            info = std::make_shared<TableInfo>();
-            info->isView = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "view") == 0;
-            info->utf8Name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-            info->name = QString::fromUtf8(info->utf8Name);
-        } else if (rc != SQLITE_DONE) {
-            Fail();
+        Connection &c;
+        bool reading;
+        ~EndReading()
+        {
+            if (reading)
+                c.EndRead();
         }
-    }
-    if (info) {
+    } end{*this, reading};
+    // A table's columns and key; false when they can't be read (a view
+    // whose tables are gone): its queries then run, and fail, on their own.
+    const auto describe = [this](TableInfo *info) {
         Statement st = Prepare("SELECT name, type, dflt_value, pk FROM pragma_table_info(?1)");
         const QByteArray utf8 = info->name.toUtf8();
         sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -479,9 +474,41 @@ std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
             for (const auto &p : pk)
                 info->keyColumns.push_back(p.second);
         }
+        return true;
+    };
+    TablesCurrent();
+    // The empty name marks the cache as holding the whole schema.
+    if (!m_tables.contains(QString())) {
+        std::vector<std::pair<bool, QByteArray>> names;   // is a view, name
+        {
+            Statement st = Prepare("SELECT type, name FROM sqlite_master WHERE type IN ('table','view')");
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                names.emplace_back(qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "view") == 0,
+                                   QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))));
+            if (rc != SQLITE_DONE)
+                Fail();
+        }
+        for (const auto &[isView, utf8Name] : names) {
+            auto info = std::make_shared<TableInfo>();
+            info->isView = isView;
+            info->utf8Name = utf8Name;
+            info->name = QString::fromUtf8(utf8Name);
+            bool described = false;
+            try {
+                described = describe(info.get());
+            } catch (const DbError &e) {
+                // A lock is no fault of the table's: the cache stays unfilled.
+                if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED)
+                    throw;
+            }
+            if (described)
+                m_tables.insert(info->name.toLower(), info);
+        }
+        m_tables.insert(QString(), nullptr);
     }
-    m_tables.insert(key, info);
-    return info;
+    const QString key = name.toLower();
+    return key.isEmpty() ? nullptr : m_tables.value(key);
 }
 
 void Connection::CheckTransactionAlive()
@@ -591,30 +618,25 @@ void Connection::EndScope(bool normally)
 
 int Connection::OnBusy(void *self, int count)
 {
-    // The waits of SQLite's own busy time-out, so a short lock costs little.
-    static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    static const int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
-    constexpr int steps = int(sizeof(delays) / sizeof(delays[0]));
+    // Polled every millisecond: a writer that commits back to back leaves
+    // others only short gaps to take their lock in, which the longer sleeps of
+    // SQLite's own busy time-out miss (a start beside it found none within
+    // its allowance). The time-out counts by the clock from the first wait.
+    constexpr int kPollMs = 1;
+    thread_local std::chrono::steady_clock::time_point t_since;
     auto *c = static_cast<Connection *>(self);
-    int delay;
-    qint64 prior;
-    if (count < steps) {
-        delay = delays[count];
-        prior = totals[count];
-    } else {
-        delay = delays[steps - 1];
-        prior = totals[steps - 1] + qint64(delay) * (count - (steps - 1));
-    }
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0)
+        t_since = now;
+    const auto prior = std::chrono::duration_cast<std::chrono::milliseconds>(now - t_since).count();
     if (prior >= c->m_busyTimeout)
         return 0;
-    if (prior + delay > c->m_busyTimeout)
-        delay = int(c->m_busyTimeout - prior);
     // An open action's statements share one allowance of waiting.
     if (ActionDeadline::RemainingMs() == 0)
         return 0;
     if (c->m_waitObserver)
         c->m_waitObserver();
-    return ActionDeadline::Wait(delay) ? 1 : 0;
+    return ActionDeadline::Wait(int(std::min<qint64>(kPollMs, c->m_busyTimeout - prior))) ? 1 : 0;
 }
 
 TransactionScope::TransactionScope(Connection &connection)

@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 namespace vlt::forms {
 
 namespace {
@@ -47,8 +49,13 @@ void BusyCursor::ShowUntilIdle()
         return;
     g_untilIdle = true;
     auto *guard = new BusyCursor;
-    // The window system shows it now, though no event runs before the wait ends.
-    QGuiApplication::sync();
+    // The window system shows it now, though no event runs before the wait
+    // ends. Only the request is sent: handling events here would run input
+    // the user gave meanwhile (a button's release) inside the waiting
+    // handler, ahead of the press still being handled, and so lose it.
+    if (auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>())
+        if (xcb_connection_t *connection = x11->connection())
+            xcb_flush(connection);
     QTimer::singleShot(0, app, [guard] {
         delete guard;
         g_untilIdle = false;

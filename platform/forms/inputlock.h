@@ -3,6 +3,7 @@
 // of the main window needs: mouse, wheel and keys never reach them, while they
 // keep their look and go on painting.
 
+#include <QEvent>
 #include <QList>
 
 class QWidget;
@@ -16,5 +17,9 @@ void SetWindowInput(QWidget *window, bool enabled, const QList<QWidget *> &exemp
 
 // Whether input reaches the widget now.
 bool InputReaches(const QWidget *widget);
+
+// Whether an event of this type is the user's input: mouse, wheel, keys and
+// shortcuts, context menu, touch, tablet, drag and drop.
+bool IsUserInput(QEvent::Type type);
 
 } // namespace vlt::forms

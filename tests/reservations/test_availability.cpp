@@ -210,7 +210,8 @@ private slots:
         SetText(65, QStringLiteral("Keine belegten Objekte gefunden."));
         SetText(110, QStringLiteral("Personen"));
         SetText(114, QStringLiteral("Person"));
-        SetText(980, QStringLiteral("Die Objekte konnten nicht gelesen werden: @1"));
+        SetText(1640, QStringLiteral("Die Objekte konnten nicht gelesen werden."));
+        SetText(1166, QStringLiteral("Technische Angabe: @1"));
         SetText(1250, QStringLiteral("@1 (@2 - @3 Uhr)"));
 
         m_path = m_dir.filePath(QStringLiteral("data.mdb"));
@@ -619,7 +620,11 @@ private slots:
         QCOMPARE(found, reservation);
     }
 
-    void failingProbeShowsTaken()
+    // The taken objects can't be read: the listing says so, in the user's
+    // words with the database's on the last line, rather than showing every
+    // object as taken and none as free. The one object's probe still counts
+    // it as taken, so a failure never offers it for a reservation.
+    void failingProbeIsNamed()
     {
         frm_Availability &v = View();
         QString view;
@@ -631,11 +636,15 @@ private slots:
         QVERIFY(!view.isEmpty());
         Exec(QStringLiteral("DROP VIEW qry_Availability"));
 
-        List(1, 15.0, 16.0, true);
-        QCOMPARE(ShownCards(), QStringList());
-        QCOMPARE(v.lbl_AvailState->Caption(), QStringLiteral("Keine freien Objekte gefunden."));
-        List(1, 15.0, 16.0, false);
-        QCOMPARE(ShownCards().size(), 8);
+        for (const bool free : {true, false}) {
+            List(1, 15.0, 16.0, free);
+            QCOMPARE(ShownCards(), QStringList());
+            const QString notice = v.lbl_AvailState->Caption();
+            QVERIFY2(notice.startsWith(QStringLiteral("Die Objekte konnten nicht gelesen werden.")), qPrintable(notice));
+            QCOMPARE(notice.section(QLatin1Char('\n'), -1),
+                     QStringLiteral("Technische Angabe: no such table: qry_Availability"));
+            QVERIFY(v.btn_AddSelect->isHidden() && v.btn_Edit->isHidden());
+        }
         int found = -1;
         QVERIFY(!v.IsObjectOK(6, TimeWindow{Day + 0.5, Day + 0.6}, found));
         QCOMPARE(found, 0);
@@ -643,6 +652,7 @@ private slots:
         Exec(view);
         List(1, 15.0, 16.0, false);
         QCOMPARE(ShownCards(), QStringList());
+        QCOMPARE(v.lbl_AvailState->Caption(), GetText(65));
     }
 
     void failingObjectQueryIsNamed()
@@ -654,8 +664,10 @@ private slots:
         G().DbConnection = connection;
         QCOMPARE(ShownCards(), QStringList());
         QVERIFY(!v.pic_AvailState->isHidden());
-        QVERIFY2(v.lbl_AvailState->Caption().startsWith(QStringLiteral("Die Objekte konnten nicht gelesen werden: ")),
-                 qPrintable(v.lbl_AvailState->Caption()));
+        const QString notice = v.lbl_AvailState->Caption();
+        QVERIFY2(notice.startsWith(QStringLiteral("Die Objekte konnten nicht gelesen werden.")), qPrintable(notice));
+        QVERIFY2(notice.section(QLatin1Char('\n'), -1).startsWith(QStringLiteral("Technische Angabe: ")),
+                 qPrintable(notice));
         QVERIFY(v.btn_AddSelect->isHidden() && v.btn_CancelSelect->isHidden() && v.btn_Edit->isHidden());
         QCOMPARE(v.lScrollMax, 0);
     }

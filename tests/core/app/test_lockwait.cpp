@@ -3,6 +3,7 @@
 // then says so, and changes nothing. A start while another workstation
 // writes needs no write lock of its own.
 #include "programfixture.h"
+#include "core/lib/schemafixture.h"
 
 #include "controls/list/kvlist.h"
 #include "core/app/program.h"
@@ -50,27 +51,6 @@ QString Shown(int number, const QString &p1 = QString())
 {
     return GetText(number, p1).replace(QStringLiteral("/n"), QStringLiteral("\n"));
 }
-
-// Another workstation in the middle of a long write. EXCLUSIVE: nobody else
-// reads or writes; IMMEDIATE (with a change not yet committed): others read.
-class OtherWorkstation
-{
-public:
-    OtherWorkstation(const QString &path, bool exclusive)
-        : m_conn(db::Connection::Open(path))
-    {
-        if (exclusive) {
-            m_conn->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
-        } else {
-            m_conn->Execute(QStringLiteral("BEGIN IMMEDIATE"));
-            m_conn->Execute(QStringLiteral("UPDATE tbl_Settings SET HideWizard=HideWizard"));
-        }
-    }
-    ~OtherWorkstation() { m_conn->Execute(QStringLiteral("ROLLBACK")); }
-
-private:
-    std::shared_ptr<db::Connection> m_conn;
-};
 
 } // namespace
 
@@ -143,7 +123,7 @@ private slots:
         editor.tbx_GroupName->SetText(QStringLiteral("Gäste"));
         const qsizetype before = m_dialogs->Asked().size();
         {
-            const OtherWorkstation other(DbFile(), true);
+            const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             editor.SaveClick();
             QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
@@ -163,7 +143,7 @@ private slots:
         Main().ShowMainTab(1);
         kv_List &list = *forms::Get<frm_Reservations>().kvl_Reservations;
         {
-            const OtherWorkstation other(DbFile(), true);
+            const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             Main().ShowMainTab(2);
             QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
@@ -178,7 +158,7 @@ private slots:
     {
         const qsizetype before = m_dialogs->Asked().size();
         {
-            const OtherWorkstation other(DbFile(), true);
+            const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             forms::Get<frm_Reservations>().SetFilter(QStringLiteral("P92"));
             QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
@@ -198,7 +178,7 @@ private slots:
         });
         const qsizetype before = m_dialogs->Asked().size();
         {
-            const OtherWorkstation other(DbFile(), true);
+            const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             BackupDatabase(&Main());
             QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
@@ -219,7 +199,7 @@ private slots:
         const QByteArray data = FileHash(DbFile());
         const qsizetype before = m_dialogs->Asked().size();
         {
-            const OtherWorkstation other(DbFile(), true);
+            const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             QVERIFY(!RestoreDatabase(path, &Main()));
             QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
@@ -240,7 +220,7 @@ private slots:
         const QByteArray data = FileHash(DbFile());
         QVERIFY(!bak.isEmpty());
         {
-            const OtherWorkstation other(DbFile(), true);
+            const fixture::OtherWorkstation other(DbFile(), true);
             // The copy must wait for the lock, not stop at an unfinished write.
             QVERIFY(!QFileInfo::exists(DbFile() + QStringLiteral("-journal")));
             Start();
@@ -257,7 +237,7 @@ private slots:
     {
         m_fatal.clear();
         {
-            const OtherWorkstation other(DbFile(), true);
+            const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             QCOMPARE(RunStartSteps(), int(ExitDatabaseError));
             QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
@@ -275,7 +255,7 @@ private slots:
         m_fatal.clear();
         const qsizetype before = m_dialogs->Asked().size();
         {
-            const OtherWorkstation other(DbFile(), false);
+            const fixture::OtherWorkstation other(DbFile(), false);
             Start();
             QCOMPARE(RunStartSteps(), int(StartupOK));
             QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
@@ -294,7 +274,7 @@ private slots:
         const QByteArray data = FileHash(DbFile());
         const qsizetype before = m_dialogs->Asked().size();
         {
-            const OtherWorkstation other(DbFile(), false);
+            const fixture::OtherWorkstation other(DbFile(), false);
             Start();
             Main().CloseVLT();
             QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));

@@ -67,6 +67,30 @@ inline QStringList RowTexts(const QString &sql)
     return lines;
 }
 
+// Another workstation in the middle of a long write to the file at path,
+// until it ends (rolled back). Exclusive: it holds the file alone, nobody
+// else reads or writes; else it holds the write lock with a change not yet
+// committed, and others may still read.
+class OtherWorkstation
+{
+public:
+    OtherWorkstation(const QString &path, bool exclusive) : m_conn(vlt::db::Connection::Open(path))
+    {
+        if (exclusive) {
+            m_conn->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        } else {
+            m_conn->Execute(QStringLiteral("BEGIN IMMEDIATE"));
+            m_conn->Execute(QStringLiteral("UPDATE tbl_Settings SET HideWizard=HideWizard"));
+        }
+    }
+    ~OtherWorkstation() { m_conn->Execute(QStringLiteral("ROLLBACK")); }
+    OtherWorkstation(const OtherWorkstation &) = delete;
+    OtherWorkstation &operator=(const OtherWorkstation &) = delete;
+
+private:
+    std::shared_ptr<vlt::db::Connection> m_conn;
+};
+
 inline void CloseDatabase()
 {
     if (vlt::G().DbConnection)

@@ -14,7 +14,13 @@
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
+#include "platform/db/actiondeadline.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
 
 using namespace vlt;
 
@@ -31,6 +37,12 @@ QString LanguageText(const QString &language, int number)
 {
     return LanguageFileText(QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language"),
                             number);
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString Scalar(const QString &sql)
@@ -261,6 +273,99 @@ private slots:
         QVERIFY(reports.entries[0].isError);
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_States WHERE StateText='before'")),
                  QStringLiteral("4"));
+    }
+
+    void lockAtStep_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("starts");
+        // Before the settings are read the start can't know whether user
+        // management is on: it ends, with the busy message alone.
+        QTest::newRow("opening hours") << QStringLiteral("opening hours") << false;
+        QTest::newRow("settings") << QStringLiteral("settings") << false;
+        // After them every step is tidy: the start goes on.
+        QTest::newRow("default account") << QStringLiteral("default account") << true;
+        QTest::newRow("current venue") << QStringLiteral("current venue") << true;
+        QTest::newRow("search index") << QStringLiteral("search index") << true;
+    }
+
+    // Another workstation takes the file alone just before a step of the
+    // start, with the real allowance: the start never runs with user
+    // management off when the file has it on, waits no longer than one
+    // allowance in all, and shows no box of its tidy steps.
+    void lockAtStep()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, starts);
+        QVERIFY(Prepare("UPDATE tbl_Settings SET UseUserManagement=1, LanguageFile='English';"));
+        std::shared_ptr<db::Connection> other;
+        SetStartStepObserver([&](const QString &name) {
+            if (name == step && !other) {
+                other = db::Connection::Open(DbFile());
+                other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            }
+        });
+        G().UseUserManagement = false;
+        fixture::Reports reports;
+        QElapsedTimer clock;
+        clock.start();
+        const int result = RunStartSteps();
+        const qint64 took = clock.elapsed();
+        SetStartStepObserver({});
+        QVERIFY(other);
+        other->Execute(QStringLiteral("ROLLBACK"));
+
+        QVERIFY2(took < db::ActionDeadline::DefaultBoundMs + 1500, qPrintable(QString::number(took)));
+        QVERIFY2(reports.entries.isEmpty(), qPrintable(reports.entries.value(0).message));
+        if (starts) {
+            QCOMPARE(result, int(StartupOK));
+            QVERIFY(m_fatal.isEmpty());
+            QVERIFY(G().UseUserManagement);
+            QCOMPARE(G().LanguageName, QStringLiteral("English"));
+        } else {
+            QCOMPARE(result, int(ExitDatabaseError));
+            QCOMPARE(m_fatal.size(), 1);
+            QCOMPARE(m_fatal[0].box, FatalBox::System);
+            QCOMPARE(m_fatal[0].title, GetText(1203));
+            QVERIFY2(m_fatal[0].message.contains(QStringLiteral("database is locked")), qPrintable(m_fatal[0].message));
+            // The program ends: it holds the file no longer.
+            QVERIFY(!G().DbConnection);
+        }
+    }
+
+    // The start could not read whether a venue is active: all venues stand
+    // in, and the first listing reads it again.
+    void currentVenueReadAgain()
+    {
+        QVERIFY(Prepare("UPDATE tbl_Venues SET Active=0;"));
+        std::shared_ptr<db::Connection> other;
+        SetStartStepObserver([&](const QString &name) {
+            if (name == QLatin1String("current venue")) {
+                other = db::Connection::Open(DbFile());
+                other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            } else if (name == QLatin1String("lookup rows")) {
+                other->Execute(QStringLiteral("ROLLBACK"));
+            }
+        });
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        SetStartStepObserver({});
+        QCOMPARE(G().CurrentVenueID, 0);
+        QCOMPARE(G().CurrentVenueText, GetText(1));
+        ReadCurrentVenueAgain();
+        QCOMPARE(G().CurrentVenueText, GetText(2));
+    }
+
+    // A start on a file the last start brought up to date writes nothing:
+    // it needs no write lock another workstation may hold.
+    void startWritesNothingUnchanged()
+    {
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        fixture::CloseDatabase();
+        ReleaseDatabaseLock();
+        const QByteArray before = FileBytes(DbFile());
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        fixture::CloseDatabase();
+        QCOMPARE(FileBytes(DbFile()), before);
     }
 
     void iconTool_data()

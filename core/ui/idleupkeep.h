@@ -1,0 +1,52 @@
+#pragma once
+// The program's quiet moments, when the upkeep of the database file runs
+// (core/lib/upkeep.h): no input for some seconds, no window open but the
+// main window, the program not closing. The upkeep tries without waiting for
+// another workstation's lock, so a quiet moment never freezes the program;
+// while the program stays quiet it runs again now and then, so the keys
+// other workstations note for the search index don't pile up.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QWidget;
+
+namespace vlt {
+
+class IdleUpkeep : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kQuietMs = 10000;    // no input for this long
+    static constexpr int kRepeatMs = 60000;   // while quiet, again after this long
+    static constexpr int kCheckMs = 2000;
+
+    // Watches the program's input from now on and checks every kCheckMs
+    // whether a quiet moment has come; lives as long as mainWindow.
+    explicit IdleUpkeep(QWidget *mainWindow);
+    ~IdleUpkeep() override;
+
+    // Whether now is a quiet moment of the program.
+    bool Quiet() const;
+    // Runs the upkeep when now is a quiet moment and it has not run since
+    // the last input (or not for kRepeatMs); true when it ran.
+    bool CheckNow();
+
+    // The quiet and repeat times of every watcher (tests shorten them);
+    // negative values restore the defaults.
+    static void SetTimes(int quietMs, int repeatMs);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_main;
+    QTimer m_timer;
+    QElapsedTimer m_sinceInput;
+    QElapsedTimer m_sinceRun;
+    bool m_ranSinceInput = false;
+};
+
+} // namespace vlt

@@ -1,0 +1,237 @@
+// The program's start while another workstation holds the database file
+// alone (BEGIN EXCLUSIVE), with the real allowance: the start steps, the main
+// window's load and its first page wait for the lock no longer than one
+// allowance in all. A lock that came before the settings were read ends the
+// start with the busy message; one that came after gives the window, whose
+// page says what it could not read and reads it at its next refresh. A start
+// on a file that is up to date writes nothing.
+#include "programfixture.h"
+#include "core/lib/schemafixture.h"
+
+#include "core/app/program.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "core/lib/startup.h"
+#include "core/lib/texts.h"
+#include "core/ui/dialogs_seam.h"
+#include "core/ui/mainwindow.h"
+#include "platform/base/progpath.h"
+#include "platform/db/actiondeadline.h"
+#include "platform/db/connection.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/form.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
+#include "reservations/availability.h"
+#include "reservations/reservationlist.h"
+#include "reservations/timebar.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vlt;
+
+namespace {
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The main line(s) of a notice, without its detail line.
+QString MainLines(const QString &notice)
+{
+    return notice.section(QLatin1Char('\n'), 0, -2);
+}
+
+} // namespace
+
+class LockStartTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<DialogSeam> m_dialogs;
+    QList<QPair<QString, QString>> m_fatal;   // title, message
+    int m_waits = 0;
+    std::shared_ptr<db::Connection> m_other;
+    QString m_lockAt;
+
+    QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
+
+    // Another workstation takes the file alone just before the step m_lockAt.
+    void LockAtStep()
+    {
+        SetStartStepObserver([this](const QString &step) {
+            if (step == m_lockAt && !m_other) {
+                m_other = db::Connection::Open(DbFile());
+                m_other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            }
+        });
+    }
+    void Unlock()
+    {
+        SetStartStepObserver({});
+        if (m_other)
+            m_other->Execute(QStringLiteral("ROLLBACK"));
+        m_other.reset();
+    }
+
+    // A start as the program's entry makes it, measured: how long the lock
+    // was waited for in all (the start's action is joined) and the time.
+    struct Start
+    {
+        int result = -1;
+        qint64 waitedMs = 0;
+        qint64 tookMs = 0;
+    };
+    Start TimedStart()
+    {
+        m_waits = 0;
+        m_fatal.clear();
+        Start start;
+        QElapsedTimer clock;
+        clock.start();
+        {
+            const db::ActionDeadline measure;
+            start.result = StartProgram();
+            start.waitedMs = db::ActionDeadline::Bound() - db::ActionDeadline::RemainingMs();
+        }
+        start.tookMs = clock.elapsed();
+        qInfo("start: %lld ms, %lld ms waited for the lock in %d waits", start.tookMs, start.waitedMs, m_waits);
+        return start;
+    }
+
+    // The shutdown, so the next start loads a new main window.
+    void Quit()
+    {
+        if (frm_Main *main = forms::Loaded<frm_Main>())
+            main->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(db::ActionDeadline::Bound(), db::ActionDeadline::DefaultBoundMs);
+        QString failed;
+        QVERIFY2(fixture::CopyProgramFolder(QStringLiteral(VLT_DIST_DIR), m_dir.path(), &failed), qPrintable(failed));
+        QFile::remove(DbFile() + QStringLiteral(".lock"));
+        SetProgramFolder(m_dir.path());
+        WireProgram();
+        SetDatabaseWaitObserver([this] {
+            ++m_waits;
+            forms::BusyCursor::ShowUntilIdle();
+        });
+        SetFatalMessageHandler([this](FatalBox, const QString &title, const QString &message) {
+            m_fatal.append({title, message});
+        });
+        SetProgramEndHandler([](int) {});
+        m_dialogs = std::make_unique<DialogSeam>(DialogAnswer::OK);
+        // The file has user management on.
+        auto conn = db::Connection::Open(DbFile());
+        conn->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=1"));
+        conn->Close();
+    }
+
+    void cleanup()
+    {
+        Unlock();
+        Quit();
+    }
+
+    // The lock came before the settings were read: the start can't know
+    // whether user management is on. It ends with the busy message alone,
+    // no window, no other box.
+    void lockBeforeTheSettings()
+    {
+        m_lockAt = QStringLiteral("settings");
+        LockAtStep();
+        const Start start = TimedStart();
+        QCOMPARE(start.result, int(ExitDatabaseError));
+        QVERIFY(start.waitedMs <= db::ActionDeadline::Bound());
+        QVERIFY(m_waits > 0);
+        QVERIFY2(start.tookMs < db::ActionDeadline::Bound() + 1500, qPrintable(QString::number(start.tookMs)));
+        QCOMPARE(m_fatal.size(), 1);
+        QCOMPARE(m_fatal[0].first, GetText(1203));
+        QVERIFY(m_dialogs->Asked().isEmpty());
+        QVERIFY(!forms::IsLoaded<frm_Main>());
+    }
+
+    // The lock came after the settings: the window shows, user management
+    // on as the file has it; the availability page and its time bar say what
+    // they could not read, in the user's words with the database's on their
+    // own line. Freed, the page reads everything at its next refresh.
+    void lockAfterTheSettings()
+    {
+        m_lockAt = QStringLiteral("default account");
+        LockAtStep();
+        const Start start = TimedStart();
+        QCOMPARE(start.result, int(StartupOK));
+        QVERIFY(start.waitedMs <= db::ActionDeadline::Bound());
+        QVERIFY(m_waits > 0);
+        QVERIFY2(start.tookMs < db::ActionDeadline::Bound() + 1500, qPrintable(QString::number(start.tookMs)));
+        QVERIFY(m_fatal.isEmpty());
+        QVERIFY(m_dialogs->Asked().isEmpty());
+        QVERIFY(G().UseUserManagement);
+        frm_Main &main = forms::Get<frm_Main>();
+        QVERIFY(main.isVisible());
+        QVERIFY(main.btn_Lock->isVisible());
+        QVERIFY(!main.btn_Settings->isVisible());
+
+        frm_Availability &page = forms::Get<frm_Availability>();
+        QVERIFY(!page.pic_AvailState->isHidden());
+        const QString objects = page.lbl_AvailState->Caption();
+        QVERIFY2(objects.startsWith(GetText(1640)), qPrintable(objects));
+        QVERIFY(!MainLines(objects).contains(QStringLiteral("locked")));
+        QVERIFY(objects.section(QLatin1Char('\n'), -1).contains(QStringLiteral("database is locked")));
+        QVERIFY(!page.lbl_Notice->isHidden());
+        const QString hours = page.lbl_Notice->Caption();
+        QVERIFY2(hours.startsWith(GetText(1641)), qPrintable(hours));
+        QVERIFY(!MainLines(hours).contains(QStringLiteral("locked")));
+        QCOMPARE(page.pic_TimeBar->ShownWeekday(), 0);
+        QVERIFY(!forms::Get<frm_Reservations>().lbl_Notice->isHidden());
+
+        Unlock();
+        main.ShowMainTab(1);
+        // The delivered file has no objects: the page says so.
+        QCOMPARE(page.lbl_AvailState->Caption(), GetText(64));
+        QVERIFY(page.lbl_Notice->isHidden());
+        QVERIFY(page.pic_TimeBar->ShownWeekday() != 0);
+        main.ShowMainTab(2);
+        QVERIFY(forms::Get<frm_Reservations>().lbl_Notice->isHidden());
+    }
+
+    // Started on a file that its last start brought up to date, while
+    // another workstation is in the middle of a save (its write lock held),
+    // the program writes nothing up to its first page: it never waits for
+    // that lock.
+    void startWritesNothingUnchanged()
+    {
+        QCOMPARE(TimedStart().result, int(StartupOK));
+        Quit();
+        const QByteArray before = FileBytes(DbFile());
+        Start start;
+        {
+            const fixture::OtherWorkstation other(DbFile(), false);
+            start = TimedStart();
+        }
+        QCOMPARE(start.result, int(StartupOK));
+        QCOMPARE(m_waits, 0);
+        QVERIFY(m_dialogs->Asked().isEmpty());
+        QCOMPARE(FileBytes(DbFile()), before);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    ProgramApplication app(argc, argv);
+    LockStartTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_lockstart.moc"
