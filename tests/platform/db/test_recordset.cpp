@@ -871,8 +871,13 @@ void TestRecordset::keyColumnRenamedByAnotherProgram()
         QCOMPARE(conn->OpenRecordset(sql)->RecordCount(), 5);
         rename();
     } else {
+        // The description is read under a lock of its own: the rename comes
+        // as soon as that lock is given back.
+        bool described = false;
         conn->SetStatementObserver([&](const Connection::StatementReport &report) {
-            if (renamed < 0 && report.sql.contains(QLatin1String("pragma_table_info")))
+            if (report.sql.contains(QLatin1String("pragma_table_info")))
+                described = true;
+            else if (described && renamed < 0 && report.sql == QLatin1String("ROLLBACK"))
                 rename();
         });
     }
