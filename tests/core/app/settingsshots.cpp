@@ -6,42 +6,25 @@
 // manager at 1024 x 768; not a test.
 //
 //   vlt_settingsshots <program folder> <picture folder> <suffix>
-#include "core/app/program.h"
-#include "core/lib/startup.h"
 #include "core/ui/dialogs.h"
-#include "core/ui/mainwindow.h"
 #include "editors/editorsettings.h"
-#include "platform/base/progpath.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pushbutton.h"
 #include "reservations/availability.h"
 #include "reservations/venueselect.h"
-#include "tests/core/ui/screengrab.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QGuiApplication>
-#include <QTimer>
-
-#include <cstdio>
+#include "tests/core/app/programshots.h"
 
 using namespace vlt;
 
 namespace {
 
-QString g_folder;
-QString g_suffix;
-int g_status = 0;
+demo::ProgramShots g_shots;
 
 using demo::Wait;
 
-// The whole screen, as the user sees it.
 void Shot(const QString &name)
 {
-    Wait(900);
-    const QString file = QDir(g_folder).filePath(name + QLatin1Char('-') + g_suffix + QStringLiteral(".png"));
-    if (!demo::Told(demo::SaveScreen(QGuiApplication::primaryScreen()->geometry(), file), file))
-        g_status = 1;
+    g_shots.Shot(name);
 }
 
 void Tour(frm_Main &main)
@@ -81,28 +64,7 @@ void Tour(frm_Main &main)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: vlt_settingsshots <program folder> <picture folder> <suffix>\n");
-        return 2;
-    }
-    SetProgramFolder(QString::fromLocal8Bit(argv[1]));
-    g_folder = QString::fromLocal8Bit(argv[2]);
-    g_suffix = QString::fromLocal8Bit(argv[3]);
-    QDir().mkpath(g_folder);
-
-    WireProgram();
-    const int start = RunStartSteps();
-    if (start != StartupOK)
-        return start;
-    frm_Main &main = forms::Get<frm_Main>();
-    main.ShowModeless();
-    QTimer::singleShot(800, &main, [&] {
-        Tour(main);
-        // Out without the shutdown's steps: the folder is a throw-away copy.
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(g_status);
-    });
-    return QApplication::exec();
+    return demo::RunProgramShots(argc, argv, g_shots,
+                                 "vlt_settingsshots <program folder> <picture folder> <suffix>", 0,
+                                 [](frm_Main &main, const QStringList &) { Tour(main); });
 }

@@ -6,42 +6,25 @@
 // 1024 x 768; not a test.
 //
 //   vlt_backupshots <program folder> <picture folder> <suffix> <backup file> <mixed file>
-#include "core/app/program.h"
-#include "core/lib/startup.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/filedialogs.h"
-#include "core/ui/mainwindow.h"
 #include "editors/editorsettings.h"
-#include "platform/base/progpath.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pushbutton.h"
-#include "tests/core/ui/screengrab.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QGuiApplication>
-#include <QTimer>
-
-#include <cstdio>
+#include "tests/core/app/programshots.h"
 
 using namespace vlt;
 
 namespace {
 
-QString g_folder;
-QString g_suffix;
+demo::ProgramShots g_shots;
 QString g_answer;
-int g_status = 0;
 
 using demo::Wait;
 
-// The whole screen, as the user sees it.
 void Shot(const QString &name)
 {
-    Wait(900);
-    const QString file = QDir(g_folder).filePath(name + QLatin1Char('-') + g_suffix + QStringLiteral(".png"));
-    if (!demo::Told(demo::SaveScreen(QGuiApplication::primaryScreen()->geometry(), file), file))
-        g_status = 1;
+    g_shots.Shot(name);
 }
 
 // Takes the picture of the next message dialog and closes it with its
@@ -88,31 +71,8 @@ void Tour(frm_Main &main, const QString &backup, const QString &mixed)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    if (argc != 6) {
-        std::fprintf(stderr,
-                     "usage: vlt_backupshots <program folder> <picture folder> <suffix> <backup file> <mixed file>\n");
-        return 2;
-    }
-    SetProgramFolder(QString::fromLocal8Bit(argv[1]));
-    g_folder = QString::fromLocal8Bit(argv[2]);
-    g_suffix = QString::fromLocal8Bit(argv[3]);
-    const QString backup = QString::fromLocal8Bit(argv[4]);
-    const QString mixed = QString::fromLocal8Bit(argv[5]);
-    QDir().mkpath(g_folder);
-
-    WireProgram();
-    const int start = RunStartSteps();
-    if (start != StartupOK)
-        return start;
-    frm_Main &main = forms::Get<frm_Main>();
-    main.ShowModeless();
-    QTimer::singleShot(800, &main, [&] {
-        Tour(main, backup, mixed);
-        // Out without the shutdown's steps: the folder is a throw-away copy.
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(g_status);
-    });
-    return QApplication::exec();
+    return demo::RunProgramShots(
+        argc, argv, g_shots,
+        "vlt_backupshots <program folder> <picture folder> <suffix> <backup file> <mixed file>", 2,
+        [](frm_Main &main, const QStringList &files) { Tour(main, files.at(0), files.at(1)); });
 }
