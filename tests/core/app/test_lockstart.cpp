@@ -167,7 +167,9 @@ private slots:
     // own line. Freed, the page reads everything at its next refresh.
     void lockAfterTheSettings()
     {
-        m_lockAt = QStringLiteral("default account");
+        // The start's steps read under one lock, which another workstation
+        // waits for: its lock comes once they have read.
+        m_lockAt = QStringLiteral("user name");
         LockAtStep();
         const Start start = TimedStart();
         QCOMPARE(start.result, int(StartupOK));

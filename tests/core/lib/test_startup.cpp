@@ -368,6 +368,46 @@ private slots:
         QCOMPARE(FileBytes(DbFile()), before);
     }
 
+    // Beside another workstation that saves non-stop each lock taken waits
+    // for a gap between its commits: a start on a file the last start
+    // brought up to date reads everything of its steps under one lock.
+    void startStepsReadUnderOneLock()
+    {
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        fixture::CloseDatabase();
+        ReleaseDatabaseLock();
+        int locks = 0;
+        bool snapshotUnread = false;
+        QStringList alone;
+        SetStartStepObserver([&](const QString &name) {
+            if (name != QLatin1String("closed days"))
+                return;
+            // The steps' snapshot begins before the first of them.
+            snapshotUnread = G().DbConnection->InReadSnapshot();
+            std::weak_ptr<db::Connection> weak = G().DbConnection;
+            G().DbConnection->SetStatementObserver([&, weak](const db::Connection::StatementReport &report) {
+                const auto conn = weak.lock();
+                if (report.sql == QLatin1String("BEGIN")) {
+                    snapshotUnread = true;
+                } else if (report.sql == QLatin1String("ROLLBACK") || report.sql == QLatin1String("COMMIT")) {
+                } else if (!conn->InTransaction() && !conn->InReadSnapshot()) {
+                    ++locks;
+                    alone << report.sql;
+                } else if (snapshotUnread && conn->InReadSnapshot()) {
+                    ++locks;
+                    snapshotUnread = false;
+                }
+            });
+        });
+        const int result = RunStartSteps();
+        SetStartStepObserver({});
+        if (G().DbConnection)
+            G().DbConnection->SetStatementObserver({});
+        QCOMPARE(result, int(StartupOK));
+        QVERIFY2(alone.isEmpty(), qPrintable(alone.join(QLatin1Char('\n'))));
+        QCOMPARE(locks, 1);
+    }
+
     void iconTool_data()
     {
         QTest::addColumn<bool>("save");
