@@ -568,6 +568,7 @@ bool Connection::BeginRead(bool endsAtWrite)
         Fail();
     m_reading = true;
     m_readEndsAtWrite = endsAtWrite;
+    ++m_readsBegun;
     return true;
 }
 
@@ -679,13 +680,15 @@ TransactionScope::~TransactionScope() noexcept(false)
 }
 
 ReadScope::ReadScope(Connection &connection, Writes writes)
-    : m_connection(connection), m_began(connection.BeginRead(writes == Writes::EndIt))
+    : m_connection(connection), m_began(connection.BeginRead(writes == Writes::EndIt)),
+      m_read(connection.m_readsBegun)
 {
 }
 
 ReadScope::~ReadScope()
 {
-    if (m_began)
+    // Ended by a write already, its end leaves a later scope's read alone.
+    if (m_began && m_connection.m_readsBegun == m_read)
         m_connection.EndRead();
 }
 

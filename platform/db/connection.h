@@ -185,6 +185,7 @@ private:
     bool m_rollbackOnly = false;
     bool m_reading = false;
     bool m_readEndsAtWrite = false;   // the open ReadScope's Writes::EndIt
+    quint64 m_readsBegun = 0;
 };
 
 // Returns the connection's memory (Connection::ReturnMemory) when the scope
@@ -276,6 +277,7 @@ public:
 private:
     Connection &m_connection;
     bool m_began;
+    quint64 m_read;   // which of the connection's reads it began
 };
 
 } // namespace vlt::db

@@ -376,36 +376,19 @@ private slots:
         QCOMPARE(RunStartSteps(), int(StartupOK));
         fixture::CloseDatabase();
         ReleaseDatabaseLock();
-        int locks = 0;
-        bool snapshotUnread = false;
-        QStringList alone;
+        std::unique_ptr<fixture::LockCounter> locks;
         SetStartStepObserver([&](const QString &name) {
-            if (name != QLatin1String("closed days"))
-                return;
             // The steps' snapshot begins before the first of them.
-            snapshotUnread = G().DbConnection->InReadSnapshot();
-            std::weak_ptr<db::Connection> weak = G().DbConnection;
-            G().DbConnection->SetStatementObserver([&, weak](const db::Connection::StatementReport &report) {
-                const auto conn = weak.lock();
-                if (report.sql == QLatin1String("BEGIN")) {
-                    snapshotUnread = true;
-                } else if (report.sql == QLatin1String("ROLLBACK") || report.sql == QLatin1String("COMMIT")) {
-                } else if (!conn->InTransaction() && !conn->InReadSnapshot()) {
-                    ++locks;
-                    alone << report.sql;
-                } else if (snapshotUnread && conn->InReadSnapshot()) {
-                    ++locks;
-                    snapshotUnread = false;
-                }
-            });
+            if (name == QLatin1String("closed days"))
+                locks = std::make_unique<fixture::LockCounter>(G().DbConnection);
         });
         const int result = RunStartSteps();
         SetStartStepObserver({});
-        if (G().DbConnection)
-            G().DbConnection->SetStatementObserver({});
         QCOMPARE(result, int(StartupOK));
-        QVERIFY2(alone.isEmpty(), qPrintable(alone.join(QLatin1Char('\n'))));
-        QCOMPARE(locks, 1);
+        QVERIFY(locks);
+        QVERIFY2(locks->Alone().isEmpty(), qPrintable(locks->Alone().join(QLatin1Char('\n'))));
+        QCOMPARE(locks->Locks(), 1);
+        locks.reset();
     }
 
     void iconTool_data()
