@@ -251,7 +251,7 @@ int StartProgram()
         // waits for it only while the window is being made.
         std::optional<db::ReadScope> reads;
         if (G().DbConnection)
-            reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt);
+            reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead);
         const QMetaObject::Connection waits = QObject::connect(
             QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&reads] { reads.reset(); });
         forms::Get<frm_Main>().ShowModeless();

@@ -167,7 +167,7 @@ int RunInitSteps(bool starting)
     // A step that writes ends it; no message is shown while it is held.
     std::optional<db::ReadScope> reads;
     if (starting && G().DbConnection)
-        reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt);
+        reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead);
     for (const InitStep &step : kInitSteps) {
         if (s_stepObserver)
             s_stepObserver(QString::fromLatin1(step.name));
@@ -194,7 +194,7 @@ int RunInitSteps(bool starting)
             else
                 qWarning("Start-up step %s failed: %s", step.name, e.what());
             if (starting && G().DbConnection)
-                reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt);
+                reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead);
         }
     }
     return StartupOK;

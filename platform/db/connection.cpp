@@ -441,7 +441,8 @@ std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
     // Every table and view of the file is described at the first need, all
     // under one lock: beside a writer that commits back to back, each lock
     // taken is a wait for a gap, and a start touches many tables.
-    const bool reading = BeginRead();
+    // Its first read (the schema's version) takes the lock.
+    const bool reading = BeginRead(false, false);
     struct EndReading
     {
         Connection &c;
@@ -554,18 +555,30 @@ void Connection::BeginScope()
     ++m_depth;
 }
 
-bool Connection::BeginRead(bool endsAtWrite)
+bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce)
 {
     Handle();
     if (m_depth > 0 || m_reading)
         return false;
-    // Deferred: the first read takes the shared lock and every later one
-    // sees the state of that moment. A scope whose reads were all answered
-    // from memory takes no lock at all (beside a writer that commits back
-    // to back, each lock taken is a wait for a gap).
-    Statement st = Prepare("BEGIN");
-    if (sqlite3_step(st) != SQLITE_DONE)
-        Fail();
+    {
+        Statement st = Prepare("BEGIN");
+        if (sqlite3_step(st) != SQLITE_DONE)
+            Fail();
+    }
+    // A deferred transaction takes its shared lock at the first read: taken
+    // now, every later read sees the state of this moment, and the file
+    // stays as it is while the scope lasts even when nothing is read.
+    if (lockAtOnce) {
+        try {
+            Statement st = Prepare("SELECT count(*) FROM sqlite_master");
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                Fail();
+        } catch (...) {
+            RollbackQuietly();
+            throw;
+        }
+    }
     m_reading = true;
     m_readEndsAtWrite = endsAtWrite;
     ++m_readsBegun;
@@ -679,8 +692,8 @@ TransactionScope::~TransactionScope() noexcept(false)
         m_connection.EndScope(true);
 }
 
-ReadScope::ReadScope(Connection &connection, Writes writes)
-    : m_connection(connection), m_began(connection.BeginRead(writes == Writes::EndIt)),
+ReadScope::ReadScope(Connection &connection, Writes writes, Lock lock)
+    : m_connection(connection), m_began(connection.BeginRead(writes == Writes::EndIt, lock == Lock::AtOnce)),
       m_read(connection.m_readsBegun)
 {
 }

@@ -163,7 +163,7 @@ private:
 
     void BeginScope();
     void EndScope(bool normally);
-    bool BeginRead(bool endsAtWrite = false);
+    bool BeginRead(bool endsAtWrite, bool lockAtOnce);
     void EndRead();
     void RollbackQuietly();
     // Throws DbError for a statement that would write inside a ReadScope.
@@ -253,22 +253,27 @@ private:
 };
 
 // All reads between its construction and its end see one state of the file:
-// a read transaction whose shared lock is taken at its first read, so a row
-// another connection saves meanwhile is in what it reads with every row it
-// refers to, or not at all. Other writers wait (up to their busy time-out) to
-// commit until it ends, so it is held only for the reads of one operation.
-// Inside a TransactionScope it adds nothing; a TransactionScope can't begin
-// inside it, and a statement that would write is refused (DbError) rather
-// than undone when the scope ends.
+// a read transaction whose shared lock is taken at once, so a row another
+// connection saves meanwhile is in what it reads with every row it refers
+// to, or not at all. Other writers wait (up to their busy time-out) to commit
+// until it ends, so it is held only for the reads of one operation. Inside a
+// TransactionScope it adds nothing; a TransactionScope can't begin inside
+// it, and a statement that would write is refused (DbError) rather than
+// undone when the scope ends.
 //
 // Writes::EndIt is for a series of steps that mostly read and now and then
 // write: a write (a statement or a TransactionScope) ends the snapshot
-// first, and the reads after it take their own locks.
+// first, and the reads after it take their own locks. Lock::AtFirstRead
+// takes the lock with the first read (the snapshot is of that moment): a
+// scope whose reads are all answered from memory takes none, which beside
+// another workstation that commits back to back saves a wait for a gap.
 class ReadScope
 {
 public:
     enum class Writes { Refused, EndIt };
-    explicit ReadScope(Connection &connection, Writes writes = Writes::Refused);   // throws DbError
+    enum class Lock { AtOnce, AtFirstRead };
+    explicit ReadScope(Connection &connection, Writes writes = Writes::Refused,
+                       Lock lock = Lock::AtOnce);   // throws DbError
     ~ReadScope();
 
     ReadScope(const ReadScope &) = delete;

@@ -148,7 +148,7 @@ void Recordset::Read()
         table = c.CachedTable(tr.sourceName);
         unchecked = table != nullptr;
         if (unchecked)
-            snapshot.emplace(c);
+            snapshot.emplace(c, ReadScope::Writes::Refused, ReadScope::Lock::AtFirstRead);
         if (!unchecked)
             table = c.Table(tr.sourceName);
         if (table && !table->isView) {

@@ -520,10 +520,7 @@ void TestConnection::readScopeHoldsOneState()
     auto other = Connection::Open(m_path, 0);
     {
         ReadScope snapshot(*conn);
-        // Its shared lock is taken at its first read: until then another
-        // connection's change goes through, and is what it reads.
-        other->Execute(QStringLiteral("UPDATE t_Log SET LogID=LogID"));
-        QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
+        // Its shared lock is taken at its start, before the first read.
         QVERIFY_THROWS_EXCEPTION(DbError, other->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=2")));
         QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
         try {
@@ -545,6 +542,16 @@ void TestConnection::readScopeHoldsOneState()
         conn->Execute(QStringLiteral("DELETE FROM t_Log"));
     }
     QCOMPARE(Count(other, QStringLiteral("t_Log")), 0);
+    // One that takes its lock at its first read holds none before it: until
+    // then another connection's change goes through, and is what it reads.
+    {
+        ReadScope snapshot(*conn, ReadScope::Writes::Refused, ReadScope::Lock::AtFirstRead);
+        other->Execute(QStringLiteral("INSERT INTO t_Log (Text) VALUES ('drei')"));
+        QCOMPARE(Count(conn, QStringLiteral("t_Log")), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, other->Execute(QStringLiteral("DELETE FROM t_Log")));
+        QCOMPARE(Count(conn, QStringLiteral("t_Log")), 1);
+    }
+    QCOMPARE(Count(other, QStringLiteral("t_Log")), 1);
 }
 
 void TestConnection::writeInsideReadScope_data()
