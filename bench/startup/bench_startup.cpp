@@ -24,6 +24,7 @@
 //
 // The platform is the environment's (QT_QPA_PLATFORM; offscreen when unset).
 #include "bench/core/benchdb.h"
+#include "bench/startup/launch.h"
 #include "core/app/programfixture.h"
 #include "platform/base/variant.h"
 #include "platform/db/connection.h"
@@ -71,16 +72,9 @@ double PeakOf(qint64 pid)
 Run TimeOneStart(const QString &folder)
 {
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VLT_TEST_MODE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("VLT_QUIT_AFTER_MS"), QStringLiteral("0"));
-    program.setProcessEnvironment(env);
-    program.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     clock.start();
-    program.start(QDir(folder).filePath(QStringLiteral("vorlanta")), {});
+    StartBuiltProgram(program, folder);
     QByteArray err;
     Run run;
     while (run.shown < 0 && program.waitForReadyRead(30000)) {

@@ -298,12 +298,13 @@ void Connection::Fail() const
     throw DbError(sqlite3_extended_errcode(m_db), MessageOf(m_db));
 }
 
-Statement Connection::Prepare(const QByteArray &sql) const
+Statement Connection::Prepare(const QByteArray &sql, bool runsNow) const
 {
     sqlite3 *db = Handle();
     if (sqlite3_stmt *waiting = m_cache->Take(sql)) {
         Statement st(waiting, m_cache, sql);
-        RefuseWriteWhileReading(st);
+        if (runsNow)
+            RefuseWriteWhileReading(st);
         return st;
     }
     sqlite3_stmt *raw = nullptr;
@@ -324,7 +325,8 @@ Statement Connection::Prepare(const QByteArray &sql) const
     // Prepared once per text: SQLite prepares a waiting statement again by
     // itself when the schema changed since.
     st.ReturnTo(m_cache, sql);
-    RefuseWriteWhileReading(st);
+    if (runsNow)
+        RefuseWriteWhileReading(st);
     return st;
 }
 
@@ -376,7 +378,8 @@ std::shared_ptr<Recordset> Connection::OpenRecordset(const QString &sql, std::ve
 std::unique_ptr<PreparedStatement> Connection::PrepareStatement(const QString &sql)
 {
     const TranslatedSql tr = TranslateSql(sql, false);
-    auto st = std::make_unique<Statement>(Prepare(tr.sql));
+    // Checked when it runs: it may be prepared inside a read scope for later.
+    auto st = std::make_unique<Statement>(Prepare(tr.sql, false));
     return std::unique_ptr<PreparedStatement>(new PreparedStatement(shared_from_this(), std::move(st)));
 }
 

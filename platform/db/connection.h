@@ -145,7 +145,9 @@ private:
     Connection() = default;
 
     sqlite3 *Handle() const;   // throws when closed
-    Statement Prepare(const QByteArray &sql) const;
+    // runsNow: the statement runs at once, so a write inside a ReadScope is
+    // refused here.
+    Statement Prepare(const QByteArray &sql, bool runsNow = true) const;
     [[noreturn]] void Fail() const;
     void Probe();
     // The table or view of that name, cached; nullptr when there is none.

@@ -552,6 +552,14 @@ void TestConnection::readScopeHoldsOneState()
         QCOMPARE(Count(conn, QStringLiteral("t_Log")), 1);
     }
     QCOMPARE(Count(other, QStringLiteral("t_Log")), 1);
+    // A statement prepared inside one runs once it has ended.
+    std::unique_ptr<PreparedStatement> later;
+    {
+        ReadScope snapshot(*conn);
+        later = conn->PrepareStatement(QStringLiteral("INSERT INTO t_Log (Text) VALUES (?)"));
+    }
+    QCOMPARE(later->Execute({Variant(QStringLiteral("vier"))}), 1);
+    QCOMPARE(Count(other, QStringLiteral("t_Log")), 2);
 }
 
 void TestConnection::writeInsideReadScope_data()
