@@ -27,7 +27,7 @@ case "$build_type" in
 esac
 if [ -z "${BENCH_NO_BUILD:-}" ]; then
   cmake --build build -j "$(nproc)" --target bench_availability bench_rules bench_search bench_backup \
-    bench_startup bench_overlap bench_list bench_save bench_db bench_shutdowncopy >/dev/null
+    bench_startup bench_startquit bench_overlap bench_list bench_save bench_db bench_shutdowncopy >/dev/null
 fi
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -104,6 +104,22 @@ write_results() {
     echo "pairs, and gives their memory in MB (not ms): the peak of anonymous memory"
     echo "(RssAnon, sampled: the program's own) and of the resident set (VmHWM, which"
     echo "also counts the database's mapped pages and page cache)."
+    echo "bench_startup starts the built program on a copy of the program folder"
+    echo "and times it to its main window's first turn of the event loop; then"
+    echo "later starts in threes, in turn: on the quiet file, while another"
+    echo "workstation saves reservations non-stop to the same file (a connection"
+    echo "of its own, one reservation with its object per transaction), and, for"
+    echo "comparison, while the same saves go to a copy of the file (what their"
+    echo "disk and processor work alone cost a start, no lock shared)."
+    echo "bench_startquit (at 1,000,000 reservations only) makes a file as the"
+    echo "previous version left it (no search index) for each run: its first"
+    echo "start builds the index behind a window that shows its progress (raw:"
+    echo "the same index built by hand-written SQLite calls), a later start is a"
+    echo "normal one, and its quit is timed in two parts: from the quit asked to"
+    echo "the end of the shutdown copy (raw: a plain copy of the file, synced),"
+    echo "and the rest until the process ended; then again with the older half"
+    echo "of the reservations deleted, so the compaction is due (raw: VACUUM"
+    echo "INTO, the quick check of what it wrote and the copy, synced)."
     echo
     echo "| Measure | Reservations | Program | Raw SQLite | Ratio | Target |"
     echo "|---|---:|---:|---:|---:|---|"
@@ -133,6 +149,7 @@ if [ -z "${BENCH_SIZED_ONLY:-}" ]; then
   run "bench_list" build/bench/list/bench_list
   run "bench_save" build/bench/reservations/bench_save
   run "bench_db" build/bench/db/bench_db
+  run "bench_startquit 1000000 3" build/bench/startup/bench_startquit 1000000 3
 fi
 
 write_results

@@ -26,6 +26,7 @@
 //
 // The platform is the environment's (QT_QPA_PLATFORM; offscreen when unset).
 #include "bench/core/benchdb.h"
+#include "bench/startup/launch.h"
 #include "core/app/programfixture.h"
 
 #include <QCoreApplication>
@@ -67,16 +68,9 @@ Run RunProgram(const QString &folder)
     static const QList<QByteArray> marks = {"start progress shown", "main window shown", "quit asked",
                                             "shutdown's database work done"};
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VLT_TEST_MODE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("VLT_QUIT_AFTER_MS"), QStringLiteral("0"));
-    program.setProcessEnvironment(env);
-    program.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     clock.start();
-    program.start(QDir(folder).filePath(QStringLiteral("vorlanta")), {});
+    StartBuiltProgram(program, folder);
     QByteArray err;
     Run run;
     while (program.state() != QProcess::NotRunning && program.waitForReadyRead(600000)) {

@@ -11,7 +11,9 @@
 // shared lock as a running program does, one reservation with its object per
 // transaction), one on the quiet file, which goes first alternating: every
 // start must show its main window without a box; the ratio is the median of
-// the pairs' ratios.
+// the pairs' ratios. With each pair, for comparison, a start while the same
+// saves go to a copy of the file: what the saves' disk and processor work
+// alone cost a start on this machine, without a lock shared.
 //
 //   bench_startup [runs] [program folder] [reservations] [pairs]
 //
@@ -22,6 +24,7 @@
 //
 // The platform is the environment's (QT_QPA_PLATFORM; offscreen when unset).
 #include "bench/core/benchdb.h"
+#include "bench/startup/launch.h"
 #include "core/app/programfixture.h"
 #include "platform/base/variant.h"
 #include "platform/db/connection.h"
@@ -35,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -68,16 +72,9 @@ double PeakOf(qint64 pid)
 Run TimeOneStart(const QString &folder)
 {
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VLT_TEST_MODE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("VLT_QUIT_AFTER_MS"), QStringLiteral("0"));
-    program.setProcessEnvironment(env);
-    program.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     clock.start();
-    program.start(QDir(folder).filePath(QStringLiteral("vorlanta")), {});
+    StartBuiltProgram(program, folder);
     QByteArray err;
     Run run;
     while (run.shown < 0 && program.waitForReadyRead(30000)) {
@@ -229,32 +226,43 @@ int main(int argc, char *argv[])
     std::vector<double> quiet;
     std::vector<double> contended;
     std::vector<double> ratios;
+    std::vector<double> elsewhereRatios;
+    const QString copy = db + QStringLiteral(".other.mdb");
+    QFile::remove(copy);
+    if (pairs > 0 && !QFile::copy(db, copy))
+        return 1;
     int saves = 0;
     double savingMs = 0;
     for (int i = 0; i < pairs; ++i) {
         Run alone;
         Run beside;
-        const auto startBeside = [&] {
-            Saver saver(db);
+        Run besideCopy;
+        const auto startBeside = [&](const QString &saved, Run &run) {
+            Saver saver(saved);
             QElapsedTimer clock;
             clock.start();
-            beside = TimeOneStart(folder);
-            saves += saver.Saves();
-            savingMs += double(clock.nsecsElapsed()) / 1e6;
+            run = TimeOneStart(folder);
+            if (saved == db) {
+                saves += saver.Saves();
+                savingMs += double(clock.nsecsElapsed()) / 1e6;
+            }
         };
-        if (i % 2 == 0) {
-            alone = TimeOneStart(folder);
-            startBeside();
-        } else {
-            startBeside();
-            alone = TimeOneStart(folder);
-        }
-        if (alone.shown < 0 || beside.shown < 0)
+        // The three in turn, each first in every third round.
+        const std::function<void()> starts[] = {
+            [&] { alone = TimeOneStart(folder); },
+            [&] { startBeside(db, beside); },
+            [&] { startBeside(copy, besideCopy); },
+        };
+        for (int k = 0; k < 3; ++k)
+            starts[(i + k) % 3]();
+        if (alone.shown < 0 || beside.shown < 0 || besideCopy.shown < 0)
             return 1;
         quiet.push_back(alone.shown);
         contended.push_back(beside.shown);
         ratios.push_back(beside.shown / alone.shown);
+        elsewhereRatios.push_back(besideCopy.shown / alone.shown);
     }
+    QFile::remove(copy);
     double ratio = 0;
     if (pairs > 0) {
         std::printf("another workstation saved %d reservations in %.1f s, %.0f a second\n", saves, savingMs / 1000,
@@ -270,6 +278,10 @@ int main(int argc, char *argv[])
         benchdb::Result("start while another workstation saves non-stop (raw column: the same start on the quiet "
                         "file)",
                         reservations, medianContended, medianQuiet, "< 1.2 x quiet", ratio);
+        std::sort(elsewhereRatios.begin(), elsewhereRatios.end());
+        std::printf("for comparison, the same saves to a copy of the file (no lock shared): median of the ratios to "
+                    "the quiet start %.2f\n",
+                    elsewhereRatios[elsewhereRatios.size() / 2]);
     }
     benchdb::Result("start to the main window (later start)", reservations, medianLater, -1, "< 1000 ms");
     benchdb::Result("program's peak memory with the day of 200 objects shown, MB", reservations, peak, -1,

@@ -29,6 +29,7 @@
 
 #include "vlt_version.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -39,6 +40,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 #include <sys/socket.h>
@@ -242,8 +244,19 @@ int StartProgram()
     // A one-time step's window goes before the main window shows.
     frm_StartProgress::Close();
     s_onDisplay = false;
-    if (start == StartupOK)
+    if (start == StartupOK) {
+        // The main window's load and its first page read under one lock, as
+        // the start's steps do. It ends at a write, and before the program
+        // waits for anything (a box included): another workstation's save
+        // waits for it only while the window is being made.
+        std::optional<db::ReadScope> reads;
+        if (G().DbConnection)
+            reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead);
+        const QMetaObject::Connection waits = QObject::connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&reads] { reads.reset(); });
         forms::Get<frm_Main>().ShowModeless();
+        QObject::disconnect(waits);
+    }
     return start;
 }
 

@@ -23,6 +23,7 @@
 #include <QProcess>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace vlt {
@@ -161,16 +162,26 @@ void TellUnreadable(const std::exception &e)
 // run. StartupOK, or the exit code of a start that can't go on (told).
 int RunInitSteps(bool starting)
 {
+    // A start's steps read under one lock: beside another workstation that
+    // saves non-stop each lock taken waits for a gap between its commits.
+    // A step that writes ends it; no message is shown while it is held.
+    std::optional<db::ReadScope> reads;
+    if (starting && G().DbConnection)
+        reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead);
     for (const InitStep &step : kInitSteps) {
         if (s_stepObserver)
             s_stepObserver(QString::fromLatin1(step.name));
         try {
             step.run();
         } catch (const NoLanguageFile &) {
+            reads.reset();
             TellFatal(FatalBox::ErrorDialog, QStringLiteral("Fehler"),
                       QStringLiteral("Keine Sprachdatei gefunden!\n\nBitte Installieren Sie vorlanta erneut."));
             return ExitLanguageMissing;
         } catch (const std::exception &e) {
+            // Another workstation's lock may have come with this failure:
+            // the next step reads anew.
+            reads.reset();
             if (step.kind == StepKind::Needed && starting) {
                 TellUnreadable(e);
                 return ExitDatabaseError;
@@ -182,6 +193,8 @@ int RunInitSteps(bool starting)
                 ReportError(GetText(30), dbError->description());
             else
                 qWarning("Start-up step %s failed: %s", step.name, e.what());
+            if (starting && G().DbConnection)
+                reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead);
         }
     }
     return StartupOK;
@@ -297,6 +310,8 @@ int RunStartSteps()
     }
     if (init != StartupOK)
         return init;
+    if (s_stepObserver)
+        s_stepObserver(QStringLiteral("user name"));
     Step("user name", [&] { g.CurrentUserName = GetText(6); });
     return StartupOK;
 }

@@ -74,15 +74,21 @@ void ActionDeadline::NoteWait(qint64 milliseconds)
 
 bool ActionDeadline::Wait(int milliseconds)
 {
-    const qint64 left = RemainingMs();
-    if (left == 0)
+    return WaitMicroseconds(qint64(milliseconds) * 1000);
+}
+
+bool ActionDeadline::WaitMicroseconds(qint64 microseconds)
+{
+    const qint64 leftMs = RemainingMs();
+    if (leftMs == 0)
         return false;
-    const int pause = int(left < 0 ? milliseconds : std::min<qint64>(milliseconds, left));
+    const qint64 leftUs = qint64(s_boundMs) * 1000 - t_action.waitedUs;
+    const qint64 pause = leftMs < 0 ? microseconds : std::min<qint64>(microseconds, leftUs);
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    std::this_thread::sleep_for(std::chrono::microseconds(pause));
     const auto slept = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     if (t_action.depth > 0)
-        t_action.waitedUs += std::max<qint64>(qint64(pause) * 1000, slept.count());
+        t_action.waitedUs += std::max<qint64>(pause, slept.count());
     return true;
 }
 

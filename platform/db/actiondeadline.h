@@ -45,6 +45,8 @@ public:
     // machine a sleep lasts longer than asked). False, without sleeping, when
     // the open action's allowance is used up.
     static bool Wait(int milliseconds);
+    // The same to the microsecond: the busy handler's fine polling.
+    static bool WaitMicroseconds(qint64 microseconds);
 
 private:
     int m_savedDepth = 0;

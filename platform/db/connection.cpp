@@ -298,11 +298,15 @@ void Connection::Fail() const
     throw DbError(sqlite3_extended_errcode(m_db), MessageOf(m_db));
 }
 
-Statement Connection::Prepare(const QByteArray &sql) const
+Statement Connection::Prepare(const QByteArray &sql, bool runsNow) const
 {
     sqlite3 *db = Handle();
-    if (sqlite3_stmt *waiting = m_cache->Take(sql))
-        return Statement(waiting, m_cache, sql);
+    if (sqlite3_stmt *waiting = m_cache->Take(sql)) {
+        Statement st(waiting, m_cache, sql);
+        if (runsNow)
+            RefuseWriteWhileReading(st);
+        return st;
+    }
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, &tail) != SQLITE_OK)
@@ -321,7 +325,21 @@ Statement Connection::Prepare(const QByteArray &sql) const
     // Prepared once per text: SQLite prepares a waiting statement again by
     // itself when the schema changed since.
     st.ReturnTo(m_cache, sql);
+    if (runsNow)
+        RefuseWriteWhileReading(st);
     return st;
+}
+
+void Connection::RefuseWriteWhileReading(sqlite3_stmt *statement) const
+{
+    // The snapshot ends in a rollback: a change made inside it would be lost
+    // without a word.
+    if (!m_reading || m_depth > 0 || sqlite3_stmt_readonly(statement))
+        return;
+    if (!m_readEndsAtWrite)
+        throw DbError(ErrNotUpdatable, QStringLiteral("A change can't be saved while a read snapshot is open; "
+                                                      "nothing was changed."));
+    const_cast<Connection *>(this)->EndRead();
 }
 
 int Connection::Execute(const QString &sql)
@@ -360,7 +378,8 @@ std::shared_ptr<Recordset> Connection::OpenRecordset(const QString &sql, std::ve
 std::unique_ptr<PreparedStatement> Connection::PrepareStatement(const QString &sql)
 {
     const TranslatedSql tr = TranslateSql(sql, false);
-    auto st = std::make_unique<Statement>(Prepare(tr.sql));
+    // Checked when it runs: it may be prepared inside a read scope for later.
+    auto st = std::make_unique<Statement>(Prepare(tr.sql, false));
     return std::unique_ptr<PreparedStatement>(new PreparedStatement(shared_from_this(), std::move(st)));
 }
 
@@ -375,6 +394,7 @@ int PreparedStatement::Execute(const std::vector<Variant> &values)
 {
     sqlite3 *db = m_connection->Handle();
     sqlite3_stmt *st = *m_statement;
+    m_connection->RefuseWriteWhileReading(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     const int marks = sqlite3_bind_parameter_count(st);
@@ -424,7 +444,8 @@ std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
     // Every table and view of the file is described at the first need, all
     // under one lock: beside a writer that commits back to back, each lock
     // taken is a wait for a gap, and a start touches many tables.
-    const bool reading = BeginRead();
+    // Its first read (the schema's version) takes the lock.
+    const bool reading = BeginRead(false, false);
     struct EndReading
     {
         Connection &c;
@@ -524,6 +545,8 @@ void Connection::CheckTransactionAlive()
 void Connection::BeginScope()
 {
     Handle();
+    if (m_reading && m_readEndsAtWrite)
+        EndRead();
     if (m_reading)
         throw DbError(ErrNotUpdatable, QStringLiteral("A transaction can't begin while a read snapshot is open."));
     if (m_depth == 0) {
@@ -535,7 +558,7 @@ void Connection::BeginScope()
     ++m_depth;
 }
 
-bool Connection::BeginRead()
+bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce)
 {
     Handle();
     if (m_depth > 0 || m_reading)
@@ -545,18 +568,23 @@ bool Connection::BeginRead()
         if (sqlite3_step(st) != SQLITE_DONE)
             Fail();
     }
-    // A deferred transaction takes its shared lock at the first read: take
-    // it now, so every later read sees the state of this moment.
-    try {
-        Statement st = Prepare("SELECT count(*) FROM sqlite_master");
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            Fail();
-    } catch (...) {
-        RollbackQuietly();
-        throw;
+    // A deferred transaction takes its shared lock at the first read: taken
+    // now, every later read sees the state of this moment, and the file
+    // stays as it is while the scope lasts even when nothing is read.
+    if (lockAtOnce) {
+        try {
+            Statement st = Prepare("SELECT count(*) FROM sqlite_master");
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                Fail();
+        } catch (...) {
+            RollbackQuietly();
+            throw;
+        }
     }
     m_reading = true;
+    m_readEndsAtWrite = endsAtWrite;
+    ++m_readsBegun;
     return true;
 }
 
@@ -565,6 +593,7 @@ void Connection::EndRead()
     if (!m_reading)
         return;
     m_reading = false;
+    m_readEndsAtWrite = false;
     // Nothing was written: ending it only gives the lock back (by a statement
     // kept prepared: a read scope ends on every period test and listing).
     if (!m_db || sqlite3_get_autocommit(m_db))
@@ -618,11 +647,14 @@ void Connection::EndScope(bool normally)
 
 int Connection::OnBusy(void *self, int count)
 {
-    // Polled every millisecond: a writer that commits back to back leaves
-    // others only short gaps to take their lock in, which the longer sleeps of
-    // SQLite's own busy time-out miss (a start beside it found none within
-    // its allowance). The time-out counts by the clock from the first wait.
-    constexpr int kPollMs = 1;
+    // A writer that commits back to back holds the file alone most of the
+    // time and leaves others gaps of a tenth of a millisecond to take their
+    // lock in: polled finely at first, a wait finds the next gap; a longer
+    // hold is polled every millisecond. The time-out counts by the clock
+    // from the first wait.
+    constexpr qint64 kFinePollUs = 100;
+    constexpr qint64 kPollUs = 1000;
+    constexpr qint64 kFineForMs = 100;
     thread_local std::chrono::steady_clock::time_point t_since;
     auto *c = static_cast<Connection *>(self);
     const auto now = std::chrono::steady_clock::now();
@@ -636,7 +668,8 @@ int Connection::OnBusy(void *self, int count)
         return 0;
     if (c->m_waitObserver)
         c->m_waitObserver();
-    return ActionDeadline::Wait(int(std::min<qint64>(kPollMs, c->m_busyTimeout - prior))) ? 1 : 0;
+    const qint64 poll = prior < kFineForMs ? kFinePollUs : kPollUs;
+    return ActionDeadline::WaitMicroseconds(std::min<qint64>(poll, (c->m_busyTimeout - prior) * 1000)) ? 1 : 0;
 }
 
 TransactionScope::TransactionScope(Connection &connection)
@@ -662,14 +695,16 @@ TransactionScope::~TransactionScope() noexcept(false)
         m_connection.EndScope(true);
 }
 
-ReadScope::ReadScope(Connection &connection)
-    : m_connection(connection), m_began(connection.BeginRead())
+ReadScope::ReadScope(Connection &connection, Writes writes, Lock lock)
+    : m_connection(connection), m_began(connection.BeginRead(writes == Writes::EndIt, lock == Lock::AtOnce)),
+      m_read(connection.m_readsBegun)
 {
 }
 
 ReadScope::~ReadScope()
 {
-    if (m_began)
+    // Ended by a write already, its end leaves a later scope's read alone.
+    if (m_began && m_connection.m_readsBegun == m_read)
         m_connection.EndRead();
 }
 

@@ -35,6 +35,7 @@ class Variant;
 }
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vlt::db {
 
@@ -99,6 +100,8 @@ public:
     // True while a TransactionScope is open on this connection. The program's
     // ExecuteSQL raises instead of reporting then, so the scope rolls back.
     bool InTransaction() const { return m_depth > 0; }
+    // True while a ReadScope's snapshot is open on this connection.
+    bool InReadSnapshot() const { return m_reading; }
 
     void SetBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds < 0 ? 0 : milliseconds; }
     int BusyTimeout() const { return m_busyTimeout; }
@@ -142,7 +145,9 @@ private:
     Connection() = default;
 
     sqlite3 *Handle() const;   // throws when closed
-    Statement Prepare(const QByteArray &sql) const;
+    // runsNow: the statement runs at once, so a write inside a ReadScope is
+    // refused here.
+    Statement Prepare(const QByteArray &sql, bool runsNow = true) const;
     [[noreturn]] void Fail() const;
     void Probe();
     // The table or view of that name, cached; nullptr when there is none.
@@ -160,9 +165,11 @@ private:
 
     void BeginScope();
     void EndScope(bool normally);
-    bool BeginRead();
+    bool BeginRead(bool endsAtWrite, bool lockAtOnce);
     void EndRead();
     void RollbackQuietly();
+    // Throws DbError for a statement that would write inside a ReadScope.
+    void RefuseWriteWhileReading(sqlite3_stmt *statement) const;
     static int OnBusy(void *self, int count);
     static int OnTrace(unsigned event, void *self, void *statement, void *detail);
 
@@ -179,6 +186,8 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     bool m_reading = false;
+    bool m_readEndsAtWrite = false;   // the open ReadScope's Writes::EndIt
+    quint64 m_readsBegun = 0;
 };
 
 // Returns the connection's memory (Connection::ReturnMemory) when the scope
@@ -247,14 +256,26 @@ private:
 
 // All reads between its construction and its end see one state of the file:
 // a read transaction whose shared lock is taken at once, so a row another
-// connection saves meanwhile is in what it reads with every row it refers to,
-// or not at all. Other writers wait (up to their busy time-out) to commit
+// connection saves meanwhile is in what it reads with every row it refers
+// to, or not at all. Other writers wait (up to their busy time-out) to commit
 // until it ends, so it is held only for the reads of one operation. Inside a
-// TransactionScope it adds nothing; a TransactionScope can't begin inside it.
+// TransactionScope it adds nothing; a TransactionScope can't begin inside
+// it, and a statement that would write is refused (DbError) rather than
+// undone when the scope ends.
+//
+// Writes::EndIt is for a series of steps that mostly read and now and then
+// write: a write (a statement or a TransactionScope) ends the snapshot
+// first, and the reads after it take their own locks. Lock::AtFirstRead
+// takes the lock with the first read (the snapshot is of that moment): a
+// scope whose reads are all answered from memory takes none, which beside
+// another workstation that commits back to back saves a wait for a gap.
 class ReadScope
 {
 public:
-    explicit ReadScope(Connection &connection);   // throws DbError
+    enum class Writes { Refused, EndIt };
+    enum class Lock { AtOnce, AtFirstRead };
+    explicit ReadScope(Connection &connection, Writes writes = Writes::Refused,
+                       Lock lock = Lock::AtOnce);   // throws DbError
     ~ReadScope();
 
     ReadScope(const ReadScope &) = delete;
@@ -263,6 +284,7 @@ public:
 private:
     Connection &m_connection;
     bool m_began;
+    quint64 m_read;   // which of the connection's reads it began
 };
 
 } // namespace vlt::db

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <limits>
+#include <optional>
 #include <numeric>
 
 namespace vlt::db {
@@ -140,9 +141,14 @@ void Recordset::Read()
     QByteArray keyed;
     int keyCount = 0;
     bool unchecked = false;
+    // The check of a cached table shares the query's lock: a query that
+    // finds no row gives its lock back at once, before the check could run.
+    std::optional<ReadScope> snapshot;
     if (tr.keyInsertAt >= 0) {
         table = c.CachedTable(tr.sourceName);
         unchecked = table != nullptr;
+        if (unchecked)
+            snapshot.emplace(c, ReadScope::Writes::Refused, ReadScope::Lock::AtFirstRead);
         if (!unchecked)
             table = c.Table(tr.sourceName);
         if (table && !table->isView) {

@@ -167,7 +167,9 @@ private slots:
     // own line. Freed, the page reads everything at its next refresh.
     void lockAfterTheSettings()
     {
-        m_lockAt = QStringLiteral("default account");
+        // The start's steps read under one lock, which another workstation
+        // waits for: its lock comes once they have read.
+        m_lockAt = QStringLiteral("user name");
         LockAtStep();
         const Start start = TimedStart();
         QCOMPARE(start.result, int(StartupOK));
@@ -203,6 +205,28 @@ private slots:
         QVERIFY(page.pic_TimeBar->ShownWeekday() != 0);
         main.ShowMainTab(2);
         QVERIFY(forms::Get<frm_Reservations>().lbl_Notice->isHidden());
+    }
+
+    // On a file its last start brought up to date, the start's steps read
+    // under one lock and the main window's load with its first page under
+    // another: beside another workstation that saves non-stop each lock
+    // taken waits for a gap between its commits.
+    void startReadsUnderTwoLocks()
+    {
+        QCOMPARE(TimedStart().result, int(StartupOK));
+        Quit();
+        std::unique_ptr<fixture::LockCounter> locks;
+        SetStartStepObserver([&](const QString &step) {
+            if (step == QLatin1String("closed days"))
+                locks = std::make_unique<fixture::LockCounter>(G().DbConnection);
+        });
+        QCOMPARE(TimedStart().result, int(StartupOK));
+        SetStartStepObserver({});
+        QVERIFY(locks);
+        QVERIFY(forms::Get<frm_Main>().isVisible());
+        QVERIFY2(locks->Alone().isEmpty(), qPrintable(locks->Alone().join(QLatin1Char('\n'))));
+        QCOMPARE(locks->Locks(), 2);
+        locks.reset();
     }
 
     // Started on a file that its last start brought up to date, while

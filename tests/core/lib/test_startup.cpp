@@ -368,6 +368,29 @@ private slots:
         QCOMPARE(FileBytes(DbFile()), before);
     }
 
+    // Beside another workstation that saves non-stop each lock taken waits
+    // for a gap between its commits: a start on a file the last start
+    // brought up to date reads everything of its steps under one lock.
+    void startStepsReadUnderOneLock()
+    {
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        fixture::CloseDatabase();
+        ReleaseDatabaseLock();
+        std::unique_ptr<fixture::LockCounter> locks;
+        SetStartStepObserver([&](const QString &name) {
+            // The steps' snapshot begins before the first of them.
+            if (name == QLatin1String("closed days"))
+                locks = std::make_unique<fixture::LockCounter>(G().DbConnection);
+        });
+        const int result = RunStartSteps();
+        SetStartStepObserver({});
+        QCOMPARE(result, int(StartupOK));
+        QVERIFY(locks);
+        QVERIFY2(locks->Alone().isEmpty(), qPrintable(locks->Alone().join(QLatin1Char('\n'))));
+        QCOMPARE(locks->Locks(), 1);
+        locks.reset();
+    }
+
     void iconTool_data()
     {
         QTest::addColumn<bool>("save");

@@ -51,6 +51,8 @@ private slots:
     void scopeCommits();
     void nestedScopeJoins();
     void readScopeHoldsOneState();
+    void writeInsideReadScope_data();
+    void writeInsideReadScope();
     void innerFailureRollsBackAll();
     void failedStatementRecordsetFailsTheScope();
     void closeInsideScopeUndoes();
@@ -540,6 +542,94 @@ void TestConnection::readScopeHoldsOneState()
         conn->Execute(QStringLiteral("DELETE FROM t_Log"));
     }
     QCOMPARE(Count(other, QStringLiteral("t_Log")), 0);
+    // One that takes its lock at its first read holds none before it: until
+    // then another connection's change goes through, and is what it reads.
+    {
+        ReadScope snapshot(*conn, ReadScope::Writes::Refused, ReadScope::Lock::AtFirstRead);
+        other->Execute(QStringLiteral("INSERT INTO t_Log (Text) VALUES ('drei')"));
+        QCOMPARE(Count(conn, QStringLiteral("t_Log")), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, other->Execute(QStringLiteral("DELETE FROM t_Log")));
+        QCOMPARE(Count(conn, QStringLiteral("t_Log")), 1);
+    }
+    QCOMPARE(Count(other, QStringLiteral("t_Log")), 1);
+    // A statement prepared inside one runs once it has ended.
+    std::unique_ptr<PreparedStatement> later;
+    {
+        ReadScope snapshot(*conn);
+        later = conn->PrepareStatement(QStringLiteral("INSERT INTO t_Log (Text) VALUES (?)"));
+    }
+    QCOMPARE(later->Execute({Variant(QStringLiteral("vier"))}), 1);
+    QCOMPARE(Count(other, QStringLiteral("t_Log")), 2);
+}
+
+void TestConnection::writeInsideReadScope_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("endsAtWrite");
+    for (const bool ends : {false, true}) {
+        const char *scope = ends ? "ended by the write" : "refusing it";
+        for (const char *way : {"execute", "recordset statement", "prepared statement", "field update", "add new",
+                                "delete", "transaction"})
+            QTest::addRow("%s, %s", way, scope) << QString::fromLatin1(way) << ends;
+    }
+}
+
+// A read snapshot ends in a rollback: a write inside one is refused at once,
+// nothing of it done, or (for a scope whose writes end it) saved for good.
+void TestConnection::writeInsideReadScope()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, endsAtWrite);
+    auto conn = Connection::Open(m_path);
+    auto other = Connection::Open(m_path);
+    // Prepared and read before the scope: the write itself comes inside it.
+    auto prepared = conn->PrepareStatement(QStringLiteral("DELETE FROM t_Log WHERE LogID=?"));
+    auto rows = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Log ORDER BY LogID"));
+    const auto write = [&] {
+        if (way == QLatin1String("execute")) {
+            conn->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"));
+        } else if (way == QLatin1String("recordset statement")) {
+            // A statement without rows leaves the recordset closed; a failed
+            // one keeps its own error for the first use.
+            try {
+                conn->OpenRecordset(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"))->EOF_();
+            } catch (const DbError &e) {
+                if (e.code() != ErrClosed)
+                    throw;
+            }
+        } else if (way == QLatin1String("prepared statement")) {
+            prepared->Execute({Variant(1)});
+        } else if (way == QLatin1String("field update")) {
+            rows->SetField(QStringLiteral("Text"), Variant(QStringLiteral("drei")));
+            rows->Update();
+        } else if (way == QLatin1String("add new")) {
+            rows->AddNew();
+            rows->SetField(QStringLiteral("Text"), Variant(QStringLiteral("drei")));
+            rows->Update();
+        } else if (way == QLatin1String("delete")) {
+            rows->Delete();
+        } else {
+            TransactionScope scope(*conn);
+            conn->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"));
+        }
+    };
+    const QString unchanged = QStringLiteral("t_Log WHERE LogID=1 AND Text='eins' AND (SELECT Count(*) FROM t_Log)=2");
+    {
+        ReadScope snapshot(*conn, endsAtWrite ? ReadScope::Writes::EndIt : ReadScope::Writes::Refused);
+        QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
+        if (endsAtWrite) {
+            write();
+            // Saved at once: another connection sees it while the scope lasts.
+            QCOMPARE(Count(other, unchanged), 0);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(DbError, write());
+            // The snapshot reads on.
+            QCOMPARE(Count(conn, unchanged), 1);
+        }
+    }
+    QCOMPARE(Count(other, unchanged), endsAtWrite ? 0 : 1);
+    QVERIFY(!conn->InTransaction());
+    QVERIFY(!conn->InReadSnapshot());
 }
 
 void TestConnection::innerFailureRollsBackAll()
