@@ -29,7 +29,6 @@
 
 #include "vlt_version.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -40,7 +39,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <stop_token>
 
 #include <sys/socket.h>
@@ -249,13 +247,8 @@ int StartProgram()
         // the start's steps do. It ends at a write, and before the program
         // waits for anything (a box included): another workstation's save
         // waits for it only while the window is being made.
-        std::optional<db::ReadScope> reads;
-        if (G().DbConnection)
-            reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead);
-        const QMetaObject::Connection waits = QObject::connect(
-            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&reads] { reads.reset(); });
+        const ReadsUntilWait reads;
         forms::Get<frm_Main>().ShowModeless();
-        QObject::disconnect(waits);
     }
     return start;
 }

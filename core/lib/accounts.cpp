@@ -279,7 +279,9 @@ bool EnsureDefaultAccount()
         const UsersState before = ReadUsersState();
         if (before.hasAdministrator && !before.hasKeyZero)
             return true;
-        // Hashed before the transaction, so the write lock is held briefly.
+        // Hashed before the transaction, so the write lock is held briefly,
+        // and without the start's read lock: nobody waits for the hash.
+        conn->EndYieldingRead();
         const QString login = Setting(DefaultLoginKey, DefaultLoginValue);
         const auto defaultHash = [] { return HashPassword(Setting(DefaultPasswordKey, DefaultPasswordValue)); };
         QString hash = before.hasAdministrator ? QString() : defaultHash();

@@ -21,6 +21,7 @@
 #include "vlt_schema.h"
 
 #include <QDir>
+#include <QAbstractEventDispatcher>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -432,6 +433,19 @@ QString DescribeError(const std::exception &e)
     if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
         return dbError->description();
     return QString::fromUtf8(e.what());
+}
+
+ReadsUntilWait::ReadsUntilWait()
+{
+    if (const auto &conn = CurrentConnection())
+        m_reads.emplace(*conn, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead);
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        m_waits = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { m_reads.reset(); });
+}
+
+ReadsUntilWait::~ReadsUntilWait()
+{
+    QObject::disconnect(m_waits);
 }
 
 void SetDatabaseWaitObserver(std::function<void()> observer)

@@ -8,9 +8,11 @@
 // holds that lock alone.
 
 #include "core/lib/shutdowncopy.h"
+#include "platform/db/connection.h"
 #include "platform/db/programqueries.h"
 #include "platform/db/recordset.h"
 
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
@@ -81,6 +83,25 @@ public:
 
 private:
     std::shared_ptr<db::Connection> m_previous;
+};
+
+// While it lives, the program's connection reads under one lock (taken at
+// the first read) until a write comes or the event loop first waits: for
+// work that runs without a pause, such as the main window's load. Beside
+// another workstation that commits back to back each lock taken waits for a
+// gap; and no save of another workstation ever waits for a box or for
+// input, since those wait in the event loop.
+class ReadsUntilWait
+{
+public:
+    ReadsUntilWait();
+    ~ReadsUntilWait();
+    ReadsUntilWait(const ReadsUntilWait &) = delete;
+    ReadsUntilWait &operator=(const ReadsUntilWait &) = delete;
+
+private:
+    std::optional<db::ReadScope> m_reads;
+    QMetaObject::Connection m_waits;
 };
 
 // Rows of a table; 0 when the query fails or the name is no plain table name.

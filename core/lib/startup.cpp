@@ -134,7 +134,19 @@ constexpr InitStep kInitSteps[] = {
     {"lookup rows", StepKind::Tidy, [] { WriteLookupRows(OnFailure::Raise); }},
     {"guest information", StepKind::Upkeep, [] { TryUpkeep(UpkeepJob::GuestInformation); }},
     {"length index", StepKind::Upkeep, [] { TryUpkeep(UpkeepJob::LengthIndex); }},
-    {"search index", StepKind::Upkeep, [] { TryUpkeep(UpkeepJob::SearchIndex, s_progress); }},
+    {"search index", StepKind::Upkeep,
+     [] {
+         // Its window is shown without the start's read lock: another
+         // workstation's save never waits for a window.
+         UpkeepProgress progress;
+         if (s_progress)
+             progress = [](qint64 done, qint64 total) {
+                 if (const auto &conn = G().DbConnection)
+                     conn->EndYieldingRead();
+                 s_progress(done, total);
+             };
+         TryUpkeep(UpkeepJob::SearchIndex, progress);
+     }},
 };
 
 // Tells the user why a start whose database opened can't go on: what it

@@ -339,7 +339,7 @@ void Connection::RefuseWriteWhileReading(sqlite3_stmt *statement) const
     if (!m_readEndsAtWrite)
         throw DbError(ErrNotUpdatable, QStringLiteral("A change can't be saved while a read snapshot is open; "
                                                       "nothing was changed."));
-    const_cast<Connection *>(this)->EndRead();
+    const_cast<Connection *>(this)->EndYieldingRead();
 }
 
 int Connection::Execute(const QString &sql)
@@ -545,8 +545,7 @@ void Connection::CheckTransactionAlive()
 void Connection::BeginScope()
 {
     Handle();
-    if (m_reading && m_readEndsAtWrite)
-        EndRead();
+    EndYieldingRead();
     if (m_reading)
         throw DbError(ErrNotUpdatable, QStringLiteral("A transaction can't begin while a read snapshot is open."));
     if (m_depth == 0) {
@@ -560,8 +559,9 @@ void Connection::BeginScope()
 
 bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce)
 {
-    Handle();
-    if (m_depth > 0 || m_reading)
+    // Inside a transaction (a scope's, or one begun by a statement) its reads
+    // are of its own state already.
+    if (m_depth > 0 || m_reading || !sqlite3_get_autocommit(Handle()))
         return false;
     {
         Statement st = Prepare("BEGIN");
@@ -605,6 +605,12 @@ void Connection::EndRead()
     } catch (const DbError &) {
     }
     RollbackQuietly();
+}
+
+void Connection::EndYieldingRead()
+{
+    if (m_reading && m_readEndsAtWrite && m_depth == 0)
+        EndRead();
 }
 
 void Connection::RollbackQuietly()

@@ -102,6 +102,11 @@ public:
     bool InTransaction() const { return m_depth > 0; }
     // True while a ReadScope's snapshot is open on this connection.
     bool InReadSnapshot() const { return m_reading; }
+    // Ends a snapshot of ReadScope::Writes::EndIt now, as a write would:
+    // before slow work that needs no lock (a hash, a window shown), which
+    // another workstation's save would otherwise wait for. Reads after it
+    // take their own locks. Does nothing to any other snapshot.
+    void EndYieldingRead();
 
     void SetBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds < 0 ? 0 : milliseconds; }
     int BusyTimeout() const { return m_busyTimeout; }

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -112,6 +114,35 @@ private slots:
         fixture::Reports reports;
         QVERIFY(vlt::OpenDatabase());
         QVERIFY(reports.entries.isEmpty());
+    }
+
+    // The main window's load reads under one lock, which is given back
+    // before the program first waits for anything: another workstation's
+    // save never waits for a box or for input.
+    void readsEndWhenTheLoopWaits()
+    {
+        const auto other = vlt::db::Connection::Open(m_db, 0);
+        const QString change = QStringLiteral("UPDATE tbl_Settings SET HideWizard=HideWizard");
+        {
+            const vlt::ReadsUntilWait reads;
+            QVERIFY(!vlt::OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings"))->EOF_());
+            QVERIFY(G().DbConnection->InReadSnapshot());
+            QVERIFY_THROWS_EXCEPTION(vlt::db::DbError, other->Execute(change));
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+            QVERIFY(!G().DbConnection->InReadSnapshot());
+            other->Execute(QStringLiteral("UPDATE tbl_Settings SET HideWizard=1"));
+        }
+        // It ends at a write too, which is saved.
+        {
+            const vlt::ReadsUntilWait reads;
+            QCOMPARE(vlt::CountRecords(QStringLiteral("tbl_Settings")), 1);
+            G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Settings SET HideWizard=0"));
+            QVERIFY(!G().DbConnection->InReadSnapshot());
+        }
+        QCOMPARE(other->OpenRecordset(QStringLiteral("SELECT HideWizard FROM tbl_Settings"))->Field(0).toInteger(),
+                 0);
     }
 
     void cleanup()

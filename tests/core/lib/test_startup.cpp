@@ -292,7 +292,10 @@ private slots:
     // Another workstation takes the file alone just before a step of the
     // start, with the real allowance: the start never runs with user
     // management off when the file has it on, waits no longer than one
-    // allowance in all, and shows no box of its tidy steps.
+    // allowance in all, and shows no box of its tidy steps. (The steps read
+    // under one lock, which another workstation can't pass; on this fixture's
+    // file the opening hours are written first, which ends that lock, so the
+    // later rows can take the file.)
     void lockAtStep()
     {
         QFETCH(QString, step);

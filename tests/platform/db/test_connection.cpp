@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace vlt;
@@ -560,6 +561,22 @@ void TestConnection::readScopeHoldsOneState()
     }
     QCOMPARE(later->Execute({Variant(QStringLiteral("vier"))}), 1);
     QCOMPARE(Count(other, QStringLiteral("t_Log")), 2);
+    // A scope ended by a write leaves the snapshot of a scope begun after
+    // it alone when it ends itself.
+    {
+        std::optional<ReadScope> first(std::in_place, *conn, ReadScope::Writes::EndIt);
+        conn->Execute(QStringLiteral("DELETE FROM t_Log WHERE Text='vier'"));
+        ReadScope second(*conn);
+        first.reset();
+        QVERIFY(conn->InReadSnapshot());
+        QVERIFY_THROWS_EXCEPTION(DbError, other->Execute(QStringLiteral("DELETE FROM t_Log")));
+    }
+    // Inside a transaction a statement began, a keyed read is of its state.
+    conn->Execute(QStringLiteral("BEGIN"));
+    conn->Execute(QStringLiteral("DELETE FROM t_Log"));
+    QVERIFY(conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Log"))->EOF_());
+    conn->Execute(QStringLiteral("ROLLBACK"));
+    QCOMPARE(Count(conn, QStringLiteral("t_Log")), 1);
 }
 
 void TestConnection::writeInsideReadScope_data()
