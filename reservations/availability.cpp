@@ -49,8 +49,6 @@ namespace {
 
 // The viewport of the cards on the page.
 constexpr QRect kListRect{39, 180, 884, 380};
-// The notice line, under the commands.
-constexpr QRect kNoticeRect{39, 636, 884, 50};
 
 // Card colours, not selected and selected: the panel and its two labels.
 const QColor kPanel = forms::OleColor(palette::kCardPanel);
@@ -158,14 +156,10 @@ frm_Availability::frm_Availability()
                                     forms::MakeFont(QStringLiteral("Tahoma"), 11), forms::kColorWhite,
                                     Qt::AlignLeft | Qt::AlignVCenter);
 
-    lbl_Notice = page::MakeNoticeLine(this, kNoticeRect);
+    lbl_Notice = page::MakeNoticeLine(this);
     pic_TimeBar = new TimeBar(this, TimeBarHost{&GDATEFROM, &GDATETO, &BDATETOIS24, &BRESETOPENHOURS,
                                                 [this] { ShowResvHeader(); }, [this] { SetTimeFilter(false); },
-                                                [this](const std::exception *failure) {
-                                                    page::ShowNotice(lbl_Notice, failure ? ReadFailureNotice(
-                                                                                               1641, *failure)
-                                                                                         : QString());
-                                                }});
+                                                page::HoursReadNotice(lbl_Notice)});
     pic_TimeBar->move(7, 106);
 
     // The viewport, its frame and the canvas; the canvas's top is minus the

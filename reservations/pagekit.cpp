@@ -1,5 +1,6 @@
 #include "reservations/pagekit.h"
 
+#include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
@@ -35,9 +36,9 @@ forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, c
     return label;
 }
 
-forms::Label *MakeNoticeLine(QWidget *parent, const QRect &place)
+forms::Label *MakeNoticeLine(QWidget *parent)
 {
-    forms::Label *line = MakeLabel(parent, "lbl_Notice", place, forms::MakeFont(QStringLiteral("Tahoma"), 9),
+    forms::Label *line = MakeLabel(parent, "lbl_Notice", QRect(39, 636, 884, 50), forms::MakeFont(QStringLiteral("Tahoma"), 9),
                                    forms::kColorAccent, Qt::AlignLeft | Qt::AlignVCenter);
     line->setWordWrap(true);
     line->hide();
@@ -50,6 +51,13 @@ void ShowNotice(forms::Label *line, const QString &notice)
         return;
     line->SetCaption(notice);
     line->setVisible(!notice.isEmpty());
+}
+
+std::function<void(const std::exception *failure)> HoursReadNotice(forms::Label *line)
+{
+    return [line](const std::exception *failure) {
+        ShowNotice(line, failure ? ReadFailureNotice(1641, *failure) : QString());
+    };
 }
 
 forms::PushButton *MakeButton(QWidget *parent, const char *name, const QRect &place)

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 
 class QWidget;
 
@@ -31,11 +33,14 @@ QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const 
 // state, and "<picture>_active" as its active one.
 void SetCommandPictures(forms::PushButton *button, const char *picture);
 
-// The page's notice line: what the page could not read (ReadFailureNotice),
-// hidden while there is nothing to say.
-forms::Label *MakeNoticeLine(QWidget *parent, const QRect &place);
+// The page's notice line under its commands: what the page could not read
+// (ReadFailureNotice), hidden while there is nothing to say.
+forms::Label *MakeNoticeLine(QWidget *parent);
 // Shows the notice on the line, or hides the line for an empty one.
 void ShowNotice(forms::Label *line, const QString &notice);
+// What the page's time bar tells of its opening-hours read, on that line:
+// the failure's notice, or none once a read succeeded.
+std::function<void(const std::exception *failure)> HoursReadNotice(forms::Label *line);
 
 // The pages' header: the working date as a long date with the window, whose
 // end reads 24:00 when it ends at midnight.

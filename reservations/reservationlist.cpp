@@ -49,8 +49,6 @@ namespace {
 
 // The list in its frame on the page.
 constexpr QRect kListRect{39, 180, 884, 380};
-// The notice line, under the commands.
-constexpr QRect kNoticeRect{39, 636, 884, 50};
 
 // Key codes the list and its buttons send.
 constexpr short kKeyPageUp = 33;
@@ -181,14 +179,10 @@ frm_Reservations::frm_Reservations()
     pic_Search->setPixmap(forms::Pics::Get(QStringLiteral("pic_Search")));
     pic_Search->hide();
 
-    lbl_Notice = page::MakeNoticeLine(this, kNoticeRect);
+    lbl_Notice = page::MakeNoticeLine(this);
     pic_TimeBar = new TimeBar(this, TimeBarHost{&GDATEFROM, &GDATETO, &BDATETOIS24, &BRESETOPENHOURS,
                                                 [this] { ShowResvHeader(); }, [this] { SetTimeFilter(); },
-                                                [this](const std::exception *failure) {
-                                                    page::ShowNotice(lbl_Notice, failure ? ReadFailureNotice(
-                                                                                               1641, *failure)
-                                                                                         : QString());
-                                                }});
+                                                page::HoursReadNotice(lbl_Notice)});
     pic_TimeBar->move(7, 106);
 
     pic_Top = page::MakeStrip(this, "pic_Top", QRect(35, 176, 892, 4), frame);

@@ -179,12 +179,12 @@ void TimeBar::ShowOpenHours()
         *m_host.BRESETOPENHOURS = false;
     }
     const double date = G().SelectedDate;
-    // The day's reads under one lock (none when it can't be had: the reads
-    // below then say why).
+    // The day's reads under one lock, taken at the first of them: most
+    // refreshes (a drag of the window) are answered from memory.
     std::optional<db::ReadScope> read;
     try {
         if (const auto &connection = CurrentConnection())
-            read.emplace(*connection);
+            read.emplace(*connection, db::ReadScope::Writes::Refused, db::ReadScope::Lock::AtFirstRead);
     } catch (const std::exception &) {
     }
     QString name;

@@ -145,6 +145,14 @@ Spread SpreadOf(std::vector<double> samples)
     return s;
 }
 
+double MedianRatio(const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        ratios.push_back(a[i] / b[i]);
+    return SpreadOf(ratios).median;
+}
+
 void Result(const char *measure, int reservations, double programMs, double rawMs, const char *target,
             double ratio)
 {

@@ -109,15 +109,6 @@ Keys Sorted(Keys keys)
     return keys;
 }
 
-// The medians of the pairs' ratios a[i] / b[i].
-double MedianRatio(const std::vector<double> &a, const std::vector<double> &b)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        ratios.push_back(a[i] / b[i]);
-    return benchdb::SpreadOf(ratios).median;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -273,12 +264,12 @@ int main(int argc, char **argv)
         std::printf("    raw SQLite, the index as a list of keys        median %8.2f ms  p95 %8.2f ms\n", km.median,
                     km.p95);
         std::printf("    ratio of pairs to the faster raw form: page %.1f, recordset %.1f\n",
-                    MedianRatio(pageMs, rawMs), MedianRatio(setMs, rawMs));
+                    benchdb::MedianRatio(pageMs, rawMs), benchdb::MedianRatio(setMs, rawMs));
         const QByteArray suffix = QByteArray(k.name) + ", about " + QByteArray::number(found / runs) + " rows";
         benchdb::Result(("reservation search on the list page, " + suffix).constData(), reservations, pm.median,
-                        rm.median, k.target, MedianRatio(pageMs, rawMs));
+                        rm.median, k.target, benchdb::MedianRatio(pageMs, rawMs));
         benchdb::Result(("reservation search, the recordset the list opens, " + suffix).constData(), reservations,
-                        sm.median, rm.median, k.target, MedianRatio(setMs, rawMs));
+                        sm.median, rm.median, k.target, benchdb::MedianRatio(setMs, rawMs));
     }
 
     // The empty search: the page lists its window again and lets go of the

@@ -98,15 +98,6 @@ void Print(const char *name, const benchdb::Spread &ms, int taken, size_t count)
                 ms.p95, ms.max, taken, count);
 }
 
-// The median of the ratios of the pairs a[i] / b[i].
-double MedianRatio(const std::vector<double> &a, const std::vector<double> &b)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        ratios.push_back(a[i] / b[i]);
-    return benchdb::SpreadOf(ratios).median;
-}
-
 double Since(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -301,9 +292,9 @@ int main(int argc, char **argv)
                                        + (count == 1 ? " object, " : " objects, ") + title;
             const char *target = "at most 2x the faster raw form (or +0.1 ms under 0.1 ms)";
             benchdb::Result((measure + ", against one statement").constData(), reservations, pm.median, am.median,
-                            target, MedianRatio(programMs, oneMs));
+                            target, benchdb::MedianRatio(programMs, oneMs));
             benchdb::Result((measure + ", against a probe per period").constData(), reservations, pm.median,
-                            bm.median, target, MedianRatio(programMs, probeMs));
+                            bm.median, target, benchdb::MedianRatio(programMs, probeMs));
         }
         sqlite3_finalize(oneSt);
         sqlite3_finalize(probeSt);

@@ -87,7 +87,8 @@ private:
 
 // While it lives, the program's connection reads under one lock (taken at
 // the first read) until a write comes or the event loop first waits: for
-// work that runs without a pause, such as the main window's load. Beside
+// work that runs without a pause, such as the start's steps and the main
+// window's load. Beside
 // another workstation that commits back to back each lock taken waits for a
 // gap; and no save of another workstation ever waits for a box or for
 // input, since those wait in the event loop.

@@ -150,7 +150,7 @@ void EnsureOpenHourRows(OnFailure onFailure)
     Handle(onFailure, [] {
         // Counted so that a failure raises: a count that can't be read is no
         // reason to replace the rows.
-        const auto rs = RequireConnection()->OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_OpenHours"));
+        const auto rs = OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_OpenHours"));
         if (rs->Field(0).toInteger() == 7)
             return;
         QStringList statements{QStringLiteral("DELETE FROM tbl_OpenHours")};
@@ -197,7 +197,7 @@ void TranslateDeliveredGuestInfo(OnFailure onFailure)
             const QString where = QStringLiteral(" WHERE PrefID=%1 AND PrefText IN (%2)")
                                       .arg(prefID)
                                       .arg(delivered.join(QStringLiteral(", ")));
-            if (!RequireConnection()->OpenRecordset(QStringLiteral("SELECT PrefID FROM tbl_Prefs") + where)->EOF_())
+            if (!OpenRecordset(QStringLiteral("SELECT PrefID FROM tbl_Prefs") + where)->EOF_())
                 statements << QStringLiteral("UPDATE tbl_Prefs SET PrefText=") + db::SqlText(text) + where;
         }
         read.reset();

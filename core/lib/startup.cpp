@@ -177,9 +177,12 @@ int RunInitSteps(bool starting)
     // A start's steps read under one lock: beside another workstation that
     // saves non-stop each lock taken waits for a gap between its commits.
     // A step that writes ends it; no message is shown while it is held.
-    std::optional<db::ReadScope> reads;
-    if (starting && G().DbConnection)
-        reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead);
+    std::optional<ReadsUntilWait> reads;
+    const auto readUnderOneLock = [&reads, starting] {
+        if (starting)
+            reads.emplace();
+    };
+    readUnderOneLock();
     for (const InitStep &step : kInitSteps) {
         if (s_stepObserver)
             s_stepObserver(QString::fromLatin1(step.name));
@@ -205,8 +208,7 @@ int RunInitSteps(bool starting)
                 ReportError(GetText(30), dbError->description());
             else
                 qWarning("Start-up step %s failed: %s", step.name, e.what());
-            if (starting && G().DbConnection)
-                reads.emplace(*G().DbConnection, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead);
+            readUnderOneLock();
         }
     }
     return StartupOK;

@@ -56,6 +56,25 @@ void Work(UpkeepJob job, bool quietMoment, const UpkeepProgress &progress)
     }
 }
 
+// Runs work on the current connection without waiting for another
+// program's lock: a statement that meets one fails at once as busy.
+void WithoutWaiting(const std::function<void()> &work)
+{
+    const std::shared_ptr<db::Connection> connection = CurrentConnection();
+    if (!connection) {
+        work();
+        return;
+    }
+    struct Restore
+    {
+        db::Connection &connection;
+        int timeout;
+        ~Restore() { connection.SetBusyTimeout(timeout); }
+    } restore{*connection, connection->BusyTimeout()};
+    connection->SetBusyTimeout(0);
+    work();
+}
+
 bool Try(UpkeepJob job, bool quietMoment, const UpkeepProgress &progress = {})
 {
     bool done = false;
@@ -97,23 +116,6 @@ bool RunUpkeep()
 void ResetUpkeep()
 {
     s_due.fill(false);
-}
-
-void WithoutWaiting(const std::function<void()> &work)
-{
-    const std::shared_ptr<db::Connection> connection = CurrentConnection();
-    if (!connection) {
-        work();
-        return;
-    }
-    struct Restore
-    {
-        db::Connection &connection;
-        int timeout;
-        ~Restore() { connection.SetBusyTimeout(timeout); }
-    } restore{*connection, connection->BusyTimeout()};
-    connection->SetBusyTimeout(0);
-    work();
 }
 
 } // namespace vlt

@@ -33,8 +33,4 @@ bool RunUpkeep();
 // Nothing is due (a test's fresh start).
 void ResetUpkeep();
 
-// Runs work on the current connection without waiting for another
-// program's lock: a statement that meets one fails at once as busy.
-void WithoutWaiting(const std::function<void()> &work);
-
 } // namespace vlt

@@ -334,7 +334,7 @@ void frm_Main::Form_Load()
     const bool stored = g.HideWizard;
     g.HideWizard = true;
     if (!stored)
-        Contained("wizard flag", [] { TryUpkeep(UpkeepJob::WizardFlag); });
+        TryUpkeep(UpkeepJob::WizardFlag);
     btn_Settings->setVisible(!g.UseUserManagement);
     new IdleUpkeep(this);
 }

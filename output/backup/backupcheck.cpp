@@ -58,18 +58,6 @@ QString Correction(const QString &table)
     return GetText(TextRewrittenAtStart);
 }
 
-// The start of a value as the message shows it: on one line, a NUL as its symbol.
-QString Excerpt(QString text)
-{
-    text.replace(QChar(0), QChar(0x2400));
-    for (QChar &c : text)
-        if (c == u'\r' || c == u'\n')
-            c = u' ';
-    if (text.size() > kExcerptLength)
-        text = text.left(kExcerptLength) + QStringLiteral("...");
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 } // namespace
 
 struct BackupCheck::State
@@ -111,7 +99,7 @@ struct BackupCheck::State
             reason = GetText(TextNoNumber);
         const QString value = names[item].startsWith(QLatin1String("str")) ? UnescapeQuotes(values[size_t(item)])
                                                                            : values[size_t(item)];
-        throw BackupError(GetText(TextValueRefused, table, KeyOf(values), column, Excerpt(value)) + QLatin1Char(' ')
+        throw BackupError(GetText(TextValueRefused, table, KeyOf(values), column, QuotedExcerpt(value)) + QLatin1Char(' ')
                               + reason + QStringLiteral("\n\n") + Correction(table),
                           detail);
     }

@@ -3,6 +3,7 @@
 #include "output/backup/backupcheck.h"
 
 #include "core/lib/errorseam.h"
+#include "core/lib/shutdowncopy.h"
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
@@ -148,10 +149,9 @@ private:
 QString WriteFailureReason(int error, const QString &folder)
 {
     const QString shown = QDir::toNativeSeparators(folder);
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
+    if (IsNoRoom(error))
         return GetText(TextDiskFull, shown);
+    switch (error) {
     case EACCES:
     case EPERM:
     case EROFS:
@@ -471,12 +471,11 @@ bool WriteBackupFile(db::Connection &connection, const QString &path, QString *e
         if (!file.Commit())
             throw WriteFailed(file.Error(), file.errorString());
     } catch (const WriteFailed &e) {
-        file.Discard();
+        // The pending file goes with its object.
         if (error)
             *error = FileNotWritten(path, e.error(), e.detail()).Text(GetText(TextNoBackupSaved));
         return false;
     } catch (const BackupError &e) {
-        file.Discard();
         if (error)
             *error = e.Text(GetText(TextNoBackupSaved));
         return false;

@@ -33,6 +33,10 @@ constexpr int TextFileChanged = 1453;    // @1 file
 
 constexpr qsizetype kExcerptLength = 60;
 
+// The start of a value as a message shows it, quoted: on one line, a NUL as
+// its symbol, cut after kExcerptLength characters.
+QString QuotedExcerpt(QString text);
+
 // Where a record of a table goes (see restore.h).
 enum class Target { NewRow, ByKey, SettingsRow, ByDate };
 

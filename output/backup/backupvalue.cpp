@@ -46,6 +46,17 @@ bool ReadsHere(const QString &text, int adoType);
 
 namespace restoring {
 
+QString QuotedExcerpt(QString text)
+{
+    text.replace(QChar(0), QChar(0x2400));
+    for (QChar &c : text)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    if (text.size() > kExcerptLength)
+        text = text.left(kExcerptLength) + QStringLiteral("...");
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 BackupError UnreadableValue(const Item &item, int record, const QString &table, const QString &column,
                             const QString &text, int adoType, const QString &detail)
 {

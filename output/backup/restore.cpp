@@ -335,11 +335,7 @@ void BackupPass::CheckAll(const BackupContent &content, bool allReferences)
 QString BackupPass::Where(const ItemStream &in, const Item &item, int text,
                           const std::optional<QString> &table)
 {
-    QString excerpt = in.Text(item);
-    excerpt.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (excerpt.size() > kExcerptLength)
-        excerpt = excerpt.left(kExcerptLength) + QStringLiteral("...");
-    const QString quoted = QLatin1Char('"') + excerpt + QLatin1Char('"');
+    const QString quoted = QuotedExcerpt(in.Text(item));
     const QString number = QString::number(item.number);
     const QString line = QString::number(item.line);
     return table ? GetText(text, number, line, *table, quoted) : GetText(text, number, line, quoted);

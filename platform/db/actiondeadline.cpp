@@ -66,12 +66,6 @@ qint64 ActionDeadline::RemainingMs()
     return left <= 0 ? 0 : left / 1000;
 }
 
-void ActionDeadline::NoteWait(qint64 milliseconds)
-{
-    if (t_action.depth > 0)
-        t_action.waitedUs += milliseconds * 1000;
-}
-
 bool ActionDeadline::Wait(int milliseconds)
 {
     return WaitMicroseconds(qint64(milliseconds) * 1000);
@@ -82,8 +76,8 @@ bool ActionDeadline::WaitMicroseconds(qint64 microseconds)
     const qint64 leftMs = RemainingMs();
     if (leftMs == 0)
         return false;
-    const qint64 leftUs = qint64(s_boundMs) * 1000 - t_action.waitedUs;
-    const qint64 pause = leftMs < 0 ? microseconds : std::min<qint64>(microseconds, leftUs);
+    const qint64 pause =
+        leftMs < 0 ? microseconds : std::min<qint64>(microseconds, qint64(s_boundMs) * 1000 - t_action.waitedUs);
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::microseconds(pause));
     const auto slept = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);

@@ -38,8 +38,6 @@ public:
     static bool Active();
     // How many milliseconds the open action may still wait; -1 when none is open.
     static qint64 RemainingMs();
-    // Counts a wait of the open action (the busy handler and other lock waits).
-    static void NoteWait(qint64 milliseconds);
     // Sleeps for another program's lock: milliseconds, or what the open
     // action may still wait if that is less, counted by the clock (on a busy
     // machine a sleep lasts longer than asked). False, without sleeping, when

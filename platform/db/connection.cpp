@@ -397,12 +397,7 @@ int PreparedStatement::Execute(const std::vector<Variant> &values)
     m_connection->RefuseWriteWhileReading(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    const int marks = sqlite3_bind_parameter_count(st);
-    if (int(values.size()) != marks)
-        throw DbError(SQLITE_RANGE,
-                      QStringLiteral("The statement takes %1 values, not %2.").arg(marks).arg(values.size()));
-    for (int i = 0; i < marks; ++i)
-        BindVariant(st, i + 1, values[size_t(i)]);
+    BindValues(st, values);
     const sqlite3_int64 before = sqlite3_total_changes64(db);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -445,17 +440,7 @@ std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
     // under one lock: beside a writer that commits back to back, each lock
     // taken is a wait for a gap, and a start touches many tables.
     // Its first read (the schema's version) takes the lock.
-    const bool reading = BeginRead(false, false);
-    struct EndReading
-    {
-        Connection &c;
-        bool reading;
-        ~EndReading()
-        {
-            if (reading)
-                c.EndRead();
-        }
-    } end{*this, reading};
+    const ReadScope read(*this, ReadScope::Writes::Refused, ReadScope::Lock::AtFirstRead);
     // A table's columns and key; false when they can't be read (a view
     // whose tables are gone): its queries then run, and fail, on their own.
     const auto describe = [this](TableInfo *info) {

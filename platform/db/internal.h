@@ -119,6 +119,9 @@ struct TableInfo
 // Binds a value to a statement's mark param (from 1): Null and Empty as NULL,
 // flags as 1 and 0, dates and numbers as they are, texts as UTF-8.
 void BindVariant(sqlite3_stmt *st, int param, const Variant &v);
+// Binds one value to each of the statement's marks, in order; DbError
+// (SQLITE_RANGE) when their numbers differ.
+void BindValues(sqlite3_stmt *st, const std::vector<Variant> &values);
 
 // The double-quoted form of a name for SQL text.
 QByteArray QuotedName(const QString &name);

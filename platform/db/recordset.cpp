@@ -49,6 +49,16 @@ QString Describe(const Field &field)
 
 } // namespace
 
+void BindValues(sqlite3_stmt *st, const std::vector<Variant> &values)
+{
+    const int marks = sqlite3_bind_parameter_count(st);
+    if (int(values.size()) != marks)
+        throw DbError(SQLITE_RANGE,
+                      QStringLiteral("The statement takes %1 values, not %2.").arg(marks).arg(values.size()));
+    for (int i = 0; i < marks; ++i)
+        BindVariant(st, i + 1, values[size_t(i)]);
+}
+
 void BindVariant(sqlite3_stmt *st, int param, const Variant &v)
 {
     switch (v.type()) {
@@ -126,12 +136,7 @@ void Recordset::Read()
     const auto bind = [this, &tr](sqlite3_stmt *st) {
         if (m_values.empty())
             return BindLifted(st, tr);
-        if (sqlite3_bind_parameter_count(st) != int(m_values.size()))
-            throw DbError(SQLITE_RANGE, QStringLiteral("The statement takes %1 values, not %2.")
-                                            .arg(sqlite3_bind_parameter_count(st))
-                                            .arg(m_values.size()));
-        for (std::size_t i = 0; i < m_values.size(); ++i)
-            BindVariant(st, int(i) + 1, m_values[i]);
+        BindValues(st, m_values);
         return int(SQLITE_OK);
     };
 
