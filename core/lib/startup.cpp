@@ -10,6 +10,7 @@
 #include "core/lib/rules.h"
 #include "core/lib/searchindex.h"
 #include "core/lib/settings.h"
+#include "core/lib/shutdowncopy.h"
 #include "core/lib/texts.h"
 #include "core/lib/upkeep.h"
 #include "platform/base/oledate.h"
@@ -25,6 +26,7 @@
 #include <exception>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vlt {
 
@@ -99,43 +101,75 @@ enum class StepKind {
     Upkeep,
 };
 
+// One run of the initialisation: at a start or after a restore, and the
+// failures of its tidy steps, told once the language is loaded.
+struct InitRun
+{
+    bool starting = true;
+    std::vector<std::exception_ptr> untold;
+
+    // A tidy step's failure: another workstation's lock is no fault and
+    // only logged (the work waits for a later start or moment), as is what
+    // the database did not raise; the rest is told once the steps are done.
+    void Failed(const char *step, const std::exception_ptr &failure)
+    {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const db::DbError &e) {
+            if (!IsBusyError(e)) {
+                untold.push_back(failure);
+                return;
+            }
+            qWarning("Start-up step %s failed: %s", step, e.what());
+        } catch (const std::exception &e) {
+            qWarning("Start-up step %s failed: %s", step, e.what());
+        } catch (...) {
+            qWarning("Start-up step %s failed", step);
+        }
+    }
+};
+
 struct InitStep
 {
     const char *name;
     StepKind kind;
-    void (*run)();
+    void (*run)(InitRun &);
 };
 
 // The start-up initialisation, every step in its order.
 constexpr InitStep kInitSteps[] = {
-    {"closed days", StepKind::Tidy, [] { ResetClosedDayCaches(); }},
-    {"opening hours", StepKind::Tidy, [] { EnsureOpenHourRows(OnFailure::Raise); }},
-    {"language list", StepKind::Tidy, [] { WriteLanguageList(ListLanguages(), OnFailure::Raise); }},
+    {"closed days", StepKind::Tidy, [](InitRun &) { ResetClosedDayCaches(); }},
+    {"opening hours", StepKind::Tidy, [](InitRun &) { EnsureOpenHourRows(OnFailure::Raise); }},
+    {"language list", StepKind::Tidy, [](InitRun &) { WriteLanguageList(ListLanguages(), OnFailure::Raise); }},
     {"settings", StepKind::Needed,
-     [] {
+     [](InitRun &run) {
          // A value that is no number or flag keeps the rest of the row
          // unread, as the settings editor never writes one; only a row that
-         // can't be read at all stops the start.
+         // can't be read at all stops the start. The override file's
+         // language, when it could not be stored, is told with the tidy
+         // steps' failures: the file stays for the next start.
          try {
-             LoadSettings();
+             if (std::exception_ptr notStored =
+                     LoadSettings(run.starting ? LanguageOverride::Apply : LanguageOverride::Drop))
+                 run.Failed("language choice", notStored);
          } catch (const db::DbError &) {
              throw;
          } catch (const std::exception &e) {
              qWarning("The settings row holds a value the program can't take: %s", e.what());
          }
      }},
-    {"default account", StepKind::Tidy, [] { EnsureDefaultAccount(); }},
+    {"default account", StepKind::Tidy, [](InitRun &) { EnsureDefaultAccount(); }},
     {"language file", StepKind::Needed,
-     [] {
+     [](InitRun &) {
          if (!FileExists(G().LanguageFilePath))
              throw NoLanguageFile();
      }},
-    {"current venue", StepKind::Tidy, SetCurrentVenue},
-    {"lookup rows", StepKind::Tidy, [] { WriteLookupRows(OnFailure::Raise); }},
-    {"guest information", StepKind::Upkeep, [] { TryUpkeep(UpkeepJob::GuestInformation); }},
-    {"length index", StepKind::Upkeep, [] { TryUpkeep(UpkeepJob::LengthIndex); }},
+    {"current venue", StepKind::Tidy, [](InitRun &) { SetCurrentVenue(); }},
+    {"lookup rows", StepKind::Tidy, [](InitRun &) { WriteLookupRows(OnFailure::Raise); }},
+    {"guest information", StepKind::Upkeep, [](InitRun &) { TryUpkeep(UpkeepJob::GuestInformation); }},
+    {"length index", StepKind::Upkeep, [](InitRun &) { TryUpkeep(UpkeepJob::LengthIndex); }},
     {"search index", StepKind::Upkeep,
-     [] {
+     [](InitRun &) {
          // Its window is shown without the start's read lock: another
          // workstation's save never waits for a window.
          UpkeepProgress progress;
@@ -149,29 +183,94 @@ constexpr InitStep kInitSteps[] = {
      }},
 };
 
+// What the user reads of a failed write of the initialisation, in the
+// loaded language: for lack of room on the disk what is wrong and what to
+// do, else the database's kind of error; the database's words always on the
+// detail line alone.
+void TellWriteFailure(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    if (!dbError) {
+        ReportError(GetText(30), QString::fromUtf8(e.what()));
+        return;
+    }
+    if (IsNoRoom(dbError->code(), true) && !GetText(1661).isEmpty()) {
+        ReportError(GetText(1660),
+                    GetText(1661, QDir::toNativeSeparators(G().DbPath), DetailLine(dbError->description())));
+        return;
+    }
+    ReportError(GetText(30), DatabaseErrorMessage(dbError->code(), dbError->description()));
+}
+
+// The tidy steps' failures, once: the first that lacked room on the disk
+// (every write then does), else the first of all.
+void TellUntold(const std::vector<std::exception_ptr> &untold)
+{
+    std::exception_ptr told;
+    for (const std::exception_ptr &failure : untold) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const db::DbError &e) {
+            if (IsNoRoom(e.code(), true)) {
+                told = failure;
+                break;
+            }
+        } catch (...) {
+        }
+        if (!told)
+            told = failure;
+    }
+    if (!told)
+        return;
+    try {
+        std::rethrow_exception(told);
+    } catch (const std::exception &e) {
+        TellWriteFailure(e);
+    }
+}
+
+// Why a read of the database failed, as the user reads it: another
+// workstation busy with it, or the database's kind of error.
+QString ReadFailureReason(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    if (IsBusyError(e) || !dbError)
+        return GetText(1663);
+    return GetText(DatabaseErrorText(dbError->code()));
+}
+
 // Tells the user why a start whose database opened can't go on: what it
 // needs could not be read. As for a failed open: the busy message while
-// another workstation holds the file, else the database's words.
-void TellUnreadable(const std::exception &e)
+// another workstation holds the file, else the database's words. After a
+// restore, that the restored data stays and the program ends so that the
+// previous data's settings don't apply.
+void TellUnreadable(const std::exception &e, bool starting)
 {
     const auto *dbError = dynamic_cast<const db::DbError *>(&e);
     const QString reason = dbError ? dbError->description() : QString::fromUtf8(e.what());
     const QString path = QDir::toNativeSeparators(G().DbPath);
-    const QString detail = GetText(1166, reason).isEmpty() ? reason : GetText(1166, reason);
+    const QString detail = DetailLine(reason);
     const bool busy = IsBusyError(e);
-    if (GetText(busy ? 1203 : 1206).isEmpty()) {
+    const int title = busy ? 1203 : 1206;
+    if (GetText(title).isEmpty()) {
         TellFatal(FatalBox::System, QStringLiteral("Datenbankfehler"),
                   QStringLiteral("Fehler beim \u00d6ffnen der Datenbank!\n\n") + reason);
         return;
     }
-    if (busy)
+    if (!starting)
+        TellFatal(FatalBox::System, GetText(title), GetText(1662, path, ReadFailureReason(e), detail));
+    else if (busy)
         TellFatal(FatalBox::System, GetText(1203), GetText(1212, path, detail));
     else
         TellFatal(FatalBox::System, GetText(1206), GetText(1211, path, detail));
 }
 
 // Runs the initialisation's steps; starting tells a start from a restore's
-// run. StartupOK, or the exit code of a start that can't go on (told).
+// run. StartupOK, or the exit code of a run that can't go on (told): a
+// missing language file, settings that can't be read. The tidy steps'
+// failures are told once, in the loaded language; one that met another
+// workstation's lock is no fault and not told (its work waits for a later
+// start or moment).
 int RunInitSteps(bool starting)
 {
     // A start's steps read under one lock: beside another workstation that
@@ -183,11 +282,13 @@ int RunInitSteps(bool starting)
             reads.emplace();
     };
     readUnderOneLock();
+    InitRun run;
+    run.starting = starting;
     for (const InitStep &step : kInitSteps) {
         if (s_stepObserver)
             s_stepObserver(QString::fromLatin1(step.name));
         try {
-            step.run();
+            step.run(run);
         } catch (const NoLanguageFile &) {
             reads.reset();
             TellFatal(FatalBox::ErrorDialog, QStringLiteral("Fehler"),
@@ -197,20 +298,24 @@ int RunInitSteps(bool starting)
             // Another workstation's lock may have come with this failure:
             // the next step reads anew.
             reads.reset();
-            if (step.kind == StepKind::Needed && starting) {
-                TellUnreadable(e);
+            if (step.kind == StepKind::Needed) {
+                // After a restore the previous data's settings are still in
+                // force until the program has ended: meanwhile nobody has the
+                // rights they may grant.
+                if (!starting) {
+                    G().UseUserManagement = true;
+                    G().CurrentUserType = 0;
+                    G().CurrentUserID = 0;
+                }
+                TellUnreadable(e, starting);
                 return ExitDatabaseError;
             }
-            // Another workstation's lock keeps a start's tidy step from its
-            // work, which waits for a later start or moment: no message.
-            const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-            if (dbError && !(starting && IsBusyError(e)))
-                ReportError(GetText(30), dbError->description());
-            else
-                qWarning("Start-up step %s failed: %s", step.name, e.what());
+            run.Failed(step.name, std::current_exception());
             readUnderOneLock();
         }
     }
+    reads.reset();
+    TellUntold(run.untold);
     return StartupOK;
 }
 
@@ -330,9 +435,9 @@ int RunStartSteps()
     return StartupOK;
 }
 
-bool InitApplication()
+int InitApplication()
 {
-    return RunInitSteps(false) != ExitLanguageMissing;
+    return RunInitSteps(false);
 }
 
 void ReadCurrentVenueAgain()

@@ -207,6 +207,66 @@ private slots:
         QVERIFY(forms::Get<frm_Reservations>().lbl_Notice->isHidden());
     }
 
+    // The one-time language file Data/Language.ini beside another
+    // workstation: a start refused (the file held alone before the settings
+    // were read) or one that could not store the language (another
+    // workstation's save in the middle) keeps the file, and the next start
+    // uses and stores that language; only then the file goes.
+    void languageFileKept_data()
+    {
+        QTest::addColumn<bool>("exclusive");
+        QTest::newRow("start refused") << true;
+        QTest::newRow("beside a save") << false;
+    }
+    void languageFileKept()
+    {
+        QFETCH(bool, exclusive);
+        const QString override = m_dir.filePath(QStringLiteral("Data/Language.ini"));
+        {
+            QFile file(override);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("English\r\n");
+        }
+        Start start;
+        {
+            std::unique_ptr<fixture::OtherWorkstation> other;
+            if (exclusive) {
+                // Between the open and the settings: the start's steps read
+                // under one lock, which ends first.
+                SetStartStepObserver([this](const QString &step) {
+                    if (step == QLatin1String("settings") && !m_other) {
+                        G().DbConnection->EndYieldingRead();
+                        m_other = db::Connection::Open(DbFile());
+                        m_other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+                    }
+                });
+            } else {
+                other = std::make_unique<fixture::OtherWorkstation>(DbFile(), false);
+            }
+            start = TimedStart();
+            Unlock();
+        }
+        QCOMPARE(start.result, int(exclusive ? ExitDatabaseError : StartupOK));
+        QCOMPARE(m_fatal.size(), exclusive ? 1 : 0);
+        // A store the lock refused is no fault of the user's: no box.
+        QVERIFY(m_dialogs->Asked().isEmpty());
+        if (!exclusive)
+            QCOMPARE(G().LanguageName, QStringLiteral("English"));
+        QVERIFY(QFile::exists(override));
+        auto conn = db::Connection::Open(DbFile());
+        QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT LanguageFile FROM tbl_Settings"))->Field(0).toText(),
+                 QStringLiteral("Deutsch"));
+        Quit();
+
+        QCOMPARE(TimedStart().result, int(StartupOK));
+        QCOMPARE(G().LanguageName, QStringLiteral("English"));
+        QVERIFY(!QFile::exists(override));
+        QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT LanguageFile FROM tbl_Settings"))->Field(0).toText(),
+                 QStringLiteral("English"));
+        conn->Execute(QStringLiteral("UPDATE tbl_Settings SET LanguageFile='Deutsch'"));
+        conn->Close();
+    }
+
     // On a file its last start brought up to date, the start's steps read
     // under one lock and the main window's load with its first page under
     // another: beside another workstation that saves non-stop each lock

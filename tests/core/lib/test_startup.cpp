@@ -136,7 +136,7 @@ private slots:
         const QString index = QStringLiteral(
             "SELECT Count(*) FROM sqlite_master WHERE type='index' AND name='ix_Reservations_Length'");
         QCOMPARE(Scalar(index), QStringLiteral("0"));
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QCOMPARE(Scalar(index), QStringLiteral("1"));
         QVERIFY(m_fatal.isEmpty());
     }
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("language/English.language")),
                             m_dir.filePath(QStringLiteral("language/O'Hara.language"))));
         fixture::UseDatabase(DbFile());
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Languages WHERE LanguageName='O''Hara'")),
                  QStringLiteral("1"));
         QCOMPARE(Scalar(QStringLiteral("SELECT Max(LanguageID) FROM tbl_Languages")), QStringLiteral("3"));
@@ -199,7 +199,7 @@ private slots:
         fixture::UseDatabase(DbFile());
         G().ClosedDays.insert(QStringLiteral("24.12.2026"), true);
         G().ClosedDayTexts.insert(QStringLiteral("24.12.2026"), QStringLiteral("Heiligabend"));
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QVERIFY(G().ClosedDays.isEmpty());
         QVERIFY(G().ClosedDayTexts.isEmpty());
     }
@@ -227,7 +227,7 @@ private slots:
                 "DELETE FROM tbl_Users; UPDATE tbl_Venues SET Active=1;"));
         fixture::UseDatabase(DbFile());
         fixture::Reports reports;
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QVERIFY(m_fatal.isEmpty());
         QCOMPARE(GetText(22), LanguageText(QStringLiteral("English"), 22));
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Users WHERE UserTypeFX=1")), QStringLiteral("1"));
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(Prepare(venues));
         fixture::UseDatabase(DbFile());
         G().CurrentVenueID = 9;
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QCOMPARE(G().CurrentVenueID, 0);
         QCOMPARE(G().CurrentVenueText, LanguageText(QStringLiteral("Deutsch"), text));
     }
@@ -268,7 +268,7 @@ private slots:
                 " Minutes INTEGER CHECK (Minutes < 0));"));
         fixture::UseDatabase(DbFile());
         fixture::Reports reports;
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QCOMPARE(reports.entries.size(), 1);
         QVERIFY(reports.entries[0].isError);
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_States WHERE StateText='before'")),
