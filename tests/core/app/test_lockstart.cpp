@@ -11,10 +11,13 @@
 #include "core/app/program.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/settings.h"
 #include "core/lib/startup.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
+#include "output/backup/backupfile.h"
+#include "output/ui/backupdialogs.h"
 #include "platform/base/progpath.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
@@ -57,6 +60,7 @@ class LockStartTest : public QObject
     std::unique_ptr<DialogSeam> m_dialogs;
     QList<QPair<QString, QString>> m_fatal;   // title, message
     int m_waits = 0;
+    QList<int> m_ended;   // the exit codes the program ended with
     std::shared_ptr<db::Connection> m_other;
     QString m_lockAt;
 
@@ -129,7 +133,7 @@ private slots:
         SetFatalMessageHandler([this](FatalBox, const QString &title, const QString &message) {
             m_fatal.append({title, message});
         });
-        SetProgramEndHandler([](int) {});
+        SetProgramEndHandler([this](int code) { m_ended.append(code); });
         m_dialogs = std::make_unique<DialogSeam>(DialogAnswer::OK);
         // The file has user management on.
         auto conn = db::Connection::Open(DbFile());
@@ -264,6 +268,57 @@ private slots:
         QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT LanguageFile FROM tbl_Settings"))->Field(0).toText(),
                  QStringLiteral("English"));
         conn->Execute(QStringLiteral("UPDATE tbl_Settings SET LanguageFile='Deutsch'"));
+        conn->Close();
+    }
+
+    // A restore whose re-read of the restored file meets another
+    // workstation holding it alone: the restored data stays, the previous
+    // file's settings don't (user management, off before, is on as in the
+    // restored file), one message says so, and the program ends as a start
+    // that can't read its settings does. The next start reads them.
+    void restoreReReadUnderLock()
+    {
+        const QString backup = m_dir.filePath(QStringLiteral("Backup/with-user-management.bak"));
+        QVERIFY(QDir().mkpath(QFileInfo(backup).absolutePath()));
+        auto conn = db::Connection::Open(DbFile());
+        conn->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=1"));
+        QString error;
+        QVERIFY2(WriteBackupFile(*conn, backup, &error), qPrintable(error));
+        conn->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=0"));
+        conn->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (7, 'nicht in der Sicherung')"));
+        QCOMPARE(TimedStart().result, int(StartupOK));
+        QVERIFY(!G().UseUserManagement);
+        QVERIFY(MayChangeSettings());
+        frm_Main &main = forms::Get<frm_Main>();
+
+        m_lockAt = QStringLiteral("settings");
+        LockAtStep();
+        m_ended.clear();
+        m_fatal.clear();
+        const qsizetype asked = m_dialogs->Asked().size();
+        QVERIFY(!RestoreDatabase(backup, &main));
+        // One message, none of the tidy steps' boxes, no "restored".
+        QCOMPARE(m_fatal.size(), 1);
+        QCOMPARE(m_fatal[0].first, GetText(1203));
+        const QString told = GetText(1662, QDir::toNativeSeparators(G().DbPath), GetText(1663), QStringLiteral("\x01"))
+                                 .section(QLatin1Char('\x01'), 0, 0);
+        QVERIFY2(m_fatal[0].second.startsWith(told), qPrintable(m_fatal[0].second));
+        QVERIFY(m_fatal[0].second.section(QStringLiteral("\n\n"), -1).contains(QStringLiteral("database is locked")));
+        QCOMPARE(m_dialogs->Asked().size(), asked);
+        QCOMPARE(m_ended, QList<int>{int(ExitDatabaseError)});
+        QVERIFY(!main.isVisible());
+        QVERIFY(!G().DbConnection || !G().DbConnection->IsOpen());
+        // Until the end no right of the previous file's settings is left.
+        QVERIFY(G().UseUserManagement);
+        QVERIFY(!MayChangeSettings());
+        Unlock();
+        Quit();
+
+        // The restored data stayed; the next start reads its settings.
+        QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_Groups WHERE GroupID=7"))->Field(0).toText(),
+                 QStringLiteral("0"));
+        QCOMPARE(TimedStart().result, int(StartupOK));
+        QVERIFY(G().UseUserManagement);
         conn->Close();
     }
 

@@ -9,6 +9,7 @@
 #include "core/lib/accounts.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/reportfixture.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/startup.h"
 #include "core/lib/texts.h"
@@ -17,6 +18,8 @@
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/base/filefixture.h"
+#include "platform/base/smalldisk.h"
 
 #include <QElapsedTimer>
 
@@ -57,6 +60,7 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 
+    bool m_ownMounts = false;
     QTemporaryDir m_dir;
     QList<Fatal> m_fatal;
     QList<QStringList> m_started;
@@ -65,6 +69,9 @@ class TestStartup : public QObject
 
     // Runs SQL on the database file before the program opens it.
     bool Prepare(const QByteArray &sql) { return fixture::RunSql(DbFile(), sql); }
+
+public:
+    explicit TestStartup(bool ownMounts) : m_ownMounts(ownMounts) {}
 
 private slots:
     void init()
@@ -358,6 +365,72 @@ private slots:
         QCOMPARE(G().CurrentVenueText, GetText(2));
     }
 
+    // The first start of a file on a full disk, in the user's language: the
+    // language the settings choose, or the one the override file names (whose
+    // store the full disk refuses too, so the file stays). One message says
+    // what is wrong and what the user can do; the database's own words stand
+    // on the detail line alone. With room made, the next start stores the
+    // language and tells nothing.
+    void firstStartOnFullDisk_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("override");
+        QTest::newRow("Deutsch") << "Deutsch" << false;
+        QTest::newRow("English, chosen at installation") << "English" << true;
+    }
+    void firstStartOnFullDisk()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, override);
+        if (!m_ownMounts)
+            QSKIP("The system lets this test have no disk of its own.");
+        const QString data = m_dir.filePath(QStringLiteral("Data"));
+        QByteArray file;
+        {
+            QFile db(DbFile());
+            QVERIFY(db.open(QIODevice::ReadOnly));
+            file = db.readAll();
+        }
+        QVERIFY(fixture::MountSmallDisk(data, 16 << 20));
+        const auto unmount = qScopeGuard([&data] { fixture::UnmountSmallDisk(data); });
+        QVERIFY(fixture::WriteFile(DbFile(), file));
+        const QString languageFile = m_dir.filePath(QStringLiteral("Data/Language.ini"));
+        if (override)
+            QVERIFY(fixture::WriteFile(languageFile, language.toUtf8() + "\r\n"));
+        QVERIFY(fixture::ResizeSmallDisk(data, fixture::SmallDiskUsed(data)));
+
+        fixture::Reports reports;
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        QVERIFY(m_fatal.isEmpty());
+        QCOMPARE(G().LanguageName, language);
+        QCOMPARE(reports.entries.size(), 1);
+        const auto &told = reports.entries[0];
+        QVERIFY(told.isError);
+        QCOMPARE(told.title, LanguageText(language, 1660));
+        const QString detail = LanguageText(language, 1166).replace(QStringLiteral("@1"),
+                                                                     QStringLiteral("database or disk is full"));
+        const QString path = QDir::toNativeSeparators(G().DbPath);
+        QCOMPARE(told.message, LanguageText(language, 1661)
+                                   .replace(QStringLiteral("@1"), path)
+                                   .replace(QStringLiteral("@2"), detail)
+                                   .replace(QStringLiteral("/n"), QStringLiteral("\r\n")));
+        QCOMPARE(told.message.count(QStringLiteral("disk is full")), 1);
+        QCOMPARE(QFile::exists(languageFile), override);
+        fixture::CloseDatabase();
+        ReleaseDatabaseLock();
+
+        QVERIFY(fixture::ResizeSmallDisk(data, 16 << 20));
+        fixture::Reports again;
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        QVERIFY(again.entries.isEmpty());
+        QCOMPARE(G().LanguageName, language);
+        QCOMPARE(Scalar(QStringLiteral("SELECT LanguageFile FROM tbl_Settings")), language);
+        QVERIFY(!QFile::exists(languageFile));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Languages")), QStringLiteral("2"));
+        fixture::CloseDatabase();
+        ReleaseDatabaseLock();
+    }
+
     // A start on a file the last start brought up to date writes nothing:
     // it needs no write lock another workstation may hold.
     void startWritesNothingUnchanged()
@@ -424,5 +497,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartup)
+int main(int argc, char *argv[])
+{
+    // While the process has one thread.
+    const bool ownMounts = fixture::EnterOwnMounts();
+    QCoreApplication app(argc, argv);
+    TestStartup test(ownMounts);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_startup.moc"
