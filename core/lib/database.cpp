@@ -337,6 +337,13 @@ bool OpenDatabase()
     GlobalState &g = G();
     g.DbPath = NextStartDatabasePath();
     if (!PathTaken(g.DbPath)) {
+        // A folder that can't be entered hides the database: its rights are
+        // the cause, not a missing installation.
+        if (const QString folder = FolderNotEntered(g.DbPath); !folder.isEmpty()) {
+            LoadStartLanguage();
+            ReportOpenFailure(1206, 1211, g.DbPath, GetText(1664, QDir::toNativeSeparators(folder)));
+            return false;
+        }
         ReportError(QStringLiteral("Datenbank nicht gefunden"),
                     QStringLiteral("Die Datenbank 'data.mdb' konnte nicht gefunden werden!\n\n"
                                    "Bitte Installieren Sie vorlanta erneut."));

@@ -29,6 +29,9 @@ namespace vlt {
 // reported through ReportError with the fixed start-up texts and gives false:
 // the caller then ends the program.
 //
+// A folder on the way that this user may not enter is named as the cause,
+// in the language of the system, not as a missing database.
+//
 // The open also checks that the file is a database of this program: not
 // empty, and holding every table, column and saved query of the delivered
 // schema. A file that isn't, or that another workstation holds locked beyond

@@ -413,10 +413,12 @@ int RunStartSteps()
     SetReportHandler(previous);
     if (!opened) {
         TellFatal(FatalBox::System, title, message);
-        // Missing only when nothing at all is there: a folder or a link in a
-        // circle is a database path that can't be opened.
+        // Missing only when nothing at all is there: a folder, a link in a
+        // circle, or a folder on the way that can't be entered is a database
+        // path that can't be opened.
         const QFileInfo at(g.DbPath);
-        return at.exists() || at.isSymLink() ? ExitDatabaseError : ExitDatabaseMissing;
+        return at.exists() || at.isSymLink() || !FolderNotEntered(g.DbPath).isEmpty() ? ExitDatabaseError
+                                                                                      : ExitDatabaseMissing;
     }
 
     const int init = RunInitSteps(true);
