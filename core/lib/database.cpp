@@ -455,6 +455,20 @@ ReadsUntilWait::~ReadsUntilWait()
     QObject::disconnect(m_waits);
 }
 
+NoWaitForLocks::NoWaitForLocks() : m_connection(CurrentConnection())
+{
+    if (!m_connection)
+        return;
+    m_timeout = m_connection->BusyTimeout();
+    m_connection->SetBusyTimeout(0);
+}
+
+NoWaitForLocks::~NoWaitForLocks()
+{
+    if (m_connection)
+        m_connection->SetBusyTimeout(m_timeout);
+}
+
 void SetDatabaseWaitObserver(std::function<void()> observer)
 {
     s_waitObserver = std::move(observer);

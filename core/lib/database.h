@@ -108,6 +108,23 @@ private:
     QMetaObject::Connection m_waits;
 };
 
+// While it lives, the statements of the current connection (CurrentConnection)
+// don't wait for another workstation's lock: one that meets it fails at once
+// as busy. For reads whose failure only leaves something unshown for now
+// (read again later), so that nothing the user waits for waits behind them.
+class NoWaitForLocks
+{
+public:
+    NoWaitForLocks();
+    ~NoWaitForLocks();
+    NoWaitForLocks(const NoWaitForLocks &) = delete;
+    NoWaitForLocks &operator=(const NoWaitForLocks &) = delete;
+
+private:
+    std::shared_ptr<db::Connection> m_connection;
+    int m_timeout = 0;
+};
+
 // Rows of a table; 0 when the query fails or the name is no plain table name.
 int CountRecords(const QString &table);
 
