@@ -557,7 +557,7 @@ RecordsetPtr OpenRecordset(const QString &sql, std::vector<Variant> values)
     return RequireConnection()->OpenRecordset(sql, std::move(values));
 }
 
-RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field)
+RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field, std::exception_ptr *failure)
 {
     try {
         if (!sql.contains(AndMarker, Qt::CaseInsensitive)) {
@@ -578,6 +578,8 @@ RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field)
         rs->RecordCount();
         return rs;
     } catch (const std::exception &) {
+        if (failure)
+            *failure = std::current_exception();
         return nullptr;
     }
 }

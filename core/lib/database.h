@@ -138,8 +138,10 @@ RecordsetPtr OpenRecordset(const QString &sql, std::vector<Variant> values);
 // For a text with the marker "@@AND@@" (any letter case): the rows with every
 // marker replaced by "AND", or, when that gives no row, with "OR". With a
 // field name the AND rows count only when that field of their first row is
-// not Null. Any failure gives nullptr, never a closed recordset.
-RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QString());
+// not Null. Any failure gives nullptr, never a closed recordset, and its
+// error in *failure when that is given (for a notice that says why).
+RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QString(),
+                                std::exception_ptr *failure = nullptr);
 
 // The words of a search text as every search compares them: a text with a
 // backslash is one word, taken whole and untrimmed (whole); any other is
