@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -106,7 +107,7 @@ enum class StepKind {
 struct InitRun
 {
     bool starting = true;
-    std::vector<std::exception_ptr> untold;
+    std::vector<db::DbError> untold;
 
     // A tidy step's failure: another workstation's lock is no fault and
     // only logged (the work waits for a later start or moment), as is what
@@ -117,7 +118,7 @@ struct InitRun
             std::rethrow_exception(failure);
         } catch (const db::DbError &e) {
             if (!IsBusyError(e)) {
-                untold.push_back(failure);
+                untold.push_back(e);
                 return;
             }
             qWarning("Start-up step %s failed: %s", step, e.what());
@@ -183,50 +184,22 @@ constexpr InitStep kInitSteps[] = {
      }},
 };
 
-// What the user reads of a failed write of the initialisation, in the
-// loaded language: for lack of room on the disk what is wrong and what to
-// do, else the database's kind of error; the database's words always on the
-// detail line alone.
-void TellWriteFailure(const std::exception &e)
+// The tidy steps' failures, once, in the loaded language: the first that
+// found no room on the disk (every write then does), with what the user can
+// do, else the first of all as the database's kind of error; the database's
+// words always on the detail line alone.
+void TellUntold(const std::vector<db::DbError> &untold)
 {
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    if (!dbError) {
-        ReportError(GetText(30), QString::fromUtf8(e.what()));
+    if (untold.empty())
         return;
-    }
-    if (IsNoRoom(dbError->code(), true) && !GetText(1661).isEmpty()) {
+    const auto noRoom = std::find_if(untold.begin(), untold.end(),
+                                     [](const db::DbError &e) { return IsNoRoom(e.code(), true); });
+    if (noRoom != untold.end() && !GetText(1661).isEmpty()) {
         ReportError(GetText(1660),
-                    GetText(1661, QDir::toNativeSeparators(G().DbPath), DetailLine(dbError->description())));
+                    GetText(1661, QDir::toNativeSeparators(G().DbPath), DetailLine(noRoom->description())));
         return;
     }
-    ReportError(GetText(30), DatabaseErrorMessage(dbError->code(), dbError->description()));
-}
-
-// The tidy steps' failures, once: the first that lacked room on the disk
-// (every write then does), else the first of all.
-void TellUntold(const std::vector<std::exception_ptr> &untold)
-{
-    std::exception_ptr told;
-    for (const std::exception_ptr &failure : untold) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const db::DbError &e) {
-            if (IsNoRoom(e.code(), true)) {
-                told = failure;
-                break;
-            }
-        } catch (...) {
-        }
-        if (!told)
-            told = failure;
-    }
-    if (!told)
-        return;
-    try {
-        std::rethrow_exception(told);
-    } catch (const std::exception &e) {
-        TellWriteFailure(e);
-    }
+    ReportError(GetText(30), DatabaseErrorMessage(untold.front().code(), untold.front().description()));
 }
 
 // Why a read of the database failed, as the user reads it: another
