@@ -23,6 +23,11 @@
 
 #include <QElapsedTimer>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
+
 #include <memory>
 
 using namespace vlt;
@@ -429,6 +434,45 @@ private slots:
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Languages")), QStringLiteral("2"));
         fixture::CloseDatabase();
         ReleaseDatabaseLock();
+    }
+
+    // A disk so full that not even an empty file finds room (its inodes
+    // used up): the open can't make the program's lock file, or its check
+    // that the folder takes files fails. The start ends, saying that the
+    // disk has no room and what to do, never that it lacks rights.
+    void startWithoutRoomForAFile_data()
+    {
+        QTest::addColumn<bool>("lockFileThere");
+        QTest::newRow("first start") << false;
+        QTest::newRow("lock file there") << true;
+    }
+    void startWithoutRoomForAFile()
+    {
+        QFETCH(bool, lockFileThere);
+        if (!m_ownMounts)
+            QSKIP("The system lets this test have no disk of its own.");
+        const QString data = m_dir.filePath(QStringLiteral("Data"));
+        QByteArray file;
+        {
+            QFile db(DbFile());
+            QVERIFY(db.open(QIODevice::ReadOnly));
+            file = db.readAll();
+        }
+        QVERIFY(::mount("smalldisk", QFile::encodeName(data).constData(), "tmpfs", 0, "size=16m,nr_inodes=64") == 0);
+        const auto unmount = qScopeGuard([&data] { fixture::UnmountSmallDisk(data); });
+        QVERIFY(fixture::WriteFile(DbFile(), file));
+        if (lockFileThere)
+            QVERIFY(fixture::WriteFile(DbFile() + QStringLiteral(".lock"), QByteArray()));
+        for (int i = 0; fixture::WriteFile(data + QStringLiteral("/fill-%1").arg(i), QByteArray()); ++i)
+            QVERIFY(i < 100);
+
+        QCOMPARE(RunStartSteps(), int(ExitDatabaseError));
+        QCOMPARE(m_fatal.size(), 1);
+        QCOMPARE(m_fatal[0].box, FatalBox::System);
+        QCOMPARE(m_fatal[0].title, GetText(1206));
+        const QString detail = GetText(1166, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QCOMPARE(m_fatal[0].message, GetText(1666, QDir::toNativeSeparators(DbFile()), detail));
+        QVERIFY(!G().DbConnection);
     }
 
     // A start on a file the last start brought up to date writes nothing:
