@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <exception>
@@ -130,26 +131,30 @@ struct InitRun
     }
 };
 
+// The run in progress, for its steps.
+InitRun *s_run = nullptr;
+
 struct InitStep
 {
     const char *name;
     StepKind kind;
-    void (*run)(InitRun &);
+    void (*run)();
 };
 
 // The start-up initialisation, every step in its order.
 constexpr InitStep kInitSteps[] = {
-    {"closed days", StepKind::Tidy, [](InitRun &) { ResetClosedDayCaches(); }},
-    {"opening hours", StepKind::Tidy, [](InitRun &) { EnsureOpenHourRows(OnFailure::Raise); }},
-    {"language list", StepKind::Tidy, [](InitRun &) { WriteLanguageList(ListLanguages(), OnFailure::Raise); }},
+    {"closed days", StepKind::Tidy, [] { ResetClosedDayCaches(); }},
+    {"opening hours", StepKind::Tidy, [] { EnsureOpenHourRows(OnFailure::Raise); }},
+    {"language list", StepKind::Tidy, [] { WriteLanguageList(ListLanguages(), OnFailure::Raise); }},
     {"settings", StepKind::Needed,
-     [](InitRun &run) {
+     [] {
          // A value that is no number or flag keeps the rest of the row
          // unread, as the settings editor never writes one; only a row that
          // can't be read at all stops the start. The override file's
          // language, when it could not be stored, is told with the tidy
          // steps' failures: the file stays for the next start.
          try {
+             InitRun &run = *s_run;
              if (std::exception_ptr notStored =
                      LoadSettings(run.starting ? LanguageOverride::Apply : LanguageOverride::Drop))
                  run.Failed("language choice", notStored);
@@ -159,18 +164,18 @@ constexpr InitStep kInitSteps[] = {
              qWarning("The settings row holds a value the program can't take: %s", e.what());
          }
      }},
-    {"default account", StepKind::Tidy, [](InitRun &) { EnsureDefaultAccount(); }},
+    {"default account", StepKind::Tidy, [] { EnsureDefaultAccount(); }},
     {"language file", StepKind::Needed,
-     [](InitRun &) {
+     [] {
          if (!FileExists(G().LanguageFilePath))
              throw NoLanguageFile();
      }},
-    {"current venue", StepKind::Tidy, [](InitRun &) { SetCurrentVenue(); }},
-    {"lookup rows", StepKind::Tidy, [](InitRun &) { WriteLookupRows(OnFailure::Raise); }},
-    {"guest information", StepKind::Upkeep, [](InitRun &) { TryUpkeep(UpkeepJob::GuestInformation); }},
-    {"length index", StepKind::Upkeep, [](InitRun &) { TryUpkeep(UpkeepJob::LengthIndex); }},
+    {"current venue", StepKind::Tidy, SetCurrentVenue},
+    {"lookup rows", StepKind::Tidy, [] { WriteLookupRows(OnFailure::Raise); }},
+    {"guest information", StepKind::Upkeep, [] { TryUpkeep(UpkeepJob::GuestInformation); }},
+    {"length index", StepKind::Upkeep, [] { TryUpkeep(UpkeepJob::LengthIndex); }},
     {"search index", StepKind::Upkeep,
-     [](InitRun &) {
+     [] {
          // Its window is shown without the start's read lock: another
          // workstation's save never waits for a window.
          UpkeepProgress progress;
@@ -257,11 +262,12 @@ int RunInitSteps(bool starting)
     readUnderOneLock();
     InitRun run;
     run.starting = starting;
+    const QScopedValueRollback<InitRun *> current(s_run, &run);
     for (const InitStep &step : kInitSteps) {
         if (s_stepObserver)
             s_stepObserver(QString::fromLatin1(step.name));
         try {
-            step.run(run);
+            step.run();
         } catch (const NoLanguageFile &) {
             reads.reset();
             TellFatal(FatalBox::ErrorDialog, QStringLiteral("Fehler"),
