@@ -122,4 +122,29 @@ inline QStringList DumpAll(vlt::db::Connection &conn)
     return all;
 }
 
+// The bytes of a backup file as a test writes them by hand.
+inline const QByteArray kBuild = "\"------------- vorlanta - Build 1.2.40\"\r\n";
+
+inline QByteArray Item(const QByteArray &text)
+{
+    return '"' + text + "\"\r\n";
+}
+
+// A block of a table with its records, each a list of field items.
+inline QByteArray Block(const QByteArray &table, const QList<QList<QByteArray>> &records)
+{
+    QByteArray bytes = kBuild + Item("Table=" + table) + Item("Recordcount=" + QByteArray::number(records.size()))
+                       + Item("Fields=" + QByteArray::number(records.isEmpty() ? 1 : records.first().size()));
+    for (const auto &record : records)
+        for (const QByteArray &field : record)
+            bytes += Item(field);
+    return bytes;
+}
+
+// The end item and the rule of hyphens.
+inline QByteArray End()
+{
+    return Item("End Of QZV") + Item(QByteArray(61, '-'));
+}
+
 } // namespace backupfixture

@@ -27,28 +27,10 @@ using namespace vlt;
 
 namespace {
 
-const QByteArray kBuild = "\"------------- vorlanta - Build 1.2.40\"\r\n";
-
-QByteArray Item(const QByteArray &text)
-{
-    return '"' + text + "\"\r\n";
-}
-
-// A block of a table with its records, each a list of field items.
-QByteArray Block(const QByteArray &table, const QList<QList<QByteArray>> &records)
-{
-    QByteArray bytes = kBuild + Item("Table=" + table) + Item("Recordcount=" + QByteArray::number(records.size()))
-                       + Item("Fields=" + QByteArray::number(records.isEmpty() ? 1 : records.first().size()));
-    for (const auto &record : records)
-        for (const QByteArray &field : record)
-            bytes += Item(field);
-    return bytes;
-}
-
-QByteArray End()
-{
-    return Item("End Of QZV") + Item(QByteArray(61, '-'));
-}
+using backupfixture::Block;
+using backupfixture::End;
+using backupfixture::Item;
+using backupfixture::kBuild;
 
 QByteArray Group(int id, const QByteArray &name)
 {
