@@ -220,6 +220,12 @@ struct ValueRefused
 // what is stored), for a backup's test of its values.
 bool AssignValue(db::Recordset &row, const ColumnPlan &column, const QString &fileText, bool hashPasswords = true);
 
+// Whether a value text of a column of that ADO type is in the file's own
+// form, which reads alike under every regional setting: a whole number for
+// whole-number columns and flags, a number with "." for the others, dates
+// as "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd" or "HH:mm:ss", any text for texts.
+bool InFixedForm(int adoType, QStringView text);
+
 // The refusal of a value that doesn't fit its column of that ADO type, in
 // the user's words: its item, line, table, column and value, or, for a date
 // or number that reads under another computer's regional settings, the

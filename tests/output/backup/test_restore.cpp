@@ -662,7 +662,10 @@ private slots:
         QTest::newRow("flag") << "1" << int(db::adBoolean) << "int 1";
         QTest::newRow("flag as word stays text") << "True" << int(db::adBoolean) << "text True";
         QTest::newRow("whole number with blanks stays text") << " 5" << int(db::adInteger) << "text  5";
-        QTest::newRow("fraction for a whole number stays text") << "1.5" << int(db::adInteger) << "text 1.5";
+        // The file's own form of a fraction, whatever the regional settings:
+        // the whole-number field rounds it.
+        QTest::newRow("fraction for a whole number") << "1.5" << int(db::adInteger) << "double 1.5";
+        QTest::newRow("locale fraction for a whole number stays text") << "1,5" << int(db::adInteger) << "text 1,5";
         QTest::newRow("too long stays text") << "1234567890123456789" << int(db::adBigInt)
                                              << "text 1234567890123456789";
         QTest::newRow("minus alone stays text") << "-" << int(db::adInteger) << "text -";
