@@ -466,7 +466,8 @@ QString RestoredMessage(const BackupContent &content)
     QString message = GetText(TextRestored);
     if (content.TwoWayCount() == 0)
         return message;
-    message += QStringLiteral("\n\n") + GetText(TextTwoReadings, QString::number(content.TwoWayCount()));
+    message += QStringLiteral("\n\n") + GetText(TextTwoReadings, QString::number(content.TwoWayCount()))
+               + QLatin1Char('\n');
     for (const TwoReadings &value : content.ReadTwoWays()) {
         // The readings part where the first character beyond ASCII stands:
         // a long comment shows that place, a few characters before it first.

@@ -306,7 +306,7 @@ private slots:
         QVERIFY(content.TwoWayCount() > beyondAscii);
         QCOMPARE(content.ReadTwoWays().size(), size_t(BackupContent::kMostNamed));
         const QStringList lines = RestoredMessage(content).split('\n');
-        QCOMPARE(lines.size(), 3 + BackupContent::kMostNamed + 1);
+        QCOMPARE(lines.size(), 4 + BackupContent::kMostNamed + 1);
         QCOMPARE(lines.last(), GetText(1703, QString::number(content.TwoWayCount() - BackupContent::kMostNamed)));
     }
 };

@@ -326,9 +326,10 @@ private slots:
         QCOMPARE(lines.value(1), QString());
         QVERIFY2(lines.value(2).startsWith("Die Datei hat keine Byte-Order-Markierung") && lines.value(2).contains(": 25."),
                  qPrintable(lines.value(2)));
-        QCOMPARE(lines.size(), 3 + 20 + 1);
+        QCOMPARE(lines.value(3), QString());
+        QCOMPARE(lines.size(), 4 + 20 + 1);
         for (int i = 0; i < 20; ++i)
-            QCOMPARE(lines.value(3 + i),
+            QCOMPARE(lines.value(4 + i),
                      QStringLiteral("Zeile %1, Tabelle tbl_Groups, Spalte GroupName: wiederhergestellt als \"%2\", in "
                                     "UTF-8 \"%3\"")
                          .arg(6 + 2 * i)

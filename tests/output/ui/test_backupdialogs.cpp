@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(seam.Asked().first().dialogType, 0);
         const QString asRestored = QString::fromUtf8("È˜tefan");
         QCOMPARE(seam.Asked().first().message,
-                 GetText(44) + "\n\n" + GetText(1700, "1") + "\n" + GetText(1701, "6", "tbl_Groups", "GroupName") + " "
+                 GetText(44) + "\n\n" + GetText(1700, "1") + "\n\n" + GetText(1701, "6", "tbl_Groups", "GroupName") + " "
                      + GetText(1702, '"' + asRestored + '"', QStringLiteral("\"Ștefan\"")));
         QCOMPARE(fixture::RowTexts("SELECT GroupName FROM tbl_Groups ORDER BY GroupID"),
                  (QStringList{asRestored, QStringLiteral("Müller")}));
