@@ -223,9 +223,15 @@ std::vector<Mailbox> EntryMailboxes(const QString &entry, QStringList *refused)
     QStringList words;
     bool bad = false;
     for (const QString &word : entry.split(u' ', Qt::SkipEmptyParts)) {
+        // An address as written among other words: <a@x.example>, (a@x.example).
+        QStringView bare(word);
+        while (!bare.isEmpty() && QStringView(u"<(\"'").contains(bare.front()))
+            bare = bare.mid(1);
+        while (!bare.isEmpty() && QStringView(u">)\"'.:").contains(bare.back()))
+            bare.chop(1);
         if (!word.contains(u'@')) {
             words << word;
-        } else if (const std::optional<QByteArray> address = AsciiAddress(word)) {
+        } else if (const std::optional<QByteArray> address = AsciiAddress(bare.toString())) {
             boxes.push_back({QString(), *address});
         } else {
             refused->append(word);

@@ -249,6 +249,7 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::newRow("Romanian") << QStringLiteral("Ștefan Țurcanu");
+        QTest::newRow("Romanian, small letters") << QStringLiteral("Ionuț Brașoveanu, Timișoara");
         QTest::newRow("Greek") << QStringLiteral("Γιώργος Παπαδόπουλος");
         QTest::newRow("Cyrillic") << QStringLiteral("Ольга Кузнецова");
         QTest::newRow("an arrow") << QStringLiteral("Tisch → Saal");

@@ -268,7 +268,7 @@ private slots:
         // Windows-1252 with one name a UTF-8 tool added: the older file's
         // rule holds for every item, and the user learns which one may be
         // meant otherwise, with both readings; never a refusal.
-        const QStringList oneUtf8Name{"Ștefan Țurcanu", "Σοφία Παπαδοπούλου", "Анна Иванова", "Tisch → Saal",
+        const QStringList oneUtf8Name{"Ștefan Țurcanu", "Ionuț Brașoveanu", "Σοφία Παπαδοπούλου", "Анна Иванова", "Tisch → Saal",
                                       "王小明", "Anna 🎉", "Seán", "O’Brien", "10 €"};
         for (const QString &name : oneUtf8Name) {
             QTest::newRow(qPrintable("Windows-1252 with " + name + " in UTF-8"))

@@ -123,6 +123,9 @@ private slots:
                                                   << QByteArray();
         QTest::newRow("a name without brackets") << "Anna Müller anna@example.de"
                                                  << Recipients{{"Anna Müller", "anna@example.de"}} << QByteArray();
+        QTest::newRow("an address in brackets among words") << "Anna <anna@example.de> (Büro)"
+                                                            << Recipients{{"Anna (Büro)", "anna@example.de"}}
+                                                            << QByteArray();
         QTest::newRow("two addresses in one entry") << "a@x.example b@x.example"
                                                     << Recipients{{"", "a@x.example"}, {"", "b@x.example"}}
                                                     << QByteArray();
