@@ -175,6 +175,15 @@ std::unique_ptr<DesktopHost> MakeXfceDesktopHost()
     return std::make_unique<XfceDesktopHost>();
 }
 
+XfceDesktopHost::XfceDesktopHost() : XfceDesktopHost(DesktopFolder(), QDir::cleanPath(QDir::homePath()))
+{
+}
+
+XfceDesktopHost::XfceDesktopHost(QString desktopFolder, QString homeFolder)
+    : m_desktopFolder(std::move(desktopFolder)), m_homeFolder(std::move(homeFolder))
+{
+}
+
 bool XfceDesktopHost::fail(int step, int errorNumber)
 {
     m_errorCode = QStringLiteral("%1 %2").arg(step).arg(errorNumber);
@@ -208,10 +217,10 @@ bool XfceDesktopHost::attach()
     }
     // Step 3: the icon file of this size.
     return attachFiles(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/xfce4/desktop"),
-                       size, DesktopFolder(), QDir::cleanPath(QDir::homePath()));
+                       size);
 }
 
-bool XfceDesktopHost::attachFiles(const QString &folder, QSize size, const QString &desktopFolder, const QString &homeFolder)
+bool XfceDesktopHost::attachFiles(const QString &folder, QSize size)
 {
     m_errorCode.clear();
     m_lastError.clear();
@@ -232,8 +241,6 @@ bool XfceDesktopHost::attachFiles(const QString &folder, QSize size, const QStri
     case XfceIconSource::Latest:
         break;
     }
-    m_desktopFolder = desktopFolder;
-    m_homeFolder = homeFolder;
     return true;
 }
 

@@ -26,13 +26,16 @@ namespace layvault {
 
 class XfceDesktopHost final : public DesktopHost {
 public:
-    XfceDesktopHost() = default;
+    // Icons named by the user's Desktop and home folders.
+    XfceDesktopHost();
+    // Icons named by these folders instead (tests of the file side).
+    XfceDesktopHost(QString desktopFolder, QString homeFolder);
 
     bool attach() override;
     // The part of attach that follows once the session is found: the icon
-    // files of size in folder, and the user's Desktop and home folders the
-    // icons are named by. Tests of the file side call it in attach's place.
-    bool attachFiles(const QString &folder, QSize size, const QString &desktopFolder, const QString &homeFolder);
+    // files of size in folder. Tests of the file side call it in attach's
+    // place.
+    bool attachFiles(const QString &folder, QSize size);
     QString errorCode() const override { return m_errorCode; }
     bool notLaidOut() const override { return m_notLaidOut; }
     bool open() override;
@@ -51,6 +54,7 @@ public:
     bool commit() override;
     QString failure() const override { return m_lastError; }
     QString displayName() const override { return QStringLiteral("Xfce"); }
+    // Known without attach: the import names icons by it too.
     QString layoutName(const QString &storedName) const override;
 
 private:
