@@ -78,6 +78,9 @@ private:
     bool m_open = false;
     // Moves since open: icon key -> (row, col).
     QHash<QString, QPair<int, int>> m_pending;
+    // The desktop started again by the last commit (0: none), and how.
+    qint64 m_restartedPid = 0;
+    QString m_startCommand;
 };
 
 // The layout name of the icon key: a path in desktopFolder relative to it,
