@@ -54,7 +54,6 @@ public:
     bool commit() override;
     QString failure() const override { return m_lastError; }
     QString displayName() const override { return QStringLiteral("Xfce"); }
-    // Known without attach: the import names icons by it too.
     QString layoutName(const QString &storedName) const override;
 
 private:
