@@ -170,7 +170,7 @@ for lang in de en; do
   export XDG_CONFIG_HOME="$work/config-import-$lang" LAYVAULT_FAKE_DESKTOP_FILE="$work/desktop-import.json"
   cp "$work/desktop.json" "$LAYVAULT_FAKE_DESKTOP_FILE"
   "$TOOL" /s
-  size=$(xdpyinfo | awk '/dimensions:/ { print $2; exit }')
+  size=$(xdpyinfo | awk '/dimensions:/ { d = $2 } END { print d }')
   printf 'Layvault Version 7.2.3\r\n[%s]%d trash:///\r\n' "$size" $((210 + (120 << 16))) >"$work/moved.lyv"
   (cd "$work" && "$OLDPWD/$DEMO" import) &
   pid=$!
