@@ -289,7 +289,8 @@ private:
 // The piece decoded as a GIF of its own: the decoder's canvas, or null.
 QImage DecodeCanvas(const QByteArray &head, QByteArrayView frame, qint64 budgetPixels)
 {
-    QByteArray piece = head + frame;
+    QByteArray piece = head;
+    piece.append(frame);
     QBuffer buffer(&piece);
     buffer.open(QIODevice::ReadOnly);
     const AllocationLimit limit(budgetPixels);
@@ -324,6 +325,24 @@ void UnloadAniGif(GifFrames &frames)
     frames.Members.resize(1);
 }
 
+namespace {
+
+// Before a load: member 0 alone, nothing filled or decoded; a file that is
+// read moves member 0 to 0, 0.
+void ClearFrames(GifFrames &frames, bool read)
+{
+    UnloadAniGif(frames);
+    frames.Filled = 0;
+    frames.Decodes = 0;
+    frames.DecodedPixels = 0;
+    if (read) {
+        frames.Members[0].Left = 0;
+        frames.Members[0].Top = 0;
+    }
+}
+
+} // namespace
+
 GifPlan PlanAniGif(const QByteArray &data)
 {
     const QList<qsizetype> markers = FindMarkers(data);
@@ -334,22 +353,23 @@ GifPlan PlanAniGif(const QByteArray &data)
 
 bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFrames &between)
 {
-    UnloadAniGif(frames);
-    frames.Filled = 0;
-    frames.Decodes = 0;
-    frames.DecodedPixels = 0;
-    if (data.size() > kMaxGifFileBytes)
-        return false;
-    frames.Members[0].Left = 0;
-    frames.Members[0].Top = 0;
     const QList<qsizetype> markers = FindMarkers(data);
-    if (!HasGifHead(data, markers))
-        return true;
-    const QByteArray head = data.left(markers.first() + 2);
-    const GifPlan plan = PlanPieces(data, head, CutPieces(data, markers));
+    if (data.size() <= kMaxGifFileBytes && HasGifHead(data, markers))
+        return LoadAniGifPlanned(data, PlanPieces(data, data.left(markers.first() + 2), CutPieces(data, markers)),
+                                 frames, between);
+    ClearFrames(frames, true);
+    return data.size() <= kMaxGifFileBytes;
+}
+
+bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &frames, const BetweenFrames &between)
+{
+    ClearFrames(frames, true);
     if (!plan.complete || plan.Pixels() > kMaxGifPixels)
         return false;
-
+    if (plan.frames.empty())
+        return true;
+    // The head is what stands before the first frame's bytes.
+    const QByteArray head = data.left(plan.frames.front().begin);
     qint64 decoded = 0;
     for (std::size_t k = 1; k <= plan.frames.size(); ++k) {
         if (k > 1 && between && !between())
@@ -357,13 +377,14 @@ bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFram
         if (k > std::size_t(kMaxFrames))
             return false;
         const GifFramePlan &piece = plan.frames[k - 1];
+        if (piece.begin < head.size() || piece.end > data.size() || piece.end - piece.begin < 5)
+            return false;
         if (k >= 2) {
             frames.Members.emplace_back();
             frames.Members.back().Left = piece.place.left;
             frames.Members.back().Top = piece.place.top;
         }
         GifFrame &member = frames.Members[k - 1];
-        // The frame holds its descriptor, so its control block's bytes are there.
         member.Delay = Word(data, piece.begin + 3) * 10;
         QImage canvas = DecodeCanvas(head, QByteArrayView(data.constData() + piece.begin, piece.end - piece.begin),
                                      kMaxGifPixels - decoded);
@@ -387,8 +408,7 @@ bool LoadAniGif(const QString &fileName, GifFrames &frames, const BetweenFrames 
 {
     QByteArray data;
     if (!ReadGifFile(fileName, data)) {
-        UnloadAniGif(frames);
-        frames.Filled = 0;
+        ClearFrames(frames, false);
         return false;
     }
     return LoadAniGifData(data, frames, between);

@@ -120,6 +120,11 @@ bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFram
 // How the file's frames will be decoded, from their blocks alone; nothing
 // is decoded.
 GifPlan PlanAniGif(const QByteArray &data);
+// LoadAniGifData on the file's plan: refused when the plan is incomplete or
+// above the bound; each decode is held to what is left of the bound and
+// ends the load when it makes more than the plan said.
+bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &frames,
+                       const BetweenFrames &between = {});
 // Drops the members 1 and up; member 0 stays.
 void UnloadAniGif(GifFrames &frames);
 // The number of frame markers in the file; 1 when it does not begin with

@@ -179,7 +179,7 @@ int main(int argc, char **argv)
     // An animation with a caption under it.
     QWidget *ani = place(QStringLiteral("btn_Animated"), 470, 130, 120, 120);
     ani->setProperty("TransparentColor", kKey);
-    ani->setProperty("AniPicture", QStringLiteral(VLT_SOURCE_DIR "/tests/controls/imagebutton/data/spin20.gif"));
+    ani->setProperty("AniPicture", QStringLiteral(VLT_SOURCE_DIR "/tests/controls/imagebutton/data/spin20-previous-interlaced.gif"));
     ani->setProperty("BackStyle", 0);
     for (const auto &[w, text] : {std::pair{rotated, QStringLiteral("Rotated")}, std::pair{smooth, QStringLiteral("Smooth")},
                                   std::pair{both, QStringLiteral("Both")}}) {

@@ -653,6 +653,47 @@ private slots:
         QVERIFY2(compared > 10000, qPrintable(QString::number(compared)));
     }
 
+    // What the decoder makes is held to the plan, whatever the plan says: a
+    // decode that makes more than its plan said ends the load, and while a
+    // frame decodes the decoder's allocation limit is what is left of the
+    // bound, so a canvas beyond the bound is never made.
+    void decodesHeldToWhatIsLeft()
+    {
+        // Canvases of 1000 x 1000 (a screen of 1000 x 0, frames of 1 x 1 on
+        // row 999), then one of 1000 x 5000.
+        QList<GifTestFrame> list;
+        for (int k = 0; k < 63; ++k)
+            list << BlankFrame(QRect(0, 999, 1, 1));
+        list << BlankFrame(QRect(0, 4999, 1, 1));
+        const QByteArray gif = WriteGif(1000, 0, list);
+        GifPlan plan = PlanAniGif(gif);
+        QVERIFY(plan.complete);
+        QCOMPARE(plan.frames.front().decoded.canvas, QSize(1000, 1000));
+        QCOMPARE(plan.frames.back().decoded.canvas, QSize(1000, 5000));
+        QVERIFY(plan.Pixels() > kMaxGifPixels);
+        GifFrames frames;
+        QVERIFY(!LoadAniGifData(gif, frames));
+        QCOMPARE(frames.Decodes, 0);
+
+        // A plan that takes the last frame for one like the others.
+        plan.frames.back().decoded.canvas = QSize(1000, 1000);
+        QVERIFY(plan.Pixels() <= kMaxGifPixels);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("allocation limit")));
+        QVERIFY(!LoadAniGifPlanned(gif, plan, frames));
+        QCOMPARE(frames.Decodes, 64);
+        QCOMPARE(frames.Filled, 63);
+        QCOMPARE(frames.DecodedPixels, qint64(63) * 1000 * 1000);
+
+        // A plan that takes the first frame for 1 x 1: the load ends after it.
+        plan = PlanAniGif(gif);
+        plan.frames.resize(3);
+        plan.frames.front().decoded.canvas = QSize(1, 1);
+        QVERIFY(!LoadAniGifPlanned(gif, plan, frames));
+        QCOMPARE(frames.Decodes, 1);
+        QCOMPARE(frames.Filled, 0);
+        QCOMPARE(frames.DecodedPixels, qint64(1000) * 1000);
+    }
+
     // The decoder's allocation limit is the host's again between frames and
     // after the load.
     void allocationLimitGivenBack()
