@@ -385,22 +385,29 @@ private slots:
         QTest::addColumn<QRect>("frame");      // left, top, width, height of each frame
         QTest::addColumn<int>("count");
         QTest::addColumn<QByteArray>("beforeImage");
+        QTest::addColumn<int>("disposal");   // 0: a control block of length 0, whose disposal is unknown
         QTest::addColumn<bool>("loads");
         const QRect large(0, 0, 1000, 1000);
         // A comment where the descriptor would follow the control extension
         // directly, reading as a frame of 1 x 1 there.
         const QByteArray comment("\x21\xFE\x08\x00\x00\x01\x00\x01\x00\x00\x00\x00", 12);
-        QTest::newRow("at the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 16 << QByteArray() << true;
-        QTest::newRow("above the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 17 << QByteArray() << false;
-        QTest::newRow("empty screen, large frames") << QSize(0, 0) << large << 80 << QByteArray() << false;
-        QTest::newRow("screen 0 x 1000, large frames") << QSize(0, 1000) << large << 80 << QByteArray() << false;
-        QTest::newRow("screen 1000 x 0, large frames") << QSize(1000, 0) << large << 80 << QByteArray() << false;
-        QTest::newRow("empty screen, small frames") << QSize(0, 0) << QRect(0, 0, 100, 100) << 4 << QByteArray()
+        QTest::newRow("at the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 16 << QByteArray() << 1 << true;
+        QTest::newRow("above the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 17 << QByteArray() << 1 << false;
+        QTest::newRow("empty screen, large frames") << QSize(0, 0) << large << 80 << QByteArray() << 1 << false;
+        QTest::newRow("screen 0 x 1000, large frames") << QSize(0, 1000) << large << 80 << QByteArray() << 1 << false;
+        QTest::newRow("screen 1000 x 0, large frames") << QSize(1000, 0) << large << 80 << QByteArray() << 1 << false;
+        QTest::newRow("empty screen, small frames") << QSize(0, 0) << QRect(0, 0, 100, 100) << 4 << QByteArray() << 1
                                                     << true;
-        QTest::newRow("empty screen, far offsets") << QSize(0, 0) << QRect(5000, 5000, 1, 1) << 3 << QByteArray()
+        QTest::newRow("empty screen, far offsets") << QSize(0, 0) << QRect(5000, 5000, 1, 1) << 3 << QByteArray() << 1
                                                    << false;
-        QTest::newRow("a comment before large frames") << QSize(0, 0) << large << 80 << comment << false;
-        QTest::newRow("a comment before small frames") << QSize(1, 1) << QRect(0, 0, 1, 1) << 3 << comment << true;
+        QTest::newRow("a comment before large frames") << QSize(0, 0) << large << 80 << comment << 1 << false;
+        // Each frame's region copied aside to be restored: one pixel more
+        // each, over the bound; so where the disposal can't be known.
+        QTest::newRow("at the bound, restored") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 16 << QByteArray() << 3
+                                                << false;
+        QTest::newRow("at the bound, disposal unknown") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 16
+                                                        << QByteArray() << 0 << false;
+        QTest::newRow("a comment before small frames") << QSize(1, 1) << QRect(0, 0, 1, 1) << 3 << comment << 1 << true;
     }
     void pixelBound()
     {
@@ -408,13 +415,18 @@ private slots:
         QFETCH(QRect, frame);
         QFETCH(int, count);
         QFETCH(QByteArray, beforeImage);
+        QFETCH(int, disposal);
         QFETCH(bool, loads);
         QList<GifTestFrame> list;
         for (int k = 0; k < count; ++k) {
             // No pixels: the decoder leaves the picture blank, at full size.
-            GifTestFrame f = SolidFrame(frame.x(), frame.y(), frame.width(), frame.height(), 1, 5);
-            f.indices.clear();
+            GifTestFrame f = BlankFrame(frame);
             f.beforeImage = beforeImage;
+            f.disposal = disposal;
+            if (disposal == 0) {
+                f.controlExtension = false;
+                f.before = QByteArray("\x21\xF9\x00\x00", 4);
+            }
             list << f;
         }
         const QByteArray data = WriteGif(screen.width(), screen.height(), list);
