@@ -30,6 +30,14 @@ QByteArray ThreeFrames()
                            SolidFrame(0, 1, 3, 1, 2, 30)});
 }
 
+// The address sanitizer keeps freed memory aside for a while, so a peak
+// within one process says little under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeaksTell = false;
+#else
+constexpr bool kPeaksTell = true;
+#endif
+
 // Three real animations of 20 frames, as an image editor wrote them: frames
 // cut to what changes and restored afterwards (disposal 3); interlaced;
 // colour tables of their own.
@@ -442,7 +450,8 @@ private slots:
         if (loads)
             QCOMPARE(frames.Members[count - 1].Picture.size(), frame.size());
         QCOMPARE(CountGifFramesData(data), count);
-        QVERIFY2(peakRise < 50 * 1024, qPrintable(QStringLiteral("peak rose by %1 kB").arg(peakRise)));
+        if (kPeaksTell)
+            QVERIFY2(peakRise < 50 * 1024, qPrintable(QStringLiteral("peak rose by %1 kB").arg(peakRise)));
     }
 
     // A frame whose image descriptor can't be found counts as over the
