@@ -66,6 +66,8 @@ done
 
 # Many reservations deleted since the index last caught up (as the
 # shutdown's auto-delete on an old file leaves them): the start's catch-up.
+# The rows are put into the index first (lower() folds this picture's
+# plain texts as the program does), so their deletes are real work.
 for language in Deutsch English; do
   title=$(sed -n 's/^kvtext\.1587=//p' "language/$language.language" | tr -d '\r')
   fresh_program_folder "$DIST" "$work/prog"
@@ -75,6 +77,10 @@ for language in Deutsch English; do
      INSERT INTO tbl_Reservations (ReservationID, ListClient, ListState, Prefs, ListPersons, BeginDate, EndDate, Active)
      SELECT 1000000 + i, 'Kunde ' || (i % 20000), 'reserviert', 'Fenster', i % 12, 40000 + i / 100.0,
      40000.05 + i / 100.0, 1 FROM n" \
+    "INSERT INTO tbl_ReservationsSearch (rowid, ListClient, ListState, Prefs)
+     SELECT ReservationID, lower(ListClient), lower(ListState), lower(Prefs) FROM tbl_Reservations
+     WHERE ReservationID > 1000000" \
+    "DELETE FROM tbl_ReservationsSearchPending" \
     "DELETE FROM tbl_Reservations WHERE ReservationID > 1000000"
   shoot_start "$title" "catchup-$language"
 done
