@@ -82,22 +82,27 @@ void LearnPartTime(qint64 rows, qint64 ms)
     s_partRows = std::clamp(std::clamp(wanted, s_partRows / 2, s_partRows * 2), kFewestPartRows, kMostPartRows);
 }
 
+// The plain index the search looks its persons words up in.
+const QString PersonsIndex = QStringLiteral("ix_Reservations_ListPersons");
+
 // Which of the index's objects the file holds. Whole: the index with all
 // that keeps it up to date (a table or a trigger another program dropped
-// makes it be built anew); unbuilt: still being built.
+// makes it be built anew); unbuilt: still being built; persons: the plain
+// index of the persons words (a file of an earlier version lacks it too).
 struct IndexState
 {
     bool whole = false;
     bool unbuilt = false;
+    bool persons = false;
 };
 
 IndexState ReadState(db::Connection &connection)
 {
-    QStringList names = {Table, Pending, Unbuilt};
+    QStringList names = {Table, Pending};
     for (const auto &trigger : kTriggers)
         names << QLatin1String(trigger[0]);
     QStringList quoted;
-    for (const QString &name : names)
+    for (const QString &name : names + QStringList{Unbuilt, PersonsIndex})
         quoted << db::SqlText(name);
     auto rs = connection.OpenRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN (")
                                        + quoted.join(QLatin1Char(',')) + QLatin1Char(')'));
@@ -105,9 +110,9 @@ IndexState ReadState(db::Connection &connection)
     for (; !rs->EOF_(); rs->MoveNext())
         found << rs->Field(0).toText();
     IndexState state;
-    state.unbuilt = found.contains(Unbuilt);
-    found.removeAll(Unbuilt);
-    state.whole = found.size() == names.size() - 1;
+    state.unbuilt = found.removeAll(Unbuilt) > 0;
+    state.persons = found.removeAll(PersonsIndex) > 0;
+    state.whole = found.size() == names.size();
     return state;
 }
 
@@ -115,7 +120,7 @@ IndexState ReadState(db::Connection &connection)
 // built; else a catch-up while keys are noted.
 std::optional<SearchIndexWork> DueWork(db::Connection &connection, const IndexState &state)
 {
-    if (!state.whole || state.unbuilt)
+    if (!state.whole || state.unbuilt || !state.persons)
         return SearchIndexWork::Build;
     if (!connection.OpenRecordset(QStringLiteral("SELECT TOP 1 ReservationID FROM ") + Pending)->EOF_())
         return SearchIndexWork::CatchUp;
@@ -134,6 +139,14 @@ int Run(db::Connection &connection, const QString &sql, const std::vector<Varian
     return connection.PrepareStatement(sql)->Execute(values);
 }
 
+// The search's persons words are looked up in this index. SQLite makes it
+// in one statement: the one step of a build that can't be split in parts.
+void CreatePersonsIndex(db::Connection &connection)
+{
+    connection.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + PersonsIndex
+                       + QStringLiteral(" ON tbl_Reservations (ListPersons)"));
+}
+
 // The index's objects, empty; partly: to be filled part by part, none of the
 // reservations in it yet. What was there of an incomplete one goes first.
 void CreateIndex(db::Connection &connection, bool partly)
@@ -149,12 +162,12 @@ void CreateIndex(db::Connection &connection, bool partly)
     for (const auto &trigger : kTriggers)
         connection.Execute(QStringLiteral("CREATE TRIGGER ") + QLatin1String(trigger[0]) + QLatin1Char(' ')
                            + QLatin1String(trigger[1]));
-    // The search's persons words are looked up by this index.
-    connection.Execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Reservations_ListPersons ON tbl_Reservations (ListPersons)"));
     if (partly) {
+        // The persons index had a part of its own before.
         connection.Execute(QStringLiteral("CREATE TABLE ") + Unbuilt + QStringLiteral(" (FromKey INTEGER)"));
         connection.Execute(QStringLiteral("INSERT INTO ") + Unbuilt + QStringLiteral(" (FromKey) VALUES (Null)"));
+    } else {
+        CreatePersonsIndex(connection);
     }
 }
 
@@ -231,7 +244,10 @@ PartDone RunPart(db::Connection &connection)
         clock.start();
         const IndexState state = ReadState(connection);
         done.work = DueWork(connection, state);
-        if (done.work == SearchIndexWork::Build) {
+        if (done.work == SearchIndexWork::Build && !state.persons) {
+            // A part of its own, the index's tables none of its work.
+            CreatePersonsIndex(connection);
+        } else if (done.work == SearchIndexWork::Build) {
             if (!state.whole)
                 CreateIndex(connection, true);
             done.rows = FillPart(connection, PartRows());

@@ -348,6 +348,36 @@ private slots:
             QVERIFY(told[i].first > told[i - 1].first && told[i].first - told[i - 1].first <= 100);
     }
 
+    // A file of an earlier version lacks the persons words' plain index
+    // too: SQLite makes it in one statement, which goes in a part of its own,
+    // without any of the search index's work.
+    void personsIndexAPartOfItsOwn()
+    {
+        db::Connection &c = *G().DbConnection;
+        SetSearchIndexAside(c);
+        fixture::Exec(QStringLiteral("DROP INDEX ix_Reservations_ListPersons"));
+        QList<QStringList> parts;
+        c.SetStatementObserver([&parts](const db::Connection::StatementReport &report) {
+            if (report.sql.startsWith(QLatin1String("BEGIN IMMEDIATE")))
+                parts.append(QStringList());
+            else if (!parts.isEmpty() && !report.sql.startsWith(QLatin1String("SELECT"))
+                     && report.sql != QLatin1String("COMMIT"))
+                parts.last() << report.sql;
+        });
+        const bool done = UpdateSearchIndex(c);
+        c.SetStatementObserver({});
+        QVERIFY(done);
+        QVERIFY(parts.size() > 2);
+        const QStringList first = parts.first();
+        QVERIFY2(!first.filter(QLatin1String("ix_Reservations_ListPersons")).isEmpty()
+                     && first.filter(QLatin1String("tbl_ReservationsSearch")).isEmpty(),
+                 qPrintable(first.join(QLatin1Char('\n'))));
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            QVERIFY(parts[i].filter(QLatin1String("ix_Reservations_ListPersons")).isEmpty());
+        QCOMPARE(Count(QStringLiteral("sqlite_master WHERE name='ix_Reservations_ListPersons'")), qint64(1));
+        QCOMPARE(FirstMismatch(), QString());
+    }
+
     void exactThroughoutTheParts_data()
     {
         QTest::addColumn<bool>("build");
