@@ -121,7 +121,8 @@ struct Build
 {
     double ms = 0;
     int parts = 0;
-    int blocked = 0;   // parts that found no gap within their wait
+    int blocked = 0;      // parts that found no gap within their wait
+    double longest = 0;   // the longest part that was done, its wait included
 };
 
 // The build as the quiet moments make it on the program's connection.
@@ -131,13 +132,17 @@ Build QuietMomentBuild(const QString &path)
     vlt::ResetUpkeep();
     Build build;
     build.ms = benchdb::MsOf([&build] {
-        for (vlt::UpkeepLeft left = vlt::RunUpkeep(); left != vlt::UpkeepLeft::Nothing; left = vlt::ContinueUpkeep()) {
+        vlt::UpkeepLeft left = vlt::UpkeepLeft::Due;
+        for (bool first = true; left != vlt::UpkeepLeft::Nothing; first = false) {
+            if (!first)
+                std::this_thread::sleep_for(std::chrono::milliseconds(vlt::SearchIndexPauseMs));
+            const double ms = benchdb::MsOf([&] { left = first ? vlt::RunUpkeep() : vlt::ContinueUpkeep(); });
             ++build.parts;
             if (left == vlt::UpkeepLeft::Due)
                 ++build.blocked;
-            std::this_thread::sleep_for(std::chrono::milliseconds(vlt::SearchIndexPauseMs));
+            else
+                build.longest = std::max(build.longest, ms);
         }
-        ++build.parts;
     });
     return build;
 }
@@ -232,10 +237,12 @@ int main(int argc, char *argv[])
         std::printf("run %d (load %.1f): build beside non-stop saves %.0f ms in %d parts (%d found no gap), "
                     "%zu saves, longest %.1f ms, median %.2f ms (failed %d); the same saves to a copy: %zu saves, "
                     "longest %.1f ms, median %.2f ms, the build meanwhile %.0f ms; build on the quiet file %.0f ms "
-                    "in %d parts; search through the index %.1f ms, without it %.1f ms\n",
+                    "in %d parts (longest part %.0f ms, beside the saves %.0f ms); search through the index %.1f ms, "
+                    "without it %.1f ms\n",
                     run + 1, load, contended.ms, contended.parts, contended.blocked, besideTimes.size(),
                     longestBeside.back(), medianBeside.back(), beside.Failed(), apartTimes.size(), longestCopy.back(),
-                    medianCopy.back(), alongside.ms, quiet.ms, quiet.parts, searchIndexed.back(), searchPlain.back());
+                    medianCopy.back(), alongside.ms, quiet.ms, quiet.parts, quiet.longest, contended.longest,
+                    searchIndexed.back(), searchPlain.back());
     }
     const double load = Median(loads);
     const QByteArray atLoad = QStringLiteral(" [load %1]").arg(load, 0, 'f', 1).toUtf8();
