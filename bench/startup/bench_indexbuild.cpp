@@ -12,7 +12,10 @@
 //   disk and processor work alone, no lock shared);
 // - the build's side: its time and its parts beside the saves against the
 //   same build on the quiet file; the parts that found no gap within their
-//   wait (the program would go on at its next quiet moment);
+//   wait (retried at once here; the program would go on at its next quiet
+//   moment); the first part, the persons words' plain index an earlier
+//   version's file lacks too, which SQLite makes in one statement, and the
+//   longest of the others;
 // - a search through the built index against the same search without it
 //   (checked to find the same rows), when the build is done.
 // The machine's load (1-minute average) is given beside each figure; peak
@@ -123,6 +126,7 @@ struct Build
     int parts = 0;
     int blocked = 0;      // parts that found no gap within their wait
     double longest = 0;   // the longest part that was done, its wait included
+    double persons = 0;   // the first part: the persons words' plain index
 };
 
 // The build as the quiet moments make it on the program's connection.
@@ -140,6 +144,8 @@ Build QuietMomentBuild(const QString &path)
             ++build.parts;
             if (left == vlt::UpkeepLeft::Due)
                 ++build.blocked;
+            else if (build.persons == 0)
+                build.persons = ms;
             else
                 build.longest = std::max(build.longest, ms);
         }
@@ -184,6 +190,13 @@ int main(int argc, char *argv[])
         QFile::remove(made);
         benchdb::PopulateReservations(made, reservations, 200);
         benchdb::AddVenue(made, 200);
+        {
+            // An earlier version's file lacks the persons words' index too.
+            sqlite3 *handle = nullptr;
+            benchdb::Check(sqlite3_open(made.toUtf8().constData(), &handle), handle, "open");
+            benchdb::Exec(handle, "DROP INDEX ix_Reservations_ListPersons");
+            sqlite3_close(handle);
+        }
         const auto fresh = [&made](const QString &to) {
             QFile::remove(to);
             QFile::copy(made, to);
@@ -237,11 +250,12 @@ int main(int argc, char *argv[])
         std::printf("run %d (load %.1f): build beside non-stop saves %.0f ms in %d parts (%d found no gap), "
                     "%zu saves, longest %.1f ms, median %.2f ms (failed %d); the same saves to a copy: %zu saves, "
                     "longest %.1f ms, median %.2f ms, the build meanwhile %.0f ms; build on the quiet file %.0f ms "
-                    "in %d parts (longest part %.0f ms, beside the saves %.0f ms); search through the index %.1f ms, "
-                    "without it %.1f ms\n",
+                    "in %d parts (the persons index's part %.0f ms, beside the saves %.0f ms; the longest other part "
+                    "%.0f ms, beside the saves %.0f ms); search through the index %.1f ms, without it %.1f ms\n",
                     run + 1, load, contended.ms, contended.parts, contended.blocked, besideTimes.size(),
                     longestBeside.back(), medianBeside.back(), beside.Failed(), apartTimes.size(), longestCopy.back(),
-                    medianCopy.back(), alongside.ms, quiet.ms, quiet.parts, quiet.longest, contended.longest,
+                    medianCopy.back(), alongside.ms, quiet.ms, quiet.parts, quiet.persons, contended.persons, quiet.longest,
+                    contended.longest,
                     searchIndexed.back(), searchPlain.back());
     }
     const double load = Median(loads);
