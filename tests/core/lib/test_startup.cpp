@@ -322,6 +322,46 @@ private slots:
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearch")), QStringLiteral("2000"));
     }
 
+    void indexKeepsHalfTheAllowance_data()
+    {
+        QTest::addColumn<bool>("held");   // another workstation holds the file through two steps
+        QTest::addColumn<bool>("built");
+        QTest::newRow("the allowance untouched") << false << true;
+        QTest::newRow("the allowance used up before") << true << false;
+    }
+
+    // The start's index work leaves half of the start's allowance of waiting
+    // to what comes after it (the main window's load and first page): after
+    // a start that waited that long for another workstation, the index is
+    // left to the quiet moments.
+    void indexKeepsHalfTheAllowance()
+    {
+        QFETCH(bool, held);
+        QFETCH(bool, built);
+        QVERIFY(Prepare("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                        "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) SELECT i, 'Gast ' || i, 1 "
+                        "FROM n;"));
+        ResetUpkeep();
+        std::shared_ptr<db::Connection> other;
+        SetStartStepObserver([&](const QString &name) {
+            if (name == QLatin1String("current venue") && held) {
+                other = db::Connection::Open(DbFile());
+                other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            } else if (name == QLatin1String("guest information") && other) {
+                other->Execute(QStringLiteral("ROLLBACK"));
+                other.reset();
+            }
+        });
+        db::ActionDeadline::SetBound(600);
+        const int started = RunStartSteps();
+        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+        SetStartStepObserver({});
+        QCOMPARE(started, int(StartupOK));
+        QVERIFY(!other);
+        QCOMPARE(HasSearchIndex(*G().DbConnection), built);
+        QCOMPARE(UpkeepDue(UpkeepJob::SearchIndex), !built);
+    }
+
     // A language file named with an apostrophe reaches the language list whole.
     void languageNameWithQuote()
     {
