@@ -735,7 +735,7 @@ private slots:
     void searchIndexFilled()
     {
         G().DbConnection = m_conn;
-        EnsureSearchIndex();
+        QVERIFY(UpdateSearchIndex(*m_conn));
         m_conn->Execute("INSERT INTO tbl_Reservations (ReservationID, ListClient) VALUES (77, 'Vorher Müller')");
         Apply("\xEF\xBB\xBF" + Block("tbl_Reservations", {{"lng.ReservationID=5", "str.ListClient=Müller, Jörg"},
                                          {"lng.ReservationID=6", "str.ListClient=Ölberg"}})
