@@ -241,7 +241,9 @@ CREATE INDEX ix_Reservations_RepParentID ON tbl_Reservations (RepParentID);
 -- without it.
 CREATE INDEX ix_Reservations_Length ON tbl_Reservations (EndDate-BeginDate);
 -- The reservation search looks its persons words up here; its words of
--- text go through the search index the program adds (tbl_ReservationsSearch).
+-- text go through the search index (tbl_ReservationsSearch), which the build
+-- adds to the delivered file (dist/dbgen) and the program to a file made
+-- without it.
 CREATE INDEX ix_Reservations_ListPersons ON tbl_Reservations (ListPersons);
 
 CREATE TABLE tbl_ResvObjects (

@@ -27,7 +27,8 @@ case "$build_type" in
 esac
 if [ -z "${BENCH_NO_BUILD:-}" ]; then
   cmake --build build -j "$(nproc)" --target bench_availability bench_rules bench_search bench_backup \
-    bench_startup bench_startquit bench_overlap bench_list bench_save bench_db bench_shutdowncopy >/dev/null
+    bench_startup bench_startquit bench_overlap bench_list bench_save bench_db bench_shutdowncopy \
+    bench_indexbuild >/dev/null
 fi
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -119,7 +120,17 @@ write_results() {
     echo "the end of the shutdown copy (raw: a plain copy of the file, synced),"
     echo "and the rest until the process ended; then again with the older half"
     echo "of the reservations deleted, so the compaction is due (raw: VACUUM"
-    echo "INTO, the quick check of what it wrote and the copy, synced)."
+    echo "INTO, the quick check of what it wrote and the copy, synced). That last"
+    echo "start finds the deleted half's keys noted for the search index and takes"
+    echo "them in behind its progress window (raw: the same catch-up by hand); and"
+    echo "the delivered database's first start (a new program folder each run) is"
+    echo "timed beside a later start of it. bench_indexbuild (at 1,000,000) builds"
+    echo "the index of a file without it as the quiet moments of a running program"
+    echo "do, part by part, while another workstation saves non-stop: the saver's"
+    echo "longest and median save beside the build, against the same saves to a"
+    echo "copy of the file; the build's time against the same build on the quiet"
+    echo "file. Figures with [load n] give the machine's 1-minute load average"
+    echo "while they were taken."
     echo
     echo "| Measure | Reservations | Program | Raw SQLite | Ratio | Target |"
     echo "|---|---:|---:|---:|---:|---|"
@@ -150,6 +161,7 @@ if [ -z "${BENCH_SIZED_ONLY:-}" ]; then
   run "bench_save" build/bench/reservations/bench_save
   run "bench_db" build/bench/db/bench_db
   run "bench_startquit 1000000 3" build/bench/startup/bench_startquit 1000000 3
+  run "bench_indexbuild 1000000 1" build/bench/startup/bench_indexbuild 1000000 1
 fi
 
 write_results

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the image button's tests (its pixel layer and the control itself:
-# properties, input, face and layout) with the address and
+# properties, input, face, layout and held keys) with the address and
 # undefined-behaviour sanitizers (plus float-cast-overflow, which GCC's
 # "undefined" leaves out) into build-sanitize/ and runs them; any finding
 # fails the run.
@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 TESTS=(controls_imagebutton_dibsection controls_imagebutton_bitmaps controls_imagebutton_rotation
        controls_imagebutton_stretchblit controls_imagebutton_anigif
-       controls_imagebutton_kvbutton controls_imagebutton_layout controls_imagebutton_face)
+       controls_imagebutton_kvbutton controls_imagebutton_layout controls_imagebutton_face
+       controls_imagebutton_keyhold controls_imagebutton_keyhold_x11)
 FLAGS="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 GEN=()
 command -v ninja >/dev/null && [ ! -f build-sanitize/CMakeCache.txt ] && GEN=(-G Ninja)
@@ -20,6 +21,8 @@ cmake --build build-sanitize -j "${BUILD_JOBS:-$(nproc)}" --target "${TESTS[@]}"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# What the system's libraries keep until the end (D-Bus under the X11 platform).
+export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitize-imagebutton.supp
 REGEX="^($(IFS='|'; echo "${TESTS[*]}"))\$"
 cd build-sanitize
 ctest -R "$REGEX" --output-on-failure --timeout 600

@@ -18,6 +18,8 @@ PACKAGES=(
   xvfb xauth imagemagick x11-utils openbox
   # Layvault checks the window that /H names.
   libxcb1-dev
+  # The image button's key-state test presses keys on its own Xvfb.
+  libxcb-xtest0-dev
   # Screenshots of the translucent lock: a compositor, and the click on the lock button.
   xcompmgr xdotool
   xdg-utils

@@ -132,7 +132,7 @@ int main(int argc, char **argv)
     vlt::GlobalState &g = vlt::G();
     g.DbConnection = vlt::db::Connection::Open(path);
     t0 = Clock::now();
-    vlt::EnsureSearchIndex();
+    vlt::UpdateSearchIndex(*g.DbConnection);
     const double buildMs = Ms(t0);
     std::printf("  search index added to the file (first start of an older file): %.0f ms\n", buildMs);
     benchdb::Result("search index added at the first start", reservations, buildMs, -1, "once");

@@ -18,9 +18,17 @@
 // 3. The older half of the reservations deleted, so a compaction is due: a
 //    start and its quit at once, the compaction beside the same work by
 //    hand (VACUUM INTO, the quick check of its result, the copy of the file
-//    as it was, on the disk), and the rest.
+//    as it was, on the disk), and the rest. That start finds the deleted
+//    keys noted for the search index: ms to its first window (the progress
+//    window of the index's catch-up) and to the main window, when the index
+//    has taken them in and a search is fast again, beside the same catch-up
+//    by hand-written SQLite calls on a copy and the later start of step 2
+//    (the same start on the quiet file).
+// 4. The first start of the delivered database, on a new copy of the
+//    program folder each run: ms to the main window and whether a progress
+//    window showed, beside a later start of the same file.
 // Peak memory (VmHWM) of the program when its database work at the quit is
-// done.
+// done; the machine's load (1-minute average) beside the figures.
 //
 //   bench_startquit [reservations] [runs]     (defaults 1000000 and 1)
 //
@@ -175,6 +183,74 @@ double Median(std::vector<double> values)
     return values.empty() ? -1 : benchdb::SpreadOf(std::move(values)).median;
 }
 
+// The search index's catch-up of the keys the deletes noted, by
+// hand-written SQLite calls in one transaction.
+void RawCatchUp(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    benchdb::Check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    benchdb::Exec(db, "BEGIN");
+    benchdb::Exec(db, "DELETE FROM tbl_ReservationsSearch WHERE rowid IN "
+                      "(SELECT ReservationID FROM tbl_ReservationsSearchPending)");
+    benchdb::Exec(db, "INSERT INTO tbl_ReservationsSearch (rowid, ListClient, ListState, Prefs) SELECT "
+                      "ReservationID, lower(ListClient), lower(ListState), lower(Prefs) FROM tbl_Reservations "
+                      "WHERE ReservationID IN (SELECT ReservationID FROM tbl_ReservationsSearchPending)");
+    benchdb::Exec(db, "DELETE FROM tbl_ReservationsSearchPending");
+    benchdb::Exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+double Load()
+{
+    double load = -1;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(f);
+    }
+    return load;
+}
+
+// A measure's name with the machine's load beside it.
+QByteArray AtLoad(const char *measure, double load)
+{
+    return QByteArray(measure) + QStringLiteral(" [load %1]").arg(load, 0, 'f', 1).toUtf8();
+}
+
+// Step 4: the first start of the delivered database, then a later one.
+// False when a start failed.
+bool DeliveredStarts(const QString &work, int runs)
+{
+    std::vector<double> first, later, loads;
+    int windows = 0;
+    for (int i = 0; i < runs; ++i) {
+        const QString folder = QDir(work).filePath(QStringLiteral("delivered%1").arg(i));
+        QString failed;
+        if (!QDir().mkpath(folder) || !fixture::CopyProgramFolder(QStringLiteral(VLT_DIST_DIR), folder, &failed)) {
+            std::fprintf(stderr, "can't copy the program folder: %s\n", qPrintable(failed));
+            return false;
+        }
+        loads.push_back(Load());
+        const Run start = RunProgram(folder);
+        const Run again = RunProgram(folder);
+        if (!start.ok || !again.ok)
+            return false;
+        windows += start.at.contains("start progress shown") ? 1 : 0;
+        first.push_back(start.at.value("main window shown", -1));
+        later.push_back(again.at.value("main window shown", -1));
+        QDir(folder).removeRecursively();
+    }
+    std::printf("delivered database: first start's main window %.0f ms, later start's %.0f ms (medians of %d); "
+                "progress windows shown at first starts: %d\n",
+                Median(first), Median(later), runs, windows);
+    const double load = Median(loads);
+    benchdb::Result(AtLoad("first start of the delivered database: main window (no progress window)", load).constData(),
+                    0, Median(first), -1, windows == 0 ? "no progress window: met" : "no progress window: MISSED");
+    benchdb::Result(AtLoad("later start of the delivered database: main window", load).constData(), 0, Median(later),
+                    -1, "-");
+    return windows == 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -195,6 +271,7 @@ int main(int argc, char *argv[])
 
     std::vector<double> toProgress, toMainFirst, toMainLater, indexRaw;
     std::vector<double> copyPart, copyRaw, copyRest, compactPart, compactRaw, compactRest, peaks;
+    std::vector<double> deletedWindow, deletedMain, catchUpRaw, loads;
     for (int i = 0; i < runs; ++i) {
         for (const QString &old : QDir(QDir(folder).filePath(QStringLiteral("Data"))).entryList({"data*"}, QDir::Files))
             QFile::remove(QDir(folder).filePath(QStringLiteral("Data/")) + old);
@@ -239,10 +316,20 @@ int main(int argc, char *argv[])
             sqlite3_close(handle);
         }
         std::printf("free pages after the older half of the reservations was deleted: %.0f %%\n", FreeShare(db) * 100);
+        QFile::remove(scratch);
+        QFile::copy(db, scratch);
+        catchUpRaw.push_back(benchdb::MsOf([&] { RawCatchUp(scratch); }));
+        QFile::remove(scratch);
         const qint64 before = QFileInfo(db).size();
+        loads.push_back(Load());
         const Run compacting = RunProgram(folder);
         if (!compacting.ok)
             return 1;
+        deletedWindow.push_back(compacting.at.value("start progress shown", -1));
+        deletedMain.push_back(compacting.at.value("main window shown", -1));
+        std::printf("start after the older half was deleted: progress window %.0f ms, main window %.0f ms "
+                    "(raw catch-up %.0f ms; load %.1f)\n",
+                    deletedWindow.back(), deletedMain.back(), catchUpRaw.back(), loads.back());
         std::printf("file %.1f MB before the quit with compaction, %.1f MB after\n", before / 1048576.0,
                     QFileInfo(db).size() / 1048576.0);
         compactPart.push_back(compacting.Between("quit asked", "shutdown's database work done"));
@@ -277,6 +364,20 @@ int main(int argc, char *argv[])
     benchdb::Result("quit with compaction due, part 2: the rest until the process ended", reservations,
                     Median(compactRest), -1, "< 2000 ms");
     benchdb::Result("program's peak memory at the quit, MB", reservations, Median(peaks), -1, "-");
-    const bool met = progress >= 0 && progress <= normal && Median(copyRest) < 2000 && Median(compactRest) < 2000;
+    const double load = Median(loads);
+    const double deleted = Median(deletedWindow);
+    benchdb::Result(AtLoad("start after the older half was deleted (its keys noted): first window, the catch-up's "
+                           "progress window",
+                           load)
+                        .constData(),
+                    reservations, deleted, -1, "no later than a normal start's main window");
+    benchdb::Result(AtLoad("start after the older half was deleted: main window, the index caught up and searchable "
+                           "(raw = the catch-up alone by hand)",
+                           load)
+                        .constData(),
+                    reservations, Median(deletedMain), Median(catchUpRaw), "-");
+    const bool delivered = DeliveredStarts(work.path(), std::max(runs, 3));
+    const bool met = progress >= 0 && progress <= normal && deleted >= 0 && deleted <= normal
+                     && Median(copyRest) < 2000 && Median(compactRest) < 2000 && delivered;
     return met ? 0 : 2;
 }

@@ -74,110 +74,238 @@ std::vector<Piece> CutPieces(const QByteArray &data, const QList<qsizetype> &mar
     return pieces;
 }
 
-// Where a picture lies on the canvas: its image descriptor's rectangle.
-struct Placement
+// Reads a GIF's blocks as Qt's decoder (Qt 6.4) takes them, without decoding
+// pixels: a byte is a block's length wherever the decoder takes it for one,
+// so the image descriptors found are the ones it decodes. It reads on over
+// any number of parts and is copied between them (the file's head is read
+// once for all frames).
+class GifBlockReader
 {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
+public:
+    // Reads on; the first image descriptor completed in these bytes, where
+    // the reading stops with `stopAtImage`.
+    std::optional<GifImage> Read(QByteArrayView bytes, bool stopAtImage)
+    {
+        std::optional<GifImage> first;
+        qsizetype at = 0;
+        while (at < bytes.size() && m_step != Step::Stopped) {
+            // Bytes whose values don't matter are passed over at once.
+            if (m_step == Step::Skip) {
+                const qsizetype n = std::min<qsizetype>(m_left, bytes.size() - at);
+                at += n;
+                m_left -= n;
+                if (m_left == 0)
+                    m_step = m_after;
+                continue;
+            }
+            const quint8 b = quint8(bytes[at++]);
+            switch (m_step) {
+            case Step::Screen:
+                m_kept[m_taken++] = b;
+                if (m_taken == 7) {
+                    m_screen = QSize(Word(m_kept, 0), Word(m_kept, 2));
+                    SkipColourTable(m_kept[4], Step::Introducer);
+                }
+                break;
+            case Step::Introducer:
+                if (b == 0x2C)
+                    Begin(Step::Descriptor);
+                else if (b == 0x21)
+                    m_step = Step::Label;
+                else
+                    m_step = Step::Stopped;   // the trailer, or what the decoder takes for an error
+                break;
+            case Step::Label:
+                // The decoder reads a first block of its own in a graphic
+                // control and an application extension, of the length its
+                // first byte gives (a 0 too), then sub-blocks as in any other.
+                m_step = b == 0xF9 ? Step::ControlLength : b == 0xFF ? Step::FirstBlockLength : Step::SubBlockLength;
+                break;
+            case Step::ControlLength:
+                if (b == 0) {
+                    // Its disposal comes from a byte of an earlier block.
+                    m_restore = true;
+                    m_step = Step::SubBlockLength;
+                } else {
+                    Begin(Step::ControlBlock);
+                    m_left = b;
+                }
+                break;
+            case Step::ControlBlock:
+                if (m_taken++ == 0)
+                    m_restore = ((b >> 2) & 7) == 3;
+                if (--m_left == 0)
+                    m_step = Step::SubBlockLength;
+                break;
+            case Step::FirstBlockLength:
+                SkipThen(b, Step::SubBlockLength);
+                break;
+            case Step::SubBlockLength:
+                if (b == 0)
+                    m_step = Step::Introducer;
+                else
+                    SkipThen(b, Step::SubBlockLength);
+                break;
+            case Step::Descriptor:
+                m_kept[m_taken++] = b;
+                if (m_taken == 9) {
+                    const GifImage image = Image();
+                    SkipColourTable(m_kept[8], Step::CodeSize);
+                    if (!first) {
+                        first = image;
+                        if (stopAtImage)
+                            return first;
+                    }
+                }
+                break;
+            case Step::CodeSize:
+                m_step = b > 12 ? Step::Stopped : Step::DataLength;
+                break;
+            case Step::DataLength:
+                if (b == 0)
+                    m_step = Step::Introducer;
+                else
+                    SkipThen(b, Step::DataLength);
+                break;
+            case Step::Skip:
+            case Step::Stopped:
+                break;
+            }
+        }
+        return first;
+    }
+
+private:
+    enum class Step {
+        Skip, Screen, Introducer, Label, ControlLength, ControlBlock, FirstBlockLength, SubBlockLength,
+        Descriptor, CodeSize, DataLength, Stopped
+    };
+
+    static int Word(const quint8 *bytes, int at) { return bytes[at + 1] * 256 + bytes[at]; }
+
+    void Begin(Step step)
+    {
+        m_step = step;
+        m_taken = 0;
+    }
+    void SkipThen(qint64 bytes, Step then)
+    {
+        m_step = Step::Skip;
+        m_left = bytes;
+        m_after = then;
+        if (bytes == 0)
+            m_step = then;
+    }
+    // A colour table follows when the flags' top bit is set.
+    void SkipColourTable(quint8 flags, Step then)
+    {
+        SkipThen((flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0, then);
+        m_taken = 0;
+    }
+
+    // What a decode that meets this descriptor first takes: a canvas of the
+    // logical screen, a side of 0 taking the picture's reach (the decoder's
+    // check against screens over ten times 16384 can't fire on 16 bits), and
+    // for a picture to be restored the copy of its region on the canvas.
+    GifImage Image() const
+    {
+        GifImage image;
+        const int left = Word(m_kept, 0), top = Word(m_kept, 2);
+        const int width = Word(m_kept, 4), height = Word(m_kept, 6);
+        image.place = {left, top, width, height};
+        const int w = m_screen.width() > 0 ? m_screen.width() : left + width;
+        const int h = m_screen.height() > 0 ? m_screen.height() : top + height;
+        image.canvas = QSize(w, h);
+        if (m_restore && w > 0 && h > 0) {
+            const int right = std::max(0, std::min(left + width, w) - 1);
+            const int bottom = std::max(0, std::min(top + height, h) - 1);
+            const qint64 cw = std::min(w - 1, right) - std::min(w - 1, left) + 1;
+            const qint64 ch = std::min(h - 1, bottom) - std::min(h - 1, top) + 1;
+            image.restoreCopy = cw > 0 && ch > 0 ? cw * ch : 0;
+        }
+        return image;
+    }
+
+    // The signature's six bytes come first.
+    Step m_step = Step::Skip;
+    qint64 m_left = 6;
+    Step m_after = Step::Screen;
+    int m_taken = 0;
+    quint8 m_kept[9] = {};
+    QSize m_screen;
+    // The last graphic control asks (or may ask) for its picture's region
+    // to be restored afterwards (disposal 3).
+    bool m_restore = false;
 };
 
-// The offset after the data sub-blocks that begin at `at` (a length byte and
-// that many bytes each, up to a length of 0); -1 when the bytes end first.
-qsizetype SkipSubBlocks(QByteArrayView bytes, qsizetype at)
+// Each piece's plan: the decoder reads the head, then the piece; the first
+// picture it meets (one in the head before every piece's own) sets what the
+// decode takes, and the piece's own descriptor places the frame.
+GifPlan PlanPieces(const QByteArray &data, const QByteArray &head, const std::vector<Piece> &pieces)
 {
-    while (at >= 0 && at < bytes.size()) {
-        const int length = quint8(bytes[at]);
-        ++at;
-        if (length == 0)
-            return at;
-        at += length;
-    }
-    return -1;
-}
-
-// The first image descriptor from `at` on, past any extension blocks before
-// it, as the decoder walks them; none when anything else comes first or the
-// bytes end before the descriptor's size.
-std::optional<Placement> DescriptorFrom(QByteArrayView bytes, qsizetype at)
-{
-    while (at >= 0 && at < bytes.size()) {
-        const quint8 introducer = quint8(bytes[at]);
-        if (introducer == 0x2C) {
-            if (at + 9 > bytes.size())
-                return std::nullopt;
-            return Placement{Word(bytes, at + 1), Word(bytes, at + 3), Word(bytes, at + 5), Word(bytes, at + 7)};
-        }
-        if (introducer != 0x21)
-            return std::nullopt;
-        at = SkipSubBlocks(bytes, at + 2);
-    }
-    return std::nullopt;
-}
-
-// A frame's descriptor: after its graphic control extension's sub-blocks and
-// whatever extensions follow them.
-std::optional<Placement> FrameDescriptor(QByteArrayView frame)
-{
-    return DescriptorFrom(frame, SkipSubBlocks(frame, 1));
-}
-
-// A picture in the file's beginning, before the first marker: the decoder
-// meets it first in every piece.
-std::optional<Placement> HeadDescriptor(const QByteArray &head)
-{
-    if (head.size() < 13)
-        return std::nullopt;
-    const quint8 flags = quint8(head[10]);
-    const qsizetype colourTable = (flags & 0x80) ? 3 * (qsizetype(2) << (flags & 7)) : 0;
-    return DescriptorFrom(head, 13 + colourTable);
-}
-
-// Each piece is decoded onto a canvas of the logical screen, which the
-// decoder widens to cover the first picture it meets (at its offset) when the
-// screen is smaller; every frame keeps what it was given. The sum of those
-// canvases, each frame's descriptor found by walking its blocks, must stay
-// within kMaxGifPixels; a frame without a descriptor counts as over it.
-bool WithinPixelBound(const QByteArray &data, const QByteArray &head, const std::vector<Piece> &pieces)
-{
-    if (data.size() < 10)
-        return false;
-    qint64 width = Word(data, 6), height = Word(data, 8);
-    if (const std::optional<Placement> first = HeadDescriptor(head)) {
-        width = std::max<qint64>(width, qint64(first->left) + first->width);
-        height = std::max<qint64>(height, qint64(first->top) + first->height);
-    }
-    qint64 pixels = 0;
+    GifPlan plan;
+    GifBlockReader afterHead;
+    const std::optional<GifImage> inHead = afterHead.Read(head, false);
     for (const Piece &piece : pieces) {
-        const std::optional<Placement> frame =
-            FrameDescriptor(QByteArrayView(data.constData() + piece.begin, piece.end - piece.begin));
-        if (!frame)
-            return false;
-        pixels += std::max<qint64>(width, qint64(frame->left) + frame->width)
-                  * std::max<qint64>(height, qint64(frame->top) + frame->height);
-        if (pixels > kMaxGifPixels)
-            return false;
+        GifBlockReader reader = afterHead;
+        const std::optional<GifImage> own =
+            reader.Read(QByteArrayView(data.constData() + piece.begin, piece.end - piece.begin), true);
+        if (!own)
+            return plan;
+        GifFramePlan frame;
+        frame.begin = piece.begin;
+        frame.end = piece.end;
+        frame.decoded = inHead ? *inHead : *own;
+        frame.place = own->place;
+        plan.frames.push_back(frame);
     }
-    return true;
+    plan.complete = true;
+    return plan;
 }
 
-// The piece decoded as a GIF of its own, cut to its image descriptor's
-// rectangle, transparent pixels magenta; null when it cannot be decoded.
-QImage DecodeFrame(const QByteArray &head, const QByteArray &frame, const Placement &place)
+qint64 CanvasPixels(const QSize &size)
 {
-    QByteArray piece = head + frame;
+    return qint64(std::max(0, size.width())) * std::max(0, size.height());
+}
+
+// The decoder's own limit, in whole megabytes, held at `pixels` of 4 bytes
+// for one decode and given back afterwards (it is the process's).
+class AllocationLimit
+{
+public:
+    explicit AllocationLimit(qint64 pixels) : m_previous(QImageReader::allocationLimit())
+    {
+        constexpr qint64 mb = 1024 * 1024;
+        QImageReader::setAllocationLimit(int(std::clamp<qint64>((pixels * 4 + mb - 1) / mb, 1, kMaxGifPixels * 4 / mb)));
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(m_previous); }
+    AllocationLimit(const AllocationLimit &) = delete;
+    AllocationLimit &operator=(const AllocationLimit &) = delete;
+
+private:
+    int m_previous;
+};
+
+// The piece decoded as a GIF of its own: the decoder's canvas, or null.
+QImage DecodeCanvas(const QByteArray &head, QByteArrayView frame, qint64 budgetPixels)
+{
+    QByteArray piece = head;
+    piece.append(frame);
     QBuffer buffer(&piece);
     buffer.open(QIODevice::ReadOnly);
+    const AllocationLimit limit(budgetPixels);
     QImageReader reader(&buffer, "gif");
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
+    return reader.read();
+}
+
+// The canvas cut to the frame's rectangle, transparent pixels magenta.
+QImage CutFrame(QImage image, const GifPlace &place)
+{
     // The decoder draws the piece onto the whole logical screen at its offset.
     const QRect rect = QRect(place.left, place.top, place.width, place.height).intersected(image.rect());
     if (!rect.isEmpty())
         image = image.copy(rect);
-    image = image.convertToFormat(QImage::Format_ARGB32);
+    image = std::move(image).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -185,7 +313,7 @@ QImage DecodeFrame(const QByteArray &head, const QByteArray &frame, const Placem
                 line[x] = qRgb(255, 0, 255);
         }
     }
-    return image.convertToFormat(QImage::Format_RGB32);
+    return std::move(image).convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -197,42 +325,80 @@ void UnloadAniGif(GifFrames &frames)
     frames.Members.resize(1);
 }
 
-bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFrames &between)
+namespace {
+
+// Before a load: member 0 alone, nothing filled or decoded; a file that is
+// read moves member 0 to 0, 0.
+void ClearFrames(GifFrames &frames, bool read)
 {
     UnloadAniGif(frames);
     frames.Filled = 0;
-    if (data.size() > kMaxGifFileBytes)
-        return false;
-    frames.Members[0].Left = 0;
-    frames.Members[0].Top = 0;
-    const QList<qsizetype> markers = FindMarkers(data);
-    if (!HasGifHead(data, markers))
-        return true;
-    const QByteArray head = data.left(markers.first() + 2);
-    const std::vector<Piece> pieces = CutPieces(data, markers);
-    if (!WithinPixelBound(data, head, pieces))
-        return false;
+    frames.Decodes = 0;
+    frames.DecodedPixels = 0;
+    if (read) {
+        frames.Members[0].Left = 0;
+        frames.Members[0].Top = 0;
+    }
+}
 
-    for (std::size_t k = 1; k <= pieces.size(); ++k) {
+} // namespace
+
+GifPlan PlanAniGif(const QByteArray &data)
+{
+    const QList<qsizetype> markers = FindMarkers(data);
+    if (data.size() > kMaxGifFileBytes || !HasGifHead(data, markers))
+        return {};
+    return PlanPieces(data, data.left(markers.first() + 2), CutPieces(data, markers));
+}
+
+bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFrames &between)
+{
+    const QList<qsizetype> markers = FindMarkers(data);
+    if (data.size() <= kMaxGifFileBytes && HasGifHead(data, markers))
+        return LoadAniGifPlanned(data, PlanPieces(data, data.left(markers.first() + 2), CutPieces(data, markers)),
+                                 frames, between);
+    ClearFrames(frames, true);
+    return data.size() <= kMaxGifFileBytes;
+}
+
+bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &frames, const BetweenFrames &between)
+{
+    ClearFrames(frames, true);
+    if (!plan.complete || plan.Pixels() > kMaxGifPixels)
+        return false;
+    if (plan.frames.empty())
+        return true;
+    // The head is what stands before the first frame's bytes.
+    const QByteArray head = data.left(plan.frames.front().begin);
+    qint64 decoded = 0;
+    for (std::size_t k = 1; k <= plan.frames.size(); ++k) {
         if (k > 1 && between && !between())
             return false;
         if (k > std::size_t(kMaxFrames))
             return false;
-        const Piece &piece = pieces[k - 1];
-        const QByteArray frame = data.mid(piece.begin, piece.end - piece.begin);
-        // Found when the bound was checked.
-        const Placement place = *FrameDescriptor(frame);
+        const GifFramePlan &piece = plan.frames[k - 1];
+        if (piece.begin < head.size() || piece.end > data.size() || piece.end - piece.begin < 5)
+            return false;
         if (k >= 2) {
             frames.Members.emplace_back();
-            frames.Members.back().Left = place.left;
-            frames.Members.back().Top = place.top;
+            frames.Members.back().Left = piece.place.left;
+            frames.Members.back().Top = piece.place.top;
         }
         GifFrame &member = frames.Members[k - 1];
-        member.Delay = Word(frame, 3) * 10;
-        QImage picture = DecodeFrame(head, frame, place);
-        if (picture.isNull())
+        member.Delay = Word(data, piece.begin + 3) * 10;
+        QImage canvas = DecodeCanvas(head, QByteArrayView(data.constData() + piece.begin, piece.end - piece.begin),
+                                     kMaxGifPixels - decoded);
+        ++frames.Decodes;
+        if (canvas.isNull())
             return false;
-        member.Picture = std::move(picture);
+        // What the decoder made is counted as it is: more than its blocks
+        // said, or more than the bound, ends the load.
+        const qint64 pixels = qint64(canvas.width()) * canvas.height();
+        decoded += pixels + piece.decoded.restoreCopy;
+        frames.DecodedPixels = decoded;
+        if (pixels > CanvasPixels(piece.decoded.canvas) || decoded > kMaxGifPixels)
+            return false;
+        member.Picture = CutFrame(std::move(canvas), piece.place);
         frames.Filled = int(k);
     }
     return true;
@@ -242,8 +408,7 @@ bool LoadAniGif(const QString &fileName, GifFrames &frames, const BetweenFrames 
 {
     QByteArray data;
     if (!ReadGifFile(fileName, data)) {
-        UnloadAniGif(frames);
-        frames.Filled = 0;
+        ClearFrames(frames, false);
         return false;
     }
     return LoadAniGifData(data, frames, between);

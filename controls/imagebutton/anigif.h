@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -30,6 +32,10 @@ struct GifFrames
     // Members the last load gave a picture (from member 0 on); this is the
     // frame count of an animation.
     int Filled = 0;
+    // What the last load had the decoder make: its calls, and the pixels of
+    // the canvases it returned and of the copies it kept for restoring.
+    int Decodes = 0;
+    qint64 DecodedPixels = 0;
 
     int Count() const { return static_cast<int>(Members.size()); }
 };
@@ -38,11 +44,65 @@ struct GifFrames
 constexpr qint64 kMaxGifFileBytes = 64 * 1024 * 1024;
 // Files whose frames would take more pixels than this to decode are refused
 // as unreadable before any frame is decoded: a small file of many large
-// frames would otherwise take gigabytes. A frame takes the logical screen,
-// widened to its image descriptor's rectangle (found past any extension
-// blocks) where that reaches further; a frame without a descriptor counts as
-// over the bound.
+// frames would otherwise take gigabytes. Each frame is decoded from the
+// file's head and its own bytes; that decode takes a canvas of the logical
+// screen (a side of 0 takes the reach of the first picture it meets, which
+// is one in the head before the frame's own where the head holds one), and
+// for a picture to be restored afterwards a copy of its region. The blocks
+// are read as the decoder reads them to find those pictures; a frame without
+// an image descriptor of its own counts as over the bound. While a frame
+// decodes, the decoder's allocation limit is what is left of the bound, and
+// what it returns is counted as it is.
 constexpr qint64 kMaxGifPixels = 64 * 1024 * 1024;
+
+// An image descriptor's rectangle: where a picture lies on the canvas.
+struct GifPlace
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A picture as the decoder meets it, and what a decode that meets it first
+// takes.
+struct GifImage
+{
+    GifPlace place;
+    QSize canvas;
+    qint64 restoreCopy = 0;
+
+    qint64 Pixels() const
+    {
+        return qint64(std::max(0, canvas.width())) * std::max(0, canvas.height()) + restoreCopy;
+    }
+};
+
+// One frame as the decoder will be given it: the file's head, then these
+// bytes of the file (from the F9 of the frame's marker on).
+struct GifFramePlan
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    GifImage decoded;   // the first picture the decode meets
+    GifPlace place;     // the frame's own image descriptor
+};
+
+struct GifPlan
+{
+    std::vector<GifFramePlan> frames;
+    // False when a frame has no image descriptor of its own (or the file is
+    // no GIF file); frames then holds those before it.
+    bool complete = false;
+
+    qint64 Pixels() const
+    {
+        qint64 sum = 0;
+        for (const GifFramePlan &f : frames)
+            sum += f.decoded.Pixels();
+        return sum;
+    }
+};
 
 // Runs between two frames (the host lets its events run); false ends the
 // load at once without touching `frames` again (another load or an unload
@@ -57,6 +117,14 @@ using BetweenFrames = std::function<bool()>;
 bool LoadAniGif(const QString &fileName, GifFrames &frames, const BetweenFrames &between = {});
 // The same on the file's bytes.
 bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFrames &between = {});
+// How the file's frames will be decoded, from their blocks alone; nothing
+// is decoded.
+GifPlan PlanAniGif(const QByteArray &data);
+// LoadAniGifData on the file's plan: refused when the plan is incomplete or
+// above the bound; each decode is held to what is left of the bound and
+// ends the load when it makes more than the plan said.
+bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &frames,
+                       const BetweenFrames &between = {});
 // Drops the members 1 and up; member 0 stays.
 void UnloadAniGif(GifFrames &frames);
 // The number of frame markers in the file; 1 when it does not begin with

@@ -357,6 +357,12 @@ private:
     ulong m_spaceUpTime = 0;
     short m_spaceUpShift = 0;
     quint32 m_spaceUpScanCode = 0;
+    // The time stamp of the release that ended the last Space hold: its
+    // repeat's press may still come, late, after that hold clicked.
+    ulong m_spaceEndedTime = 0;
+    // Such a late press came: it and the release that ends it belong to the
+    // hold that has clicked already and raise nothing.
+    bool m_spaceLateHold = false;
     imagebutton::GifFrames m_ani[4]; // img_Ani, img_AniDown, img_AniOver, img_AniDisabled
     int m_aniCount[4] = {0, 0, 0, 0};
     unsigned m_aniLoad[4] = {0, 0, 0, 0}; // counts the loads of each store

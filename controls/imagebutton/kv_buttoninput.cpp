@@ -362,6 +362,15 @@ void kvButton::keyPressEvent(QKeyEvent *event)
             SpaceReleased();
         }
     }
+    if (code == KeySpace && !repeat) {
+        // The press of the release that ended the last hold, later than the
+        // wait for it: that hold has clicked, so this press and the release
+        // that ends it are its own. A press of a later time stamp is new.
+        m_spaceLateHold = event->timestamp() != 0 && event->timestamp() == m_spaceEndedTime;
+        m_spaceEndedTime = 0;
+    }
+    if (code == KeySpace && m_spaceLateHold)
+        return;
     emit KeyDown(code, shift);
     // The window system's repeated presses raise KeyDown only: the press and
     // its repeat timer are already running.
@@ -421,6 +430,11 @@ void kvButton::OnSpaceUpTimer()
 void kvButton::SpaceReleased()
 {
     ctmrSpaceUp->stop();
+    if (m_spaceLateHold) {
+        m_spaceLateHold = false;
+        return;
+    }
+    m_spaceEndedTime = m_spaceUpTime;
     SetTimer(ctmrRepeat, 0);
     // The event's arguments are by reference, as the host may change them.
     short code = short(KeySpace);

@@ -100,10 +100,10 @@ void WireProgram()
 namespace {
 
 // Test and demo hook: with VLT_QUIT_AFTER_MS set, the program tells on
-// standard error when a one-time step's window shows and how its main window
-// shows, then quits that many ms after the start through the quit button,
-// its question answered yes, and tells when the quit asked and when the
-// shutdown's database work (the copy or compaction) returned.
+// standard error when the start's progress window shows and how its main
+// window shows, then quits that many ms after the start through the quit
+// button, its question answered yes, and tells when the quit asked and when
+// the shutdown's database work (the copy or compaction) returned.
 bool QuitHookSet()
 {
     return qEnvironmentVariableIsSet("VLT_QUIT_AFTER_MS");
@@ -189,10 +189,10 @@ void EndWithoutDisplay()
     std::_Exit(ExitDisplayLost);
 }
 
-// A one-time step of many seconds at the start shows its progress in a
-// window; while it shows, the display may go away too, and the program then
-// ends as it does from the event loop.
-void ShowStartProgress(qint64 done, qint64 total)
+// A step of many seconds at the start shows its progress in a window; while
+// it shows, the display may go away too, and the program then ends as it
+// does from the event loop.
+void ShowStartProgress(SearchIndexWork work, qint64 done, qint64 total)
 {
     static bool shown = false;
     if (!shown) {
@@ -200,7 +200,7 @@ void ShowStartProgress(qint64 done, qint64 total)
         s_onDisplay = true;
         std::atexit(EndWithoutDisplay);
     }
-    frm_StartProgress::Report(done, total);
+    frm_StartProgress::Report(work, done, total);
     static bool told = false;
     if (!told && QuitHookSet()) {
         told = true;
@@ -239,7 +239,7 @@ int StartProgram()
     // while costs the start one allowance, not one per statement.
     const db::ActionDeadline action;
     const int start = RunStartSteps();
-    // A one-time step's window goes before the main window shows.
+    // The start's progress window goes before the main window shows.
     frm_StartProgress::Close();
     s_onDisplay = false;
     if (start == StartupOK) {

@@ -6,7 +6,15 @@
 // exactly the rows it finds without the index, only without reading every
 // reservation. Triggers note the key of every reservation saved or deleted
 // (tbl_ReservationsSearchPending); those are candidates of every search until
-// the index catches up with them (at the program's start).
+// the index catches up with them. A file made without the index gets it part
+// by part; until its last part is in, the reservations from the key that
+// tbl_ReservationsSearchUnbuilt holds on (all of them while it holds Null)
+// are candidates too. The delivered database carries the index whole.
+//
+// Building and catching up run in parts, each a transaction of its own of a
+// few tens of milliseconds with a pause after it, so another workstation's
+// save waits for one part at most; what a part leaves is done by the next
+// one, at this start, a later quiet moment or on another workstation.
 
 #include <QString>
 
@@ -18,33 +26,54 @@ namespace db {
 class Connection;
 }
 
-// The index's table and the table of the keys it has yet to catch up with.
+// The index's table, the table of the keys it has yet to catch up with, and
+// the table of the first key not in it yet while it is being built.
 inline constexpr char16_t SearchIndexTable[] = u"tbl_ReservationsSearch";
 inline constexpr char16_t SearchPendingTable[] = u"tbl_ReservationsSearchPending";
+inline constexpr char16_t SearchUnbuiltTable[] = u"tbl_ReservationsSearchUnbuilt";
 
-// True when the file holds the index.
+// True when the file holds the index, whole or part-built.
 bool HasSearchIndex(db::Connection &connection);
 
-// How far a build of the index has come: the reservations taken in and their
-// number; first 0 of -1 (not counted yet) before anything is done, then 0 of
-// their number before the first is taken in.
-using SearchIndexProgress = std::function<void(qint64 done, qint64 total)>;
+// What the index's upkeep is doing: building it (a file made without it),
+// or catching it up with the noted keys.
+enum class SearchIndexWork { Build, CatchUp };
 
-// Adds the index to a file made without it, filled from every reservation
-// (in one transaction; told to progress part by part, when given); when it is
-// there, catches it up with the reservations saved or deleted since. Throws
-// the database's error.
-void EnsureSearchIndex(const SearchIndexProgress &progress = {});
-// The index takes in the noted reservations (in one transaction).
-void CatchUpSearchIndex(db::Connection &connection);
+// How far that work has come: the reservations (or noted keys) taken in and
+// their number; first 0 of -1 (not counted yet), then 0 of their number.
+using SearchIndexProgress = std::function<void(SearchIndexWork work, qint64 done, qint64 total)>;
 
-// For a restore, inside its transaction: SetSearchIndexAside before the
+// Brings the index up to date, part by part: builds it where it is missing
+// or part-built, then takes in the noted keys. Reads only while it is up to
+// date. When a work is more than one part, progress is told of it before its
+// first write, then after every part. goOn is asked before every part;
+// false leaves the rest for later. True when the index is up to date.
+// Throws the database's error (a lock a part met; the parts done stay done).
+bool UpdateSearchIndex(db::Connection &connection, const SearchIndexProgress &progress = {},
+                       const std::function<bool()> &goOn = {});
+// One part of that work, nothing when the index is up to date; true when
+// work is left for another part. Throws the database's error.
+bool UpdateSearchIndexPart(db::Connection &connection);
+// Whether the index has work to do (read only).
+bool SearchIndexDue(db::Connection &connection);
+
+// The pause after a part, for another workstation's save waiting for it;
+// the longest a part waits for another workstation's lock before the work is
+// left for later.
+inline constexpr int SearchIndexPauseMs = 5;
+inline constexpr int SearchIndexPartWaitMs = 200;
+// The reservations or keys of one part: 0 (the default) sizes the parts by
+// the time they take; a number fixes it (tests count parts).
+void SetSearchIndexPartRows(qint64 rows);
+
+// The index whole in one transaction (the caller's, if one is open): for a
+// restore, which holds the file anyway, and for the delivered database.
+// SetSearchIndexAside, inside the restore's transaction before the
 // reservations are emptied (so their removal and the restored rows do not go
-// through the index one by one), BuildSearchIndex where the plain indexes are
-// built again (fills it once from the restored rows). A backup never reads or
-// writes it. Both throw the database's error.
+// through the index one by one), removes it with everything that keeps it.
+// A backup never reads or writes it. Both throw the database's error.
 void SetSearchIndexAside(db::Connection &connection);
-void BuildSearchIndex(db::Connection &connection, const SearchIndexProgress &progress = {});
+void BuildSearchIndex(db::Connection &connection);
 
 // The condition that narrows a reservation search for searchText to the rows
 // the index names, for the reservations' list views (ReservationID, ListPersons):
@@ -52,7 +81,7 @@ void BuildSearchIndex(db::Connection &connection, const SearchIndexProgress &pro
 // LIKE words and ListPersons= words joined by "@@AND@@"), it changes no
 // result, whether the marker becomes AND or OR. Empty when the index can't
 // narrow this text (no word of three characters, a backslash) or the file
-// has no index.
+// has no index, or none built yet.
 QString SearchIndexCandidates(const QString &searchText, const QString &joiner);
 
 // The reservation search's condition for the reservations' list views: every

@@ -180,10 +180,10 @@ constexpr InitStep kInitSteps[] = {
          // workstation's save never waits for a window.
          UpkeepProgress progress;
          if (s_progress)
-             progress = [](qint64 done, qint64 total) {
+             progress = [](SearchIndexWork work, qint64 done, qint64 total) {
                  if (const auto &conn = G().DbConnection)
                      conn->EndYieldingRead();
-                 s_progress(done, total);
+                 s_progress(work, done, total);
              };
          TryUpkeep(UpkeepJob::SearchIndex, progress);
      }},

@@ -3,6 +3,8 @@
 // that a restore of the backup runs again, and the start of the desktop icon
 // layout tool around the full-screen switch.
 
+#include "core/lib/searchindex.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,13 +30,14 @@ using FatalMessageHandler = std::function<void(FatalBox box, const QString &titl
 // goes through ReportError.
 FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler);
 
-// How a start shows a one-time step of many seconds (the search index that a
-// file of an earlier version lacks) while it runs: called with the
-// reservations done and their number, first 0 of them before the step
-// begins (of -1 while they are not counted yet). The program shows a window
-// until the start ends; without a handler nothing is shown. Returns the
-// previous one.
-using StartProgressHandler = std::function<void(qint64 done, qint64 total)>;
+// How a start shows a step of many seconds while it runs: the search index
+// built for a file of an earlier version, or caught up with many
+// reservations saved or deleted since the last start. Called with the work,
+// the reservations done and their number, first 0 of them before the work's
+// first write (of -1 while they are not counted yet); a work of one part
+// (searchindex.h) is not told. The program shows a window until the start
+// ends; without a handler nothing is shown. Returns the previous one.
+using StartProgressHandler = SearchIndexProgress;
 StartProgressHandler SetStartProgressHandler(StartProgressHandler handler);
 
 // Steps 1 to 7 of the start: empty closed-day caches, the working date today,

@@ -6,8 +6,10 @@
 #include "core/lib/settings.h"
 #include "core/lib/windowcondition.h"
 #include "platform/base/variant.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -34,15 +36,11 @@ const char *NameOf(UpkeepJob job)
     return "";
 }
 
-void Work(UpkeepJob job, bool quietMoment, const UpkeepProgress &progress)
+// The jobs but the search index's, whose work goes in parts.
+void Work(UpkeepJob job)
 {
     switch (job) {
     case UpkeepJob::SearchIndex:
-        // The one-time build of a missing index belongs to the start.
-        if (!quietMoment)
-            EnsureSearchIndex(progress);
-        else if (HasSearchIndex(*RequireConnection()))
-            CatchUpSearchIndex(*RequireConnection());
         return;
     case UpkeepJob::LengthIndex:
         EnsureLengthIndex();
@@ -56,9 +54,9 @@ void Work(UpkeepJob job, bool quietMoment, const UpkeepProgress &progress)
     }
 }
 
-// Runs work on the current connection without waiting for another
-// program's lock: a statement that meets one fails at once as busy.
-void WithoutWaiting(const std::function<void()> &work)
+// Runs work on the current connection waiting at most waitMs for another
+// program's lock (0: a statement that meets one fails at once as busy).
+void WaitingAtMost(int waitMs, const std::function<void()> &work)
 {
     const std::shared_ptr<db::Connection> connection = CurrentConnection();
     if (!connection) {
@@ -71,16 +69,17 @@ void WithoutWaiting(const std::function<void()> &work)
         int timeout;
         ~Restore() { connection.SetBusyTimeout(timeout); }
     } restore{*connection, connection->BusyTimeout()};
-    connection->SetBusyTimeout(0);
+    connection->SetBusyTimeout(std::min(waitMs, restore.timeout));
     work();
 }
 
-bool Try(UpkeepJob job, bool quietMoment, const UpkeepProgress &progress = {})
+// Runs the job's work (true when nothing of it is left) and notes whether
+// it stays due.
+bool Try(UpkeepJob job, int waitMs, const std::function<bool()> &work)
 {
     bool done = false;
     try {
-        WithoutWaiting([&] { Work(job, quietMoment, progress); });
-        done = true;
+        WaitingAtMost(waitMs, [&] { done = work(); });
     } catch (const std::exception &e) {
         // Another workstation's lock is the usual reason, and no fault.
         if (!IsBusyError(e))
@@ -90,11 +89,25 @@ bool Try(UpkeepJob job, bool quietMoment, const UpkeepProgress &progress = {})
     return done;
 }
 
+// The start's search index work leaves half of the start's allowance of
+// waiting to what comes after it.
+bool StartAllowanceLeft()
+{
+    const qint64 left = db::ActionDeadline::RemainingMs();
+    return left < 0 || left > db::ActionDeadline::Bound() / 2;
+}
+
 } // namespace
 
 bool TryUpkeep(UpkeepJob job, const UpkeepProgress &progress)
 {
-    return Try(job, false, progress);
+    if (job == UpkeepJob::SearchIndex)
+        return Try(job, SearchIndexPartWaitMs,
+                   [&] { return UpdateSearchIndex(*RequireConnection(), progress, StartAllowanceLeft); });
+    return Try(job, 0, [job] {
+        Work(job);
+        return true;
+    });
 }
 
 bool UpkeepDue(UpkeepJob job)
@@ -102,15 +115,28 @@ bool UpkeepDue(UpkeepJob job)
     return s_due[size_t(job)];
 }
 
-bool RunUpkeep()
+UpkeepLeft RunUpkeep()
 {
     if (!CurrentConnection())
-        return false;
+        return UpkeepLeft::Due;
     bool allDone = true;
     for (const UpkeepJob job : kJobs)
-        if (job == UpkeepJob::SearchIndex || UpkeepDue(job))
-            allDone = Try(job, true) && allDone;
-    return allDone;
+        if (job != UpkeepJob::SearchIndex && UpkeepDue(job))
+            allDone = TryUpkeep(job) && allDone;
+    const UpkeepLeft index = ContinueUpkeep();
+    return index == UpkeepLeft::Nothing && !allDone ? UpkeepLeft::Due : index;
+}
+
+UpkeepLeft ContinueUpkeep()
+{
+    if (!CurrentConnection())
+        return UpkeepLeft::Due;
+    bool more = false;
+    const bool done = Try(UpkeepJob::SearchIndex, SearchIndexPartWaitMs, [&more] {
+        more = UpdateSearchIndexPart(*RequireConnection());
+        return !more;
+    });
+    return done ? UpkeepLeft::Nothing : more ? UpkeepLeft::Parts : UpkeepLeft::Due;
 }
 
 void ResetUpkeep()

@@ -1,35 +1,45 @@
 #pragma once
 // The upkeep of the database file that no user waits for: the search index
-// taking in the reservations saved since it last caught up (on any
-// workstation), the length index of a file made without it, the delivered
-// guest-information texts in the active language, and the settings row's
-// mark that the first-run chain is over. Each is tried without waiting for
-// another workstation's lock: what meets one stays due, and the program tries
-// it again, as cheaply, at its next quiet moment (RunUpkeep). Until the index
-// has caught up, the keys noted for it are candidates of every search, so a
-// late catch-up never changes what a search finds.
+// (built where the file has none, and taking in the reservations saved since
+// it last caught up, on any workstation), the length index of a file made
+// without it, the delivered guest-information texts in the active language,
+// and the settings row's mark that the first-run chain is over. Each but the
+// search index is tried without waiting for another workstation's lock; the
+// search index's parts wait briefly for one (SearchIndexPartWaitMs), so they
+// find the gaps between another workstation's saves. What meets a lock stays
+// due, and the program tries it again at its next quiet moment (RunUpkeep).
+// Until the index is built and caught up, the reservations not in it are
+// candidates of every search, so a late build never changes what a search
+// finds.
+
+#include "core/lib/searchindex.h"
 
 #include <QtGlobal>
-
-#include <functional>
 
 namespace vlt {
 
 enum class UpkeepJob { SearchIndex, LengthIndex, GuestInformation, WizardFlag };
 
 // Runs the job now; true when it is done. It is due afterwards exactly when
-// it failed (a lock it met, or any other error, which is logged, never
-// shown). The search index's job adds the index to a file made without it
-// (once, at the start, telling its progress) and otherwise catches it up.
-using UpkeepProgress = std::function<void(qint64 done, qint64 total)>;
+// it is not (a lock it met, any other error, which is logged, never shown,
+// or for the search index the start's allowance running low). The search
+// index's job is the start's: all of its parts, while the start's action
+// keeps half of its allowance of waiting (the main window's load needs the
+// rest), telling its progress (searchindex.h).
+using UpkeepProgress = SearchIndexProgress;
 bool TryUpkeep(UpkeepJob job, const UpkeepProgress &progress = {});
-// Whether the job failed when last tried.
+// Whether the job was left undone when last tried.
 bool UpkeepDue(UpkeepJob job);
-// The quiet moment's upkeep: every job due, and the search index's catch-up
-// in any case (other workstations note their saves all day); never the
-// index's one-time build, which takes long on a large file. True when
-// nothing is left due.
-bool RunUpkeep();
+
+// What a quiet moment's upkeep left: nothing; parts of the search index's
+// work, which the quiet moment goes on with (ContinueUpkeep); or work that
+// met a lock or failed, for the next quiet moment.
+enum class UpkeepLeft { Nothing, Parts, Due };
+// The quiet moment's upkeep: every job due, and one part of the search
+// index's work in any case (other workstations note their saves all day).
+UpkeepLeft RunUpkeep();
+// The search index's next part while the quiet moment lasts.
+UpkeepLeft ContinueUpkeep();
 // Nothing is due (a test's fresh start).
 void ResetUpkeep();
 

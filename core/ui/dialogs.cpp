@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QUrl>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace vlt {
 
@@ -152,6 +154,13 @@ DialogForm::DialogForm(const QString &name, const QString &designTitle) : Form(B
     lbl_Message->SetForeColor(kMessageColor);
     lbl_Message->setWordWrap(true);
     lbl_Message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_messageScroll = new QScrollArea(this);
+    m_messageScroll->setObjectName(QStringLiteral("scr_Message"));
+    m_messageScroll->setFrameShape(QFrame::NoFrame);
+    m_messageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_messageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_messageScroll->viewport()->setAutoFillBackground(false);
+    m_messageScroll->hide();
 
     const int cancelLeft = kWidth - kMargin - kButtonWidth;
     btn_Cancel = DialogButton(this, "btn_Cancel", QStringLiteral("Abbrechen"), cancelLeft);
@@ -221,9 +230,32 @@ void DialogForm::ShowTexts(const QString &title, const QString &rawMessage, int 
     lbl_Title->setText(title.toUpper());
     setWindowTitle(ProperCase(title));
     lbl_Message->setText(message);
-    const QRect needed = QFontMetrics(lbl_Message->font())
-                             .boundingRect(QRect(0, 0, kTextWidth, 4000), Qt::TextWordWrap, message);
-    lbl_Message->setGeometry(kTextLeft, kTextTop, kTextWidth, qMax(20, needed.height() + 2));
+    const auto heightAt = [&](int width) {
+        const QRect needed = QFontMetrics(lbl_Message->font())
+                                 .boundingRect(QRect(0, 0, width, 1000000), Qt::TextWordWrap, message);
+        return qMax(20, needed.height() + 2);
+    };
+    const int height = heightAt(kTextWidth);
+    if (height <= kDialogMaxMessageHeight) {
+        if (m_messageScroll->widget() == lbl_Message) {
+            m_messageScroll->takeWidget();
+            lbl_Message->setParent(this);
+            lbl_Message->show();
+        }
+        m_messageScroll->hide();
+        lbl_Message->setGeometry(kTextLeft, kTextTop, kTextWidth, height);
+    } else {
+        // Beside the scroll bar, the whole message in its wrapped height.
+        const int width = kTextWidth - m_messageScroll->verticalScrollBar()->sizeHint().width() - 4;
+        if (m_messageScroll->widget() != lbl_Message) {
+            m_messageScroll->setWidget(lbl_Message);
+            lbl_Message->setAutoFillBackground(false);
+        }
+        lbl_Message->setGeometry(0, 0, width, heightAt(width));
+        m_messageScroll->setGeometry(kTextLeft, kTextTop, kTextWidth, kDialogMaxMessageHeight);
+        m_messageScroll->verticalScrollBar()->setValue(0);
+        m_messageScroll->show();
+    }
     const int bottom = ContentBottom() + extraHeight;
     const int buttonTop = bottom + kMargin;
     btn_OK->move(btn_OK->x(), buttonTop);
@@ -231,9 +263,15 @@ void DialogForm::ShowTexts(const QString &title, const QString &rawMessage, int 
     setFixedSize(kWidth, buttonTop + kButtonHeight + kMargin);
 }
 
+int DialogForm::MessageBottom() const
+{
+    const bool scrolls = m_messageScroll->widget() == lbl_Message;
+    return (scrolls ? m_messageScroll->geometry() : lbl_Message->geometry()).bottom() + 1;
+}
+
 int DialogForm::ContentBottom() const
 {
-    return qMax(kSymbolTop + kSymbolSize, lbl_Message->geometry().bottom() + 1);
+    return qMax(kSymbolTop + kSymbolSize, MessageBottom());
 }
 
 void DialogForm::paintEvent(QPaintEvent *event)
@@ -314,7 +352,7 @@ void frm_Search::Form_Load()
     Result = 2;
     constexpr int kBoxGap = 10, kBoxHeight = 26;
     ShowTexts(Title, Message, kBoxGap + kBoxHeight);
-    tbx_Search->setGeometry(kTextLeft, lbl_Message->geometry().bottom() + 1 + kBoxGap, kTextWidth, kBoxHeight);
+    tbx_Search->setGeometry(kTextLeft, MessageBottom() + kBoxGap, kTextWidth, kBoxHeight);
     SetFormAlpha(this, DialogAlpha());
     tbx_Search->setFocus();
 }

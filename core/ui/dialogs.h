@@ -9,6 +9,7 @@
 #include <QString>
 
 class QLabel;
+class QScrollArea;
 
 namespace vlt {
 
@@ -19,8 +20,10 @@ class TextBox;
 } // namespace forms
 
 // A dialog shows at most this many characters of a message, the rest cut
-// with "…"; a run without blanks may wrap after every kDialogWrapChars.
-inline constexpr int kDialogMaxChars = 1000;
+// with "…"; a run without blanks may wrap after every kDialogWrapChars. A
+// message taller than kDialogMaxMessageHeight scrolls within that height.
+inline constexpr int kDialogMaxChars = 6000;
+inline constexpr int kDialogMaxMessageHeight = 400;
 inline constexpr int kDialogWrapChars = 40;
 QString DialogMessageText(const QString &message);
 
@@ -58,10 +61,17 @@ protected:
     // button stands where the second would.
     void SingleButton();
     void ShowSymbol(const QLabel *holder);
-    // The title upper-cased and the message; the window grows to the message.
+    // The title upper-cased and the message; the window grows to the message,
+    // up to kDialogMaxMessageHeight, beyond which the message scrolls.
     void ShowTexts(const QString &title, const QString &message, int extraHeight = 0);
+    // The bottom of the message as the dialog shows it, in the dialog.
+    int MessageBottom() const;
     int ContentBottom() const;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Holds lbl_Message while the message is too tall for the dialog.
+    QScrollArea *m_messageScroll = nullptr;
 };
 
 class frm_Dialog : public DialogForm

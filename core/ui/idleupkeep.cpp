@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace vlt {
@@ -52,14 +53,29 @@ bool IdleUpkeep::Quiet() const
 
 bool IdleUpkeep::CheckNow()
 {
-    if (!Quiet())
+    if (m_continuing || !Quiet())
         return false;
     if (m_ranSinceInput && m_sinceRun.isValid() && m_sinceRun.elapsed() < s_repeatMs)
         return false;
     m_ranSinceInput = true;
     m_sinceRun.start();
-    RunUpkeep();
+    GoOn(RunUpkeep() == UpkeepLeft::Parts);
     return true;
+}
+
+void IdleUpkeep::GoOn(bool more)
+{
+    m_continuing = more;
+    if (!more)
+        return;
+    QTimer::singleShot(SearchIndexPauseMs, this, [this] {
+        // Input meanwhile ends the run; the next quiet moment goes on.
+        if (!Quiet()) {
+            m_continuing = false;
+            return;
+        }
+        GoOn(ContinueUpkeep() == UpkeepLeft::Parts);
+    });
 }
 
 bool IdleUpkeep::eventFilter(QObject *watched, QEvent *event)

@@ -1,10 +1,13 @@
 #pragma once
 // The program's quiet moments, when the upkeep of the database file runs
 // (core/lib/upkeep.h): no input for some seconds, no window open but the
-// main window, the program not closing. The upkeep tries without waiting for
-// another workstation's lock, so a quiet moment never freezes the program;
-// while the program stays quiet it runs again now and then, so the keys
-// other workstations note for the search index don't pile up.
+// main window, the program not closing. The upkeep waits for another
+// workstation's lock briefly or not at all, so a quiet moment never freezes
+// the program; the search index's work goes on part by part, one part per
+// turn of the event loop, while the moment stays quiet (the first input ends
+// it, the next quiet moment goes on); while the program stays quiet the
+// upkeep runs again now and then, so the keys other workstations note for
+// the search index don't pile up.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -31,8 +34,11 @@ public:
     // Whether now is a quiet moment of the program.
     bool Quiet() const;
     // Runs the upkeep when now is a quiet moment and it has not run since
-    // the last input (or not for kRepeatMs); true when it ran.
+    // the last input (or not for kRepeatMs); true when it ran. Parts of the
+    // search index's work it leaves follow one by one from the event loop.
     bool CheckNow();
+    // True while parts of the search index's work follow.
+    bool Continuing() const { return m_continuing; }
 
     // The quiet and repeat times of every watcher (tests shorten them);
     // negative values restore the defaults.
@@ -42,11 +48,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The next part after the pause between parts, while still quiet.
+    void GoOn(bool more);
+
     QPointer<QWidget> m_main;
     QTimer m_timer;
     QElapsedTimer m_sinceInput;
     QElapsedTimer m_sinceRun;
     bool m_ranSinceInput = false;
+    bool m_continuing = false;
 };
 
 } // namespace vlt

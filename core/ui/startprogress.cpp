@@ -50,13 +50,19 @@ void frm_StartProgress::Form_Load()
 {
     ApplyFormStyle(this);
     ShowSymbol(pic_Information);
-    const QString path = G().DbConnection ? G().DbConnection->Path() : G().DbPath;
-    ShowTexts(GetText(1584), GetText(1585, QDir::toNativeSeparators(path)),
+    Arrange();
+    SetFormAlpha(this, qBound(0, G().WindowAlpha, 255));
+}
+
+void frm_StartProgress::Arrange()
+{
+    const QString path = QDir::toNativeSeparators(G().DbConnection ? G().DbConnection->Path() : G().DbPath);
+    const bool build = m_work == SearchIndexWork::Build;
+    ShowTexts(GetText(build ? 1584 : 1587), GetText(build ? 1585 : 1588, path),
               kBarGap + kBarHeight + kLineGap + kLineHeight);
     const QRect bar = BarRect();
     m_progress->setGeometry(bar.left(), bar.bottom() + 1 + kLineGap, bar.width(), kLineHeight);
     setFixedSize(width(), m_progress->geometry().bottom() + 1 + kBottomMargin);
-    SetFormAlpha(this, qBound(0, G().WindowAlpha, 255));
 }
 
 QRect frm_StartProgress::BarRect() const
@@ -75,9 +81,9 @@ QString frm_StartProgress::ProgressText() const
     return GetText(1586, locale.toString(m_done), locale.toString(m_total), QString::number(percent));
 }
 
-void frm_StartProgress::Report(qint64 done, qint64 total)
+void frm_StartProgress::Report(SearchIndexWork work, qint64 done, qint64 total)
 {
-    forms::Get<frm_StartProgress>().Show(done, total);
+    forms::Get<frm_StartProgress>().Show(work, done, total);
 }
 
 void frm_StartProgress::Close()
@@ -86,8 +92,13 @@ void frm_StartProgress::Close()
         window->Unload();
 }
 
-void frm_StartProgress::Show(qint64 done, qint64 total)
+void frm_StartProgress::Show(SearchIndexWork work, qint64 done, qint64 total)
 {
+    // Loaded by the first report (Get), with the words of its work.
+    if (work != m_work) {
+        m_work = work;
+        Arrange();
+    }
     m_total = total < 0 ? -1 : total;
     m_done = qBound<qint64>(0, done, qMax<qint64>(total, 0));
     m_progress->setText(ProgressText());

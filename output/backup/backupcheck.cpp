@@ -1,5 +1,6 @@
 #include "output/backup/backupcheck.h"
 
+#include "output/backup/backupfile.h"
 #include "output/backup/backuppass.h"
 
 #include "core/lib/texts.h"
@@ -78,6 +79,7 @@ struct BackupCheck::State
     std::vector<ColumnPlan> plan;
     std::vector<int> unplanned;   // the items the restore doesn't write
     std::vector<QString> passed;  // per planned column: the last text that passed
+    std::vector<QString> written; // per planned column: what it was written as; null: as it stands
     int record = 0;
 
     // The refusal of the value of one item of the row.
@@ -138,12 +140,13 @@ void BackupCheck::TableBegins(const QString &table, const QStringList &names)
     m->plan = PlanColumns(*m->row, table, names, m->rule->fromSecond);
     m->row->AddNew();
     m->passed.assign(m->plan.size(), QString());
+    m->written.assign(m->plan.size(), QString());
     for (int i = 0; i < names.size(); ++i)
         if (std::none_of(m->plan.begin(), m->plan.end(), [i](const ColumnPlan &c) { return c.item == i; }))
             m->unplanned.push_back(i);
 }
 
-void BackupCheck::Row(const std::vector<QString> &values)
+void BackupCheck::Row(std::vector<QString> &values)
 {
     State &s = *m;
     const int record = s.record++;
@@ -158,17 +161,28 @@ void BackupCheck::Row(const std::vector<QString> &values)
         s.Refuse(values, s.lookupField, Refusal::Unreadable, QString());
     for (size_t k = 0; k < s.plan.size(); ++k) {
         const ColumnPlan &column = s.plan[k];
-        const QString &value = values[size_t(column.item)];
+        QString &value = values[size_t(column.item)];
         // The same text in the same column passes again: flags, states,
         // keys referred to and the days of the bookkeeping repeat row by row.
-        if (value == s.passed[k])
+        if (value == s.passed[k]) {
+            if (!s.written[k].isNull())
+                value = s.written[k];
             continue;
+        }
+        bool assigned = false;
         try {
-            AssignValue(*s.row, column, value, false);
+            assigned = AssignValue(*s.row, column, value, false);
         } catch (const ValueRefused &refused) {
             s.Refuse(values, column.item, refused.kind, refused.detail);
         }
         s.passed[k] = value;
+        s.written[k] = QString();
+        // Another regional setting might read it otherwise, or not at all:
+        // written as the value the column stores from it.
+        if (assigned && !column.isText && !InFixedForm(column.type, value)) {
+            s.written[k] = FixedValueText(column.type, s.row->Field(column.field));
+            value = s.written[k];
+        }
     }
     s.references.Record(record, [&](int field) { return field < 0 ? QString() : values[size_t(field)]; });
 }

@@ -34,8 +34,12 @@ public:
     // db::DbError when the table can't be described.
     void TableBegins(const QString &table, const QStringList &names);
     // The table's next row as the value texts of its items. Throws
-    // BackupError for a value the restore would refuse.
-    void Row(const std::vector<QString> &values);
+    // BackupError for a value the restore would refuse. A value of a number
+    // or date column that is not in the file's own form (a text another
+    // tool stored there, such as "1,5") becomes the value the column stores
+    // from it, in that form ("2"), so it restores alike under any regional
+    // settings.
+    void Row(std::vector<QString> &values);
     // After the last table. Throws BackupError for the first row that refers
     // to a row the file doesn't hold where the restore keeps its rows whole.
     void Finish();

@@ -1,6 +1,7 @@
 #include "output/backup/backupfile.h"
 
 #include "output/backup/backupcheck.h"
+#include "output/backup/pendingfile.h"
 
 #include "core/lib/errorseam.h"
 #include "core/lib/shutdowncopy.h"
@@ -21,11 +22,7 @@
 #include <QHash>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
-#include <utility>
 
 namespace vlt {
 
@@ -40,98 +37,6 @@ constexpr int TextNoFolder = 1469;       // @1 folder
 constexpr int TextNoBackupSaved = 914;
 
 const QString kQuoteEscape = QStringLiteral("@@34@@");
-
-QString SystemWords(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The backup file while it is written: a new file beside its name, only for
-// its owner, renamed into place once it is complete and removed when it is
-// not, so a failed backup leaves nothing and never touches a file that was
-// there. Each failure keeps the system's error number, which tells a full
-// disk and a folder without rights from other faults.
-class PendingFile : public QIODevice
-{
-public:
-    explicit PendingFile(const QString &path) : m_path(path) {}
-    ~PendingFile() override { Discard(); }
-
-    bool Create()
-    {
-        const QFileInfo target(m_path);
-        m_temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                                   + QStringLiteral(".XXXXXX"));
-        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);   // mode 0600
-        if (m_fd < 0)
-            return Failed(errno);
-        return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-
-    // On disk and under its name, or false and nothing left.
-    bool Commit()
-    {
-        bool done = ::fsync(m_fd) == 0 || Failed(errno);
-        if (::close(std::exchange(m_fd, -1)) != 0)
-            done = Failed(errno);
-        if (done && ::rename(m_temp.constData(), QFile::encodeName(m_path).constData()) != 0)
-            done = Failed(errno);
-        if (!done) {
-            Discard();
-            return false;
-        }
-        m_temp.clear();
-        QIODevice::close();
-        return true;
-    }
-
-    void Discard()
-    {
-        if (m_fd >= 0)
-            ::close(std::exchange(m_fd, -1));
-        if (!m_temp.isEmpty())
-            ::unlink(std::exchange(m_temp, QByteArray()).constData());
-        if (isOpen())
-            QIODevice::close();
-    }
-
-    int Error() const { return m_error; }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-
-    qint64 writeData(const char *data, qint64 length) override
-    {
-        qint64 written = 0;
-        while (written < length) {
-            const ssize_t n = ::write(m_fd, data + written, size_t(length - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                Failed(n < 0 ? errno : ENOSPC);
-                return -1;
-            }
-            written += n;
-        }
-        return written;
-    }
-
-private:
-    // The first failure is the one reported.
-    bool Failed(int error)
-    {
-        if (m_error == 0) {
-            m_error = error;
-            setErrorString(SystemWords(error));
-        }
-        return false;
-    }
-
-    QString m_path;
-    QByteArray m_temp;   // the file while it is written; empty once renamed or removed
-    int m_fd = -1;
-    int m_error = 0;
-};
 
 // Out could not be written; error: the system's number, 0 when unknown.
 class WriteFailed : public BackupError
@@ -455,7 +360,7 @@ void ExportAllTables(db::Connection &connection, QIODevice &out, const PendingEv
 bool WriteBackupFile(db::Connection &connection, const QString &path, QString *error, const PendingEvents &pending)
 {
     const db::MemoryReturnScope giveBack(connection);
-    // Customer data: for the owner only, whatever the file had before.
+    // Readable as the database beside it is: a colleague restores it too.
     PendingFile file(path);
     try {
         if (!file.Create())

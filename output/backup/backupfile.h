@@ -104,7 +104,9 @@ void ExportTable(db::Connection &connection, const QString &table, QIODevice &ou
 // row the file doesn't hold where the restore keeps its rows whole.
 void ExportAllTables(db::Connection &connection, QIODevice &out, const PendingEvents &pending = {});
 
-// The whole backup file at path (mode 0600), only when its restore would
+// The whole backup file at path, made as any new file of its folder (0666
+// less the umask, the folder's group where it passes it on; see
+// PendingFile), only when its restore would
 // take every value and reference in it. False and the whole message in
 // *error (the reason, that no backup was saved, and the database's or the
 // system's words on the last line) when a table can't be read, a value or a

@@ -73,20 +73,17 @@ private:
     qint64 m_total = 0;
 };
 
-// What the first look at the whole file found.
-struct FileEncoding
-{
-    bool utf8 = true;
-    qint64 start = 0;   // after the byte-order mark
-    qint64 size = 0;
-    QByteArray checksum;
-};
+// The offset of the first byte of data that is no part of a well-formed
+// UTF-8 sequence, -1 when all are; *beyondAscii (when given): whether data
+// holds a byte from 0x80 on up to there.
+qsizetype FirstInvalidUtf8(const char *data, qsizetype n, bool *beyondAscii);
 
-// Reads the whole file once to decide its encoding (see ReadBackupFile):
-// counts the valid multi-byte UTF-8 sequences, those among them that
-// Windows-1252 text practically never holds, and the bytes invalid as
-// UTF-8, with the line of the first of each.
-FileEncoding ScanEncoding(QIODevice &device, const QString &name);
+// The UTF-8 reading of bytes that hold characters beyond ASCII and are
+// valid UTF-8 as well; nothing for any other bytes.
+std::optional<QString> AlsoUtf8(const char *data, qsizetype n);
+
+// Whether the file begins with UTF-8's byte-order mark: this version's file.
+bool HasByteOrderMark(QIODevice &device, const QString &name);
 
 // The items of the file, read in a bounded buffer. Offsets are the file's;
 // an item stays readable until the next Keep moves past it.
@@ -101,8 +98,10 @@ public:
         qint64 line;
     };
 
-    // recheck: the file was checked before, so a fault in it now means it changed.
-    ItemStream(QIODevice &device, const QString &name, bool utf8, qint64 start, bool recheck);
+    // marked: the file has its byte-order mark, and is read as UTF-8 (and
+    // refused where it isn't), else as Windows-1252 byte by byte. recheck:
+    // the file was checked before, so a fault in it now means it changed.
+    ItemStream(QIODevice &device, const QString &name, bool marked, qint64 start, bool recheck);
 
     const QString &Name() const { return m_name; }
 
@@ -134,7 +133,7 @@ private:
 
     QIODevice &m_device;
     const QString m_name;
-    const bool m_utf8;
+    const bool m_marked;
     const bool m_recheck;
     std::vector<char> m_buffer;
     qsizetype m_len = 0;    // bytes in the buffer
@@ -220,6 +219,12 @@ struct ValueRefused
 // false: a plain password is not hashed and counts as fitting (its hash is
 // what is stored), for a backup's test of its values.
 bool AssignValue(db::Recordset &row, const ColumnPlan &column, const QString &fileText, bool hashPasswords = true);
+
+// Whether a value text of a column of that ADO type is in the file's own
+// form, which reads alike under every regional setting: a whole number for
+// whole-number columns and flags, a number with "." for the others, dates
+// as "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd" or "HH:mm:ss", any text for texts.
+bool InFixedForm(int adoType, QStringView text);
 
 // The refusal of a value that doesn't fit its column of that ADO type, in
 // the user's words: its item, line, table, column and value, or, for a date

@@ -216,7 +216,46 @@ bool ReadsHere(const QString &text, int adoType)
     return IsFixedNumber(text) || VLocale::ParseNumber(text, &value);
 }
 
+// Digits at the positions of pattern where it has "d", its other characters
+// as they stand.
+bool HasShape(QStringView text, QStringView pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (pattern[i] == u'd' ? text[i] < u'0' || text[i] > u'9' : text[i] != pattern[i])
+            return false;
+    return true;
+}
+
 } // namespace
+
+namespace restoring {
+
+bool InFixedForm(int adoType, QStringView text)
+{
+    if (text.isEmpty())
+        return true;
+    switch (adoType) {
+    case db::adDate:
+        return HasShape(text, u"dddd-dd-dd dd:dd:dd") || HasShape(text, u"dddd-dd-dd") || HasShape(text, u"dd:dd:dd");
+    case db::adSingle:
+    case db::adDouble:
+    case db::adCurrency:
+    case db::adNumeric:
+        return IsFixedNumber(text);
+    case db::adSmallInt:
+    case db::adInteger:
+    case db::adBigInt:
+    case db::adUnsignedTinyInt:
+    case db::adBoolean:
+        return FixedWholeNumber(text).has_value();
+    default:
+        return true;
+    }
+}
+
+} // namespace restoring
 
 Variant BackupValue(const QString &text, int adoType, bool *readable)
 {
@@ -252,6 +291,12 @@ Variant BackupValue(const QString &text, int adoType, bool *readable)
         // number they are, the field takes them without parsing them again.
         if (const std::optional<qint64> n = FixedWholeNumber(text))
             return Variant(*n);
+        // A fraction in the file's own form reads alike under every regional
+        // setting; the field rounds it as it rounds any. Digits alone, too
+        // many for FixedWholeNumber, go on as text, never through a double.
+        if (adoType != db::adBoolean && IsFixedNumber(text)
+            && std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'.' || c == u'e' || c == u'E'; }))
+            return Variant(text.toDouble());
         return Variant(text);
     default:
         return Variant(text);

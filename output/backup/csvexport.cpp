@@ -1,5 +1,7 @@
 #include "output/backup/csvexport.h"
 
+#include "output/backup/pendingfile.h"
+
 #include "core/lib/database.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/heapreturn.h"
@@ -8,7 +10,8 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
 
 namespace vlt {
 
@@ -28,10 +31,37 @@ FileWriteError ErrorOf(const QString &path, const QFileDevice &file)
     return {ErrPathFileAccess, file.errorString()};
 }
 
+FileWriteError ErrorOf(const QString &path, const PendingFile &file)
+{
+    switch (file.Error()) {
+    case ENOENT:
+    case ENOTDIR:
+        return {ErrPathNotFound, file.errorString()};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return {ErrPermissionDenied, file.errorString()};
+    default:
+        return {QFileInfo(path).absoluteDir().exists() ? ErrPathFileAccess : ErrPathNotFound, file.errorString()};
+    }
+}
+
 template <class File>
 void Write(File &file, const QString &path, const QByteArray &bytes)
 {
     if (file.write(bytes) != bytes.size())
+        throw ErrorOf(path, file);
+}
+
+// The bytes as the whole new content of path: written beside it and renamed
+// into place, as any new file of its folder.
+void Replace(const QString &path, const QByteArray &bytes)
+{
+    PendingFile file(path);
+    if (!file.Create())
+        throw ErrorOf(path, file);
+    Write(file, path, bytes);
+    if (!file.Commit())
         throw ErrorOf(path, file);
 }
 
@@ -74,10 +104,6 @@ QString CsvField(const QString &value)
     return text;
 }
 
-namespace {
-
-} // namespace
-
 void WriteTextFile(const QString &path, const QString &text, bool append)
 {
     if (append) {
@@ -87,22 +113,12 @@ void WriteTextFile(const QString &path, const QString &text, bool append)
         Write(file, path, EncodeAnsi(text));
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ErrorOf(path, file);
-    Write(file, path, EncodeAnsi(text));
-    if (!file.commit())
-        throw ErrorOf(path, file);
+    Replace(path, EncodeAnsi(text));
 }
 
 void WriteUtf8File(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ErrorOf(path, file);
-    Write(file, path, text.toUtf8());
-    if (!file.commit())
-        throw ErrorOf(path, file);
+    Replace(path, text.toUtf8());
 }
 
 int ExportRecordsetCSV(const QString &sql, const QString &path, QString &errorText)

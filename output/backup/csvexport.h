@@ -14,7 +14,8 @@ namespace vlt {
 // errorText when it was written; otherwise the number of the first failure
 // (the database's, or a file error: 76 folder missing, 70 no access, 75 any
 // other) and its description in errorText. Shows nothing itself. A file that
-// was there before is replaced only by a complete export.
+// was there before is replaced only by a complete export, made as any new
+// file of its folder (PendingFile), whatever mode the earlier file had.
 int ExportRecordsetCSV(const QString &sql, const QString &path, QString &errorText);
 
 // One value as the file holds it: a CR LF pair becomes one blank; a value a
@@ -33,10 +34,10 @@ struct FileWriteError
 };
 
 // Writes text in Windows-1252 to path: appended when append is true, else
-// replacing the file. Throws FileWriteError.
+// replacing the file as WriteUtf8File does. Throws FileWriteError.
 void WriteTextFile(const QString &path, const QString &text, bool append);
 // Writes text as UTF-8 to path, replacing the file only when the whole text
-// is written. Throws FileWriteError.
+// is written, with a new file's mode. Throws FileWriteError.
 void WriteUtf8File(const QString &path, const QString &text);
 
 } // namespace vlt

@@ -31,6 +31,11 @@ constexpr int TextBadCount = 905;        // @1 item, @2 line, @3 item text
 constexpr int TextNoField = 906;         // @1 item, @2 line, @3 table, @4 item text
 constexpr int TextBadKey = 907;          // @1 record, @2 table, @3 column, @4 value
 constexpr int TextDanglingReference = 1150; // @1 record, @2 table, @3 column and key, @4 table referred to
+constexpr int TextRestored = 44;
+constexpr int TextTwoReadings = 1700;    // @1 how many values
+constexpr int TextTwoReadingsWhere = 1701;  // @1 line, @2 table, @3 column
+constexpr int TextTwoReadingsBoth = 1702;   // @1 as restored, @2 in UTF-8
+constexpr int TextTwoReadingsMore = 1703;   // @1 how many more
 
 // No table has nearly as many columns; a count beyond it is damage, and
 // would make one record as large as the rest of the file.
@@ -203,19 +208,22 @@ namespace {
 class FileChecker : public ReferenceCollector
 {
 public:
-    FileChecker() : ReferenceCollector(false) {}
+    // marked: the file has its byte-order mark, so no value has two readings.
+    explicit FileChecker(bool marked) : ReferenceCollector(false), m_marked(marked) {}
 
     void BlockBegins(const BackupBlock &block) override
     {
         ReferenceCollector::BlockBegins(block);
-        m_rule = RuleOf(block.table);
-        if (m_rule && m_rule->target != Target::ByKey && m_rule->target != Target::ByDate)
-            m_rule = nullptr;
+        const TableRule *rule = RuleOf(block.table);
+        m_written = rule != nullptr;
+        m_rule = rule && (rule->target == Target::ByKey || rule->target == Target::ByDate) ? rule : nullptr;
     }
 
     void Record(const BackupBlock &block, int record, const ItemStream &in, const RecordValues &values) override
     {
         ReferenceCollector::Record(block, record, in, values);
+        if (!m_marked && m_written)
+            NoteTwoReadings(block, in, values);
         if (!m_rule)
             return;
         const QString column = QString::fromUtf16(m_rule->keyColumn);
@@ -232,7 +240,31 @@ public:
                               m_rule->target == Target::ByDate ? db::adDate : db::adInteger);
     }
 
+    std::vector<TwoReadings> twoWays;
+    qint64 twoWayCount = 0;
+
 private:
+    // The values of a record that read as UTF-8 too: a file saved by a
+    // program that writes UTF-8, or a value pasted in from one.
+    void NoteTwoReadings(const BackupBlock &block, const ItemStream &in, const RecordValues &values)
+    {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const Item &value = values[i];
+            const std::optional<QString> utf8 = AlsoUtf8(in.Data(value.begin), qsizetype(value.end - value.begin));
+            if (!utf8)
+                continue;
+            if (twoWayCount++ >= BackupContent::kMostNamed)
+                continue;
+            const QString &name = block.names[qsizetype(i)];
+            const bool text = name.startsWith(QLatin1String("str"));
+            const QString windows1252 = in.Text(value);
+            twoWays.push_back({value.line, block.table, name.mid(4), text ? UnescapeQuotes(windows1252) : windows1252,
+                               text ? UnescapeQuotes(*utf8) : *utf8});
+        }
+    }
+
+    const bool m_marked;
+    bool m_written = false;
     const TableRule *m_rule = nullptr;
     int m_keyField = -1;
 };
@@ -267,16 +299,18 @@ BackupContent BackupPass::Check(std::shared_ptr<QIODevice> device, const QString
     BackupContent content;
     content.m_device = std::move(device);
     content.m_name = name;
-    const FileEncoding encoding = ScanEncoding(*content.m_device, name);
-    content.m_utf8 = encoding.utf8;
-    content.m_start = encoding.start;
-    content.m_size = encoding.size;
-    content.m_checksum = encoding.checksum;
-    FileChecker checker;
+    content.m_marked = HasByteOrderMark(*content.m_device, name);
+    content.m_start = content.m_marked ? 3 : 0;
+    FileChecker checker(content.m_marked);
     ItemStream in = Stream(content, false);
     content.m_blocks = Walk(in, checker);
-    Finish(content, in);
+    // What the apply must find again: every byte as checked.
+    in.Finish(&content.m_size, &content.m_checksum);
+    if (content.m_device->size() != content.m_size)
+        throw BackupError(GetText(TextFileChanged, name));
     checker.Check();
+    content.m_twoWays = std::move(checker.twoWays);
+    content.m_twoWayCount = checker.twoWayCount;
     return content;
 }
 
@@ -286,7 +320,7 @@ ItemStream BackupPass::Stream(const BackupContent &content, bool recheck)
         throw BackupError(GetText(TextNotBackup, content.m_name));
     if (recheck && content.m_device->size() != content.m_size)
         throw BackupError(GetText(TextFileChanged, content.m_name));
-    return ItemStream(*content.m_device, content.m_name, content.m_utf8, content.m_start, recheck);
+    return ItemStream(*content.m_device, content.m_name, content.m_marked, content.m_start, recheck);
 }
 
 void BackupPass::Finish(const BackupContent &content, ItemStream &in)
@@ -425,6 +459,34 @@ BackupContent ReadBackupFile(const QString &path)
     if (!file->open(QIODevice::ReadOnly))
         throw BackupError(GetText(TextCantRead, path), file->errorString());
     return BackupPass::Check(std::move(file), path);
+}
+
+QString RestoredMessage(const BackupContent &content)
+{
+    QString message = GetText(TextRestored);
+    if (content.TwoWayCount() == 0)
+        return message;
+    message += QStringLiteral("\n\n") + GetText(TextTwoReadings, QString::number(content.TwoWayCount()))
+               + QLatin1Char('\n');
+    for (const TwoReadings &value : content.ReadTwoWays()) {
+        // The readings part where the first character beyond ASCII stands:
+        // a long comment shows that place, a few characters before it first.
+        qsizetype from = 0;
+        while (from < value.utf8.size() && value.utf8.at(from).unicode() < 0x80)
+            ++from;
+        from = from > kExcerptLength / 2 ? from - kExcerptLength / 4 : 0;
+        const auto excerpt = [from](const QString &text) {
+            const QString quoted = QuotedExcerpt(text.mid(from));
+            return from > 0 ? QStringLiteral("\"...") + quoted.mid(1) : quoted;
+        };
+        message += QLatin1Char('\n')
+                   + GetText(TextTwoReadingsWhere, QString::number(value.line), value.table, value.column)
+                   + QLatin1Char(' ') + GetText(TextTwoReadingsBoth, excerpt(value.windows1252), excerpt(value.utf8));
+    }
+    const qint64 more = content.TwoWayCount() - qint64(content.ReadTwoWays().size());
+    if (more > 0)
+        message += QLatin1Char('\n') + GetText(TextTwoReadingsMore, QString::number(more));
+    return message;
 }
 
 QString LookupBackupField(const BackupContent &content, const BackupBlock &block, int record,

@@ -41,14 +41,35 @@ struct BackupBlock
     QStringList names;
 };
 
+// A value of a file without a byte-order mark that reads as UTF-8 as well
+// (holding characters beyond ASCII): restored as Windows-1252 reads it, and
+// named to the user, who knows which reading is the right one.
+struct TwoReadings
+{
+    qint64 line = 0;   // the line its item begins on
+    QString table;
+    QString column;
+    QString windows1252;   // as restored
+    QString utf8;
+};
+
 // A checked backup file, still open: what ApplyBackup writes.
 class BackupContent
 {
 public:
+    // The values named in the restore's message: at most this many.
+    static constexpr int kMostNamed = 20;
+
     const std::vector<BackupBlock> &Blocks() const { return m_blocks; }
     // The value text of one field of one record, as the file holds it. Reads
     // the file again up to that record: for checks and tests, not for loops.
     QString Value(const BackupBlock &block, int record, int field) const;
+    // Whether the file has its byte-order mark (this version's file).
+    bool Marked() const { return m_marked; }
+    // The first kMostNamed values of the tables the restore writes that also
+    // read as UTF-8, in file order; their count.
+    const std::vector<TwoReadings> &ReadTwoWays() const { return m_twoWays; }
+    qint64 TwoWayCount() const { return m_twoWayCount; }
 
 private:
     friend class BackupPass;
@@ -58,25 +79,24 @@ private:
     qint64 m_start = 0;                    // after the byte-order mark
     qint64 m_size = 0;
     QByteArray m_checksum;                 // BLAKE2b of every byte
-    bool m_utf8 = false;
+    bool m_marked = false;
     std::vector<BackupBlock> m_blocks;
+    std::vector<TwoReadings> m_twoWays;
+    qint64 m_twoWayCount = 0;
 };
 
-// Reads and checks a backup file. Its encoding is decided once for the whole
-// file and never mixed: with a byte-order mark the file must be valid UTF-8
-// throughout; without it, valid UTF-8 throughout is UTF-8, a file where valid
-// multi-byte UTF-8 sequences outnumber the bytes invalid as UTF-8 is UTF-8
-// damaged (refused, naming its first bad line), a file that beside bytes
-// invalid as UTF-8 holds UTF-8 that Windows-1252 text practically never
-// holds (a lead byte C2-C5, read as "Â", "Ã", "Ä" or "Å" before a symbol,
-// or E2 80-84, read as "â€") mixes the two (refused, naming a line of each),
-// and any other is an older file in Windows-1252. Throws BackupError, naming
-// the item and its line, for a file that can't be read, is empty, holds text
-// outside items or a NUL inside one, ends before its end item, or whose block
-// heads, counts or field items are not as a backup writes them; and, naming
-// the first, for a reference to a row the file doesn't hold where the
-// restore keeps its rows whole (CheckReferences with KeptWhole), in any
-// block of either table.
+// Reads and checks a backup file. A file that begins with UTF-8's byte-order
+// mark is this version's and is read as UTF-8 throughout (one that isn't
+// valid UTF-8 is damaged: refused, naming its first bad line). A file
+// without the mark is read as the older version writes it, in Windows-1252,
+// item by item whatever its bytes; the values that also read as UTF-8 are
+// kept for the message (ReadTwoWays). Throws BackupError, naming the item
+// and its line, for a file that can't be read, is empty, holds text outside
+// items or a NUL inside one, ends before its end item, or whose block heads,
+// counts or field items are not as a backup writes them; and, naming the
+// first, for a reference to a row the file doesn't hold where the restore
+// keeps its rows whole (CheckReferences with KeptWhole), in any block of
+// either table.
 BackupContent ReadBackupFile(const QString &path);
 // The same for the bytes of a file; name stands for the file in messages.
 BackupContent ParseBackup(const QByteArray &bytes, const QString &name);
@@ -105,6 +125,11 @@ Variant BackupValue(const QString &text, int adoType, bool *readable);
 // the file again, as BackupContent::Value.
 QString LookupBackupField(const BackupContent &content, const BackupBlock &block, int record,
                           const QString &column);
+
+// The message of a restore that has run: text 44, and for a file without a
+// byte-order mark the values that also read as UTF-8, each with its line,
+// table, column and both readings, at most kMostNamed and then their count.
+QString RestoredMessage(const BackupContent &content);
 
 // Writes the content into the database in one transaction: the ten tables
 // are emptied, then every record of a known table is written, read again

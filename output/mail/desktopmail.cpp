@@ -126,7 +126,8 @@ QStringList SplitRecipients(const QString &to)
     return joined;
 }
 
-// A name as written before an address: its quotes and escapes removed.
+// A name as written before an address: its quotes and escapes removed; a
+// quote left alone (the rest of it stood on another line) goes too.
 QString UnquotedName(QString name)
 {
     name = name.trimmed();
@@ -134,18 +135,21 @@ QString UnquotedName(QString name)
         name = name.mid(1, name.size() - 2);
         static const QRegularExpression escaped(QStringLiteral(R"(\\(.))"));
         name.replace(escaped, QStringLiteral("\\1"));
+    } else if (name.count(u'"') % 2 != 0) {
+        name.remove(u'"');
     }
-    return name;
+    return name.simplified();
 }
 
 // The address as the mail standards allow it in a header: the domain as an
-// international domain name in its ASCII form; nothing for an address with
-// characters beyond ASCII before the "@" or a domain that is no valid name.
+// international domain name in its ASCII form; nothing for what is no
+// address, an address with characters beyond ASCII before the "@", or a
+// domain that is no valid name.
 std::optional<QByteArray> AsciiAddress(const QString &address)
 {
     const qsizetype at = address.lastIndexOf(u'@');
     if (at <= 0)
-        return address.toUtf8();   // no address: the caller keeps it as a name
+        return std::nullopt;
     const QString local = address.left(at);
     const QString domain = address.mid(at + 1);
     for (const QChar c : local)
@@ -154,54 +158,107 @@ std::optional<QByteArray> AsciiAddress(const QString &address)
     bool ascii = true;
     for (const QChar c : domain)
         ascii = ascii && c.unicode() <= 0x7E;
-    if (ascii)
-        return address.toUtf8();
-    const QByteArray ace = QUrl::toAce(domain);
-    if (ace.isEmpty())
+    QByteArray spec;
+    if (ascii) {
+        spec = address.toUtf8();
+    } else {
+        const QByteArray ace = QUrl::toAce(domain);
+        if (ace.isEmpty())
+            return std::nullopt;
+        spec = local.toLatin1() + '@' + ace;
+    }
+    if (!IsAddress(spec))
         return std::nullopt;
-    return local.toLatin1() + '@' + ace;
+    return spec;
+}
+
+bool IsLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028)
+           || c == QChar(0x2029);
+}
+
+// The recipients' entries: a line break separates them as ";" does, also
+// within quotes or angle brackets, so nothing on another line can become
+// part of a name, an address or a header.
+QStringList RecipientEntries(const QString &to)
+{
+    QStringList entries;
+    QString line;
+    for (qsizetype i = 0; i <= to.size(); ++i) {
+        if (i < to.size() && !IsLineBreak(to.at(i))) {
+            line += to.at(i);
+            continue;
+        }
+        for (const QString &piece : SplitRecipients(line)) {
+            const QString entry = HeaderText(piece);
+            if (!entry.isEmpty())
+                entries << entry;
+        }
+        line.clear();
+    }
+    return entries;
+}
+
+struct Mailbox
+{
+    QString name;
+    QByteArray address;
+};
+
+// One entry, judged alone: the addresses it holds, its other words at most
+// the first one's name; the words that should be an address and are none
+// in *refused, or the whole entry when it holds no address at all.
+std::vector<Mailbox> EntryMailboxes(const QString &entry, QStringList *refused)
+{
+    static const QRegularExpression named(QStringLiteral(R"(^(.*)<([^<>]*)>$)"));
+    const QRegularExpressionMatch m = named.match(entry);
+    if (m.hasMatch()) {
+        if (const std::optional<QByteArray> address = AsciiAddress(m.captured(2).trimmed()))
+            return {{UnquotedName(m.captured(1)), *address}};
+        refused->append(entry);
+        return {};
+    }
+    std::vector<Mailbox> boxes;
+    QStringList words;
+    bool bad = false;
+    for (const QString &word : entry.split(u' ', Qt::SkipEmptyParts)) {
+        // An address as written among other words: <a@x.example>, (a@x.example).
+        QStringView bare(word);
+        while (!bare.isEmpty() && QStringView(u"<(\"'").contains(bare.front()))
+            bare = bare.mid(1);
+        while (!bare.isEmpty() && QStringView(u">)\"'.:").contains(bare.back()))
+            bare.chop(1);
+        if (!word.contains(u'@')) {
+            words << word;
+        } else if (const std::optional<QByteArray> address = AsciiAddress(bare.toString())) {
+            boxes.push_back({QString(), *address});
+        } else {
+            refused->append(word);
+            bad = true;
+        }
+    }
+    if (boxes.empty()) {
+        if (!bad)
+            refused->append(entry);
+        return {};
+    }
+    boxes.front().name = UnquotedName(words.join(u' '));
+    return boxes;
 }
 
 void AddRecipients(InternetAddressList *list, const QString &to, QStringList *refused)
 {
-    static const QRegularExpression named(QStringLiteral(R"(^(.*)<([^<>]*)>$)"));
-    // A line break ends the entry before it as ";" does; what follows it is
-    // never a recipient (a header someone slipped in, a second line of a
-    // note) and is named to the user instead.
-    const auto found = std::find_if(to.begin(), to.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
-    const qsizetype lineBreak = found == to.end() ? -1 : qsizetype(found - to.begin());
-    for (const QString &part : SplitRecipients(lineBreak < 0 ? to : to.left(lineBreak))) {
-        const QString text = HeaderText(part);
-        if (text.isEmpty())
-            continue;
-        QString name;
-        QString spec = text;
-        const QRegularExpressionMatch m = named.match(text);
-        if (m.hasMatch()) {
-            name = UnquotedName(m.captured(1));
-            spec = m.captured(2).trimmed();
+    QStringList unused;
+    // Every entry that holds an address is a visible recipient, never a
+    // mailbox without one: what isn't an address is named to the user.
+    for (const QString &entry : RecipientEntries(to)) {
+        for (const Mailbox &box : EntryMailboxes(entry, refused ? refused : &unused)) {
+            InternetAddress *address =
+                internet_address_mailbox_new(box.name.toUtf8().constData(), box.address.constData());
+            internet_address_list_add(list, address);
+            g_object_unref(address);
         }
-        const std::optional<QByteArray> ascii = AsciiAddress(spec);
-        if (!ascii) {
-            if (refused)
-                refused->append(text);
-            continue;
-        }
-        InternetAddress *address = nullptr;
-        if (IsAddress(*ascii))
-            address = internet_address_mailbox_new(name.toUtf8().constData(), ascii->constData());
-        // What is no address stays visible to the user as a name, in quotes.
-        else
-            address = internet_address_mailbox_new(text.toUtf8().constData(), "");
-        internet_address_list_add(list, address);
-        g_object_unref(address);
-    }
-    if (lineBreak >= 0 && refused) {
-        QString rest = to.mid(lineBreak);
-        rest.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        rest = HeaderText(rest);
-        if (!rest.isEmpty())
-            refused->append(rest);
     }
 }
 
@@ -265,7 +322,7 @@ public:
         QStringList refused;
         const QString path = WriteDraftFile(DraftMessage(To, Subject, HTMLBody, &refused), DraftName);
         if (!refused.isEmpty())
-            ReportError(GetText(30), GetText(1152, refused.join(QStringLiteral(", "))));
+            ReportError(GetText(30), GetText(1152, refused.join(QLatin1Char('\n'))));
         // Without a mail client the draft stays saved, and the user learns where.
         const DraftOpener &opener = Current().opener;
         const bool opened = !DefaultMailClient().isEmpty()

@@ -41,13 +41,15 @@ DraftOpener SetDraftOpener(DraftOpener opener);
 
 // The draft as the bytes of an .eml file (MIME 1.0, lines ending CR LF),
 // opening with the date it was written:
-// - To: the recipients split at ";" and "," outside quotes and angle
-//   brackets ("Müller, Anna" <anna@x.example> is one), control characters
-//   removed; each becomes one mailbox, its domain an international domain
-//   name in ASCII (IDNA). One with characters beyond ASCII before the "@" or
-//   no valid domain is left out and added to *refused; one that is no
-//   address is kept as a quoted name without an address, so no value can add
-//   a header or a recipient.
+// - To: the recipients as entries, separated by line breaks anywhere and by
+//   ";" and "," outside quotes and angle brackets ("Müller, Anna"
+//   <anna@x.example> is one), control characters removed. Each entry is
+//   judged alone: its address (in angle brackets, or each word holding an
+//   "@") is a visible recipient, its domain an international domain name in
+//   ASCII (IDNA), its other words at most the display name, so no text can
+//   add a header or a hidden recipient. An entry without an address, and an
+//   address with characters beyond ASCII before the "@" or no valid domain,
+//   is left out and added to *refused; no recipient lacks its address.
 // - Subject: control characters removed; words that aren't ASCII encoded by
 //   RFC 2047.
 // - The HTML body quoted-printable, in the charset its own <meta> declares

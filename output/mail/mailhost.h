@@ -34,7 +34,7 @@ class MailItem
 public:
     virtual ~MailItem() = default;
 
-    // The recipients as one text, addresses separated by ";" or ",".
+    // The recipients as one text, addresses separated by ";", "," or line breaks.
     QString To;
     QString Subject;
     QString HTMLBody;

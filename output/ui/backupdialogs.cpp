@@ -20,6 +20,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <optional>
+
 namespace vlt {
 
 namespace {
@@ -124,15 +126,16 @@ bool RestoreDatabase(const QString &path, QWidget *owner)
             return false;
     }
     QString error;
+    std::optional<BackupContent> content;
     {
         forms::BusyCursor busy;
         try {
             // Read and checked whole before the database is touched.
-            const BackupContent content = ReadBackupFile(file);
+            content = ReadBackupFile(file);
             LetEventsRun();
             if (!G().DbConnection)
                 throw BackupError(GetText(TextDatabaseRefused) + QStringLiteral("\n\n") + GetText(TextNoDatabase));
-            ApplyBackup(*G().DbConnection, content, LetEventsRun);
+            ApplyBackup(*G().DbConnection, *content, LetEventsRun);
         } catch (const BackupError &e) {
             error = e.Text(GetText(TextDataUnchanged));
         }
@@ -148,7 +151,8 @@ bool RestoreDatabase(const QString &path, QWidget *owner)
     }
     if (!goesOn)
         return false;
-    ShowInfoDialog(GetText(40), GetText(44), owner);
+    // In the restored settings' language, when they chose another.
+    ShowInfoDialog(GetText(40), RestoredMessage(*content), owner);
     return true;
 }
 

@@ -49,6 +49,11 @@ QString DecodeAnsi(const QByteArray &bytes)
         if (!utf8.hasError())
             return text;
     }
+    return DecodeWindows1252(bytes);
+}
+
+QString DecodeWindows1252(QByteArrayView bytes)
+{
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {

@@ -11,6 +11,11 @@ namespace vlt {
 // else as Windows-1252.
 QString DecodeAnsi(const QByteArray &bytes);
 
+// Bytes read as Windows-1252, one character per byte, whatever they are; the
+// five bytes the code page leaves unassigned become the C1 controls of the
+// same value, as Windows itself converts them.
+QString DecodeWindows1252(QByteArrayView bytes);
+
 // Windows-1252 bytes of a text; a character the code page lacks becomes "?".
 QByteArray EncodeAnsi(const QString &text);
 

@@ -23,9 +23,10 @@ inline constexpr std::uint32_t kMutedText = 0x00A0A8B0;    // 176, 168, 160: sec
 inline constexpr std::uint32_t kStripeEven = 0x0090B7C9;   // 201, 183, 144
 inline constexpr std::uint32_t kStripeOdd = 0x00A2CADD;    // 221, 202, 162
 inline constexpr std::uint32_t kListSelected = 0x00CBE4F0; // 240, 228, 203
-// Rows that are switched off (cancelled reservations): greyer than the dark
-// text, yet readable on both stripes.
-inline constexpr std::uint32_t kDisabledText = 0x00404652;  // 82, 70, 64
+// Rows that are switched off (cancelled reservations): a muted slate blue,
+// told apart from the dark text at a glance (a lighter grey would not be
+// readable on the stripes), readable on both stripes.
+inline constexpr std::uint32_t kDisabledText = 0x00784230;  // 48, 66, 120
 inline constexpr std::uint32_t kListHeaderFrom = 0x00CEE7F0;
 inline constexpr std::uint32_t kListHeaderTo = 0x00719AAE;
 

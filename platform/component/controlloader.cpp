@@ -20,8 +20,9 @@ IControlLibrary *LoadControlLibrary(const QString &file, QString *error)
         SetError(error, QStringLiteral("The control library \"%1\" is missing.").arg(file));
         return nullptr;
     }
-    // Loaders are kept, never unloaded: controls of a library may live until the end.
-    static QHash<QString, QPluginLoader *> loaders;
+    // Loaders are kept, never unloaded: controls of a library may live until
+    // the end, after the program's statics are gone.
+    static auto &loaders = *new QHash<QString, QPluginLoader *>;
     const QString key = info.canonicalFilePath();
     QPluginLoader *loader = loaders.value(key);
     if (!loader) {

@@ -7,7 +7,16 @@
 #include "platform/db/dbfixture.h"
 #include "platform/db/recordset.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace backupfixture {
 
@@ -120,6 +129,107 @@ inline QStringList DumpAll(vlt::db::Connection &conn)
         all << Dump(conn, table, key);
     }
     return all;
+}
+
+// The permission bits of a file; -1 when it isn't there.
+inline int ModeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// The umask for the life of the scope.
+class UmaskScope
+{
+public:
+    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_previous); }
+    UmaskScope(const UmaskScope &) = delete;
+    UmaskScope &operator=(const UmaskScope &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+// The rows of a file made as any new file of its folder: 0666 less the
+// umask, also over an older file of the owner alone, the folder's group
+// where the folder passes it on (set-group-ID).
+inline void NewFileModeRows()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("olderFile");   // an older file of the name, mode 0600
+    QTest::addColumn<bool>("groupFolder"); // a folder of another group that passes it on
+    QTest::addColumn<int>("mode");
+    QTest::newRow("umask 022") << 022 << false << false << 0644;
+    QTest::newRow("umask 002") << 002 << false << false << 0664;
+    QTest::newRow("umask 022, over an older 0600 file") << 022 << true << false << 0644;
+    QTest::newRow("umask 002, over an older 0600 file") << 002 << true << false << 0664;
+    QTest::newRow("umask 077") << 077 << false << false << 0600;
+    QTest::newRow("umask 002, a group's folder, over an older 0600 file") << 002 << true << true << 0664;
+}
+
+// One row of NewFileModeRows: write makes the file at the path it is given
+// and returns whether it did.
+inline void CheckNewFileMode(const std::function<bool(const QString &path)> &write)
+{
+    QFETCH(int, mask);
+    QFETCH(bool, olderFile);
+    QFETCH(bool, groupFolder);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(folder));
+    const gid_t group = 4242;   // not the user's own
+    if (groupFolder) {
+        if (::chown(QFile::encodeName(folder).constData(), uid_t(-1), group) != 0)
+            QSKIP("no other group can be given to a folder here");
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 02775) == 0);
+    }
+    const QString path = folder + QStringLiteral("/file");
+    if (olderFile) {
+        QFile older(path);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("older");
+        older.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        QVERIFY(::chown(QFile::encodeName(path).constData(), uid_t(-1), ::getegid()) == 0 || !groupFolder);
+    }
+    {
+        const UmaskScope umask{mode_t(mask)};
+        QVERIFY(write(path));
+    }
+    QCOMPARE(ModeOf(path), mode);
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    QCOMPARE(st.st_gid, groupFolder ? group : ::getegid());
+    // Nothing left beside it.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
+}
+
+// The bytes of a backup file as a test writes them by hand.
+inline const QByteArray kBuild = "\"------------- vorlanta - Build 1.2.40\"\r\n";
+
+inline QByteArray Item(const QByteArray &text)
+{
+    return '"' + text + "\"\r\n";
+}
+
+// A block of a table with its records, each a list of field items.
+inline QByteArray Block(const QByteArray &table, const QList<QList<QByteArray>> &records)
+{
+    QByteArray bytes = kBuild + Item("Table=" + table) + Item("Recordcount=" + QByteArray::number(records.size()))
+                       + Item("Fields=" + QByteArray::number(records.isEmpty() ? 1 : records.first().size()));
+    for (const auto &record : records)
+        for (const QByteArray &field : record)
+            bytes += Item(field);
+    return bytes;
+}
+
+// The end item and the rule of hyphens.
+inline QByteArray End()
+{
+    return Item("End Of QZV") + Item(QByteArray(61, '-'));
 }
 
 } // namespace backupfixture

@@ -1,9 +1,11 @@
 // The reservation list over a fixture database: which reservations a window
 // lists for one venue and for all, the search with its marker and its
 // no-result message, and the cursor-row commands (edit, delete, cancel of an
-// occurrence, print, mail) with the series question and the key they pass on.
+// occurrence, print, mail) with the series question and the key they pass on;
+// a cancelled row as the list draws it beside a live one.
 
 #include "commandfixture.h"
+#include "controls/list/rowink.h"
 #include "core/app/languagetext.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/conversions.h"
@@ -14,6 +16,7 @@
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
 #include "platform/base/vlocale.h"
+#include "platform/codes/palette.h"
 #include "platform/db/recordset.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pics.h"
@@ -682,6 +685,41 @@ private slots:
         view->RefreshTimeFilter(0);
         QCOMPARE(Listed(), (QList<int>{2, 6}));
         QVERIFY(Page().lbl_ReservationDate->Caption().endsWith(QLatin1String("(00:00 - 24:00 Uhr)")));
+    }
+
+    // A cancelled reservation's row is struck through, and its letters'
+    // colour differs visibly from that of a live row of the same customer
+    // on the same stripe, in the colours the list really draws.
+    void cancelledRowLooksDifferent()
+    {
+        using commands::Resv;
+        const double day = Day + 2;
+        const QString client = QStringLiteral("Wagner Saal");
+        commands::Add(Resv{20, {1}, At(day, 9), At(day, 10), client, 4});
+        commands::Add(Resv{21, {1}, At(day, 10), At(day, 11), QStringLiteral("Xaver Zorn"), 4});
+        Resv cancelled{22, {1}, At(day, 11), At(day, 12), client, 4};
+        cancelled.active = false;
+        commands::Add(cancelled);
+        List(0, day, 0.0, 24.0);
+        QCOMPARE(Listed(), (QList<int>{20, 21, 22}));
+        kv_List &list = *Page().kvl_Reservations;
+        list.SelectedRows.Clear();
+        const QImage shot = list.grab().toImage();
+        // The customer's cells of the rows, found by the list's own hit test.
+        const auto column = list.Columns.Item(QStringLiteral("ListClient"));
+        const auto cell = [&](int id) {
+            int top = list.GetHeaderHeight();
+            while (top < list.height() && list.GetIDFromY(float(top)).toDouble() != id)
+                ++top;
+            return QRect(column->X(), top, column->ColumnWidth(), list.RowHeight());
+        };
+        const QRect live = cell(20), struck = cell(22);
+        QVERIFY(live.bottom() < list.height() && struck.bottom() < list.height());
+        // Rows 0 and 2: the same stripe.
+        const testing::RowInk ink = testing::CompareRowInk(shot, live, struck, palette::Rgb(palette::kStripeEven));
+        QVERIFY2(ink.struck, "no strike-through line");
+        QVERIFY(ink.pixels >= 30);
+        QVERIFY2(ink.distance >= 32, qPrintable(QStringLiteral("the letters' colours differ by %1").arg(ink.distance)));
     }
 
     void roomsWithoutActiveVenue()

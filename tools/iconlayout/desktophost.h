@@ -81,7 +81,8 @@ public:
 
     // The name a stored value has for this desktop: values written under an
     // older form of the icon's name (a file's absolute path in the user's
-    // Desktop folder) are read under the name readItem gives now.
+    // Desktop folder) are read under the name readItem gives now. Needs no
+    // attach: the import names the values it writes by it.
     virtual QString layoutName(const QString &storedName) const { return storedName; }
 
     // A short name of the desktop served, for messages and logs

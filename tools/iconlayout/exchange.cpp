@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QSaveFile>
 
@@ -237,9 +238,29 @@ int ImportLayoutsFromFile(const QString &fileName)
         }
     }
 
+    // A value replaces the stored value of its icon under either form of the
+    // icon's name (an older form read under today's, see
+    // DesktopHost::layoutName) and is kept under today's: one value per icon.
+    const std::unique_ptr<DesktopHost> desktop = MakeDesktop();
     RegStore store;
-    for (const LayoutLine &layout : layouts)
-        store.setBinary({layout.resolution}, layout.name, PositionBytes(layout.value));
+    QHash<QString, QHash<QString, QStringList>> storedByName;  // resolution -> today's name -> stored names
+    for (const LayoutLine &layout : layouts) {
+        const RegKey key{layout.resolution};
+        auto stored = storedByName.find(layout.resolution);
+        if (stored == storedByName.end()) {
+            stored = storedByName.insert(layout.resolution, {});
+            for (const QString &name : store.valueNames(key))
+                (*stored)[desktop->layoutName(name)].append(name);
+        }
+        const QString name = desktop->layoutName(layout.name);
+        QStringList &forms = (*stored)[name];
+        for (const QString &form : std::as_const(forms)) {
+            if (form != name)
+                store.deleteValue(key, form);
+        }
+        forms = QStringList{name};
+        store.setBinary(key, name, PositionBytes(layout.value));
+    }
     if (!layouts.isEmpty() && !store.sync())
         return 7;
     options.Language = options.Language == 0 ? 0 : 1;

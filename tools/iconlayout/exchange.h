@@ -22,9 +22,12 @@ int ExportLayoutsToFile(const QString &fileName);
 
 // Reads a file into the options and the layouts. The whole file is checked
 // before anything changes: on any code but 0 the store and the options stay
-// as they were. 1 no header, 2 no "]", 3 no blank after the section, 4 a bad
-// number, 5 a line not starting with "[", 6 an unknown section, 7 the store
-// can't be written, 9 the file can't be read (or a line is too long).
+// as they were. A layout value replaces its icon's stored value under either
+// form of the icon's name (DesktopHost::layoutName) and is kept under
+// today's; values of icons the file does not name stay. 1 no header, 2 no
+// "]", 3 no blank after the section, 4 a bad number, 5 a line not starting
+// with "[", 6 an unknown section, 7 the store can't be written, 9 the file
+// can't be read (or a line is too long).
 int ImportLayoutsFromFile(const QString &fileName);
 
 // The integer syntax of the file: blanks, then a signed decimal number or a

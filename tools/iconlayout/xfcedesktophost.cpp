@@ -175,6 +175,15 @@ std::unique_ptr<DesktopHost> MakeXfceDesktopHost()
     return std::make_unique<XfceDesktopHost>();
 }
 
+XfceDesktopHost::XfceDesktopHost() : XfceDesktopHost(DesktopFolder(), QDir::cleanPath(QDir::homePath()))
+{
+}
+
+XfceDesktopHost::XfceDesktopHost(QString desktopFolder, QString homeFolder)
+    : m_desktopFolder(std::move(desktopFolder)), m_homeFolder(std::move(homeFolder))
+{
+}
+
 bool XfceDesktopHost::fail(int step, int errorNumber)
 {
     m_errorCode = QStringLiteral("%1 %2").arg(step).arg(errorNumber);
@@ -208,10 +217,10 @@ bool XfceDesktopHost::attach()
     }
     // Step 3: the icon file of this size.
     return attachFiles(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/xfce4/desktop"),
-                       size, DesktopFolder(), QDir::cleanPath(QDir::homePath()));
+                       size);
 }
 
-bool XfceDesktopHost::attachFiles(const QString &folder, QSize size, const QString &desktopFolder, const QString &homeFolder)
+bool XfceDesktopHost::attachFiles(const QString &folder, QSize size)
 {
     m_errorCode.clear();
     m_lastError.clear();
@@ -232,8 +241,6 @@ bool XfceDesktopHost::attachFiles(const QString &folder, QSize size, const QStri
     case XfceIconSource::Latest:
         break;
     }
-    m_desktopFolder = desktopFolder;
-    m_homeFolder = homeFolder;
     return true;
 }
 
@@ -268,6 +275,7 @@ bool XfceDesktopHost::writeFile(const xfce::IconFile &file)
 bool XfceDesktopHost::open()
 {
     m_pending.clear();
+    m_restartedPid = 0;
     if (m_path.isEmpty())
         return m_open = false;
     WaitForPendingSave(readPath());
@@ -324,7 +332,14 @@ bool XfceDesktopHost::desktopShown()
 {
     const qint64 pid = xfce::DesktopBusOwner(QDBusConnection::sessionBus());
     if (pid <= 0) {
-        m_lastError = QStringLiteral("the desktop does not own its bus name ") + kDesktopService;
+        // The desktop this restore started came back, then ended: the user
+        // is left without one.
+        if (m_restartedPid > 0 && !xfce::ProcessRuns(m_restartedPid))
+            m_lastError = QStringLiteral("the restarted desktop (process %1) ended after it came back; start it with: %2")
+                              .arg(m_restartedPid)
+                              .arg(m_startCommand);
+        else
+            m_lastError = QStringLiteral("the desktop does not own its bus name ") + kDesktopService;
         return false;
     }
     if (!xfce::DesktopWindowShown(pid)) {
@@ -409,11 +424,13 @@ bool XfceDesktopHost::reload()
             xfce::QuitDesktop(bus, pid, kQuitTimeoutMs, why);
         shown = xfce::StartDesktop(desktop, &pid, why) && xfce::WaitDesktopShown(bus, pid, kStartTimeoutMs, why);
     }
+    m_startCommand = desktop.program + u' ' + desktop.arguments.join(u' ');
     if (!shown) {
-        m_lastError = QStringLiteral("the desktop did not come back after the restart (%1); start it with: %2 %3")
-                          .arg(why, desktop.program, desktop.arguments.join(u' '));
+        m_lastError = QStringLiteral("the desktop did not come back after the restart (%1); start it with: %2")
+                          .arg(why, m_startCommand);
         return false;
     }
+    m_restartedPid = pid;
     if (!written) {
         m_lastError = writeError;
         return false;

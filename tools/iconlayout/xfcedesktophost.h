@@ -26,13 +26,16 @@ namespace layvault {
 
 class XfceDesktopHost final : public DesktopHost {
 public:
-    XfceDesktopHost() = default;
+    // Icons named by the user's Desktop and home folders.
+    XfceDesktopHost();
+    // Icons named by these folders instead (tests of the file side).
+    XfceDesktopHost(QString desktopFolder, QString homeFolder);
 
     bool attach() override;
     // The part of attach that follows once the session is found: the icon
-    // files of size in folder, and the user's Desktop and home folders the
-    // icons are named by. Tests of the file side call it in attach's place.
-    bool attachFiles(const QString &folder, QSize size, const QString &desktopFolder, const QString &homeFolder);
+    // files of size in folder. Tests of the file side call it in attach's
+    // place.
+    bool attachFiles(const QString &folder, QSize size);
     QString errorCode() const override { return m_errorCode; }
     bool notLaidOut() const override { return m_notLaidOut; }
     bool open() override;
@@ -74,6 +77,9 @@ private:
     bool m_open = false;
     // Moves since open: icon key -> (row, col).
     QHash<QString, QPair<int, int>> m_pending;
+    // The desktop started again by the last commit (0: none), and how.
+    qint64 m_restartedPid = 0;
+    QString m_startCommand;
 };
 
 // The layout name of the icon key: a path in desktopFolder relative to it,

@@ -1,6 +1,7 @@
-// A demo form of image buttons placed by ProgID, with pictures and an
-// animated GIF it makes itself: the four state faces side by side, a rotated
-// and a smoothed face, an animation mid-way and captions with shadows. With a
+// A demo form of image buttons placed by ProgID, with pictures it makes and
+// a real animated GIF of 20 frames (as an image editor wrote it): the four
+// state faces side by side, a rotated and a smoothed face, the animation
+// mid-way and captions with shadows. With a
 // file name it grabs the screen into that PNG after the given milliseconds
 // and quits (run under Xvfb with a window manager; never by CTest):
 //
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "controls/imagebutton/buttonfixture.h"
 #include "platform/component/container.h"
 
 using namespace vlt;
@@ -66,26 +66,6 @@ QImage Star(int size, QColor fill, QColor key = QColor(255, 0, 255))
     return img;
 }
 
-// A spinner of eight frames: a ring of dots with one bright dot going round.
-QByteArray Spinner()
-{
-    QList<test::GifPicture> frames;
-    for (int f = 0; f < 8; ++f) {
-        QImage img(48, 48, QImage::Format_RGB32);
-        img.fill(QColor(255, 0, 255));
-        QPainter p(&img);
-        for (int d = 0; d < 8; ++d) {
-            const double a = M_PI / 4 * d - M_PI / 2;
-            const QPointF c(24 + 16 * std::cos(a), 24 + 16 * std::sin(a));
-            p.setBrush(d == f ? QColor(255, 140, 0) : QColor(70, 90, 140));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(c, d == f ? 6 : 4, d == f ? 6 : 4);
-        }
-        frames << test::GifPicture{img, 12, 0, 0, QColor(255, 0, 255)};
-    }
-    return test::MakeGif(48, 48, frames);
-}
-
 class Form : public QWidget
 {
 protected:
@@ -127,7 +107,6 @@ int main(int argc, char **argv)
         .save(folder.filePath(QStringLiteral("disabled.png")));
     Star(24, QColor(250, 200, 40), QColor(kSmoothKey)).save(folder.filePath(QStringLiteral("star.png")));
     Star(96, QColor(90, 200, 120)).save(folder.filePath(QStringLiteral("bigstar.png")));
-    test::WriteFile(folder.filePath(QStringLiteral("spinner.gif")), Spinner());
 
     Form form;
     form.setWindowTitle(QStringLiteral("kv_Button"));
@@ -200,7 +179,7 @@ int main(int argc, char **argv)
     // An animation with a caption under it.
     QWidget *ani = place(QStringLiteral("btn_Animated"), 470, 130, 120, 120);
     ani->setProperty("TransparentColor", kKey);
-    ani->setProperty("AniPicture", folder.filePath(QStringLiteral("spinner.gif")));
+    ani->setProperty("AniPicture", QStringLiteral(VLT_SOURCE_DIR "/tests/controls/imagebutton/data/spin20-previous-interlaced.gif"));
     ani->setProperty("BackStyle", 0);
     for (const auto &[w, text] : {std::pair{rotated, QStringLiteral("Rotated")}, std::pair{smooth, QStringLiteral("Smooth")},
                                   std::pair{both, QStringLiteral("Both")}}) {

@@ -22,6 +22,7 @@ struct GifTestFrame
     QList<std::uint8_t> indices;      // width x height palette indices, rows top-down
     int delay = 0;                    // hundredths of a second
     int transparentIndex = -1;        // -1: no transparency
+    int disposal = 1;                 // what follows the frame: 1 keep it, 3 restore what was under it
     bool controlExtension = true;     // the 00 21 F9 block before the image
     QByteArray before;                // raw bytes written before the frame's blocks
     QByteArray beforeImage;           // raw bytes between the control extension and the image
@@ -104,7 +105,7 @@ inline QByteArray WriteGif(const GifTestCanvas &canvas, const QList<GifTestFrame
         out.append(f.before);
         if (f.controlExtension) {
             out.append("\x21\xF9\x04", 3);
-            out.append(char(0x04 | (f.transparentIndex >= 0 ? 1 : 0)));   // keep the frame, transparency flag
+            out.append(char((f.disposal << 2) | (f.transparentIndex >= 0 ? 1 : 0)));
             PutWord(out, f.delay);
             out.append(char(f.transparentIndex >= 0 ? f.transparentIndex : 0));
             out.append(char(0));

@@ -1,7 +1,12 @@
 // Animated GIF frames: marker splitting, delays, offsets, members sized to
 // their descriptors, transparency, failures, the bound on the pixels a file
-// may take, and that nothing is written to the current folder.
+// may take (the blocks read as Qt's decoder reads them, crafted files that
+// would dodge it, each file's peak memory in a process of its own), real
+// animations, and that nothing is written to the current folder.
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 #include <QDir>
@@ -9,6 +14,7 @@
 
 #include "controls/imagebutton/anigif.h"
 #include "tests/controls/imagebutton/gifwriter.h"
+#include "tests/controls/imagebutton/peakmemory.h"
 #include "tests/controls/imagebutton/pixelfixture.h"
 
 using namespace vlt::imagebutton;
@@ -16,36 +22,120 @@ using namespace vlt::test;
 
 namespace {
 
-// A field of this process's status in kB ("VmHWM", "VmRSS"); -1 unread.
-qint64 StatusKB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// Sets the peak memory back to the memory in use, where the system lets it,
-// and returns it: the mark from which a peak's rise is measured.
-qint64 ResetPeakKB()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
-    return StatusKB("VmHWM");
-}
-
 constexpr quint32 kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
 QByteArray ThreeFrames()
 {
     return WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), SolidFrame(1, 0, 2, 2, 1, 20),
                            SolidFrame(0, 1, 3, 1, 2, 30)});
+}
+
+// The address sanitizer keeps freed memory aside for a while, so a peak
+// within one process says little under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeaksTell = false;
+#else
+constexpr bool kPeaksTell = true;
+#endif
+
+// Three real animations of 20 frames, as an image editor wrote them: frames
+// cut to what changes and restored afterwards (disposal 3); interlaced;
+// colour tables of their own.
+const QStringList kRealAnimations{QStringLiteral("spin20.gif"), QStringLiteral("spin20-previous-interlaced.gif"),
+                                  QStringLiteral("spin20-local.gif")};
+
+QString RealAnimation(const QString &name)
+{
+    return QStringLiteral(VLT_SOURCE_DIR "/tests/controls/imagebutton/data/") + name;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An image descriptor's nine bytes after its 2C.
+QByteArray DescriptorBytes(const QRect &r)
+{
+    QByteArray out;
+    PutWord(out, r.x());
+    PutWord(out, r.y());
+    PutWord(out, r.width());
+    PutWord(out, r.height());
+    out.append(char(0));
+    return out;
+}
+
+// An extension (21 and its label) whose first block has the length 0: the
+// decoder reads that 0 as the block and goes on with sub-blocks, the first
+// of 2C (44) bytes holding a decoy descriptor, which a reader that ends the
+// extension at the 0 takes for the frame's.
+QByteArray DecoyExtension(char label, const QRect &decoy)
+{
+    QByteArray out("\x21", 1);
+    out.append(label);
+    out.append(char(0));
+    out.append(char(0x2C));
+    const QByteArray body = DescriptorBytes(decoy);
+    out.append(body);
+    out.append(QByteArray(44 - body.size(), 'x'));
+    out.append(char(0));
+    return out;
+}
+
+// A frame of the rectangle without pixels: the decoder leaves it blank.
+GifTestFrame BlankFrame(const QRect &r)
+{
+    GifTestFrame f = SolidFrame(r.x(), r.y(), r.width(), r.height(), 1, 5);
+    f.indices.clear();
+    return f;
+}
+
+// The file's head and the frame's bytes, decoded as the loader has them
+// decoded.
+QImage DecodePiece(const QByteArray &data, const GifFramePlan &frame)
+{
+    QByteArray piece = data.left(data.indexOf(QByteArray("\x00\x21\xF9", 3)) + 2)
+                       + data.mid(frame.begin, frame.end - frame.begin);
+    QBuffer buffer(&piece);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    return reader.read();
+}
+
+// What loading the file took in a process of its own (anigif_probe).
+struct ProbeResult
+{
+    bool loaded = false;
+    int filled = -1;
+    int decodes = -1;
+    qint64 decodedPixels = -1;
+    qint64 peakRiseKB = -1;
+};
+
+ProbeResult Probe(const QString &path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral(ANIGIF_PROBE), {path});
+    ProbeResult r;
+    if (!probe.waitForFinished(600000) || probe.exitCode() != 0)
+        return r;
+    const QList<QByteArray> v = probe.readAllStandardOutput().trimmed().split(' ');
+    if (v.size() != 5)
+        return r;
+    r.loaded = v[0] == "1";
+    r.filled = v[1].toInt();
+    r.decodes = v[2].toInt();
+    r.decodedPixels = v[3].toLongLong();
+    r.peakRiseKB = v[4].toLongLong();
+    return r;
+}
+
+// The bound plus one canvas, in kB: what a load may raise the peak by.
+qint64 MemoryBoundKB(const QSize &canvas)
+{
+    return (kMaxGifPixels + qint64(canvas.width()) * canvas.height()) * 4 / 1024;
 }
 
 } // namespace
@@ -303,22 +393,29 @@ private slots:
         QTest::addColumn<QRect>("frame");      // left, top, width, height of each frame
         QTest::addColumn<int>("count");
         QTest::addColumn<QByteArray>("beforeImage");
+        QTest::addColumn<int>("disposal");   // 0: a control block of length 0, whose disposal is unknown
         QTest::addColumn<bool>("loads");
         const QRect large(0, 0, 1000, 1000);
         // A comment where the descriptor would follow the control extension
         // directly, reading as a frame of 1 x 1 there.
         const QByteArray comment("\x21\xFE\x08\x00\x00\x01\x00\x01\x00\x00\x00\x00", 12);
-        QTest::newRow("at the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 16 << QByteArray() << true;
-        QTest::newRow("above the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 17 << QByteArray() << false;
-        QTest::newRow("empty screen, large frames") << QSize(0, 0) << large << 80 << QByteArray() << false;
-        QTest::newRow("screen 0 x 1000, large frames") << QSize(0, 1000) << large << 80 << QByteArray() << false;
-        QTest::newRow("screen 1000 x 0, large frames") << QSize(1000, 0) << large << 80 << QByteArray() << false;
-        QTest::newRow("empty screen, small frames") << QSize(0, 0) << QRect(0, 0, 100, 100) << 4 << QByteArray()
+        QTest::newRow("at the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 16 << QByteArray() << 1 << true;
+        QTest::newRow("above the bound") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 17 << QByteArray() << 1 << false;
+        QTest::newRow("empty screen, large frames") << QSize(0, 0) << large << 80 << QByteArray() << 1 << false;
+        QTest::newRow("screen 0 x 1000, large frames") << QSize(0, 1000) << large << 80 << QByteArray() << 1 << false;
+        QTest::newRow("screen 1000 x 0, large frames") << QSize(1000, 0) << large << 80 << QByteArray() << 1 << false;
+        QTest::newRow("empty screen, small frames") << QSize(0, 0) << QRect(0, 0, 100, 100) << 4 << QByteArray() << 1
                                                     << true;
-        QTest::newRow("empty screen, far offsets") << QSize(0, 0) << QRect(5000, 5000, 1, 1) << 3 << QByteArray()
+        QTest::newRow("empty screen, far offsets") << QSize(0, 0) << QRect(5000, 5000, 1, 1) << 3 << QByteArray() << 1
                                                    << false;
-        QTest::newRow("a comment before large frames") << QSize(0, 0) << large << 80 << comment << false;
-        QTest::newRow("a comment before small frames") << QSize(1, 1) << QRect(0, 0, 1, 1) << 3 << comment << true;
+        QTest::newRow("a comment before large frames") << QSize(0, 0) << large << 80 << comment << 1 << false;
+        // Each frame's region copied aside to be restored: one pixel more
+        // each, over the bound; so where the disposal can't be known.
+        QTest::newRow("at the bound, restored") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 16 << QByteArray() << 3
+                                                << false;
+        QTest::newRow("at the bound, disposal unknown") << QSize(2048, 2048) << QRect(0, 0, 1, 1) << 16
+                                                        << QByteArray() << 0 << false;
+        QTest::newRow("a comment before small frames") << QSize(1, 1) << QRect(0, 0, 1, 1) << 3 << comment << 1 << true;
     }
     void pixelBound()
     {
@@ -326,13 +423,18 @@ private slots:
         QFETCH(QRect, frame);
         QFETCH(int, count);
         QFETCH(QByteArray, beforeImage);
+        QFETCH(int, disposal);
         QFETCH(bool, loads);
         QList<GifTestFrame> list;
         for (int k = 0; k < count; ++k) {
             // No pixels: the decoder leaves the picture blank, at full size.
-            GifTestFrame f = SolidFrame(frame.x(), frame.y(), frame.width(), frame.height(), 1, 5);
-            f.indices.clear();
+            GifTestFrame f = BlankFrame(frame);
             f.beforeImage = beforeImage;
+            f.disposal = disposal;
+            if (disposal == 0) {
+                f.controlExtension = false;
+                f.before = QByteArray("\x21\xF9\x00\x00", 4);
+            }
             list << f;
         }
         const QByteArray data = WriteGif(screen.width(), screen.height(), list);
@@ -348,7 +450,8 @@ private slots:
         if (loads)
             QCOMPARE(frames.Members[count - 1].Picture.size(), frame.size());
         QCOMPARE(CountGifFramesData(data), count);
-        QVERIFY2(peakRise < 50 * 1024, qPrintable(QStringLiteral("peak rose by %1 kB").arg(peakRise)));
+        if (kPeaksTell)
+            QVERIFY2(peakRise < 50 * 1024, qPrintable(QStringLiteral("peak rose by %1 kB").arg(peakRise)));
     }
 
     // A frame whose image descriptor can't be found counts as over the
@@ -380,6 +483,255 @@ private slots:
         QCOMPARE(between, 0);
         QCOMPARE(frames.Filled, 0);
         QVERIFY(frames.Members[0].Picture.isNull());
+    }
+
+    // Files made to dodge the bound: the decoder reads a 0 at the start of a
+    // control or application extension as a block, not as the extension's
+    // end, and a picture before the first frame is what every frame's
+    // decode meets first. Each is read as the decoder reads it, refused
+    // before anything is decoded, and its peak memory measured in a process
+    // of its own stays below one canvas.
+    void craftedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("gif");
+        QTest::addColumn<QSize>("canvas");   // what the decoder takes for each frame
+        const QRect large(0, 0, 1000, 1000), none(0, 0, 0, 0);
+        QList<GifTestFrame> control, application, head{BlankFrame(large)}, hiddenHead{BlankFrame(large)}, huge;
+        head[0].controlExtension = false;
+        hiddenHead[0].controlExtension = false;
+        hiddenHead[0].before = DecoyExtension(char(0xFF), none);
+        for (int k = 0; k < 300; ++k) {
+            GifTestFrame c = BlankFrame(large);
+            c.controlExtension = false;
+            c.before = DecoyExtension(char(0xF9), none);
+            control << c;
+            GifTestFrame a = BlankFrame(large);
+            a.beforeImage = DecoyExtension(char(0xFF), none);
+            application << a;
+            head << BlankFrame(none);
+            hiddenHead << BlankFrame(none);
+            GifTestFrame h = BlankFrame(QRect(0, 0, 5600, 5600));
+            h.controlExtension = false;
+            h.before = DecoyExtension(char(0xF9), QRect(0, 0, 1, 1));
+            huge << h;
+        }
+        QTest::newRow("a control block starting with 0") << WriteGif(0, 0, control) << large.size();
+        QTest::newRow("an application extension starting with 0") << WriteGif(0, 0, application) << large.size();
+        QTest::newRow("a picture in the head, frames 0 x 0") << WriteGif(0, 0, head) << large.size();
+        QTest::newRow("a picture in the head behind an application extension starting with 0")
+            << WriteGif(0, 0, hiddenHead) << large.size();
+        QTest::newRow("a 1 x 1 decoy over 5600 x 5600 frames") << WriteGif(0, 0, huge) << QSize(5600, 5600);
+    }
+    void craftedFiles()
+    {
+        QFETCH(QByteArray, gif);
+        QFETCH(QSize, canvas);
+        QVERIFY(gif.size() < 32 * 1024);
+        QCOMPARE(CountGifFramesData(gif), 300);
+        const GifPlan plan = PlanAniGif(gif);
+        QVERIFY(plan.complete);
+        QCOMPARE(plan.frames.size(), std::size_t(300));
+        QCOMPARE(plan.frames.back().decoded.canvas, canvas);
+        QVERIFY(plan.Pixels() > kMaxGifPixels);
+        // The decoder does take that canvas (the smaller ones are decoded here).
+        if (canvas.width() <= 1000)
+            QCOMPARE(DecodePiece(gif, plan.frames.back()).size(), canvas);
+
+        GifFrames frames;
+        int between = 0;
+        QVERIFY(!LoadAniGifData(gif, frames, [&] { return ++between > 0; }));
+        QCOMPARE(frames.Decodes, 0);
+        QCOMPARE(frames.DecodedPixels, qint64(0));
+        QCOMPARE(between, 0);
+        QCOMPARE(frames.Filled, 0);
+
+        const QString path = Write(QStringLiteral("crafted.gif"), gif);
+        const ProbeResult r = Probe(path);
+        QVERIFY(r.peakRiseKB >= 0);
+        QCOMPARE(r.loaded, false);
+        QCOMPARE(r.decodes, 0);
+        QCOMPARE(r.decodedPixels, qint64(0));
+        const qint64 canvasKB = qint64(canvas.width()) * canvas.height() * 4 / 1024;
+        QVERIFY2(r.peakRiseKB < canvasKB && r.peakRiseKB <= MemoryBoundKB(canvas),
+                 qPrintable(QStringLiteral("peak rose by %1 kB").arg(r.peakRiseKB)));
+        qInfo("%s (%lld bytes): peak rose by %lld kB", QTest::currentDataTag(), qint64(gif.size()), r.peakRiseKB);
+    }
+
+    // Animations as an image editor writes them still load, every frame
+    // showing the pixels the whole animation shows there at that frame,
+    // what was decoded being what the blocks said; in a process of its own
+    // within the bound.
+    void realAnimations_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("cut frames, restored") << kRealAnimations[0] << 60;
+        QTest::newRow("interlaced, restored") << kRealAnimations[1] << 60;
+        QTest::newRow("colour tables of their own") << kRealAnimations[2] << 80;
+    }
+    void realAnimations()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, delay);
+        const QString path = RealAnimation(name);
+        const QByteArray data = ReadAll(path);
+        QVERIFY(!data.isEmpty());
+        GifFrames frames;
+        QVERIFY(LoadAniGif(path, frames));
+        QCOMPARE(frames.Filled, 20);
+        QCOMPARE(frames.Count(), 20);
+        QCOMPARE(CountGifFrames(path), 20);
+        const GifPlan plan = PlanAniGif(data);
+        QVERIFY(plan.complete);
+        QCOMPARE(frames.Decodes, 20);
+        QCOMPARE(frames.DecodedPixels, plan.Pixels());
+        QImageReader whole(path);
+        for (int k = 0; k < 20; ++k) {
+            const GifFrame &m = frames.Members[k];
+            const GifPlace &p = plan.frames[k].place;
+            QCOMPARE(m.Delay, delay);
+            QCOMPARE(m.Picture.size(), QSize(p.width, p.height));
+            if (k > 0)
+                QCOMPARE(QPoint(m.Left, m.Top), QPoint(p.left, p.top));
+            const QImage shown = whole.read().convertToFormat(QImage::Format_RGB32);
+            QVERIFY(!shown.isNull());
+            int drawn = 0;
+            for (int y = 0; y < m.Picture.height(); ++y) {
+                for (int x = 0; x < m.Picture.width(); ++x) {
+                    const QRgb px = m.Picture.pixel(x, y) & 0xFFFFFF;
+                    if (px == 0xFF00FF)
+                        continue;
+                    ++drawn;
+                    QCOMPARE(Hex({px}), Hex({shown.pixel(p.left + x, p.top + y) & 0xFFFFFF}));
+                }
+            }
+            QVERIFY(drawn > 0);
+        }
+        const ProbeResult r = Probe(path);
+        QVERIFY(r.loaded);
+        QCOMPARE(r.filled, 20);
+        QCOMPARE(r.decodes, 20);
+        QVERIFY2(r.peakRiseKB >= 0 && r.peakRiseKB <= MemoryBoundKB(QSize(48, 48)),
+                 qPrintable(QStringLiteral("peak rose by %1 kB").arg(r.peakRiseKB)));
+        qInfo("%s: peak rose by %lld kB", qPrintable(name), r.peakRiseKB);
+    }
+
+    // The blocks are read as the decoder reads them: on real animations,
+    // the crafted files and damaged copies of them, every frame the decoder
+    // makes something of comes on the canvas the reading foretold.
+    void blocksReadAsTheDecoderReadsThem()
+    {
+        QList<QByteArray> corpus;
+        for (const QString &name : kRealAnimations)
+            corpus << ReadAll(RealAnimation(name));
+        corpus << ThreeFrames();
+        const QRect large(0, 0, 300, 200);
+        GifTestFrame control = BlankFrame(large), application = BlankFrame(large), head = BlankFrame(large);
+        control.controlExtension = false;
+        control.before = DecoyExtension(char(0xF9), QRect(0, 0, 1, 1));
+        application.beforeImage = DecoyExtension(char(0xFF), QRect(0, 0, 1, 1));
+        head.controlExtension = false;
+        head.before = DecoyExtension(char(0xFF), QRect(0, 0, 1, 1));
+        corpus << WriteGif(0, 0, {control, control, control}) << WriteGif(0, 0, {application, application})
+               << WriteGif(0, 0, {head, BlankFrame(QRect(1, 1, 1, 1)), BlankFrame(QRect(0, 0, 0, 0))})
+               << WriteGif(7, 0, {application, head, control});
+        const int originals = int(corpus.size());
+        QRandomGenerator random(61);
+        for (int i = 0; i < 1500; ++i) {
+            QByteArray d = corpus[random.bounded(originals)];
+            for (int e = 1 + random.bounded(3); e > 0; --e) {
+                const int at = random.bounded(int(d.size()));
+                switch (random.bounded(4)) {
+                case 0: d[at] = char(random.bounded(256)); break;
+                case 1: d[at] = 0; break;   // a block length of 0 where there was none
+                case 2: d.insert(at, char(random.bounded(256))); break;
+                default: d.remove(at, 1); break;
+                }
+            }
+            corpus << d;
+        }
+        const int limit = QImageReader::allocationLimit();
+        const auto restore = qScopeGuard([&] { QImageReader::setAllocationLimit(limit); });
+        QImageReader::setAllocationLimit(16);
+        int compared = 0;
+        for (int i = 0; i < corpus.size(); ++i) {
+            const QByteArray &d = corpus[i];
+            const GifPlan plan = PlanAniGif(d);
+            if (i < originals)
+                QVERIFY(plan.complete);
+            for (const GifFramePlan &f : plan.frames) {
+                const QImage image = DecodePiece(d, f);
+                if (image.isNull())
+                    continue;
+                QVERIFY2(image.size() == f.decoded.canvas,
+                         qPrintable(QStringLiteral("file %1 (%2): decoded %3 x %4, read %5 x %6")
+                                        .arg(i).arg(QString::fromLatin1(d.toHex()))
+                                        .arg(image.width()).arg(image.height())
+                                        .arg(f.decoded.canvas.width()).arg(f.decoded.canvas.height())));
+                ++compared;
+            }
+        }
+        QVERIFY2(compared > 10000, qPrintable(QString::number(compared)));
+    }
+
+    // What the decoder makes is held to the plan, whatever the plan says: a
+    // decode that makes more than its plan said ends the load, and while a
+    // frame decodes the decoder's allocation limit is what is left of the
+    // bound, so a canvas beyond the bound is never made.
+    void decodesHeldToWhatIsLeft()
+    {
+        // Canvases of 1000 x 1000 (a screen of 1000 x 0, frames of 1 x 1 on
+        // row 999), then one of 1000 x 5000.
+        QList<GifTestFrame> list;
+        for (int k = 0; k < 63; ++k)
+            list << BlankFrame(QRect(0, 999, 1, 1));
+        list << BlankFrame(QRect(0, 4999, 1, 1));
+        const QByteArray gif = WriteGif(1000, 0, list);
+        GifPlan plan = PlanAniGif(gif);
+        QVERIFY(plan.complete);
+        QCOMPARE(plan.frames.front().decoded.canvas, QSize(1000, 1000));
+        QCOMPARE(plan.frames.back().decoded.canvas, QSize(1000, 5000));
+        QVERIFY(plan.Pixels() > kMaxGifPixels);
+        GifFrames frames;
+        QVERIFY(!LoadAniGifData(gif, frames));
+        QCOMPARE(frames.Decodes, 0);
+
+        // A plan that takes the last frame for one like the others.
+        plan.frames.back().decoded.canvas = QSize(1000, 1000);
+        QVERIFY(plan.Pixels() <= kMaxGifPixels);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("allocation limit")));
+        QVERIFY(!LoadAniGifPlanned(gif, plan, frames));
+        QCOMPARE(frames.Decodes, 64);
+        QCOMPARE(frames.Filled, 63);
+        QCOMPARE(frames.DecodedPixels, qint64(63) * 1000 * 1000);
+
+        // A plan that takes the first frame for 1 x 1: the load ends after it.
+        plan = PlanAniGif(gif);
+        plan.frames.resize(3);
+        plan.frames.front().decoded.canvas = QSize(1, 1);
+        QVERIFY(!LoadAniGifPlanned(gif, plan, frames));
+        QCOMPARE(frames.Decodes, 1);
+        QCOMPARE(frames.Filled, 0);
+        QCOMPARE(frames.DecodedPixels, qint64(1000) * 1000);
+    }
+
+    // The decoder's allocation limit is the host's again between frames and
+    // after the load.
+    void allocationLimitGivenBack()
+    {
+        const int limit = QImageReader::allocationLimit();
+        const auto restore = qScopeGuard([&] { QImageReader::setAllocationLimit(limit); });
+        QImageReader::setAllocationLimit(7);
+        QList<int> seen;
+        GifFrames frames;
+        QVERIFY(LoadAniGifData(ThreeFrames(), frames, [&] {
+            seen << QImageReader::allocationLimit();
+            return true;
+        }));
+        QCOMPARE(seen, QList<int>({7, 7}));
+        QCOMPARE(QImageReader::allocationLimit(), 7);
+        QCOMPARE(frames.Decodes, 3);
+        QCOMPARE(frames.DecodedPixels, qint64(3 * 6));
     }
 
     // The host runs between frames; when it answers false (another load took

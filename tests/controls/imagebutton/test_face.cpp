@@ -327,6 +327,32 @@ private slots:
         QCOMPARE(b->Frame(), 0);
     }
 
+    // A real animation of 20 frames (interlaced, each restored afterwards,
+    // as an image editor writes it) plays: every tick shows the next frame
+    // after its delay, each face another, and after the last the first comes
+    // again.
+    void realAnimationPlays()
+    {
+        DirectHost h(QSize(48, 48), m_dir.path());
+        kvButton *b = h.button;
+        b->SetAniPicture(QStringLiteral(VLT_SOURCE_DIR "/tests/controls/imagebutton/data/spin20-previous-interlaced.gif"));
+        QCOMPARE(b->AniFrames(), 20);
+        QTimer *rotator = h.Timer("ctmrRotator");
+        QVERIFY(rotator->isActive());
+        QCOMPARE(rotator->interval(), 60);
+        QList<QImage> faces;
+        for (int tick = 1; tick <= 21; ++tick) {
+            h.Fire("ctmrRotator");
+            QCOMPARE(b->Frame(), (tick - 1) % 20 + 1);
+            QVERIFY(rotator->isActive());
+            faces << b->FacePicture().convertToFormat(QImage::Format_RGB32);
+        }
+        for (int i = 0; i < 20; ++i)
+            for (int j = i + 1; j < 20; ++j)
+                QVERIFY2(faces[i] != faces[j], qPrintable(QStringLiteral("frames %1 and %2").arg(i + 1).arg(j + 1)));
+        QCOMPARE(faces[20], faces[0]);
+    }
+
     // The pressed face nudges the pointer one pixel, the released one back,
     // only for buttons with a down face.
     void nudge_data()

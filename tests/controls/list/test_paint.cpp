@@ -4,13 +4,13 @@
 // age alert and the icon rules, and a few pixels of the back buffer.
 #include <QTemporaryDir>
 #include <QtTest>
-#include <cmath>
 
 #include "controls/list/kvlist.h"
 #include "controls/list/listpictures.h"
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
 #include "paintfixture.h"
+#include "rowink.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/codes/palette.h"
@@ -373,61 +373,32 @@ private slots:
 
     // The pixels of a cancelled row's text differ visibly from those of a
     // live row of the same text on the same stripe, also away from the line
-    // that strikes it through.
+    // that strikes it through: in the fixture's black and in the dark text
+    // of the program's lists.
+    void cancelledRowTextLooksDifferent_data()
+    {
+        QTest::addColumn<uint>("fore");
+        QTest::newRow("black") << kFore;
+        QTest::newRow("the lists' dark text") << uint(palette::kDarkText);
+    }
     void cancelledRowTextLooksDifferent()
     {
+        QFETCH(uint, fore);
         const QString text = QStringLiteral("Wagner Saal");
         testing::AddCase({{"CaseID", Variant(1)}, {"GroupV", Variant(text)}, {"FlagV", Variant(true)}});
         testing::AddCase({{"CaseID", Variant(2)}, {"GroupV", Variant("x")}, {"FlagV", Variant(true)}});
         testing::AddCase({{"CaseID", Variant(3)}, {"GroupV", Variant(text)}, {"FlagV", Variant(false)}});
         OpenCases();
+        m_list->SetForeColor(fore);
         m_list->SetDisabledField(QStringLiteral("FlagV"));
         m_list->Columns.Add("G", "Gruppe", "GroupV", 0, "", "", 150);
         Paint();
-        const QImage buffer = m_list->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Rows 0 and 2, both on the even stripe, 16 pixels from y 21 and 53.
-        const QRgb stripe = QColor(kEven).rgb();
-        auto ink = [&](int x, int y) { return (buffer.pixel(x, y) | 0xFF000000u) != (stripe | 0xFF000000u); };
-        const int liveTop = 21, cancelledTop = 53, width = 150;
-        // The strike-through: lines where the cancelled row's ink runs
-        // unbroken over the text's width, as no line of letters does.
-        int textLeft = width, textRight = -1;
-        for (int dy = 0; dy < 16; ++dy)
-            for (int x = 0; x < width; ++x)
-                if (ink(x, liveTop + dy)) {
-                    textLeft = std::min(textLeft, x);
-                    textRight = std::max(textRight, x);
-                }
-        QVERIFY(textRight - textLeft > 20);
-        QList<bool> struck(16, false);
-        for (int dy = 0; dy < 16; ++dy) {
-            int covered = 0;
-            for (int x = textLeft; x <= textRight; ++x)
-                covered += ink(x, cancelledTop + dy);
-            struck[dy] = covered * 10 >= (textRight - textLeft + 1) * 9;
-        }
-        QVERIFY2(struck.contains(true), "no strike-through line");
-        // The glyphs' own pixels, one line clear of the strike-through.
-        double live[3] = {0, 0, 0}, cancelled[3] = {0, 0, 0};
-        int pixels = 0;
-        for (int dy = 0; dy < 16; ++dy) {
-            if (struck[dy] || (dy > 0 && struck[dy - 1]) || (dy < 15 && struck[dy + 1]))
-                continue;
-            for (int x = textLeft; x <= textRight; ++x) {
-                if (!ink(x, liveTop + dy))
-                    continue;
-                const QRgb a = buffer.pixel(x, liveTop + dy), b = buffer.pixel(x, cancelledTop + dy);
-                live[0] += qRed(a), live[1] += qGreen(a), live[2] += qBlue(a);
-                cancelled[0] += qRed(b), cancelled[1] += qGreen(b), cancelled[2] += qBlue(b);
-                ++pixels;
-            }
-        }
-        QVERIFY(pixels >= 30);
-        double distance = 0;
-        for (int c = 0; c < 3; ++c)
-            distance += std::pow((live[c] - cancelled[c]) / pixels, 2);
-        distance = std::sqrt(distance);
-        QVERIFY2(distance >= 32, qPrintable(QStringLiteral("the glyphs' colours differ by %1").arg(distance)));
+        const testing::RowInk ink = testing::CompareRowInk(m_list->grab().toImage(), QRect(0, 21, 150, 16),
+                                                           QRect(0, 53, 150, 16), QColor(kEven).rgb());
+        QVERIFY2(ink.struck, "no strike-through line");
+        QVERIFY(ink.pixels >= 30);
+        QVERIFY2(ink.distance >= 32, qPrintable(QStringLiteral("the letters' colours differ by %1").arg(ink.distance)));
     }
 
     void scrolledRowsTakeTheStripeOfTheirRecordIndex()

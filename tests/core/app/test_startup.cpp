@@ -297,6 +297,8 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.contains(QStringLiteral("main window shown=1 size=1024x768 page=1 title=vorlanta ")),
                  qPrintable(run.err));
+        // The delivered database carries its search index: nothing to build.
+        QVERIFY2(!run.err.contains(QStringLiteral("start progress shown")), qPrintable(run.err));
         QVERIFY2(!run.err.contains(QStringLiteral("Fehler")), qPrintable(run.err));
         for (int state = 1; state <= 4; ++state)
             QCOMPARE(Scalar(QStringLiteral("SELECT StateText FROM tbl_States WHERE StateID=%1").arg(state)),
@@ -309,6 +311,23 @@ private slots:
         const Run again = Start();
         QCOMPARE(again.exitCode, 0);
         QVERIFY2(QFileInfo::exists(QDir(Folder()).filePath(QStringLiteral("Data/data_bak.mdb"))), qPrintable(again.err));
+    }
+
+    // After many reservations were deleted the start's catch-up of the
+    // search index shows its window first, the main window after it.
+    void manyDeletesShowTheWindowFirst()
+    {
+        QVERIFY(Execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO tbl_Reservations (ReservationID, ListClient, BeginDate, EndDate, Active) "
+            "SELECT i, 'Kunde ' || i, 40000 + i, 40000.1 + i, 1 FROM n; DELETE FROM tbl_Reservations")));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearchPending")), QStringLiteral("20000"));
+        const Run run = Start();
+        QCOMPARE(run.exitCode, 0);
+        const qsizetype window = run.err.indexOf(QStringLiteral("start progress shown"));
+        QVERIFY2(window >= 0, qPrintable(run.err));
+        QVERIFY2(window < run.err.indexOf(QStringLiteral("main window shown=1")), qPrintable(run.err));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearchPending")), QStringLiteral("0"));
     }
 
     // The quit never waits for the start's check of the last shutdown's copy

@@ -19,6 +19,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/reportfixture.h"
 #include "platform/db/connection.h"
+#include "platform/db/dbfixture.h"
 
 namespace fixture {
 
@@ -69,48 +70,7 @@ inline QStringList RowTexts(const QString &sql)
     return lines;
 }
 
-// Counts the locks a connection takes while it is watched: a statement run
-// outside any transaction or read snapshot takes one of its own, a snapshot
-// one at its first read. Beside another workstation that saves non-stop
-// each is a wait for a gap between its commits.
-class LockCounter
-{
-public:
-    explicit LockCounter(const std::shared_ptr<vlt::db::Connection> &connection)
-        : m_connection(connection), m_snapshotUnread(connection->InReadSnapshot())
-    {
-        connection->SetStatementObserver([this](const vlt::db::Connection::StatementReport &report) {
-            const auto conn = m_connection.lock();
-            if (report.sql == QLatin1String("BEGIN")) {
-                m_snapshotUnread = true;
-            } else if (report.sql == QLatin1String("ROLLBACK") || report.sql == QLatin1String("COMMIT")) {
-            } else if (!conn->InTransaction() && !conn->InReadSnapshot()) {
-                ++m_locks;
-                m_alone << report.sql;
-            } else if (m_snapshotUnread && conn->InReadSnapshot()) {
-                ++m_locks;
-                m_snapshotUnread = false;
-            }
-        });
-    }
-    ~LockCounter()
-    {
-        if (const auto conn = m_connection.lock())
-            conn->SetStatementObserver({});
-    }
-    LockCounter(const LockCounter &) = delete;
-    LockCounter &operator=(const LockCounter &) = delete;
-
-    int Locks() const { return m_locks; }
-    // The statements that took a lock of their own.
-    const QStringList &Alone() const { return m_alone; }
-
-private:
-    std::weak_ptr<vlt::db::Connection> m_connection;
-    bool m_snapshotUnread;
-    int m_locks = 0;
-    QStringList m_alone;
-};
+using vlt::dbtest::LockCounter;
 
 // Another workstation in the middle of a long write to the file at path,
 // until it ends (rolled back). Exclusive: it holds the file alone, nobody

@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace vlt;
@@ -57,6 +59,11 @@ void AddReservations(int first, int count)
     }
 }
 
+qint64 Count(const QString &table)
+{
+    return OpenRecordset(QStringLiteral("SELECT Count(*) FROM ") + table)->Field(0).toInteger();
+}
+
 // The keys of the reservations a condition finds, AND first, OR when AND
 // finds nothing, as the list opens them.
 QString Found(const QString &condition)
@@ -69,6 +76,26 @@ QString Found(const QString &condition)
     for (; !rs->EOF_(); rs->MoveNext())
         keys << rs->Field(0).toText();
     return keys.join(QLatin1Char(','));
+}
+
+// SQLite's plan of a reservation search, its marker replaced by joiner.
+QString Plan(const QString &term, const QString &joiner)
+{
+    QString sql = QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM qry_ReservationsAll WHERE ")
+                  + ReservationSearchCondition(term) + QStringLiteral(" ORDER BY BeginDate");
+    sql.replace(QStringLiteral("@@AND@@"), joiner);
+    QStringList plan;
+    for (auto rs = OpenRecordset(sql); !rs->EOF_(); rs->MoveNext())
+        plan << rs->Field(3).toText();
+    return plan.join(QLatin1Char('\n'));
+}
+
+// Whether a plan reads every reservation.
+bool Scans(const QString &plan)
+{
+    static const QRegularExpression scan(QStringLiteral("^SCAN (r|tbl_Reservations)\\b"),
+                                         QRegularExpression::MultilineOption);
+    return scan.match(plan).hasMatch();
 }
 
 } // namespace
@@ -95,40 +122,65 @@ class TestSearchIndex : public QObject
         QCOMPARE(Found(indexed), expected);
     }
 
+    struct Term
+    {
+        const char *name;
+        const char *term;
+        bool narrowed;   // the index is asked
+        bool rows;       // the search finds any
+    };
+    static constexpr Term kTerms[] = {
+        {"a surname", "Müller", true, true},
+        {"lower case, umlaut", "müller", true, true},
+        {"upper case, umlaut", "MÜLLER", true, true},
+        {"decomposed umlaut in the term", "mu\u0308ller", true, true},
+        {"sharp s", "STRAßE", true, true},
+        {"ligature", "æsir", true, true},
+        {"accents", "ñandú", true, true},
+        {"apostrophe", "o'brien", true, true},
+        {"apostrophe inside", "D'ART", true, true},
+        {"double quote", "\"berg\"", true, true},
+        {"percent sign", "50%", false, true},
+        {"percent in the wishes", "100%", false, true},
+        {"underscore", "under_score", false, true},
+        {"underscore in the wishes", "n_m", false, true},
+        {"two words in one field", "Anna Berg", true, true},
+        {"words in several columns", "bestätigt fenster", true, true},
+        {"two words AND finds nowhere: OR", "Lüdenscheidt Kinderstuhl", true, true},
+        {"a word found nowhere beside one found", "xyzzy Hund", true, true},
+        {"a numeric term (persons and texts)", "7", false, true},
+        {"a longer numeric term", "11", false, true},
+        {"a short word beside a long one", "ab erlaubt", true, true},
+        {"a short word beside a long one, AND finds nothing", "qq erlaubt", true, true},
+        {"short words only", "ag", false, true},
+        {"three characters", "ter", true, true},
+        {"two blanks between words", "Fenster  platz", true, true},
+        {"blanks around", "  warteliste ", true, true},
+        {"a backslash: one piece", "a\\b", false, false},
+        {"nothing matches", "Zzyzx", true, false},
+        {"joiner typed", "x@@AND@@y", false, false},
+    };
+
     static void Terms()
     {
         QTest::addColumn<QString>("term");
         QTest::addColumn<bool>("narrowed");
         QTest::addColumn<bool>("rows");
-        QTest::newRow("a surname") << "Müller" << true << true;
-        QTest::newRow("lower case, umlaut") << "müller" << true << true;
-        QTest::newRow("upper case, umlaut") << "MÜLLER" << true << true;
-        QTest::newRow("decomposed umlaut in the term") << "mu\u0308ller" << true << true;
-        QTest::newRow("sharp s") << "STRAßE" << true << true;
-        QTest::newRow("ligature") << "æsir" << true << true;
-        QTest::newRow("accents") << "ñandú" << true << true;
-        QTest::newRow("apostrophe") << "o'brien" << true << true;
-        QTest::newRow("apostrophe inside") << "D'ART" << true << true;
-        QTest::newRow("double quote") << "\"berg\"" << true << true;
-        QTest::newRow("percent sign") << "50%" << false << true;
-        QTest::newRow("percent in the wishes") << "100%" << false << true;
-        QTest::newRow("underscore") << "under_score" << false << true;
-        QTest::newRow("underscore in the wishes") << "n_m" << false << true;
-        QTest::newRow("two words in one field") << "Anna Berg" << true << true;
-        QTest::newRow("words in several columns") << "bestätigt fenster" << true << true;
-        QTest::newRow("two words AND finds nowhere: OR") << "Lüdenscheidt Kinderstuhl" << true << true;
-        QTest::newRow("a word found nowhere beside one found") << "xyzzy Hund" << true << true;
-        QTest::newRow("a numeric term (persons and texts)") << "7" << false << true;
-        QTest::newRow("a longer numeric term") << "11" << false << true;
-        QTest::newRow("a short word beside a long one") << "ab erlaubt" << true << true;
-        QTest::newRow("a short word beside a long one, AND finds nothing") << "qq erlaubt" << true << true;
-        QTest::newRow("short words only") << "ag" << false << true;
-        QTest::newRow("three characters") << "ter" << true << true;
-        QTest::newRow("two blanks between words") << "Fenster  platz" << true << true;
-        QTest::newRow("blanks around") << "  warteliste " << true << true;
-        QTest::newRow("a backslash: one piece") << "a\\b" << false << false;
-        QTest::newRow("nothing matches") << "Zzyzx" << true << false;
-        QTest::newRow("joiner typed") << "x@@AND@@y" << false << false;
+        for (const Term &t : kTerms)
+            QTest::newRow(t.name) << QString::fromUtf8(t.term) << t.narrowed << t.rows;
+    }
+
+    // Every term found through the index as without it; the first term that
+    // is not, or "".
+    static QString FirstMismatch()
+    {
+        for (const Term &t : kTerms) {
+            const QString term = QString::fromUtf8(t.term);
+            const QString plain = Found(ReservationSearchCondition(term, false));
+            if (plain == QLatin1String("<failed>") || Found(ReservationSearchCondition(term)) != plain)
+                return term;
+        }
+        return QString();
     }
 
 private slots:
@@ -139,8 +191,9 @@ private slots:
         QVERIFY(!HasSearchIndex(*G().DbConnection));
         AddReservations(1, 1500);
         // A file made without the index gets it, filled from its rows.
-        EnsureSearchIndex();
+        QVERIFY(UpdateSearchIndex(*G().DbConnection));
         QVERIFY(HasSearchIndex(*G().DbConnection));
+        QVERIFY(!SearchIndexDue(*G().DbConnection));
     }
 
     void builtFromRows_data() { Terms(); }
@@ -175,7 +228,7 @@ private slots:
         static bool caught = false;
         if (!caught) {
             caught = true;
-            CatchUpSearchIndex(*G().DbConnection);
+            QVERIFY(UpdateSearchIndex(*G().DbConnection));
             auto rs = OpenRecordset(QStringLiteral(
                 "SELECT (SELECT count(*) FROM tbl_Reservations), (SELECT count(*) FROM tbl_ReservationsSearch), "
                 "(SELECT count(*) FROM tbl_ReservationsSearchPending)"));
@@ -210,7 +263,7 @@ private slots:
     // another workstation is in the middle of a write.
     void nothingNotedNeedsNoWriteLock()
     {
-        CatchUpSearchIndex(*G().DbConnection);
+        QVERIFY(UpdateSearchIndex(*G().DbConnection));
         const auto other = db::Connection::Open(G().DbConnection->Path());
         other->Execute(QStringLiteral("BEGIN IMMEDIATE"));
         other->Execute(QStringLiteral("UPDATE tbl_Settings SET HideWizard=HideWizard"));
@@ -218,7 +271,7 @@ private slots:
         QString failure;
         try {
             const db::ActionDeadline action;
-            CatchUpSearchIndex(*G().DbConnection);
+            QVERIFY(UpdateSearchIndex(*G().DbConnection));
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
@@ -247,48 +300,219 @@ private slots:
         QFETCH(QString, term);
         QFETCH(QString, joiner);
         QFETCH(bool, scans);
-        QString sql = QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM qry_ReservationsAll WHERE ")
-                      + ReservationSearchCondition(term) + QStringLiteral(" ORDER BY BeginDate");
-        sql.replace(QStringLiteral("@@AND@@"), joiner);
-        QStringList plan;
-        for (auto rs = OpenRecordset(sql); !rs->EOF_(); rs->MoveNext())
-            plan << rs->Field(3).toText();
-        const bool scan = plan.filter(QRegularExpression(QStringLiteral("^SCAN (r|tbl_Reservations)\\b"))).size() > 0;
-        QVERIFY2(scan == scans, qPrintable(plan.join(QLatin1Char('\n'))));
+        const QString plan = Plan(term, joiner);
+        QVERIFY2(Scans(plan) == scans, qPrintable(plan));
     }
 
     // Built part by part, as a start shows its progress, the index holds
     // exactly what one pass puts in it, over keys with gaps, and keys saved
-    // by another workstation after the start read the range of keys (beyond
-    // both its ends); every part is told, from none of the reservations to
-    // all of them.
+    // while it is built beyond both ends of the keys read before; the build
+    // is told before its first write (not counted yet, then none of the
+    // reservations), after every part (never more than a part's rows), and
+    // ends with all of them. The two keys it finds noted are no work of
+    // more than one part: nothing told of them.
     void builtInParts()
     {
         db::Connection &c = *G().DbConnection;
         const QString content = QStringLiteral(
             "SELECT rowid, ListClient, ListState, Prefs FROM tbl_ReservationsSearch ORDER BY rowid");
-        const qint64 before =
-            OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_Reservations"))->Field(0).toInteger();
-        db::TransactionScope scope(c);
+        const qint64 before = Count(QStringLiteral("tbl_Reservations"));
+        SetSearchIndexAside(c);
+        SetSearchIndexPartRows(100);
         QList<QPair<qint64, qint64>> told;
-        BuildSearchIndex(c, [&](qint64 done, qint64 total) {
-            if (told.isEmpty()) {
+        QList<SearchIndexWork> works;
+        const bool whole = UpdateSearchIndex(c, [&](SearchIndexWork work, qint64 done, qint64 total) {
+            // After the first part.
+            if (told.size() == 2) {
                 AddReservations(0, 1);
                 AddReservations(900001, 1);
             }
+            works.append(work);
             told.append({done, total});
         });
+        SetSearchIndexPartRows(0);
+        QVERIFY(whole);
+        QVERIFY(!SearchIndexDue(c));
         const QStringList parts = fixture::RowTexts(content);
         BuildSearchIndex(c);
         QCOMPARE(parts, fixture::RowTexts(content));
-        const qint64 total = before + 2;
-        QCOMPARE(qint64(parts.size()), total);
-        QVERIFY(told.size() > 10);
+        QCOMPARE(qint64(parts.size()), before + 2);
+        QVERIFY(told.size() > before / 100);
+        QVERIFY(!works.contains(SearchIndexWork::CatchUp));
         QCOMPARE(told.at(0), qMakePair(qint64(0), qint64(-1)));
-        QCOMPARE(told.at(1), qMakePair(qint64(0), before + 2));
-        QCOMPARE(told.last(), qMakePair(total, total));
+        QCOMPARE(told.at(1), qMakePair(qint64(0), before));
+        // The key beyond the last is taken in by the build, the one before
+        // the first by the catch-up.
+        QCOMPARE(told.last(), qMakePair(before + 1, before + 1));
         for (qsizetype i = 2; i < told.size(); ++i)
-            QVERIFY(told[i].first >= told[i - 1].first);
+            QVERIFY(told[i].first > told[i - 1].first && told[i].first - told[i - 1].first <= 100);
+    }
+
+    // A file of an earlier version lacks the persons words' plain index
+    // too: SQLite makes it in one statement, which goes in a part of its own,
+    // without any of the search index's work.
+    void personsIndexAPartOfItsOwn()
+    {
+        db::Connection &c = *G().DbConnection;
+        SetSearchIndexAside(c);
+        fixture::Exec(QStringLiteral("DROP INDEX ix_Reservations_ListPersons"));
+        QList<QStringList> parts;
+        c.SetStatementObserver([&parts](const db::Connection::StatementReport &report) {
+            if (report.sql.startsWith(QLatin1String("BEGIN IMMEDIATE")))
+                parts.append(QStringList());
+            else if (!parts.isEmpty() && !report.sql.startsWith(QLatin1String("SELECT"))
+                     && report.sql != QLatin1String("COMMIT"))
+                parts.last() << report.sql;
+        });
+        const bool done = UpdateSearchIndex(c);
+        c.SetStatementObserver({});
+        QVERIFY(done);
+        QVERIFY(parts.size() > 2);
+        const QStringList first = parts.first();
+        QVERIFY2(!first.filter(QLatin1String("ix_Reservations_ListPersons")).isEmpty()
+                     && first.filter(QLatin1String("tbl_ReservationsSearch")).isEmpty(),
+                 qPrintable(first.join(QLatin1Char('\n'))));
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            QVERIFY(parts[i].filter(QLatin1String("ix_Reservations_ListPersons")).isEmpty());
+        QCOMPARE(Count(QStringLiteral("sqlite_master WHERE name='ix_Reservations_ListPersons'")), qint64(1));
+        QCOMPARE(FirstMismatch(), QString());
+    }
+
+    void exactThroughoutTheParts_data()
+    {
+        QTest::addColumn<bool>("build");
+        QTest::newRow("built") << true;
+        QTest::newRow("catching up with saves, changes and deletes") << false;
+    }
+
+    // Part by part, while the index is built or catches up, every term finds
+    // through it exactly what it finds without it; while it is being built
+    // the index narrows a search as soon as its first part is in.
+    void exactThroughoutTheParts()
+    {
+        QFETCH(bool, build);
+        db::Connection &c = *G().DbConnection;
+        QVERIFY(UpdateSearchIndex(c));
+        if (build) {
+            SetSearchIndexAside(c);
+        } else {
+            AddReservations(5001, 700);
+            fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET ListClient='Ærøskøbing Berg', Prefs=Null "
+                                         "WHERE ReservationID % 9 = 4"));
+            fixture::Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID % 17 = 5"));
+        }
+        SetSearchIndexPartRows(150);
+        int parts = 0;
+        for (bool more = true; more; ++parts) {
+            const QString mismatch = FirstMismatch();
+            QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("part %1: %2").arg(parts).arg(mismatch)));
+            if (build && parts > 0)
+                QVERIFY(!SearchIndexCandidates(QStringLiteral("Müller"), QStringLiteral("@@AND@@")).isEmpty());
+            more = UpdateSearchIndexPart(c);
+        }
+        SetSearchIndexPartRows(0);
+        QVERIFY2(parts > 4, qPrintable(QString::number(parts)));
+        QVERIFY(!SearchIndexDue(c));
+        QCOMPARE(FirstMismatch(), QString());
+    }
+
+    void saveBetweenParts_data()
+    {
+        QTest::addColumn<bool>("build");
+        QTest::newRow("build") << true;
+        QTest::newRow("catch-up") << false;
+    }
+
+    // Each part is a transaction of its own: after every one another
+    // workstation's save takes the lock without a single wait, so a save
+    // waits for one part at most. The saves made between the parts are
+    // found through the index once it is up to date.
+    void saveBetweenParts()
+    {
+        QFETCH(bool, build);
+        db::Connection &c = *G().DbConnection;
+        QVERIFY(UpdateSearchIndex(c));
+        if (build)
+            SetSearchIndexAside(c);
+        else
+            fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET Prefs='Seeblick' WHERE ReservationID % 2 = 0"));
+        const auto other = db::Connection::Open(c.Path(), 0);
+        int waits = 0;
+        other->SetWaitObserver([&waits] { ++waits; });
+        SetSearchIndexPartRows(200);
+        int saves = 0;
+        c.SetStatementObserver([&](const db::Connection::StatementReport &report) {
+            if (report.sql != QLatin1String("COMMIT") || saves == 30)
+                return;
+            other->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
+                                          "VALUES (%1, 'Zwischendurch', 1)")
+                               .arg(800000 + ++saves));
+        });
+        const bool done = UpdateSearchIndex(c);
+        c.SetStatementObserver({});
+        SetSearchIndexPartRows(0);
+        QVERIFY(done);
+        QVERIFY2(saves > 4, qPrintable(QString::number(saves)));
+        QCOMPARE(waits, 0);
+        // The save after the last part waits for the next catch-up.
+        QVERIFY(UpdateSearchIndex(c));
+        QCOMPARE(Count(QStringLiteral("tbl_ReservationsSearchPending")), qint64(0));
+        const QString found = Found(ReservationSearchCondition(QStringLiteral("zwischendurch")));
+        QCOMPARE(found, Found(ReservationSearchCondition(QStringLiteral("zwischendurch"), false)));
+        QCOMPARE(found.split(QLatin1Char(',')).size(), saves);
+        fixture::Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ListClient='Zwischendurch'"));
+        QVERIFY(UpdateSearchIndex(c));
+    }
+
+    // Another workstation saving non-stop while the index is built: a save
+    // that meets a part gets the lock in the pause after that part, never
+    // waits through a second one.
+    void saverWaitsOnePartAtMost()
+    {
+        db::Connection &c = *G().DbConnection;
+        SetSearchIndexAside(c);
+        SetSearchIndexPartRows(150);
+        std::atomic<int> parts{0};
+        std::atomic<bool> stop{false};
+        int longest = 0;
+        int saves = 0;
+        int waited = 0;
+        std::thread saver([&, path = c.Path()] {
+            const auto own = db::Connection::Open(path);
+            bool waiting = false;
+            own->SetWaitObserver([&waiting] { waiting = true; });
+            for (qint64 key = 810000; !stop; ++key) {
+                const int before = parts;
+                waiting = false;
+                own->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
+                                            "VALUES (%1, 'Nebenher', 1)")
+                                 .arg(key));
+                longest = std::max(longest, parts - before);
+                ++saves;
+                waited += waiting ? 1 : 0;
+            }
+            own->Close();
+        });
+        c.SetStatementObserver([&parts](const db::Connection::StatementReport &report) {
+            if (report.sql == QLatin1String("COMMIT"))
+                ++parts;
+        });
+        const bool done = UpdateSearchIndex(c, [&stop](SearchIndexWork work, qint64 built, qint64 total) {
+            if (work == SearchIndexWork::Build && built == total && total > 0)
+                stop = true;
+        });
+        stop = true;
+        saver.join();
+        c.SetStatementObserver({});
+        SetSearchIndexPartRows(0);
+        QVERIFY(done);
+        QVERIFY2(parts > 5, qPrintable(QString::number(parts)));
+        // The saves met the parts.
+        QVERIFY2(waited > 0, qPrintable(QStringLiteral("%1 saves").arg(saves)));
+        QVERIFY2(longest <= 1, qPrintable(QStringLiteral("a save waited through %1 parts").arg(longest)));
+        QCOMPARE(FirstMismatch(), QString());
+        fixture::Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ListClient='Nebenher'"));
+        QVERIFY(UpdateSearchIndex(c));
     }
 
     // The index and the condition take their words from one splitting: each

@@ -12,7 +12,9 @@
 #include "core/lib/reportfixture.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/startup.h"
+#include "core/lib/searchindex.h"
 #include "core/lib/texts.h"
+#include "core/lib/upkeep.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
 #include "platform/db/actiondeadline.h"
@@ -174,8 +176,13 @@ private slots:
             ReleaseDatabaseLock();
         }
         QList<QPair<qint64, qint64>> told;
-        SetStartProgressHandler([&told](qint64 done, qint64 total) { told.append({done, total}); });
+        SetStartProgressHandler([&told](SearchIndexWork work, qint64 done, qint64 total) {
+            QCOMPARE(work, SearchIndexWork::Build);
+            told.append({done, total});
+        });
+        SetSearchIndexPartRows(100);
         const int started = RunStartSteps();
+        SetSearchIndexPartRows(0);
         SetStartProgressHandler({});
         QCOMPARE(started, int(StartupOK));
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearch")), QStringLiteral("3000"));
@@ -184,12 +191,187 @@ private slots:
             return;
         }
         // Shown before they are counted, then from none to all of them.
-        QVERIFY(told.size() > 10);
+        QVERIFY(told.size() > 30);
         QCOMPARE(told.at(0), qMakePair(qint64(0), qint64(-1)));
         QCOMPARE(told.at(1), qMakePair(qint64(0), qint64(3000)));
         QCOMPARE(told.last(), qMakePair(qint64(3000), qint64(3000)));
         for (qsizetype i = 2; i < told.size(); ++i)
             QVERIFY(told[i].first >= told[i - 1].first && told[i].second == 3000);
+    }
+
+    // After many reservations were saved or deleted (200,000 keys noted, as
+    // the shutdown's auto-delete leaves them) the start's catch-up tells its
+    // progress before its first write, so the window shows before anything
+    // of it is done and the screen is never empty; it takes them in part by
+    // part, told from none to all of them.
+    void manyNotedKeysToldFirst()
+    {
+        constexpr qint64 kNoted = 200000;
+        QVERIFY(Prepare("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                        "INSERT INTO tbl_Reservations (ReservationID, ListClient, BeginDate, EndDate, Active) "
+                        "SELECT i, 'Kunde ' || i, 45000 + i, 45000.1 + i, 1 FROM n;"));
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        fixture::Exec(QStringLiteral("DELETE FROM tbl_Reservations"));
+        fixture::CloseDatabase();
+        ReleaseDatabaseLock();
+
+        // The writes to the index's tables, by the order of the statements.
+        QStringList writes;
+        bool observing = false;
+        SetStartStepObserver([&](const QString &name) {
+            if (name == QLatin1String("search index") && !observing) {
+                observing = true;
+                G().DbConnection->SetStatementObserver([&writes](const db::Connection::StatementReport &report) {
+                    if (report.sql.startsWith(QLatin1String("BEGIN IMMEDIATE"))
+                        || (report.sql.contains(QLatin1String("tbl_ReservationsSearch"))
+                            && !report.sql.startsWith(QLatin1String("SELECT"))))
+                        writes << report.sql;
+                });
+            }
+        });
+        QList<QPair<qint64, qint64>> told;
+        qsizetype writesBeforeWindow = -1;
+        SetStartProgressHandler([&](SearchIndexWork work, qint64 done, qint64 total) {
+            QCOMPARE(work, SearchIndexWork::CatchUp);
+            if (told.isEmpty())
+                writesBeforeWindow = writes.size();
+            told.append({done, total});
+        });
+        const int started = RunStartSteps();
+        SetStartProgressHandler({});
+        SetStartStepObserver({});
+        if (G().DbConnection)
+            G().DbConnection->SetStatementObserver({});
+        QCOMPARE(started, int(StartupOK));
+        QCOMPARE(writesBeforeWindow, qsizetype(0));
+        QVERIFY(writes.size() > 10);
+        QCOMPARE(told.at(0), qMakePair(qint64(0), qint64(-1)));
+        QCOMPARE(told.at(1), qMakePair(qint64(0), kNoted));
+        QCOMPARE(told.last(), qMakePair(kNoted, kNoted));
+        QVERIFY(told.size() > 10);
+        for (qsizetype i = 3; i < told.size(); ++i)
+            QVERIFY(told[i].first > told[i - 1].first);
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearchPending")), QStringLiteral("0"));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearch")), QStringLiteral("0"));
+    }
+
+    void indexLaterInTheSameRun_data()
+    {
+        QTest::addColumn<int>("lockedAfter");   // the build's reports before the lock is taken
+        QTest::newRow("another workstation writes as the build begins") << 0;
+        QTest::newRow("another workstation writes in the middle of the build") << 5;
+    }
+
+    // A file of an earlier version beside another workstation's write at
+    // the start: the start goes on without its index (or with part of it),
+    // the index is due, and the quiet moments of the same run build it part
+    // by part; every search finds through it exactly what a plain search
+    // finds, throughout.
+    void indexLaterInTheSameRun()
+    {
+        QFETCH(int, lockedAfter);
+        QVERIFY(Prepare("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                        "INSERT INTO tbl_Reservations (ReservationID, ListClient, ListState, Prefs, BeginDate, "
+                        "EndDate, Active) SELECT i * 2, 'Kunde ' || (i % 97) || CASE i % 3 WHEN 0 THEN ' Müller' "
+                        "ELSE ' Berg' END, 'reserviert', 'Fenster ' || (i % 11), 45000 + i, 45000.1 + i, 1 FROM n;"));
+        ResetUpkeep();
+        std::unique_ptr<fixture::OtherWorkstation> other;
+        SetStartStepObserver([&](const QString &name) {
+            if (name == QLatin1String("search index") && lockedAfter == 0)
+                other = std::make_unique<fixture::OtherWorkstation>(DbFile(), false);
+        });
+        int reports = 0;
+        SetStartProgressHandler([&](SearchIndexWork, qint64, qint64) {
+            if (++reports == lockedAfter)
+                other = std::make_unique<fixture::OtherWorkstation>(DbFile(), false);
+        });
+        SetSearchIndexPartRows(100);
+        const int started = RunStartSteps();
+        SetStartProgressHandler({});
+        SetStartStepObserver({});
+        QCOMPARE(started, int(StartupOK));
+        QVERIFY(other);
+        QVERIFY(m_fatal.isEmpty());
+        QVERIFY(UpkeepDue(UpkeepJob::SearchIndex));
+        QVERIFY(SearchIndexDue(*G().DbConnection));
+        QCOMPARE(HasSearchIndex(*G().DbConnection), lockedAfter > 0);
+
+        const QStringList terms = {QStringLiteral("Müller"), QStringLiteral("Kunde 5"), QStringLiteral("berg fenster"),
+                                   QStringLiteral("reserviert"), QStringLiteral("xyz")};
+        const auto exact = [&terms] {
+            for (const QString &term : terms) {
+                const auto keys = [](const QString &condition) {
+                    QStringList found;
+                    auto rs = OpenRecordsetAndOr(QStringLiteral("SELECT ReservationID FROM qry_ReservationsAll WHERE ")
+                                                 + condition + QStringLiteral(" ORDER BY ReservationID"));
+                    for (; rs && !rs->EOF_(); rs->MoveNext())
+                        found << rs->Field(0).toText();
+                    return rs ? found.join(QLatin1Char(',')) : QStringLiteral("<failed>");
+                };
+                const QString plain = keys(ReservationSearchCondition(term, false));
+                if (plain == QLatin1String("<failed>") || keys(ReservationSearchCondition(term)) != plain)
+                    return term;
+            }
+            return QString();
+        };
+        QCOMPARE(exact(), QString());
+        // Quiet moments while the other workstation still writes leave it due.
+        QCOMPARE(RunUpkeep(), UpkeepLeft::Due);
+        other.reset();
+        int parts = 0;
+        for (UpkeepLeft left = RunUpkeep(); ; left = ContinueUpkeep()) {
+            ++parts;
+            QCOMPARE(exact(), QString());
+            if (left != UpkeepLeft::Parts) {
+                QCOMPARE(left, UpkeepLeft::Nothing);
+                break;
+            }
+        }
+        SetSearchIndexPartRows(0);
+        QVERIFY(parts > 5);
+        QVERIFY(!UpkeepDue(UpkeepJob::SearchIndex));
+        QVERIFY(!SearchIndexDue(*G().DbConnection));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearch")), QStringLiteral("2000"));
+    }
+
+    void indexKeepsHalfTheAllowance_data()
+    {
+        QTest::addColumn<bool>("held");   // another workstation holds the file through two steps
+        QTest::addColumn<bool>("built");
+        QTest::newRow("the allowance untouched") << false << true;
+        QTest::newRow("the allowance used up before") << true << false;
+    }
+
+    // The start's index work leaves half of the start's allowance of waiting
+    // to what comes after it (the main window's load and first page): after
+    // a start that waited that long for another workstation, the index is
+    // left to the quiet moments.
+    void indexKeepsHalfTheAllowance()
+    {
+        QFETCH(bool, held);
+        QFETCH(bool, built);
+        QVERIFY(Prepare("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                        "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) SELECT i, 'Gast ' || i, 1 "
+                        "FROM n;"));
+        ResetUpkeep();
+        std::shared_ptr<db::Connection> other;
+        SetStartStepObserver([&](const QString &name) {
+            if (name == QLatin1String("current venue") && held) {
+                other = db::Connection::Open(DbFile());
+                other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            } else if (name == QLatin1String("guest information") && other) {
+                other->Execute(QStringLiteral("ROLLBACK"));
+                other.reset();
+            }
+        });
+        db::ActionDeadline::SetBound(600);
+        const int started = RunStartSteps();
+        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+        SetStartStepObserver({});
+        QCOMPARE(started, int(StartupOK));
+        QVERIFY(!other);
+        QCOMPARE(HasSearchIndex(*G().DbConnection), built);
+        QCOMPARE(UpkeepDue(UpkeepJob::SearchIndex), !built);
     }
 
     // A language file named with an apostrophe reaches the language list whole.

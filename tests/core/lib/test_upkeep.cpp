@@ -1,7 +1,9 @@
 // The upkeep of the database file while another workstation holds its
-// write lock: each job gives up at once, without a single wait for the lock,
-// leaves the file as it was and stays due; the next quiet moment does it.
-// Noted search keys stay candidates of every search until then.
+// write lock: each job gives up at once, without a single wait for the lock
+// (the search index's part after a short one), leaves the file as it was and
+// stays due; the next quiet moment does it. Noted search keys stay
+// candidates of every search until then; a file without the index gets it
+// at quiet moments, part by part.
 
 #include "core/lib/database.h"
 #include "core/lib/language.h"
@@ -16,6 +18,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vlt;
@@ -36,6 +39,7 @@ class TestUpkeep : public QObject
 
     std::unique_ptr<fixture::TempDatabase> m_db;
     int m_waits = 0;
+    int m_longestWaitAllowed = 0;   // the busy time-out of the waits seen
 
     QString DbPath() const { return G().DbConnection->Path(); }
 
@@ -56,7 +60,11 @@ private slots:
         BuildSearchIndex(*G().DbConnection);
         ResetUpkeep();
         m_waits = 0;
-        G().DbConnection->SetWaitObserver([this] { ++m_waits; });
+        m_longestWaitAllowed = 0;
+        G().DbConnection->SetWaitObserver([this] {
+            ++m_waits;
+            m_longestWaitAllowed = std::max(m_longestWaitAllowed, G().DbConnection->BusyTimeout());
+        });
     }
 
     void cleanup() { m_db.reset(); }
@@ -104,11 +112,16 @@ private slots:
             QVERIFY(UpkeepDue(upkeep));
             QCOMPARE(Scalar(state), before);
             // Nor at a quiet moment while the lock is held.
-            QVERIFY(!RunUpkeep());
+            QCOMPARE(RunUpkeep(), UpkeepLeft::Due);
             QCOMPARE(Scalar(state), before);
         }
-        QCOMPARE(m_waits, 0);
-        QVERIFY(RunUpkeep());
+        // The search index's parts wait for a gap between another
+        // workstation's saves, never longer than a part may.
+        if (upkeep == UpkeepJob::SearchIndex)
+            QVERIFY(m_waits > 0 && m_longestWaitAllowed == SearchIndexPartWaitMs);
+        else
+            QCOMPARE(m_waits, 0);
+        QCOMPARE(RunUpkeep(), UpkeepLeft::Nothing);
         QVERIFY(!UpkeepDue(upkeep));
         QCOMPARE(Scalar(state), done);
     }
@@ -130,7 +143,7 @@ private slots:
             return rs && !rs->EOF_() ? rs->Field(0).toText() : QString();
         };
         QCOMPARE(found(), QStringLiteral("11"));
-        QVERIFY(RunUpkeep());
+        QCOMPARE(RunUpkeep(), UpkeepLeft::Nothing);
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearchPending")), QStringLiteral("0"));
         QCOMPARE(found(), QStringLiteral("11"));
     }
@@ -139,22 +152,39 @@ private slots:
     // not: other workstations note them all day.
     void quietMomentAlwaysCatchesUp()
     {
-        QVERIFY(RunUpkeep());
+        QCOMPARE(RunUpkeep(), UpkeepLeft::Nothing);
         fixture::Exec(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) VALUES (3, 'Ott', 1)"));
         QVERIFY(!UpkeepDue(UpkeepJob::SearchIndex));
-        QVERIFY(RunUpkeep());
+        QCOMPARE(RunUpkeep(), UpkeepLeft::Nothing);
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearchPending")), QStringLiteral("0"));
     }
 
-    // The index's one-time build, long on a large file, belongs to the start:
-    // a quiet moment never makes the program freeze for it.
-    void quietMomentNeverBuildsTheIndex()
+    // A file without the index (the start could not build it) gets it at
+    // quiet moments, one part each time, the parts left told as such, and
+    // the other jobs due tried once with the first; a part that meets
+    // another workstation's lock leaves the rest for the next quiet moment.
+    void quietMomentsBuildTheIndex()
     {
+        fixture::Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                     "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
+                                     "SELECT i, 'Gast ' || i, 1 FROM n"));
         SetSearchIndexAside(*G().DbConnection);
-        QVERIFY(RunUpkeep());
-        QVERIFY(!HasSearchIndex(*G().DbConnection));
-        QVERIFY(TryUpkeep(UpkeepJob::SearchIndex));
+        SetSearchIndexPartRows(300);
+        QCOMPARE(RunUpkeep(), UpkeepLeft::Parts);
         QVERIFY(HasSearchIndex(*G().DbConnection));
+        QVERIFY(UpkeepDue(UpkeepJob::SearchIndex));
+        {
+            const fixture::OtherWorkstation other(DbPath(), false);
+            QCOMPARE(ContinueUpkeep(), UpkeepLeft::Due);
+        }
+        int parts = 2;
+        for (UpkeepLeft left = RunUpkeep(); left == UpkeepLeft::Parts; left = ContinueUpkeep())
+            ++parts;
+        SetSearchIndexPartRows(0);
+        QCOMPARE(parts, 4);
+        QVERIFY(!UpkeepDue(UpkeepJob::SearchIndex));
+        QVERIFY(!SearchIndexDue(*G().DbConnection));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearch")), QStringLiteral("1000"));
     }
 
     // A try gives the connection its wait back, whatever happened.

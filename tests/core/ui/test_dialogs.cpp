@@ -24,6 +24,8 @@
 #include "platform/base/progpath.h"
 #include "platform/db/dberror.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace vlt;
@@ -306,6 +308,11 @@ private slots:
         QTest::newRow("100,000 characters in words") << QStringLiteral("abcdefghi ").repeated(10000);
         QTest::newRow("5,000 words") << QStringLiteral("Wort ").repeated(5000);
         QTest::newRow("a long path") << QStringLiteral("/home/anna/Dokumente/Vorlanta/Sicherungen/") + QString(80, QLatin1Char('s'));
+        QTest::newRow("a list of 20 lines")
+            << QStringLiteral("Die Daten wurden wiederhergestellt.\n\n")
+                   + QStringLiteral("Zeile 123, Tabelle tbl_Clients, Spalte Comments: wiederhergestellt als "
+                                    "\"Ã…Â« mit einem längeren Kommentar\", in UTF-8 \"Å« mit einem längeren Kommentar\"\n")
+                         .repeated(20);
     }
 
     void longMessagesFitTheScreen()
@@ -337,6 +344,53 @@ private slots:
             QVERIFY(message.startsWith(read.chopped(1)));
         } else {
             QCOMPARE(read, message);
+        }
+    }
+
+    // A message taller than the dialog may grow scrolls in a bounded area:
+    // the whole of it, from its first line; a short one stands as before.
+    void tallMessageScrolls_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("three lines") << 3 << false;
+        QTest::newRow("sixty lines") << 60 << true;
+        QTest::newRow("three lines after sixty") << 3 << false;
+    }
+
+    void tallMessageScrolls()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, scrolls);
+        QString message;
+        for (int i = 1; i <= lines; ++i)
+            message += QStringLiteral("Zeile %1\n").arg(i);
+        message.chop(1);
+        bool shownInScroll = false;
+        int scrollTop = -1;
+        int labelHeight = 0;
+        int dialogHeight = 0;
+        int okTop = 0;
+        QString shown;
+        forms::SetModalHandler([&](forms::Form &form) {
+            auto &dialog = static_cast<frm_Dialog &>(form);
+            const auto *area = dialog.findChild<QScrollArea *>(QStringLiteral("scr_Message"));
+            shownInScroll = area && area->isVisibleTo(&dialog) && area->widget() == dialog.lbl_Message;
+            scrollTop = area ? area->verticalScrollBar()->value() : -1;
+            labelHeight = dialog.lbl_Message->height();
+            dialogHeight = form.height();
+            okTop = dialog.btn_OK->y();
+            shown = dialog.lbl_Message->text();
+        });
+        ShowInfoDialog(QStringLiteral("t"), message);
+        forms::SetModalHandler(nullptr);
+        QCOMPARE(shownInScroll, scrolls);
+        QCOMPARE(shown, message);
+        QVERIFY2(dialogHeight < 600, qPrintable(QString::number(dialogHeight)));
+        QVERIFY(okTop + 28 < dialogHeight);
+        if (scrolls) {
+            QCOMPARE(scrollTop, 0);
+            QVERIFY(labelHeight > kDialogMaxMessageHeight);
         }
     }
 

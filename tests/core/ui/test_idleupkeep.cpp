@@ -1,13 +1,16 @@
 // The program's quiet moments: the upkeep runs when there was no input for
 // a while, no window but the main window is open and the program is not
 // closing; once per quiet spell, and again after a while if it lasts. Run,
-// it catches the search index up with the keys other workstations noted.
+// it catches the search index up with the keys other workstations noted,
+// and builds the index the start could not, part by part from the event
+// loop while the moment stays quiet.
 
 #include "core/lib/globals.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/searchindex.h"
 #include "core/lib/upkeep.h"
 #include "core/ui/idleupkeep.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
 #include <QKeyEvent>
@@ -109,6 +112,46 @@ private slots:
         NoteKey(3);
         QVERIFY(watcher.CheckNow());
         QCOMPARE(Pending(), 0);
+    }
+
+    // A file whose index the start could not build: a quiet moment builds
+    // it, a part per turn of the event loop; input in between stops the
+    // parts, and the next quiet moment goes on where they stopped.
+    void partsWhileQuiet()
+    {
+        fixture::Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+                                     "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
+                                     "SELECT i, 'Gast ' || i, 1 FROM n"));
+        SetSearchIndexAside(*G().DbConnection);
+        SetSearchIndexPartRows(100);
+        int parts = 0;
+        G().DbConnection->SetStatementObserver([&parts](const db::Connection::StatementReport &report) {
+            if (report.sql == QLatin1String("COMMIT"))
+                ++parts;
+        });
+        IdleUpkeep watcher(m_main.get());
+        QVERIFY(watcher.CheckNow());
+        QVERIFY(watcher.Continuing());
+        QCOMPARE(parts, 1);
+        QTRY_VERIFY(parts >= 3);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        IdleUpkeep::SetTimes(60000, -1);
+        QCoreApplication::sendEvent(m_main.get(), &key);
+        QTRY_VERIFY(!watcher.Continuing());
+        const int stopped = parts;
+        QTest::qWait(50);
+        QCOMPARE(parts, stopped);
+        QVERIFY(SearchIndexDue(*G().DbConnection));
+        // The next quiet moment.
+        IdleUpkeep::SetTimes(0, 3600000);
+        QVERIFY(watcher.CheckNow());
+        QTRY_VERIFY(!watcher.Continuing());
+        G().DbConnection->SetStatementObserver({});
+        SetSearchIndexPartRows(0);
+        QCOMPARE(parts, 9);
+        QVERIFY(!SearchIndexDue(*G().DbConnection));
+        auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearch"));
+        QCOMPARE(rs->Field(0).toInteger(), qint64(900));
     }
 };
 

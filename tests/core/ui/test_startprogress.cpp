@@ -1,6 +1,7 @@
-// The window of a start's one-time step: shown with the first report, in the
-// language of the settings, brought up to date by every later one (its text
-// and its bar), never closed but by the start.
+// The window of a start's step of many seconds: shown with the first report,
+// in the language of the settings and with the words of its work (the
+// search index built, or caught up), brought up to date by every later one
+// (its words, its text and its bar), never closed but by the start.
 
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 using namespace vlt;
+
+Q_DECLARE_METATYPE(vlt::SearchIndexWork)
 
 namespace {
 
@@ -60,53 +63,87 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("locale");
+        QTest::addColumn<SearchIndexWork>("work");
+        QTest::addColumn<int>("title");      // its words' texts: the title, the message after it
         QTest::addColumn<QString>("line");   // after 250,000 of 1,000,000
-        QTest::newRow("German") << "Deutsch" << "de_DE" << "250.000 von 1.000.000 Reservationen (25 %)";
-        QTest::newRow("English") << "English" << "en_US" << "250,000 of 1,000,000 reservations (25 %)";
+        QTest::newRow("German, built") << "Deutsch" << "de_DE" << SearchIndexWork::Build << 1584
+                                       << "250.000 von 1.000.000 Reservationen (25 %)";
+        QTest::newRow("English, built") << "English" << "en_US" << SearchIndexWork::Build << 1584
+                                        << "250,000 of 1,000,000 reservations (25 %)";
+        QTest::newRow("German, caught up") << "Deutsch" << "de_DE" << SearchIndexWork::CatchUp << 1587
+                                           << "250.000 von 1.000.000 Reservationen (25 %)";
+        QTest::newRow("English, caught up") << "English" << "en_US" << SearchIndexWork::CatchUp << 1587
+                                            << "250,000 of 1,000,000 reservations (25 %)";
     }
     void showsHowFar()
     {
         QFETCH(QString, language);
         QFETCH(QString, locale);
+        QFETCH(SearchIndexWork, work);
+        QFETCH(int, title);
         QFETCH(QString, line);
         VLocale::Pin(locale);
         LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language"));
         BuildTextTable();
 
         // Shown before the reservations are counted: no number yet.
-        frm_StartProgress::Report(0, -1);
+        frm_StartProgress::Report(work, 0, -1);
         auto *window = forms::Loaded<frm_StartProgress>();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lbl_Progress"))->text(), QString());
         QCOMPARE(FilledShare(*window), 0.0);
 
-        frm_StartProgress::Report(0, 1000000);
+        frm_StartProgress::Report(work, 0, 1000000);
         QCOMPARE(forms::Loaded<frm_StartProgress>(), window);
-        QCOMPARE(window->lbl_Title->text(), GetText(1584).toUpper());
-        QVERIFY2(window->lbl_Message->text().startsWith(GetText(1585, QStringLiteral("/srv/vorlanta/Data/data.mdb"))
+        QCOMPARE(window->lbl_Title->text(), GetText(title).toUpper());
+        QVERIFY2(window->lbl_Message->text().startsWith(GetText(title + 1, QStringLiteral("/srv/vorlanta/Data/data.mdb"))
                                                             .left(20)),
                  qPrintable(window->lbl_Message->text()));
         QVERIFY(window->lbl_Message->text().contains(QStringLiteral("/srv/vorlanta/Data/data.mdb")));
         QVERIFY(!window->btn_OK->isVisible() && !window->btn_Cancel->isVisible());
         QCOMPARE(FilledShare(*window), 0.0);
 
-        frm_StartProgress::Report(250000, 1000000);
+        frm_StartProgress::Report(work, 250000, 1000000);
         QCOMPARE(forms::Loaded<frm_StartProgress>(), window);
         QCOMPARE(window->ProgressText(), line);
         QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lbl_Progress"))->text(), line);
         const double quarter = FilledShare(*window);
         QVERIFY2(quarter > 0.2 && quarter < 0.3, qPrintable(QString::number(quarter)));
 
-        frm_StartProgress::Report(1000000, 1000000);
+        frm_StartProgress::Report(work, 1000000, 1000000);
         QVERIFY(FilledShare(*window) > 0.95);
         VLocale::Pin(QString());
+    }
+
+    // A build followed by a long catch-up: the window takes the catch-up's
+    // words, its message whole within it, and starts its bar anew.
+    void wordsFollowTheWork()
+    {
+        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"));
+        BuildTextTable();
+        frm_StartProgress::Report(SearchIndexWork::Build, 1000, 1000);
+        auto *window = forms::Loaded<frm_StartProgress>();
+        QVERIFY(window);
+        frm_StartProgress::Report(SearchIndexWork::CatchUp, 0, 500000);
+        QCOMPARE(forms::Loaded<frm_StartProgress>(), window);
+        QCOMPARE(window->Work(), SearchIndexWork::CatchUp);
+        QCOMPARE(window->lbl_Title->text(), GetText(1587).toUpper());
+        QVERIFY(window->lbl_Message->text().contains(QStringLiteral("/srv/vorlanta/Data/data.mdb")));
+        const QRect line = window->findChild<QLabel *>(QStringLiteral("lbl_Progress"))->geometry();
+        const QRect message = window->lbl_Message->geometry();
+        QVERIFY(message.height() >= QFontMetrics(window->lbl_Message->font())
+                                        .boundingRect(QRect(0, 0, message.width(), 4000), Qt::TextWordWrap,
+                                                      window->lbl_Message->text())
+                                        .height());
+        QVERIFY(message.bottom() < line.top() && line.bottom() < window->height());
+        QCOMPARE(FilledShare(*window), 0.0);
     }
 
     // Only the start closes it: a close from the desktop leaves it standing.
     void closedByTheStartOnly()
     {
-        frm_StartProgress::Report(10, 100);
+        frm_StartProgress::Report(SearchIndexWork::Build, 10, 100);
         auto *window = forms::Loaded<frm_StartProgress>();
         QVERIFY(window);
         window->close();

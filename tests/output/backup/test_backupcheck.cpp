@@ -6,6 +6,7 @@
 // record binding, the backup is made and restores.
 
 #include "output/backupfixture.h"
+#include "platform/base/filefixture.h"
 
 #include "core/lib/accounts.h"
 #include "core/lib/globals.h"
@@ -199,6 +200,80 @@ private slots:
         QCOMPARE(restoredDb->OpenRecordset(check)->Field(0).toText(), restored);
         restoredDb->Close();
         QFile::remove(path);
+    }
+
+    // A number column holding a text another tool stored (or a fraction in
+    // a whole-number column): what the backup's check takes under its
+    // regional settings is written as the number the column stores from it,
+    // in the file's own form, and restores alike under each of the regional
+    // settings a restore knows; what it doesn't take is refused, with the
+    // value refused's message.
+    void numberTextsRestoreAlike_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("stored");    // SQL of the value of tbl_VenueObjects.Persons
+        QTest::addColumn<QString>("written");   // the item's value text; "" when refused
+        QTest::newRow("1,5 under de_DE") << "de_DE" << "'1,5'" << "2";
+        QTest::newRow("2,5 under de_DE, to even") << "de_DE" << "'2,5'" << "2";
+        QTest::newRow("3,5 under de_DE") << "de_DE" << "'3,5'" << "4";
+        QTest::newRow("7,0 under de_DE") << "de_DE" << "'7,0'" << "7";
+        QTest::newRow("-1,5 under de_DE") << "de_DE" << "'-1,5'" << "-2";
+        QTest::newRow("1,5e1 under de_DE") << "de_DE" << "'1,5e1'" << "15";
+        QTest::newRow("blanks around 1,5 under de_DE") << "de_DE" << "' 1,5 '" << "2";
+        QTest::newRow("1,5 under en_US") << "en_US" << "'1,5'" << "";
+        QTest::newRow("1,5 under en_GB") << "en_GB" << "'1,5'" << "";
+        QTest::newRow("1,5 under C") << "C" << "'1,5'" << "";
+        QTest::newRow("1,500 under en_US, digit grouping") << "en_US" << "'1,500'" << "";
+        QTest::newRow("1.234,5 under de_DE, digit grouping") << "de_DE" << "'1.234,5'" << "";
+        QTest::newRow("fraction stored as a number, de_DE") << "de_DE" << "1.5" << "2";
+        QTest::newRow("fraction stored as a number, en_US") << "en_US" << "2.5" << "2";
+        QTest::newRow("fraction stored as a number, C") << "C" << "3.5" << "4";
+        QTest::newRow("word") << "de_DE" << "'vier'" << "";
+    }
+
+    void numberTextsRestoreAlike()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        fixture::Exec("UPDATE tbl_VenueObjects SET Persons=" + stored + " WHERE VenueObjectID=1");
+        const QString path = m_dir.filePath("out/b.bak");
+        QString error;
+        VLocale::Pin(locale);
+        const bool made = WriteBackupFile(*G().DbConnection, path, &error);
+        VLocale::Pin(QStringLiteral("de_DE"));
+        if (written.isEmpty()) {
+            QVERIFY(!made);
+            QVERIFY2(error.startsWith(kStart.arg("tbl_VenueObjects", "VenueObjectID = 1", "Persons",
+                                                 fixture::RowTexts("SELECT Persons FROM tbl_VenueObjects WHERE "
+                                                                   "VenueObjectID=1")
+                                                     .value(0))
+                                      + "Das Feld nimmt nur eine Zahl auf, die in seinen Bereich passt."),
+                     qPrintable(error));
+            QVERIFY(Backups().isEmpty());
+            return;
+        }
+        QVERIFY2(made, qPrintable(error));
+        const QByteArray bytes = fixture::ReadFile(path);
+        QFile::remove(path);
+        QVERIFY2(bytes.contains("\"lng.Persons=" + written.toUtf8() + "\"\r\n"), bytes.constData());
+        const qint64 expected = written.toLongLong();
+        for (const QString restoreLocale : {"de_DE", "en_US", "en_GB", "C"}) {
+            const QString target = m_dir.filePath("target.mdb");
+            QVERIFY(fixture::MakeDatabase(target));
+            const auto restoredDb = db::Connection::Open(target);
+            VLocale::Pin(restoreLocale);
+            try {
+                ApplyBackup(*restoredDb, ParseBackup(bytes, "b.bak"));
+            } catch (const BackupError &e) {
+                VLocale::Pin(QStringLiteral("de_DE"));
+                QFAIL(qPrintable(restoreLocale + ": " + e.message()));
+            }
+            VLocale::Pin(QStringLiteral("de_DE"));
+            const auto rs = restoredDb->OpenRecordset("SELECT Persons FROM tbl_VenueObjects WHERE VenueObjectID=1");
+            QCOMPARE(rs->Field(0).toInteger(), expected);
+            restoredDb->Close();
+        }
     }
 
     // The message in the user's language.

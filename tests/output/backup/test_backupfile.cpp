@@ -33,11 +33,7 @@ Q_DECLARE_METATYPE(vlt::Variant)
 
 namespace {
 
-int ModeOf(const QString &path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
+using backupfixture::ModeOf;
 
 // The fixture database "a.mdb" in dir, with sql run on it first.
 std::shared_ptr<db::Connection> FixtureIn(const QTemporaryDir &dir, const QByteArray &sql = {})
@@ -194,7 +190,6 @@ private slots:
         if (actual != golden)
             fixture::WriteFile(QStringLiteral(VLT_ARTIFACTS_DIR "/golden.actual.bak"), actual);
         QCOMPARE(actual, golden);
-        QCOMPARE(ModeOf(path), 0600);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // no temporary left
     }
 
@@ -213,7 +208,26 @@ private slots:
         QVERIFY(bytes.contains(QString::fromUtf8("\"str.PrefText=Grün 5 € Łódź\"\r\n").toUtf8()));
     }
 
-    // An existing file is replaced whole, and becomes the owner's alone.
+    // The backup file is made as any new file of its folder, so a colleague
+    // of the folder's group reads it and restores it as the database beside
+    // it; an older backup of the same name doesn't keep it the owner's alone.
+    void modeOfTheFile_data() { backupfixture::NewFileModeRows(); }
+
+    void modeOfTheFile()
+    {
+        QTemporaryDir dir;
+        const auto conn = FixtureIn(dir);
+        QVERIFY(conn);
+        backupfixture::CheckNewFileMode([&](const QString &path) {
+            QString error;
+            const bool written = WriteBackupFile(*conn, path, &error);
+            if (!written)
+                qWarning("%s", qPrintable(error));
+            return written;
+        });
+    }
+
+    // An existing file is replaced whole.
     void replacesAnExistingFile()
     {
         QTemporaryDir dir;
@@ -229,7 +243,6 @@ private slots:
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"------------- vorlanta - Build 1.2.40\"\r\n\"Table=tbl_Settings\"\r\n"));
         QVERIFY(bytes.endsWith("\"End Of QZV\"\r\n\"" + QByteArray(61, '-') + "\"\r\n"));
         QVERIFY(!bytes.contains('x' + QByteArray(10, 'x')));
-        QCOMPARE(ModeOf(path), 0600);
     }
 
     // A table that can't be read fails the backup: reported, no file under the

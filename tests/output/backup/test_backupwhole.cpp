@@ -15,6 +15,7 @@
 #include "output/backup/backupfile.h"
 #include "output/backup/csvexport.h"
 #include "output/backup/restore.h"
+#include "platform/base/cp1252.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -414,8 +416,11 @@ private slots:
         QVERIFY(de.contains(QString::fromUtf8("\"str.City=Zürich\"\r\n").toUtf8()));
     }
 
-    // A file saved again as UTF-8 without the mark restores the same names;
-    // the older Windows-1252 file still restores.
+    // The program's own file restores the same names, naming nothing. Saved
+    // again as UTF-8 without the mark, it is read as the older version's
+    // Windows-1252 file: every value beyond ASCII comes back in that reading
+    // and is named with both readings. The older Windows-1252 file still
+    // restores.
     void encodings_data()
     {
         QTest::addColumn<QString>("form");
@@ -440,8 +445,26 @@ private slots:
                 bytes = bytes.mid(3);
         }
         const auto target = Fresh("target.mdb");
-        ApplyBackup(*target, ParseBackup(bytes, "enc.bak"));
-        QCOMPARE(Kept(*target), Kept(*source));
+        const BackupContent content = ParseBackup(bytes, "enc.bak");
+        ApplyBackup(*target, content);
+        if (form != "nobom") {
+            QCOMPARE(Kept(*target), Kept(*source));
+            QCOMPARE(content.TwoWayCount(), qint64(0));
+            return;
+        }
+        // Each row as Windows-1252 reads its UTF-8 bytes: ASCII stays as it is.
+        QStringList read;
+        for (const QString &row : Kept(*source))
+            read << DecodeWindows1252(row.toUtf8());
+        QCOMPARE(Kept(*target), read);
+        // Every item beyond ASCII is named: the file holds nothing but UTF-8.
+        qint64 beyondAscii = 0;
+        for (const QByteArray &item : bytes.split('"'))
+            beyondAscii += std::any_of(item.begin(), item.end(), [](char c) { return uchar(c) >= 0x80; });
+        QVERIFY(beyondAscii > 0);
+        QCOMPARE(content.TwoWayCount(), beyondAscii);
+        for (const TwoReadings &value : content.ReadTwoWays())
+            QCOMPARE(value.windows1252, DecodeWindows1252(value.utf8.toUtf8()));
     }
 
     // An older file whose dates read in neither the file's form nor this

@@ -157,6 +157,21 @@ private slots:
         QCOMPARE(cells, expected);
     }
 
+    // The export is made as any new file of its folder, also over an older
+    // file of the same name.
+    void modeOfTheFile_data() { backupfixture::NewFileModeRows(); }
+
+    void modeOfTheFile()
+    {
+        backupfixture::CheckNewFileMode([](const QString &path) {
+            QString errorText;
+            const int result = ExportRecordsetCSV(kCustomerQuery, path, errorText);
+            if (result != 0)
+                qWarning("%d %s", result, qPrintable(errorText));
+            return result == 0 && fixture::ReadFile(path).startsWith(kHeader);
+        });
+    }
+
     void missingFolder()
     {
         const QString path = m_dir.filePath("missing/Kunden.csv");

@@ -27,28 +27,10 @@ using namespace vlt;
 
 namespace {
 
-const QByteArray kBuild = "\"------------- vorlanta - Build 1.2.40\"\r\n";
-
-QByteArray Item(const QByteArray &text)
-{
-    return '"' + text + "\"\r\n";
-}
-
-// A block of a table with its records, each a list of field items.
-QByteArray Block(const QByteArray &table, const QList<QList<QByteArray>> &records)
-{
-    QByteArray bytes = kBuild + Item("Table=" + table) + Item("Recordcount=" + QByteArray::number(records.size()))
-                       + Item("Fields=" + QByteArray::number(records.isEmpty() ? 1 : records.first().size()));
-    for (const auto &record : records)
-        for (const QByteArray &field : record)
-            bytes += Item(field);
-    return bytes;
-}
-
-QByteArray End()
-{
-    return Item("End Of QZV") + Item(QByteArray(61, '-'));
-}
+using backupfixture::Block;
+using backupfixture::End;
+using backupfixture::Item;
+using backupfixture::kBuild;
 
 QByteArray Group(int id, const QByteArray &name)
 {
@@ -227,24 +209,30 @@ private slots:
     }
 
     // Every encoding a file may come in, with and without its byte-order
-    // mark: restored exactly, or refused with the database as it was. The
-    // encoding is decided for the whole file, never mixed.
+    // mark. A file with the mark is read as UTF-8 and must be valid UTF-8; a
+    // file without it is read as Windows-1252, item by item, whatever its
+    // bytes, and the values that read as valid UTF-8 too are named.
     void encodings_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("names");   // the groups restored; none when refused
+        QTest::addColumn<QStringList>("named");   // "<line> <column>: <as restored> | <in UTF-8>"
         QTest::addColumn<QString>("message");     // the refusal
         const QByteArray mark = "\xEF\xBB\xBF";
-        // Two groups a record each: the second one's name is on line 8.
+        // Two groups a record each: the first one's name is on line 6, the second one's on line 8.
         const auto file = [](const QByteArray &first, const QByteArray &second) {
             return Block("tbl_Groups", {{"lng.GroupID=1", "str.GroupName=" + first},
                                         {"lng.GroupID=2", "str.GroupName=" + second}})
                    + End();
         };
+        const auto both = [](int line, const QString &text) {
+            return QStringLiteral("%1 GroupName: %2 | %3").arg(line).arg(DecodeWindows1252(text.toUtf8()), text);
+        };
         const QStringList ascii{"Anna Meier", "Zurich"};
         const QStringList utf8{"Anna Müller", "Ελληνικά jörg"};
+        const QStringList utf8As1252{DecodeWindows1252(utf8[0].toUtf8()), DecodeWindows1252(utf8[1].toUtf8())};
         // "ß…" and "ß“" are byte pairs that happen to be valid UTF-8; the
-        // bytes of "ü" are not.
+        // bytes of "ü" are not, so neither item reads as UTF-8.
         const QStringList ansi{"Spaß… in Zürich", "Grüß“ Müller"};
         const QByteArray ansiBytes = file(EncodeAnsi(ansi[0]), EncodeAnsi(ansi[1]));
         const QByteArray oneBad = file(utf8[0].toUtf8(), "Gr\xFC" + utf8[1].toUtf8());
@@ -254,55 +242,51 @@ private slots:
                                   "enthält Bytes, die kein gültiges UTF-8 sind.")
                 .arg(line);
         };
-        const auto broken = [](int line) {
-            return QStringLiteral("Die Datei t.bak ist beschädigt: Sie ist in UTF-8 geschrieben, doch Zeile %1 "
-                                  "enthält Bytes, die kein gültiges UTF-8 sind.")
-                .arg(line);
-        };
         const QString nul = "Eintrag 8 (Zeile 8) der Datensicherung enthält ein Nullzeichen, das kein Wert enthalten "
                             "kann.";
-        for (const bool withMark : {false, true}) {
-            const QByteArray m = withMark ? mark : QByteArray();
-            const char *tag = withMark ? ", with mark" : ", without mark";
-            QTest::newRow(QByteArray("pure ASCII") + tag) << m + file(ascii[0].toUtf8(), ascii[1].toUtf8()) << ascii
-                                                          << QString();
-            QTest::newRow(QByteArray("valid UTF-8") + tag) << m + file(utf8[0].toUtf8(), utf8[1].toUtf8()) << utf8
-                                                           << QString();
-            QTest::newRow(QByteArray("pure Windows-1252") + tag)
-                << m + ansiBytes << (withMark ? QStringList() : ansi) << (withMark ? marked(6) : QString());
-            QTest::newRow(QByteArray("UTF-8 with one invalid byte") + tag)
-                << m + oneBad << QStringList() << (withMark ? marked(8) : broken(8));
-            QTest::newRow(QByteArray("NUL in a value") + tag) << m + withNul << QStringList() << nul;
-        }
-        // Only invalid bytes and no valid sequence: an older file after all.
+        QTest::newRow("pure ASCII, with mark") << mark + file("Anna Meier", "Zurich") << ascii << QStringList()
+                                               << QString();
+        QTest::newRow("pure ASCII, without mark") << file("Anna Meier", "Zurich") << ascii << QStringList()
+                                                  << QString();
+        QTest::newRow("valid UTF-8, with mark")
+            << mark + file(utf8[0].toUtf8(), utf8[1].toUtf8()) << utf8 << QStringList() << QString();
+        // A file a UTF-8 tool saved without the mark: restored as the older
+        // version's file, every value with its two readings named.
+        QTest::newRow("valid UTF-8, without mark") << file(utf8[0].toUtf8(), utf8[1].toUtf8()) << utf8As1252
+                                                   << QStringList{both(6, utf8[0]), both(8, utf8[1])} << QString();
+        QTest::newRow("pure Windows-1252, with mark") << mark + ansiBytes << QStringList() << QStringList() << marked(6);
+        QTest::newRow("pure Windows-1252, without mark") << ansiBytes << ansi << QStringList() << QString();
+        QTest::newRow("UTF-8 with one invalid byte, with mark") << mark + oneBad << QStringList() << QStringList()
+                                                               << marked(8);
+        QTest::newRow("UTF-8 with one invalid byte, without mark")
+            << oneBad << QStringList{utf8As1252[0], DecodeWindows1252("Gr\xFC" + utf8[1].toUtf8())}
+            << QStringList{both(6, utf8[0])} << QString();
+        QTest::newRow("NUL in a value, with mark") << mark + withNul << QStringList() << QStringList() << nul;
+        QTest::newRow("NUL in a value, without mark") << withNul << QStringList() << QStringList() << nul;
         QTest::newRow("ASCII with one Windows-1252 byte")
-            << file("Caf\xE9", "Bar") << QStringList{"Café", "Bar"} << QString();
-        // Windows-1252 with a name a UTF-8 tool added: read either way, one
-        // of them would come back garbled, so the file is refused, naming a
-        // line of each kind. Pairs such as "ß…" are valid UTF-8 but no such
-        // sign, so the genuine file above still restores.
-        const auto mixed = [](int ansiLine, int utf8Line) {
-            return QStringLiteral("Die Datei t.bak ist beschädigt: Sie mischt zwei Zeichenkodierungen. Zeile %1 ist "
-                                  "in Windows-1252 geschrieben, Zeile %2 in UTF-8; in welcher man sie auch liest, "
-                                  "ein Teil ihrer Namen käme verfälscht zurück.")
-                .arg(ansiLine)
-                .arg(utf8Line);
-        };
-        QTest::newRow("Windows-1252 with a name in UTF-8")
-            << file(EncodeAnsi("Grüße aus Zürich"), QString::fromUtf8("Seán").toUtf8()) << QStringList()
-            << mixed(6, 8);
+            << file("Caf\xE9", "Bar") << QStringList{"Café", "Bar"} << QStringList() << QString();
+        // Windows-1252 with one name a UTF-8 tool added: the older file's
+        // rule holds for every item, and the user learns which one may be
+        // meant otherwise, with both readings; never a refusal.
+        const QStringList oneUtf8Name{"Ștefan Țurcanu", "Ionuț Brașoveanu", "Σοφία Παπαδοπούλου", "Анна Иванова", "Tisch → Saal",
+                                      "王小明", "Anna 🎉", "Seán", "O’Brien", "10 €"};
+        for (const QString &name : oneUtf8Name) {
+            QTest::newRow(qPrintable("Windows-1252 with " + name + " in UTF-8"))
+                << file(EncodeAnsi("Grüße aus Zürich"), name.toUtf8())
+                << QStringList{"Grüße aus Zürich", DecodeWindows1252(name.toUtf8())} << QStringList{both(8, name)}
+                << QString();
+        }
         QTest::newRow("UTF-8 name first, then Windows-1252")
-            << file(QString::fromUtf8("Seán").toUtf8(), EncodeAnsi("Grüße Müller")) << QStringList() << mixed(8, 6);
-        QTest::newRow("Windows-1252 with a UTF-8 apostrophe")
-            << file(EncodeAnsi("Müller"), QString::fromUtf8("O’Brien").toUtf8()) << QStringList() << mixed(6, 8);
-        QTest::newRow("Windows-1252 with a UTF-8 euro sign")
-            << file(EncodeAnsi("5 € Müller"), QString::fromUtf8("10 €").toUtf8()) << QStringList() << mixed(6, 8);
+            << file(QString("Seán").toUtf8(), EncodeAnsi("Grüße Müller"))
+            << QStringList{DecodeWindows1252(QString("Seán").toUtf8()), "Grüße Müller"}
+            << QStringList{both(6, "Seán")} << QString();
     }
 
     void encodings()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, names);
+        QFETCH(QStringList, named);
         QFETCH(QString, message);
         if (!Restored(bytes, message))
             return;
@@ -311,10 +295,71 @@ private slots:
         for (; !rs->EOF_(); rs->MoveNext())
             restored << rs->Field(0).toText();
         QCOMPARE(restored, names);
+        const BackupContent content = ParseBackup(bytes, QStringLiteral("t.bak"));
+        QStringList got;
+        for (const TwoReadings &value : content.ReadTwoWays())
+            got << QStringLiteral("%1 %2: %3 | %4").arg(value.line).arg(value.column, value.windows1252, value.utf8);
+        QCOMPARE(got, named);
+        QCOMPARE(content.TwoWayCount(), qint64(named.size()));
+        QCOMPARE(content.Marked(), bytes.startsWith("\xEF\xBB\xBF"));
+        for (const TwoReadings &value : content.ReadTwoWays())
+            QCOMPARE(value.table, QStringLiteral("tbl_Groups"));
+    }
+
+    // The message names the values that read as UTF-8 too, each with its
+    // line, table, column and both readings: the first 20, then how many
+    // more. A file with the mark names nothing.
+    void restoredMessageNamesTwentyAndCounts()
+    {
+        QList<QList<QByteArray>> records;
+        QStringList names;
+        for (int i = 1; i <= 25; ++i) {
+            names << QStringLiteral("Ștefan Țurcanu %1").arg(i);
+            records.append({"lng.GroupID=" + QByteArray::number(i), "str.GroupName=" + names.last().toUtf8()});
+        }
+        const QByteArray bytes = Block("tbl_Groups", records) + End();
+        const BackupContent content = ParseBackup(bytes, QStringLiteral("t.bak"));
+        QCOMPARE(content.TwoWayCount(), qint64(25));
+        QCOMPARE(content.ReadTwoWays().size(), size_t(20));
+        const QStringList lines = RestoredMessage(content).split('\n');
+        QCOMPARE(lines.value(0), QStringLiteral("Die Daten wurden wiederhergestellt."));
+        QCOMPARE(lines.value(1), QString());
+        QVERIFY2(lines.value(2).startsWith("Die Datei hat keine Byte-Order-Markierung") && lines.value(2).contains(": 25."),
+                 qPrintable(lines.value(2)));
+        QCOMPARE(lines.value(3), QString());
+        QCOMPARE(lines.size(), 4 + 20 + 1);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(lines.value(4 + i),
+                     QStringLiteral("Zeile %1, Tabelle tbl_Groups, Spalte GroupName: wiederhergestellt als \"%2\", in "
+                                    "UTF-8 \"%3\"")
+                         .arg(6 + 2 * i)
+                         .arg(DecodeWindows1252(names[i].toUtf8()), names[i]));
+        QCOMPARE(lines.last(), QStringLiteral("und 5 weitere."));
+        // The same file with its mark: this version's, nothing named.
+        const BackupContent own = ParseBackup("\xEF\xBB\xBF" + bytes, QStringLiteral("t.bak"));
+        QCOMPARE(own.TwoWayCount(), qint64(0));
+        QCOMPARE(RestoredMessage(own), QStringLiteral("Die Daten wurden wiederhergestellt."));
+    }
+
+    // A long value is shown where its first character beyond ASCII stands,
+    // and only values of the tables the restore writes are named.
+    void restoredMessageShowsThePlace()
+    {
+        const QByteArray comment = QByteArray(100, 'x') + " Ștefan";
+        const QByteArray bytes = Block("tbl_Groups", {{"lng.GroupID=1", "str.GroupName=A", "str.Comments=" + comment}})
+                                 + Block("tbl_Other", {{"lng.OtherID=1", "str.Name=" + comment}}) + End();
+        const BackupContent content = ParseBackup(bytes, QStringLiteral("t.bak"));
+        QCOMPARE(content.TwoWayCount(), qint64(1));
+        const QString message = RestoredMessage(content);
+        QVERIFY2(message.contains(QStringLiteral("Spalte Comments: wiederhergestellt als \"...xxxxxxxxxxxxxx %1\", in "
+                                                 "UTF-8 \"...xxxxxxxxxxxxxx Ștefan\"")
+                                      .arg(DecodeWindows1252("\xC8\x98tefan"))),
+                 qPrintable(message));
     }
 
     // The program's own file saved again without its mark, with one byte
-    // of Windows-1252 typed into it: damaged, not an older file.
+    // of Windows-1252 typed into it: with the mark, damaged; without it,
+    // read as the older version writes its files, its UTF-8 values named.
     void ownFileWithOneAnsiByte_data()
     {
         QTest::addColumn<bool>("withMark");
@@ -341,13 +386,26 @@ private slots:
         bytes.replace(at + 1, 2, "\xF6");
         const int line = int(bytes.left(at).count('\n')) + 1;
         const QStringList before = backupfixture::DumpAll(*m_conn);
+        if (!withMark) {
+            const BackupContent content = ParseBackup(bytes, QStringLiteral("t.bak"));
+            ApplyBackup(*m_conn, content);
+            const auto group = m_conn->OpenRecordset("SELECT GroupName FROM tbl_Groups WHERE GroupID=1");
+            QCOMPARE(group->Field(0).toText(), DecodeWindows1252("M\xC3\xBCller und S\xF6hne"));
+            // Each value written in UTF-8 is named, the one with the typed byte is no UTF-8.
+            QStringList named;
+            for (const TwoReadings &value : content.ReadTwoWays())
+                named << value.table + "." + value.column + "=" + value.utf8;
+            QVERIFY2(named.contains("tbl_Settings.Company=Grüße aus Zürich"), qPrintable(named.join('\n')));
+            QVERIFY2(!named.contains("tbl_Groups.GroupName=Müller und Söhne"), qPrintable(named.join('\n')));
+            QVERIFY(RestoredMessage(content).contains("\"Grüße aus Zürich\""));
+            return;
+        }
         try {
             Apply(bytes);
             QFAIL("the file was taken");
         } catch (const BackupError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Die Datei t.bak ist beschädigt: Sie ist %1, doch Zeile %2 enthält "
-                                                 "Bytes, die kein gültiges UTF-8 sind.")
-                                      .arg(withMark ? "als UTF-8 gekennzeichnet" : "in UTF-8 geschrieben")
+            QCOMPARE(e.message(), QStringLiteral("Die Datei t.bak ist beschädigt: Sie ist als UTF-8 gekennzeichnet, "
+                                                 "doch Zeile %1 enthält Bytes, die kein gültiges UTF-8 sind.")
                                       .arg(line));
         }
         QCOMPARE(backupfixture::DumpAll(*m_conn), before);
@@ -605,7 +663,10 @@ private slots:
         QTest::newRow("flag") << "1" << int(db::adBoolean) << "int 1";
         QTest::newRow("flag as word stays text") << "True" << int(db::adBoolean) << "text True";
         QTest::newRow("whole number with blanks stays text") << " 5" << int(db::adInteger) << "text  5";
-        QTest::newRow("fraction for a whole number stays text") << "1.5" << int(db::adInteger) << "text 1.5";
+        // The file's own form of a fraction, whatever the regional settings:
+        // the whole-number field rounds it.
+        QTest::newRow("fraction for a whole number") << "1.5" << int(db::adInteger) << "double 1.5";
+        QTest::newRow("locale fraction for a whole number stays text") << "1,5" << int(db::adInteger) << "text 1,5";
         QTest::newRow("too long stays text") << "1234567890123456789" << int(db::adBigInt)
                                              << "text 1234567890123456789";
         QTest::newRow("minus alone stays text") << "-" << int(db::adInteger) << "text -";
@@ -674,9 +735,9 @@ private slots:
     void searchIndexFilled()
     {
         G().DbConnection = m_conn;
-        EnsureSearchIndex();
+        QVERIFY(UpdateSearchIndex(*m_conn));
         m_conn->Execute("INSERT INTO tbl_Reservations (ReservationID, ListClient) VALUES (77, 'Vorher Müller')");
-        Apply(Block("tbl_Reservations", {{"lng.ReservationID=5", "str.ListClient=Müller, Jörg"},
+        Apply("\xEF\xBB\xBF" + Block("tbl_Reservations", {{"lng.ReservationID=5", "str.ListClient=Müller, Jörg"},
                                          {"lng.ReservationID=6", "str.ListClient=Ölberg"}})
               + End());
         QVERIFY(HasSearchIndex(*m_conn));

@@ -82,9 +82,9 @@ private slots:
 
     void recipients_data()
     {
-        // What isn't one address is kept in the header as a quoted name
-        // without an address: the user sees it, and no reader takes it for a
-        // recipient or a header.
+        // Each entry is judged alone: one that holds an address is a visible
+        // recipient, its other words at most its name; nothing becomes a
+        // header, and no recipient is a name without an address.
         QTest::addColumn<QString>("to");
         QTest::addColumn<Recipients>("expected");
         QTest::addColumn<QByteArray>("quoted");
@@ -94,20 +94,43 @@ private slots:
         QTest::newRow("split at ; and ,") << " a@x.example;b@x.example , c@x.example;;"
                                           << Recipients{{"", "a@x.example"}, {"", "b@x.example"}, {"", "c@x.example"}}
                                           << QByteArray();
-        // A line break ends the recipients: the address before it stays,
-        // nothing after it becomes a recipient, a header or a name.
-        QTest::newRow("a Bcc after a line break") << "a@b.example\r\nBcc: evil@x.example"
-                                                  << Recipients{{"", "a@b.example"}} << QByteArray("To: a@b.example\r\n");
+        // A line break separates entries as ";" does: the address after it
+        // is a recipient too, visible in To, never a header of its own.
+        QTest::newRow("a Bcc after a line break")
+            << "mallory@example.com\r\nBcc: victim@example.net"
+            << Recipients{{"", "mallory@example.com"}, {"Bcc:", "victim@example.net"}}
+            << QByteArray("To: mallory@example.com, \"Bcc:\" <victim@example.net>\r\n");
         QTest::newRow("a header after a lone LF") << "a@b.example\nSubject: Gewinn" << Recipients{{"", "a@b.example"}}
                                                   << QByteArray("To: a@b.example\r\n");
-        QTest::newRow("a group") << "Alle: evil@x.example" << Recipients{} << QByteArray("\"Alle: evil@x.example\" <>");
+        QTest::newRow("a quoted name broken by a line break")
+            << "\"Evil\r\nX-Hdr: 1\" <e@example.de>" << Recipients{{"X-Hdr: 1", "e@example.de"}}
+            << QByteArray("To: \"X-Hdr: 1\" <e@example.de>\r\n");
+        QTest::newRow("a name, its address on the next line")
+            << "Mallory\r\nmallory@example.com" << Recipients{{"", "mallory@example.com"}}
+            << QByteArray("To: mallory@example.com\r\n");
+        QTest::newRow("a pasted address block")
+            << "Seán O'Brien\r\nsean.obrien@example.ie" << Recipients{{"", "sean.obrien@example.ie"}}
+            << QByteArray("To: sean.obrien@example.ie\r\n");
+        QTest::newRow("a group") << "Alle: evil@x.example" << Recipients{{"Alle:", "evil@x.example"}}
+                                 << QByteArray("To: \"Alle:\" <evil@x.example>\r\n");
         QTest::newRow("an address beside a bad one") << "a@x.example; <b@x.example>\r\nCc: c@x.example"
-                                                     << Recipients{{"", "a@x.example"}, {"", "b@x.example"}}
-                                                     << QByteArray("To: a@x.example, b@x.example\r\n");
-        QTest::newRow("a lone CR") << "a@b.example\rb@c.example" << Recipients{{"", "a@b.example"}}
-                                   << QByteArray("To: a@b.example\r\n");
-        QTest::newRow("no address at all") << "Bitte nachfragen" << Recipients{} << QByteArray("To: Bitte nachfragen <>\r\n");
-        QTest::newRow("other control characters") << QString::fromUtf16(u"a@\tb\x01.exam\u2028ple")
+                                                     << Recipients{{"", "a@x.example"}, {"", "b@x.example"}, {"Cc:", "c@x.example"}}
+                                                     << QByteArray();
+        QTest::newRow("a lone CR") << "a@b.example\rb@c.example" << Recipients{{"", "a@b.example"}, {"", "b@c.example"}}
+                                   << QByteArray("To: a@b.example, b@c.example\r\n");
+        QTest::newRow("a Unicode line separator") << QString::fromUtf16(u"a@b.example\u2028Bcc: b@c.example")
+                                                  << Recipients{{"", "a@b.example"}, {"Bcc:", "b@c.example"}}
+                                                  << QByteArray();
+        QTest::newRow("a name without brackets") << "Anna Müller anna@example.de"
+                                                 << Recipients{{"Anna Müller", "anna@example.de"}} << QByteArray();
+        QTest::newRow("an address in brackets among words") << "Anna <anna@example.de> (Büro)"
+                                                            << Recipients{{"Anna (Büro)", "anna@example.de"}}
+                                                            << QByteArray();
+        QTest::newRow("two addresses in one entry") << "a@x.example b@x.example"
+                                                    << Recipients{{"", "a@x.example"}, {"", "b@x.example"}}
+                                                    << QByteArray();
+        QTest::newRow("no address at all") << "Bitte nachfragen" << Recipients{} << QByteArray();
+        QTest::newRow("other control characters") << QString::fromUtf16(u"a@\tb\x01.exam\x7Fple")
                                                   << Recipients{{"", "a@b.example"}} << QByteArray();
         QTest::newRow("empty") << "" << Recipients{} << QByteArray();
         // A name with a comma or quotes is one recipient, quoted or not.
@@ -136,19 +159,26 @@ private slots:
         const fixture::ParsedDraft d = fixture::ParseDraft(eml);
         QVERIFY(d.parsed);
         QCOMPARE(d.to, expected);
-        QCOMPARE(d.count(QStringLiteral("To")), expected.isEmpty() && quoted.isEmpty() ? 0 : 1);
+        QCOMPARE(d.count(QStringLiteral("To")), expected.isEmpty() ? 0 : 1);
         QVERIFY2(quoted.isEmpty() || eml.contains(quoted), eml.constData());
         QCOMPARE(d.count(QStringLiteral("Bcc")), 0);
         QCOMPARE(d.count(QStringLiteral("Cc")), 0);
         QCOMPARE(d.count(QStringLiteral("Subject")), 1);
         QCOMPARE(d.subject, QStringLiteral("Ihre Reservation"));
-        // Nothing but ASCII in the header block.
+        // Nothing but ASCII in the header block, and no recipient without an address.
         const QByteArray head = eml.left(eml.indexOf("\r\n\r\n"));
         QVERIFY2(std::all_of(head.begin(), head.end(), [](char c) { return uchar(c) < 0x80; }), head.constData());
+        QVERIFY2(!head.contains("<>"), head.constData());
+        QCOMPARE(d.headerNames, (QStringList{"Date", "To", "Subject", "X-Unsent", "MIME-Version", "Content-Type",
+                                             "Content-Transfer-Encoding"}.mid(0, 1)
+                                 + (expected.isEmpty() ? QStringList() : QStringList{"To"})
+                                 + QStringList{"Subject", "X-Unsent", "MIME-Version", "Content-Type",
+                                               "Content-Transfer-Encoding"}));
     }
 
-    // Characters beyond ASCII before the "@" can't be written into a mail: the
-    // address is left out and named, the others stay.
+    // What is no address, or can't be written into a mail (characters
+    // beyond ASCII before the "@"), is left out and named, the entries after
+    // it stay.
     void refusedAddresses_data()
     {
         QTest::addColumn<QString>("to");
@@ -158,20 +188,31 @@ private slots:
         QTest::newRow("beside a good one") << "\"Müller, Anna\" <jörg@bücher.de>; anna@example.de"
                                            << Recipients{{"", "anna@example.de"}}
                                            << QStringList{"\"Müller, Anna\" <jörg@bücher.de>"};
-        // What follows a line break is named, its lines joined, after the
-        // entries before it; the address before it is kept, never a mailbox
-        // without an address.
+        QTest::newRow("a name without an address") << "Anna Müller" << Recipients{} << QStringList{"Anna Müller"};
+        QTest::newRow("a name with empty brackets") << "Anna <>; b@x.example" << Recipients{{"", "b@x.example"}}
+                                                    << QStringList{"Anna <>"};
+        QTest::newRow("no domain") << "anna@; b@x.example" << Recipients{{"", "b@x.example"}}
+                                   << QStringList{"anna@"};
+        QTest::newRow("a quoted name broken by a line break")
+            << "\"Evil\r\nX-Hdr: 1\" <e@example.de>" << Recipients{{"X-Hdr: 1", "e@example.de"}}
+            << QStringList{"\"Evil"};
+        QTest::newRow("a name, its address on the next line")
+            << "Mallory\r\nmallory@example.com" << Recipients{{"", "mallory@example.com"}} << QStringList{"Mallory"};
+        QTest::newRow("a pasted address block")
+            << "Seán O'Brien\r\nsean.obrien@example.ie" << Recipients{{"", "sean.obrien@example.ie"}}
+            << QStringList{"Seán O'Brien"};
         QTest::newRow("a Bcc after a line break") << "anna@example.de\r\nBcc: evil@x.example"
-                                                  << Recipients{{"", "anna@example.de"}}
-                                                  << QStringList{"Bcc: evil@x.example"};
+                                                  << Recipients{{"", "anna@example.de"}, {"Bcc:", "evil@x.example"}}
+                                                  << QStringList{};
         QTest::newRow("two lines after the address")
             << "jörg@bücher.de; anna@example.de\nCc: c@x.example\r\n\r\nSubject: Gewinn"
-            << Recipients{{"", "anna@example.de"}} << QStringList{"jörg@bücher.de", "Cc: c@x.example Subject: Gewinn"};
+            << Recipients{{"", "anna@example.de"}, {"Cc:", "c@x.example"}}
+            << QStringList{"jörg@bücher.de", "Subject: Gewinn"};
         QTest::newRow("a line break at the end") << "anna@example.de\r\n" << Recipients{{"", "anna@example.de"}}
                                                  << QStringList{};
         QTest::newRow("a second address on the next line") << "anna@example.de\nb@x.example"
-                                                           << Recipients{{"", "anna@example.de"}}
-                                                           << QStringList{"b@x.example"};
+                                                           << Recipients{{"", "anna@example.de"}, {"", "b@x.example"}}
+                                                           << QStringList{};
     }
 
     void refusedAddresses()
@@ -180,10 +221,14 @@ private slots:
         QFETCH(Recipients, expected);
         QFETCH(QStringList, refused);
         QStringList got;
-        const fixture::ParsedDraft d = fixture::ParseDraft(DraftMessage(to, QStringLiteral("s"), Page, &got));
+        const QByteArray eml = DraftMessage(to, QStringLiteral("s"), Page, &got);
+        const fixture::ParsedDraft d = fixture::ParseDraft(eml);
         QVERIFY(d.parsed);
         QCOMPARE(d.to, expected);
         QCOMPARE(got, refused);
+        QVERIFY2(!eml.contains("<>"), eml.constData());
+        QCOMPARE(d.count(QStringLiteral("Bcc")), 0);
+        QCOMPARE(d.count(QStringLiteral("X-Hdr")), 0);
     }
 
     // Python's email package reads the draft of a customer "Müller, Anna"
@@ -198,6 +243,11 @@ private slots:
         QTest::newRow("two, one with a comma")
             << "Müller, Anna <anna@example.de>, b@x.example"
             << QStringList{"Müller, Anna <anna@example.de>", " <b@x.example>"};
+        QTest::newRow("a quoted name broken by a line break")
+            << "\"Evil\r\nX-Hdr: 1\" <e@example.de>" << QStringList{"X-Hdr: 1 <e@example.de>"};
+        QTest::newRow("a Bcc after a line break")
+            << "mallory@example.com\r\nBcc: victim@example.net"
+            << QStringList{" <mallory@example.com>", "Bcc: <victim@example.net>"};
     }
 
     void pythonReadsTheDraft()

@@ -342,22 +342,41 @@ private slots:
         QVERIFY(d.html.contains(QStringLiteral("Freundliche Grüße")));
     }
 
-    // A customer's address with a header after a line break: the address
-    // is the recipient, what follows it is named to the user and is nowhere
-    // in the draft's head.
+    // A customer's address with a header after a line break: the line is an
+    // entry of its own, its address a recipient the user sees in To beside
+    // the first, never a header.
     void desktopDraftOfAnInjectedAddress()
     {
         UseDesktopHost();
         fixture::Reports reports;
         MailReservation(17);
-        QCOMPARE(reports.Errors(), QStringList{QStringLiteral("refused: Bcc: evil@x.example")});
+        QVERIFY(reports.entries.isEmpty());
         QCOMPARE(m_opened.size(), 1);
         const QByteArray eml = ReadAll(m_opened.first());
         const fixture::ParsedDraft d = fixture::ParseDraft(eml);
         QCOMPARE(d.count(QStringLiteral("To")), 1);
         QCOMPARE(d.count(QStringLiteral("Bcc")), 0);
-        QCOMPARE(d.to, (QList<QPair<QString, QString>>{{"", "a@b.example"}}));
-        QVERIFY2(!eml.left(eml.indexOf("\r\n\r\n")).contains("evil"), eml.constData());
+        QCOMPARE(d.to, (QList<QPair<QString, QString>>{{"", "a@b.example"}, {"Bcc:", "evil@x.example"}}));
+        QVERIFY2(eml.contains("To: a@b.example, \"Bcc:\" <evil@x.example>\r\n"), eml.constData());
+    }
+
+    // A customer's e-mail pasted as an address block, the name on one line
+    // and the address on the next: the address is the recipient, the name
+    // is named to the user, and no recipient lacks its address.
+    void desktopDraftOfAPastedAddressBlock()
+    {
+        UseDesktopHost();
+        G().DbConnection->Execute(
+            QStringLiteral("UPDATE tbl_Clients SET Email='Seán O''Brien' || char(13, 10) || 'sean.obrien@example.ie' "
+                           "WHERE ClientID=(SELECT ClientFX FROM tbl_Reservations WHERE ReservationID=17)"));
+        fixture::Reports reports;
+        MailReservation(17);
+        QCOMPARE(reports.Errors(), QStringList{QStringLiteral("refused: Seán O'Brien")});
+        QCOMPARE(m_opened.size(), 1);
+        const QByteArray eml = ReadAll(m_opened.first());
+        const fixture::ParsedDraft d = fixture::ParseDraft(eml);
+        QCOMPARE(d.to, (QList<QPair<QString, QString>>{{"", "sean.obrien@example.ie"}}));
+        QVERIFY2(!eml.contains("<>"), eml.constData());
     }
 };
 

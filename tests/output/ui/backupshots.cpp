@@ -1,6 +1,7 @@
 // Pictures of the backup and restore messages in the running program, from
 // the screen: the settings editor's backup of a database holding a value its
-// restore would refuse, and the restore of a file that mixes two encodings.
+// restore would refuse, and the restore of a file without a byte-order mark
+// whose closing message names the values that read as UTF-8 too.
 // The file dialogs are answered with the given files. Run by
 // tests/output/ui/screenshot-backup.sh under Xvfb with a window manager at
 // 1024 x 768; not a test.
@@ -61,7 +62,7 @@ void Tour(frm_Main &main, const QString &backup, const QString &mixed)
     Wait(300);
 
     g_answer = mixed;
-    ShootDialogs(QStringLiteral("restore-mixed-encodings"));
+    ShootDialogs(QStringLiteral("restore-named-values"));
     settings.btn_RestoreSettings->PerformClick();
     Wait(300);
     forms::SetModalHandler(nullptr);

@@ -2,11 +2,12 @@
 # Screenshots of the backup and restore messages in both languages, under
 # Xvfb with a window manager at the program's full-screen size, 1024 x 768:
 # the backup of a database holding a value its restore would refuse (a word
-# in an object's number of persons), and the restore of a file that mixes
-# Windows-1252 and UTF-8.
+# in an object's number of persons), and the restore of a file without a
+# byte-order mark whose names are Windows-1252 but for 25 that a UTF-8 tool
+# wrote: restored, its closing message names the first 20 with both readings.
 #   BUILD          the build folder (default build)
 # The pictures go to <BUILD>/artifacts: backup-refused-value-<language>.png
-# and restore-mixed-encodings-<language>.png.
+# and restore-named-values-<language>.png.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 BUILD="${BUILD:-build}"
@@ -18,17 +19,23 @@ need_tools Xvfb xdpyinfo openbox sqlite3
 mkdir -p "$BUILD/artifacts"
 xvfb_session wm 1024x768x24
 
-# A block of groups: one name in Windows-1252, the next in UTF-8.
+# A block of groups: two names in Windows-1252, then 25 in UTF-8.
 item() { printf '"%s"\r\n' "$1"; }
+utf8=(Ștefan Țurcanu Γιώργος Ольга Seán Łukasz Dvořák Ærøskøbing Zoë 王小明 Ελένη Иван Şahin Ağaoğlu
+      Žofie Őrsi Nguyễn Ľubica Jiří Ådne Çelik Ñandú José Århus Ünal)
 {
   item "------------- vorlanta - Build 1.2.40"
   item "Table=tbl_Groups"
-  item "Recordcount=2"
+  item "Recordcount=27"
   item "Fields=2"
   item "lng.GroupID=1"
   printf '"str.GroupName=Gr\xfc\xdfe aus Z\xfcrich"\r\n'
   item "lng.GroupID=2"
-  printf '"str.GroupName=Se\xc3\xa1n"\r\n'
+  printf '"str.GroupName=Caf\xe9 \xbbAarhus \xc5\xab"\r\n'
+  for i in "${!utf8[@]}"; do
+    item "lng.GroupID=$((i + 3))"
+    item "str.GroupName=${utf8[$i]} Gruppe"
+  done
   item "End Of QZV"
   item "-------------------------------------------------------------"
 } >"$work/mixed.bak"

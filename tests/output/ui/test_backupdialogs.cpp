@@ -327,6 +327,26 @@ private slots:
         QVERIFY(G().UseUserManagement);   // the settings were loaded again
     }
 
+    // A file without the mark whose value reads as UTF-8 too: restored as
+    // Windows-1252 reads it, and the information names it with both readings.
+    void restoreNamesValuesThatReadAsUtf8()
+    {
+        const QString path = m_dir.filePath("utf8.bak");
+        QVERIFY(fixture::WriteFile(path, backupfixture::Block("tbl_Groups", {{"lng.GroupID=7", "str.GroupName=Ștefan"},
+                                                                            {"lng.GroupID=8", "str.GroupName=M\xFCller"}})
+                                             + backupfixture::End()));
+        DialogSeam seam(DialogAnswer::OK);
+        QVERIFY(RestoreDatabase(path));
+        QCOMPARE(seam.Asked().size(), 1);
+        QCOMPARE(seam.Asked().first().dialogType, 0);
+        const QString asRestored = QString::fromUtf8("È˜tefan");
+        QCOMPARE(seam.Asked().first().message,
+                 GetText(44) + "\n\n" + GetText(1700, "1") + "\n\n" + GetText(1701, "6", "tbl_Groups", "GroupName") + " "
+                     + GetText(1702, '"' + asRestored + '"', QStringLiteral("\"Ștefan\"")));
+        QCOMPARE(fixture::RowTexts("SELECT GroupName FROM tbl_Groups ORDER BY GroupID"),
+                 (QStringList{asRestored, QStringLiteral("Müller")}));
+    }
+
     // A user without a key from an older file gets one; a plain password is
     // stored as its hash.
     void olderUserRows()

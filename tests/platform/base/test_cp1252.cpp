@@ -49,6 +49,29 @@ private slots:
         QCOMPARE(EncodeAnsi(text), QByteArray(1, char(byte)));
     }
 
+    // Windows-1252 whatever the bytes: UTF-8 and a byte-order mark are read
+    // as their Windows-1252 characters too, each byte one character that
+    // encodes back to it.
+    void decodeWindows1252_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ANSI") << QByteArray("M\xE4rz \x80") << QString::fromUtf8("März €");
+        QTest::newRow("bytes that are UTF-8 too") << QByteArray("M\xC3\xA4rz \xE2\x82\xAC")
+                                                  << QString::fromUtf8("MÃ¤rz â‚¬");
+        QTest::newRow("a byte-order mark") << QByteArray("\xEF\xBB\xBFx") << QString::fromUtf8("ï»¿x");
+        QTest::newRow("unassigned bytes") << QByteArray("\xC3\x81\x8D") << QString::fromUtf16(u"Ã\u0081\u008D");
+        QTest::newRow("empty") << QByteArray() << "";
+    }
+
+    void decodeWindows1252()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(DecodeWindows1252(bytes), text);
+        QCOMPARE(EncodeAnsi(DecodeWindows1252(bytes)), bytes);
+    }
+
     void decode_data()
     {
         QTest::addColumn<QByteArray>("bytes");

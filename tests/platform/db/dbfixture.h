@@ -1,15 +1,19 @@
 #pragma once
-// Helpers of the database tests: a database file made from a schema file, and
-// the one text form in which the tests compare values.
+// Helpers of the database tests: a database file made from a schema file,
+// the one text form in which the tests compare values, and a counter of the
+// locks a connection takes.
 
 #include "platform/base/oledate.h"
 #include "platform/base/variant.h"
+#include "platform/db/connection.h"
 
 #include <sqlite3.h>
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <stdexcept>
 
 namespace vlt::dbtest {
@@ -67,5 +71,52 @@ inline QString Canonical(const Variant &v)
     }
     return QString();
 }
+
+// Counts the locks a connection takes while it is watched: a statement run
+// outside any transaction or read snapshot takes one of its own, a snapshot
+// one at its first read. Beside another workstation that saves non-stop
+// each is a wait for a gap between its commits.
+class LockCounter
+{
+public:
+    explicit LockCounter(const std::shared_ptr<vlt::db::Connection> &connection)
+        : m_connection(connection), m_snapshotUnread(connection->InReadSnapshot())
+    {
+        connection->SetStatementObserver([this](const vlt::db::Connection::StatementReport &report) {
+            const auto conn = m_connection.lock();
+            m_statements << report.sql;
+            if (report.sql == QLatin1String("BEGIN")) {
+                m_snapshotUnread = true;
+            } else if (report.sql == QLatin1String("ROLLBACK") || report.sql == QLatin1String("COMMIT")) {
+            } else if (!conn->InTransaction() && !conn->InReadSnapshot()) {
+                ++m_locks;
+                m_alone << report.sql;
+            } else if (m_snapshotUnread && conn->InReadSnapshot()) {
+                ++m_locks;
+                m_snapshotUnread = false;
+            }
+        });
+    }
+    ~LockCounter()
+    {
+        if (const auto conn = m_connection.lock())
+            conn->SetStatementObserver({});
+    }
+    LockCounter(const LockCounter &) = delete;
+    LockCounter &operator=(const LockCounter &) = delete;
+
+    int Locks() const { return m_locks; }
+    // The statements that took a lock of their own.
+    const QStringList &Alone() const { return m_alone; }
+    // Every statement run while watched, in order.
+    const QStringList &Statements() const { return m_statements; }
+
+private:
+    std::weak_ptr<vlt::db::Connection> m_connection;
+    bool m_snapshotUnread;
+    int m_locks = 0;
+    QStringList m_alone;
+    QStringList m_statements;
+};
 
 } // namespace vlt::dbtest

@@ -1,6 +1,7 @@
 // Recordsets: navigation and counts, typed fields, AddNew/Update with the key
 // read back, updates while walking, the refusals, Find, Delete, Requery, and
-// a read after another program renamed the table's key column.
+// a read after another program renamed the table's key column, and the
+// check of a table's kept description under the query's own lock.
 
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
@@ -61,6 +62,8 @@ private slots:
     void wideRowsKeepEveryValue();
     void keyColumnRenamedByAnotherProgram_data();
     void keyColumnRenamedByAnotherProgram();
+    void cachedTableIsCheckedUnderTheQuerysLock_data();
+    void cachedTableIsCheckedUnderTheQuerysLock();
     void marksOfItsOwnTakeTheValues();
 
 private:
@@ -886,6 +889,16 @@ void TestRecordset::keyColumnRenamedByAnotherProgram()
     QCOMPARE(renamed, SQLITE_OK);
     try {
         QCOMPARE(rs->RecordCount(), 5);
+        // Every field of the query, read with or without the keys.
+        QCOMPARE(rs->FieldCount(), 2);
+        QCOMPARE(rs->FieldInfo(0).Name(), QStringLiteral("Name"));
+        QCOMPARE(rs->FieldInfo(1).Name(), QStringLiteral("Qty"));
+        QStringList rows;
+        for (; !rs->EOF_(); rs->MoveNext())
+            rows << rs->Field(0).toText() + QLatin1Char(' ') + rs->Field(1).toText();
+        rows.sort();
+        QCOMPARE(rows, (QStringList{"Müller 0", "Zeta 5", "alpha 3", "beta 2", "Ärger 7"}));
+        rs->MoveFirst();
         QCOMPARE(rs->Field(QStringLiteral("Name")).toText(), QStringLiteral("alpha"));
         QCOMPARE(rs->IsUpdatable(), updatable);
         if (updatable) {
@@ -900,6 +913,47 @@ void TestRecordset::keyColumnRenamedByAnotherProgram()
     } catch (const DbError &e) {
         QFAIL(qPrintable(e.description()));
     }
+}
+
+// A table described before is checked against the file's schema inside the
+// query's own lock: outside any transaction or read scope a recordset takes
+// one lock, also when its query finds no row (whose statement gives its lock
+// back as soon as it has stepped) and when the check finds a change.
+void TestRecordset::cachedTableIsCheckedUnderTheQuerysLock_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("schemaChanged");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("rows found") << "Qty > 2" << false << 3;
+    QTest::newRow("no row found") << "ItemID = 0" << false << 0;
+    QTest::newRow("no row found, schema changed meanwhile") << "ItemID = 0" << true << 0;
+}
+
+void TestRecordset::cachedTableIsCheckedUnderTheQuerysLock()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, schemaChanged);
+    QFETCH(int, rows);
+    auto conn = Open();
+    QVERIFY(conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items"))->IsUpdatable());
+    if (schemaChanged) {
+        sqlite3 *other = nullptr;
+        sqlite3_open(m_path.toUtf8().constData(), &other);
+        QCOMPARE(sqlite3_exec(other, "CREATE TABLE t_New (NewID LONG PRIMARY KEY)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
+    QVERIFY(!conn->InTransaction() && !conn->InReadSnapshot());
+    dbtest::LockCounter locks(conn);
+    auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items WHERE ") + where);
+    const QStringList statements = locks.Statements();
+    QVERIFY2(locks.Alone().isEmpty(), qPrintable(locks.Alone().join(QLatin1Char('\n'))));
+    QCOMPARE(locks.Locks(), 1);
+    // The kept description was checked, and read anew only after a change.
+    QVERIFY2(statements.contains(QStringLiteral("PRAGMA schema_version")), qPrintable(statements.join(QLatin1Char('\n'))));
+    QCOMPARE(statements.filter(QStringLiteral("pragma_table_info")).isEmpty(), !schemaChanged);
+    QCOMPARE(rs->RecordCount(), rows);
+    QVERIFY(rs->IsUpdatable());
+    QCOMPARE(rs->FieldCount(), 8);
 }
 
 // A text with marks of its own takes the values given for them and keeps its

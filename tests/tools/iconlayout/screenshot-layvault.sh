@@ -3,7 +3,7 @@
 # the save question and the saved notice of "Layvault /D /s" over a fake
 # desktop, the notice of "/D /r" that a restore can't be undone when its undo
 # copy could not be written, the error box of an import whose line is too long, the export and import file dialogs (shown by layvault_demo), the
-# small options dialog of /O, and the tray program in a panel's tray (trayer):
+# message after an import that moves a stored icon, the small options dialog of /O, and the tray program in a panel's tray (trayer):
 # its splash, its menu with the backup submenu open, the full options dialog
 # and the About window.
 # They go to <artifacts>/layvault-<screen>-<de|en>.png.
@@ -164,5 +164,22 @@ for lang in de en; do
   shoot_two_boxes layvault-undo-store-error layvault-undo-impossible /D /r
   store_read_only "$store" off
   trap xvfb_session_end EXIT
+
+  # The message of an import that moves an icon of the stored layout: it
+  # offers to restore the layout now (answered No).
+  export XDG_CONFIG_HOME="$work/config-import-$lang" LAYVAULT_FAKE_DESKTOP_FILE="$work/desktop-import.json"
+  cp "$work/desktop.json" "$LAYVAULT_FAKE_DESKTOP_FILE"
+  "$TOOL" /s
+  size=$(xdpyinfo | awk '/dimensions:/ { d = $2 } END { print d }')
+  printf 'Layvault Version 7.2.3\r\n[%s]%d trash:///\r\n' "$size" $((210 + (120 << 16))) >"$work/moved.lyv"
+  (cd "$work" && "$OLDPWD/$DEMO" import) &
+  pid=$!
+  sleep 3
+  xdotool type --delay 20 "$work/moved.lyv"
+  xdotool key Return
+  sleep 1.5
+  import -window root "$OUT/layvault-imported-$lang.png"
+  xdotool key Escape
+  wait "$pid" 2>/dev/null || true
 done
 ls "$OUT"/layvault-*.png

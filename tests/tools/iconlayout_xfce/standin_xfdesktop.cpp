@@ -9,6 +9,9 @@
 //             the "quit" action as the real one does
 //   exits     ends at once with exit code 1
 //   nameless  runs without taking the bus name or showing a window
+//   dies <ms>   as desktop, then ends with exit code 1 after ms milliseconds
+//   drops <ms>  as desktop, then gives up the bus name after ms milliseconds
+//               (and runs on)
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QFile>
@@ -106,18 +109,27 @@ int main(int argc, char **argv)
     if (args.size() != 3 || args[1] != QLatin1String("desktop"))
         return 3;
 
-    const QString behaviour = Behaviour(args[2]);
-    if (behaviour == QLatin1String("exits"))
+    const QStringList behaviour = Behaviour(args[2]).split(u' ');
+    const QString &kind = behaviour[0];
+    if (kind == QLatin1String("exits"))
         return 1;
-    if (behaviour == QLatin1String("nameless"))
+    if (kind == QLatin1String("nameless"))
         return app.exec();
-    if (behaviour != QLatin1String("desktop"))
+    const bool later = kind == QLatin1String("dies") || kind == QLatin1String("drops");
+    bool timed = false;
+    const int afterMs = behaviour.value(1).toInt(&timed);
+    if (kind != QLatin1String("desktop") && !(later && timed))
         return 3;
     Actions actions;
+    const QString name = QStringLiteral("org.xfce.xfdesktop");
     if (!ShowDesktopWindow()
         || !bus.registerObject(QStringLiteral("/org/xfce/xfdesktop"), &actions, QDBusConnection::ExportScriptableSlots)
-        || !bus.registerService(QStringLiteral("org.xfce.xfdesktop")))
+        || !bus.registerService(name))
         return 3;
+    if (kind == QLatin1String("dies"))
+        QTimer::singleShot(afterMs, qApp, [] { QCoreApplication::exit(1); });
+    else if (kind == QLatin1String("drops"))
+        QTimer::singleShot(afterMs, qApp, [&bus, &name] { bus.unregisterService(name); });
     return app.exec();
 }
 

@@ -1,11 +1,13 @@
 // Which desktop LAYVAULT_DESKTOP and the session pick, how the Xfce desktop
 // reports that it isn't running, and the store over its icon file: a save
-// right after a move waits for the desktop's own save, and layouts stored
-// under this user's full paths are read as this user's.
+// right after a move waits for the desktop's own save, layouts stored under
+// this user's full paths are read as this user's, and an exchange file of
+// that older form imported over a stored layout replaces its icons' values.
 #include "tools/iconlayout/layvaultfixture.h"
 #include "tools/iconlayout_xfce/iconfiletext.h"
 
 #include "tools/iconlayout/desktophost.h"
+#include "tools/iconlayout/exportimport.h"
 #include "tools/iconlayout/xfcedesktophost.h"
 #include "tools/iconlayout/xfce/xfceworkarea.h"
 
@@ -27,8 +29,11 @@ const QSize ViewSize(1264, 1008);
 // commit only notes the moves placed ("name x y").
 class FilesOnlyHost final : public DesktopHost {
 public:
-    FilesOnlyHost(QString folder, QStringList *moves = nullptr) : m_folder(std::move(folder)), m_moves(moves) {}
-    bool attach() override { return m_host.attachFiles(m_folder, ViewSize, Desk, QStringLiteral("/home/anna")); }
+    FilesOnlyHost(QString folder, QStringList *moves = nullptr)
+        : m_folder(std::move(folder)), m_moves(moves), m_host(Desk, QStringLiteral("/home/anna"))
+    {
+    }
+    bool attach() override { return m_host.attachFiles(m_folder, ViewSize); }
     QString errorCode() const override { return m_host.errorCode(); }
     bool open() override { return m_host.open(); }
     void close() override { m_host.close(); }
@@ -191,6 +196,56 @@ private slots:
         QCOMPARE(m_boxes.captions(), QStringList());
         QCOMPARE(State().ExitCode, 0);
         QCOMPARE(placed, moves);
+    }
+
+    // /I of an exchange file that names icons by either form over a layout
+    // stored under either form: each icon the file names goes to the file's
+    // cell and keeps one value, under today's name; an icon the file does not
+    // name keeps its stored cell (and the form of its name).
+    void importOverAStoredLayout_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("filePrefix");
+        QTest::addColumn<QStringList>("storedAfter");
+        const QStringList today{"plan.txt 0 0", "Ordner 1 0", "Notiz.txt 2 0"};
+        const QStringList older{Desk + "/plan.txt 0 0", Desk + "/Ordner 1 0", Desk + "/Notiz.txt 2 0"};
+        const QStringList afterToday{"Notiz.txt 2 0", "Ordner 7 1", "plan.txt 5 0"};
+        const QStringList afterOlder{Desk + "/Notiz.txt 2 0", "Ordner 7 1", "plan.txt 5 0"};
+        QTest::newRow("older file over today's names") << today << Desk + "/" << afterToday;
+        QTest::newRow("older file over older names") << older << Desk + "/" << afterOlder;
+        QTest::newRow("today's file over older names") << older << QString() << afterOlder;
+        QTest::newRow("older file over mixed names")
+            << QStringList{"plan.txt 0 0", Desk + "/plan.txt 0 0", Desk + "/Ordner 1 0", "Notiz.txt 2 0"} << Desk + "/"
+            << afterToday;
+    }
+    void importOverAStoredLayout()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, filePrefix);
+        QFETCH(QStringList, storedAfter);
+        QTemporaryDir dir;
+        SavingDesktop desktop;
+        desktop.path = dir.filePath(xfce::IconFileName(ViewSize));
+        // The desktop as stored: row and column.
+        desktop.saves.append({-60000, IconFileText(Desk, {"plan.txt 0 0", "Ordner 0 1", "Notiz.txt 0 2"})});
+        desktop.install();
+        StoreLayout({Res}, stored);
+        QFile file(dir.filePath(QStringLiteral("older.lyv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // plan.txt to column 5, Ordner to column 7, row 1.
+        file.write(QStringLiteral("Layvault Version 7.2.3\r\n[%1]5 %2plan.txt\r\n[%1]65543 %2Ordner\r\n")
+                       .arg(Res, filePrefix).toUtf8());
+        file.close();
+
+        QStringList placed;
+        SetDesktopMaker([&dir, &placed] { return std::make_unique<FilesOnlyHost>(dir.path(), &placed); });
+        State().SwitchMode = true;
+        State().ImportFileName = file.fileName();
+        ImportAction();
+        QCOMPARE(m_boxes.captions(), QStringList());
+        QCOMPARE(State().ExitCode, 0);
+        QCOMPARE(placed, (QStringList{"plan.txt 5 0", "Ordner 7 1", "Notiz.txt 2 0"}));
+        QCOMPARE(StoredLayout({Res}), storedAfter);
     }
 
     void session_data()

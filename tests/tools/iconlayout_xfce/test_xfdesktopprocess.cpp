@@ -3,7 +3,8 @@
 // scripts/xvfb-program.sh and dbus-run-session): a desktop that comes back
 // is started once; one that exits or never takes its bus name is started a
 // second time, and then the restore fails with exit code 2 and says how to
-// start the desktop.
+// start the desktop; one that comes back and then ends, or gives up its bus
+// name, while the restore confirms is a failed restore too.
 #include "tools/iconlayout_xfce/iconfiletext.h"
 
 #include <QDBusConnection>
@@ -143,15 +144,27 @@ private slots:
         QTest::addColumn<QString>("restarted");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<int>("startsByTheRestore");
-        QTest::newRow("comes back") << "desktop" << 0 << 1;
-        QTest::newRow("exits at once") << "exits" << 2 << 2;
-        QTest::newRow("never takes its bus name") << "nameless" << 2 << 2;
+        // What the one line on standard error says, in pieces.
+        QTest::addColumn<QStringList>("says");
+        const QString startIt = QStringLiteral("start it with: %1 desktop %2\n")
+                                    .arg(QFileInfo(QStringLiteral(STANDIN_EXE)).canonicalFilePath(), m_plan);
+        const QStringList notBack{QStringLiteral("did not come back after the restart"), startIt};
+        QTest::newRow("comes back") << "desktop" << 0 << 1 << QStringList{};
+        QTest::newRow("exits at once") << "exits" << 2 << 2 << notBack;
+        QTest::newRow("never takes its bus name") << "nameless" << 2 << 2 << notBack;
+        // Shown within the restart's wait, gone before the confirmation ends
+        // (at least 1.1 s after the desktop shows).
+        QTest::newRow("comes back, then ends")
+            << "dies 700" << 2 << 1 << QStringList{QStringLiteral("ended after it came back"), startIt};
+        QTest::newRow("comes back, then gives up its bus name")
+            << "drops 700" << 2 << 1 << QStringList{QStringLiteral("does not own its bus name org.xfce.xfdesktop\n")};
     }
     void restart()
     {
         QFETCH(QString, restarted);
         QFETCH(int, exitCode);
         QFETCH(int, startsByTheRestore);
+        QFETCH(QStringList, says);
         {
             QFile plan(m_plan);
             QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -174,11 +187,10 @@ private slots:
             QVERIFY2(err.isEmpty(), qPrintable(err));
             QVERIFY2(iconFile().contains("/plan.txt]\nrow=0\ncol=5\n"), iconFile().constData());
         } else {
-            // One line that says what happened and how to start the desktop.
+            // One line that says what happened (and how to start the desktop).
             QVERIFY2(err.startsWith(QStringLiteral("Layvault: The desktop did not take the icon layout.")), qPrintable(err));
-            QVERIFY2(err.contains(QStringLiteral("did not come back after the restart")), qPrintable(err));
-            QVERIFY2(err.contains(QStringLiteral("start it with: %1 desktop %2\n").arg(QFileInfo(QStringLiteral(STANDIN_EXE)).canonicalFilePath(), m_plan)),
-                     qPrintable(err));
+            for (const QString &piece : says)
+                QVERIFY2(err.contains(piece), qPrintable(err));
             QCOMPARE(err.count(u'\n'), 1);
         }
     }

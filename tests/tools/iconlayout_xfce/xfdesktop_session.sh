@@ -2,7 +2,8 @@
 # Integration test of Layvault's Xfce desktop: a real xfdesktop under Xvfb
 # with openbox, its own session bus and a private HOME. Icons are dragged
 # with the mouse and put back by Layvault, many times in a row: /r, the undo
-# after "keep this layout?" -> No, /I of an exchange file in switch mode. After
+# after "keep this layout?" -> No, /I of an exchange file in switch mode (also
+# one that names icons by their full paths, the older form). After
 # every restore the desktop must own its bus name, show the restored icons
 # on the screen, and its icon style must never have been written. Then a
 # second user (another HOME) restores the same icons from the first one's
@@ -231,6 +232,25 @@ for round in 1 2 3; do
   grep -q 'Data successfully imported' "$WORK/import.err" || fail "import: $(cat "$WORK/import.err")"
   restored "/I round $round" "$SAVED" xfdesktop-saved
 done
+
+# An exchange file of the older form (this user's full Desktop paths)
+# imported over the stored layout: the icon it names goes to its cell, the
+# others keep theirs, and the store keeps one value per icon under today's
+# name. The file of today's names then brings the saved layout back.
+printf 'Layvault Version 7.2.3\r\n[1280x800]%d %s\r\n' $((8 + (4 << 16))) "$DESK/plan.txt" >"$WORK/older.lyv"
+"$LV" /I "$WORK/older.lyv" 2>"$WORK/import.err" || fail "the older form's import ended with exit code $?"
+grep -q 'Data successfully imported' "$WORK/import.err" || fail "older form's import: $(cat "$WORK/import.err")"
+RESTORES=$((RESTORES + 1))
+expect_desktop "/I of the older form"
+OLDER=$(awk -F'|' '{ print $1 "|" $2 "|4 8|" }' <<<"$SAVED")
+[ "$(cells)" = "$OLDER" ] || fail "/I of the older form: icons at $(cells), not at $OLDER"
+shot "restore-$RESTORES"
+"$DRIVER" export "$WORK/after-older.lyv" || fail "the export after the older form's import failed"
+[ "$(grep -c 'plan.txt' "$WORK/after-older.lyv")" = 1 ] || fail "not one value for plan.txt: $(cat "$WORK/after-older.lyv")"
+grep -q "$HOME" "$WORK/after-older.lyv" && fail "the store keeps this user's paths: $(cat "$WORK/after-older.lyv")"
+echo "restore $RESTORES (/I of the older form): ok"
+"$LV" /I "$WORK/layouts.lyv" 2>"$WORK/import.err" || fail "import ended with exit code $?"
+restored "/I after the older form" "$SAVED" xfdesktop-saved
 
 # A size the desktop has no file for yet: it shows the icons of its latest
 # file; the restore reads that and writes the size's own file.
