@@ -456,7 +456,7 @@ void frm_EditorSettings::OKClick()
 
     const QString languageBefore = G().LanguageName;
     try {
-        LoadSettings();
+        LoadSettings(LanguageOverride::Drop);
     } catch (const std::exception &e) {
         ShowErrorDialog(GetText(30), DescribeError(e));
     }

@@ -451,6 +451,11 @@ void frm_EditorReservation::ShowRepetitionCount(bool visible)
 
 void frm_EditorReservation::ShowResumee()
 {
+    // The summary only shows: its reads never wait for another workstation's
+    // lock, so a field's check on leaving it, and OK's checks after that,
+    // answer at once. A line that could not be read is read again with the
+    // next change.
+    const NoWaitForLocks noWait;
     const QString sep = QStringLiteral(": ");
     lbl_Venue->SetCaption(GetText(108) + sep + m_VenueText);
     // No-break spaces and hyphen keep the time range on one line when the date wraps.

@@ -5,6 +5,7 @@
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/dberror.h"
 #include "platform/forms/controlbase.h"
 #include "platform/forms/events.h"
 #include "platform/forms/fonts.h"
@@ -15,6 +16,11 @@
 #include "reservations/dateselector.h"
 
 #include <QPalette>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace vlt::page {
 
@@ -45,8 +51,84 @@ forms::Label *MakeNoticeLine(QWidget *parent)
     return line;
 }
 
-void ShowNotice(forms::Label *line, const QString &notice)
+namespace {
+
+constexpr int kHoursNotRead = 1641;
+
+// The reads of a page that failed, in the order they failed, kept with
+// its notice line (found by its name there).
+class FailedReads : public QObject
 {
+public:
+    explicit FailedReads(QObject *line) : QObject(line) { setObjectName(Name()); }
+    static QString Name() { return QStringLiteral("failedReads"); }
+    std::vector<std::pair<int, std::exception_ptr>> reads;
+};
+
+// A copy of the failure that outlives its throw.
+std::exception_ptr Kept(const std::exception &failure)
+{
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&failure))
+        return std::make_exception_ptr(*dbError);
+    return std::make_exception_ptr(std::runtime_error(failure.what()));
+}
+
+// The failure rethrown, for what it says.
+template<class Fn>
+void WithFailure(const std::exception_ptr &failure, Fn &&fn)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        fn(e);
+    } catch (...) {
+        fn(std::runtime_error("?"));
+    }
+}
+
+// The notice of the reads: those that failed alike share why and the detail.
+QString NoticeOf(const std::vector<std::pair<int, std::exception_ptr>> &reads)
+{
+    QStringList reasons;
+    QList<QList<int>> whats;
+    std::vector<std::exception_ptr> first;
+    for (const auto &[what, failure] : reads) {
+        WithFailure(failure, [&](const std::exception &e) {
+            const QString reason = ReadFailureNotice(QList<int>{}, e);
+            const qsizetype at = reasons.indexOf(reason);
+            if (at >= 0) {
+                whats[at] << what;
+                return;
+            }
+            reasons << reason;
+            whats << QList<int>{what};
+            first.push_back(failure);
+        });
+    }
+    QStringList notices;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        WithFailure(first[i], [&](const std::exception &e) { notices << ReadFailureNotice(whats[qsizetype(i)], e); });
+    return notices.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void TellRead(forms::Label *line, int what, const std::exception *failure)
+{
+    TellRead(line, what, failure ? Kept(*failure) : std::exception_ptr());
+}
+
+void TellRead(forms::Label *line, int what, std::exception_ptr failure)
+{
+    auto *failed = static_cast<FailedReads *>(line->findChild<QObject *>(FailedReads::Name(), Qt::FindDirectChildrenOnly));
+    if (!failed)
+        failed = new FailedReads(line);
+    auto &reads = failed->reads;
+    reads.erase(std::remove_if(reads.begin(), reads.end(), [what](const auto &read) { return read.first == what; }),
+                reads.end());
+    if (failure)
+        reads.emplace_back(what, std::move(failure));
+    const QString notice = NoticeOf(reads);
     if (notice == line->Caption() && line->isVisible() == !notice.isEmpty())
         return;
     line->SetCaption(notice);
@@ -55,9 +137,7 @@ void ShowNotice(forms::Label *line, const QString &notice)
 
 std::function<void(const std::exception *failure)> HoursReadNotice(forms::Label *line)
 {
-    return [line](const std::exception *failure) {
-        ShowNotice(line, failure ? ReadFailureNotice(1641, *failure) : QString());
-    };
+    return [line](const std::exception *failure) { TellRead(line, kHoursNotRead, failure); };
 }
 
 forms::PushButton *MakeButton(QWidget *parent, const char *name, const QRect &place)

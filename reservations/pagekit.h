@@ -33,13 +33,18 @@ QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const 
 // state, and "<picture>_active" as its active one.
 void SetCommandPictures(forms::PushButton *button, const char *picture);
 
-// The page's notice line under its commands: what the page could not read
-// (ReadFailureNotice), hidden while there is nothing to say.
+// The page's notice line under its commands: what the page could not read,
+// hidden while there is nothing to say.
 forms::Label *MakeNoticeLine(QWidget *parent);
-// Shows the notice on the line, or hides the line for an empty one.
-void ShowNotice(forms::Label *line, const QString &notice);
-// What the page's time bar tells of its opening-hours read, on that line:
-// the failure's notice, or none once a read succeeded.
+// Tells the line how a read of the page went: the read that the language
+// text what names (what could not be read) failed with failure, or
+// succeeded (none). The line says what every failed read could not read;
+// why (another workstation busy with the database, and that the page reads
+// again) and the database's words on a detail line follow once for the
+// reads that failed alike (ReadFailureNotice).
+void TellRead(forms::Label *line, int what, const std::exception *failure);
+void TellRead(forms::Label *line, int what, std::exception_ptr failure);
+// What the page's time bar tells of its opening-hours read, on that line.
 std::function<void(const std::exception *failure)> HoursReadNotice(forms::Label *line);
 
 // The pages' header: the working date as a long date with the window, whose

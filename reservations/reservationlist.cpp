@@ -203,6 +203,12 @@ frm_Reservations::frm_Reservations()
     kvl_Reservations->SetAllowColumnReorder(false);
     kvl_Reservations->SetKeyboardSelect(true);
     kvl_Reservations->SetUseSelectAll(false);
+    // A list that could not read its rows says so on the notice line too:
+    // what, why, and that the page reads again.
+    connect(kvl_Reservations, &kv_List::RowsRead, this, [this] {
+        constexpr int kReservationsNotRead = 1665;
+        page::TellRead(lbl_Notice, kReservationsNotRead, kvl_Reservations->ReadFailure());
+    });
 
     btn_Calendar = MakeCommand(this, "btn_Calendar", QRect(643, 8, 90, 60), "pic_Calendar");
     btn_Rooms = MakeCommand(this, "btn_Rooms", QRect(738, 8, 90, 60), "pic_Rooms");

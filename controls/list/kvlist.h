@@ -16,6 +16,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -207,8 +208,10 @@ public:
     std::shared_ptr<db::Recordset> RecordSet() const { return m_rs; }
     // True while the list's query failed (a locked or damaged database): the
     // list then says it could not read its rows instead of showing none.
-    // Requery tries that query again.
+    // Requery tries that query again. ReadFailure: why, while it failed
+    // (null otherwise), for a host's notice. RowsRead tells each opening.
     bool ReadFailed() const { return !m_failedSource.isEmpty(); }
+    std::exception_ptr ReadFailure() const { return m_readFailure; }
     void SetRecordSet(std::shared_ptr<db::Recordset> rs);
 
     // The name the container placed the list under; the window handle as text.
@@ -384,6 +387,8 @@ signals:
     void MouseDown(short &Button, short &Shift, float &X, float &Y);
     void MouseMove(short &Button, short &Shift, float &X, float &Y);
     void MouseUp(short &Button, short &Shift, float &X, float &Y);
+    // The list opened its query anew: read, or failed (ReadFailed).
+    void RowsRead();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -530,6 +535,7 @@ private:
 
     std::shared_ptr<db::Recordset> m_rs;
     QString m_failedSource;   // the query that failed, while it failed
+    std::exception_ptr m_readFailure;   // why, while it failed
 
     // The cursor: key, 1-based position, alternative key.
     Variant m_cursorID;

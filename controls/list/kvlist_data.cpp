@@ -46,15 +46,21 @@ void kv_List::OpenComposed()
 void kv_List::OpenSource(QString source)
 {
     m_failedSource.clear();
+    m_readFailure = nullptr;
+    std::exception_ptr failure;
     try {
-        m_rs = program::OpenRecordsetAndOr(source, QString());
+        m_rs = program::OpenRecordsetAndOr(source, QString(), &failure);
     } catch (...) {
         m_rs.reset();
+        failure = std::current_exception();
     }
     // A query that fails leaves the list without rows, saying so; an empty
     // query is no read at all.
-    if (!m_rs && !Trim(source).isEmpty())
+    if (!m_rs && !Trim(source).isEmpty()) {
         m_failedSource = source;
+        m_readFailure = failure;
+    }
+    emit RowsRead();
 }
 
 void kv_List::Requery()
@@ -70,6 +76,7 @@ void kv_List::SetRecordSet(std::shared_ptr<db::Recordset> rs)
 {
     m_rs = std::move(rs);
     m_failedSource.clear();
+    m_readFailure = nullptr;
     if (!m_rs)
         throw ControlError(ControlError::ObjectNotSet, QStringLiteral("No recordset was handed over"));
     m_sqlSelect = m_rs->Source();

@@ -139,8 +139,13 @@ int OpenLockFile(const QString &dbPath)
 {
     const QByteArray lockPath = QFile::encodeName(LockPathOf(dbPath));
     int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        return fd;
+    // Why it could not be made (no room, no rights) outranks its absence.
+    const int error = errno;
+    fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
+        errno = error;
     return fd;
 }
 
@@ -172,15 +177,16 @@ int AcquireSharedLock(const QString &dbPath)
 
 // Whether the program may create its files (lock, journal) in the folder:
 // tried, since only an attempt answers for every kind of file system and user.
-bool FolderTakesFiles(const QString &folder)
+// 0 when it may, else why not (ENOSPC: the disk has no room even for them).
+int FolderFileError(const QString &folder)
 {
     QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.vorlanta-probe-XXXXXX"));
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
-        return false;
+        return errno;
     ::close(fd);
     ::unlink(probe.constData());
-    return true;
+    return 0;
 }
 
 // Something lies at the path: a file, a folder, a link (even one that leads
@@ -221,7 +227,7 @@ QString OpenFailureCause(const QString &path, int sqliteCode, int lockError)
     else if (errno == EACCES || errno == EPERM)
         return GetText(1577);
     const QString folder = QFileInfo(path).absolutePath();
-    if (lockError == EACCES || lockError == EPERM || lockError == EROFS || !FolderTakesFiles(folder))
+    if (lockError == EACCES || lockError == EPERM || lockError == EROFS || FolderFileError(folder) != 0)
         return GetText(1435, QDir::toNativeSeparators(folder));
     if ((sqliteCode & 0xff) == kSqliteReadOnly)
         return GetText(1434);
@@ -337,6 +343,13 @@ bool OpenDatabase()
     GlobalState &g = G();
     g.DbPath = NextStartDatabasePath();
     if (!PathTaken(g.DbPath)) {
+        // A folder that can't be entered hides the database: its rights are
+        // the cause, not a missing installation.
+        if (const QString folder = FolderNotEntered(g.DbPath); !folder.isEmpty()) {
+            LoadStartLanguage();
+            ReportOpenFailure(1206, 1211, g.DbPath, GetText(1664, QDir::toNativeSeparators(folder)));
+            return false;
+        }
         ReportError(QStringLiteral("Datenbank nicht gefunden"),
                     QStringLiteral("Die Datenbank 'data.mdb' konnte nicht gefunden werden!\n\n"
                                    "Bitte Installieren Sie vorlanta erneut."));
@@ -356,6 +369,7 @@ bool OpenDatabase()
     // The start waits for another workstation as one action does.
     const db::ActionDeadline action;
     int lockError = 0;
+    int folderError = 0;
     try {
         const QString canonical = QFileInfo(g.DbPath).canonicalFilePath();
         if (canonical.isEmpty() || !QFileInfo(canonical).isFile())
@@ -369,8 +383,11 @@ bool OpenDatabase()
                                                    + QString::fromLocal8Bit(std::strerror(lockError)));
         auto conn = db::Connection::Open(g.DbPath, DatabaseWaitMs);
         // A folder that takes no files lets the file be read, but no change be saved.
-        if (!FolderTakesFiles(QFileInfo(canonical).absolutePath()))
-            throw db::DbError(kSqliteCantOpen, QStringLiteral("The database's folder can't be written."));
+        if (const int error = FolderFileError(QFileInfo(canonical).absolutePath()); error != 0) {
+            folderError = error;
+            throw db::DbError(kSqliteCantOpen, QStringLiteral("The database's folder can't be written: ")
+                                                   + QString::fromLocal8Bit(std::strerror(error)));
+        }
         if (s_waitObserver)
             conn->SetWaitObserver(s_waitObserver);
         QString missing;
@@ -399,6 +416,10 @@ bool OpenDatabase()
         };
         if (IsBusyError(e)) {
             ReportOpenFailure(1203, 1212, g.DbPath, detail());
+        } else if (IsNoRoom(lockError) || IsNoRoom(folderError)) {
+            // Not even the program's lock file finds room: what to do.
+            const int error = IsNoRoom(lockError) ? lockError : folderError;
+            ReportOpenFailure(1206, 1666, g.DbPath, DetailLine(QString::fromLocal8Bit(std::strerror(error))));
         } else {
             const QString cause = OpenFailureCause(g.DbPath, dbError ? dbError->code() : 0, lockError);
             ReportOpenFailure(1206, 1211, g.DbPath, cause.isEmpty() ? detail() : cause);
@@ -446,6 +467,20 @@ ReadsUntilWait::ReadsUntilWait()
 ReadsUntilWait::~ReadsUntilWait()
 {
     QObject::disconnect(m_waits);
+}
+
+NoWaitForLocks::NoWaitForLocks() : m_connection(CurrentConnection())
+{
+    if (!m_connection)
+        return;
+    m_timeout = m_connection->BusyTimeout();
+    m_connection->SetBusyTimeout(0);
+}
+
+NoWaitForLocks::~NoWaitForLocks()
+{
+    if (m_connection)
+        m_connection->SetBusyTimeout(m_timeout);
 }
 
 void SetDatabaseWaitObserver(std::function<void()> observer)
@@ -536,7 +571,7 @@ RecordsetPtr OpenRecordset(const QString &sql, std::vector<Variant> values)
     return RequireConnection()->OpenRecordset(sql, std::move(values));
 }
 
-RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field)
+RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field, std::exception_ptr *failure)
 {
     try {
         if (!sql.contains(AndMarker, Qt::CaseInsensitive)) {
@@ -557,6 +592,8 @@ RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field)
         rs->RecordCount();
         return rs;
     } catch (const std::exception &) {
+        if (failure)
+            *failure = std::current_exception();
         return nullptr;
     }
 }

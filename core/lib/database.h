@@ -29,6 +29,9 @@ namespace vlt {
 // reported through ReportError with the fixed start-up texts and gives false:
 // the caller then ends the program.
 //
+// A folder on the way that this user may not enter is named as the cause,
+// in the language of the system, not as a missing database.
+//
 // The open also checks that the file is a database of this program: not
 // empty, and holding every table, column and saved query of the delivered
 // schema. A file that isn't, or that another workstation holds locked beyond
@@ -105,6 +108,23 @@ private:
     QMetaObject::Connection m_waits;
 };
 
+// While it lives, the statements of the current connection (CurrentConnection)
+// don't wait for another workstation's lock: one that meets it fails at once
+// as busy. For reads whose failure only leaves something unshown for now
+// (read again later), so that nothing the user waits for waits behind them.
+class NoWaitForLocks
+{
+public:
+    NoWaitForLocks();
+    ~NoWaitForLocks();
+    NoWaitForLocks(const NoWaitForLocks &) = delete;
+    NoWaitForLocks &operator=(const NoWaitForLocks &) = delete;
+
+private:
+    std::shared_ptr<db::Connection> m_connection;
+    int m_timeout = 0;
+};
+
 // Rows of a table; 0 when the query fails or the name is no plain table name.
 int CountRecords(const QString &table);
 
@@ -118,8 +138,10 @@ RecordsetPtr OpenRecordset(const QString &sql, std::vector<Variant> values);
 // For a text with the marker "@@AND@@" (any letter case): the rows with every
 // marker replaced by "AND", or, when that gives no row, with "OR". With a
 // field name the AND rows count only when that field of their first row is
-// not Null. Any failure gives nullptr, never a closed recordset.
-RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QString());
+// not Null. Any failure gives nullptr, never a closed recordset, and its
+// error in *failure when that is given (for a notice that says why).
+RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QString(),
+                                std::exception_ptr *failure = nullptr);
 
 // The words of a search text as every search compares them: a text with a
 // backslash is one word, taken whole and untrimmed (whole); any other is

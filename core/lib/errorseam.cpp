@@ -141,8 +141,16 @@ QString DatabaseErrorMessage(int code, const QString &description)
 
 QString ReadFailureNotice(int what, const std::exception &e)
 {
+    return ReadFailureNotice(QList<int>{what}, e);
+}
+
+QString ReadFailureNotice(const QList<int> &whats, const std::exception &e)
+{
     const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    QString notice = GetText(what);
+    QStringList said;
+    for (const int what : whats)
+        said << GetText(what);
+    QString notice = said.join(QLatin1Char(' '));
     QString description = QString::fromUtf8(e.what());
     if (dbError) {
         description = dbError->description();

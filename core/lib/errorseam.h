@@ -6,6 +6,7 @@
 
 #include "platform/base/seams.h"
 
+#include <QList>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -34,6 +35,9 @@ int DatabaseErrorText(int code);
 // workstation busy with the database, or the kind of the database's error),
 // then the database's own words on a detail line of their own.
 QString ReadFailureNotice(int what, const std::exception &e);
+// The same for several reads that failed alike: the texts of what could not
+// be read one after the other, then why and the detail line once.
+QString ReadFailureNotice(const QList<int> &whats, const std::exception &e);
 
 // A file the program saved for the user that no application opened: the
 // handler tells where it is and offers to open its folder. The dialogs

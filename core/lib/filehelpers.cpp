@@ -134,6 +134,24 @@ void EnsureFolder(const QString &folder)
     QDir().mkpath(folder);
 }
 
+QString FolderNotEntered(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    // From the root down: the first part that can't be looked at lies in a
+    // folder this user may not enter.
+    const QStringList parts = QFileInfo(path).absoluteFilePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at;
+    for (const QString &part : parts) {
+        const QString next = at + QLatin1Char('/') + part;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(next).constData(), &st) != 0)
+            return errno == EACCES ? (at.isEmpty() ? QStringLiteral("/") : at) : QString();
+        at = next;
+    }
+    return QString();
+}
+
 double GetFileDate(const QString &path)
 {
     const QFileInfo info(path);

@@ -22,6 +22,12 @@ void DeleteFile(const QString &path);
 // Creates the folder (and missing parents) when it is missing; errors are ignored.
 void EnsureFolder(const QString &folder);
 
+// The folder on the way to path that this user may not enter (no search
+// right on it: mode 000, another user's folder), so that whatever lies at
+// path can't even be looked at; "" when every folder on the way can be
+// entered, or what hides path is anything else (a part that does not exist).
+QString FolderNotEntered(const QString &path);
+
 // The file's creation time in local time, to the second, or its modification
 // time where the file system keeps no creation time; -1 (1899-12-29) when
 // neither can be read.

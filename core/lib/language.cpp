@@ -156,25 +156,39 @@ QString TextOfLanguage(const QString &name, int number)
     return found;
 }
 
+namespace {
+
+QString OverridePath()
+{
+    return ProgramPath(QStringLiteral("\\Data\\Language.ini"));
+}
+
+} // namespace
+
 QString ReadLanguageOverride()
 {
-    QString result = QStringLiteral("-");
-    const QString path = ProgramPath(QStringLiteral("\\Data\\Language.ini"));
-    QFile f(path);
+    QFile f(OverridePath());
     if (!f.exists())
-        return result;
+        return QStringLiteral("-");
+    QString name;
     if (f.open(QIODevice::ReadOnly)) {
         QByteArray first = f.readLine();
         f.close();
         while (first.endsWith('\n') || first.endsWith('\r'))
             first.chop(1);
-        const QString name = Trim(DecodeAnsi(first));
-        if (!name.isEmpty())
-            result = name;
+        name = Trim(DecodeAnsi(first));
     }
-    // Consumed once, also when its line was empty or unreadable.
-    QFile::remove(path);
-    return result;
+    // A file that names no language has nothing to keep for later.
+    if (name.isEmpty()) {
+        RemoveLanguageOverride();
+        return QStringLiteral("-");
+    }
+    return name;
+}
+
+void RemoveLanguageOverride()
+{
+    QFile::remove(OverridePath());
 }
 
 bool IsPlainLanguageName(const QString &name)

@@ -2,7 +2,8 @@
 // The language files: "<program folder>/language/<name>.language", one per
 // language, holding numbered texts ("kvtext.<n>=<text>") and form lines
 // ("<form>.<control>[(<index>)].<property>=<text>"), and the one-shot override
-// file "Data/Language.ini" whose first line names the language for the next start.
+// file "Data/Language.ini" whose first line names the language for the next
+// start.
 
 #include <QString>
 #include <QStringList>
@@ -50,8 +51,13 @@ void UseQtTranslation();
 QString TextOfLanguage(const QString &name, int number);
 
 // The language named by the override file, or "-" when there is none or its
-// first line is empty. The file is deleted once read.
+// first line is empty. A file that names none is removed at once; one that
+// names a language stays until RemoveLanguageOverride, once that language is
+// stored (a start refused before it could store it keeps the file for the
+// next start).
 QString ReadLanguageOverride();
+// Removes the override file, when there is one.
+void RemoveLanguageOverride();
 
 // A name fit to become part of a path: not empty, no "/", "\", "..", and no
 // control characters.

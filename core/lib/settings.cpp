@@ -73,19 +73,44 @@ void Keep(std::exception_ptr &first, Step step)
 
 // The override file's language, else the row's. A name is used only when it
 // is plain and its file is in the language folder; otherwise "Deutsch", and a
-// bad override is not stored, so it can't stop every later start.
-QString ChooseLanguage(std::exception_ptr &first)
+// bad override is not stored, so it can't stop every later start. The file
+// goes once the row holds its language: at once when it does already,
+// else after the write; a write that fails (*notStored) keeps it for the
+// next start, and so does a row that can't be read.
+QString ChooseLanguage(std::exception_ptr &first, LanguageOverride use, std::exception_ptr *notStored)
 {
-    QString name = ReadLanguageOverride();
-    if (name != QLatin1String("-")) {
-        if (!IsInstalledLanguage(name))
-            return kDefaultLanguage;
-        Keep(first, [&] { WriteSetting(QStringLiteral("LanguageFile"), name); });
-        return name;
+    QString row;
+    bool rowRead = false;
+    Keep(first, [&] {
+        row = Trim(ReadSetting(QStringLiteral("LanguageFile")).toText());
+        rowRead = true;
+    });
+    const QString fromRow = IsInstalledLanguage(row) ? row : kDefaultLanguage;
+    if (use == LanguageOverride::Drop) {
+        // The row's language was chosen after the file was written.
+        if (rowRead)
+            RemoveLanguageOverride();
+        return fromRow;
     }
-    name.clear();
-    Keep(first, [&] { name = Trim(ReadSetting(QStringLiteral("LanguageFile")).toText()); });
-    return IsInstalledLanguage(name) ? name : kDefaultLanguage;
+    const QString name = ReadLanguageOverride();
+    if (name == QLatin1String("-"))
+        return fromRow;
+    if (!IsInstalledLanguage(name)) {
+        RemoveLanguageOverride();
+        return kDefaultLanguage;
+    }
+    if (!rowRead)
+        return name;
+    if (row != name) {
+        try {
+            WriteSetting(QStringLiteral("LanguageFile"), name);
+        } catch (...) {
+            *notStored = std::current_exception();
+            return name;
+        }
+    }
+    RemoveLanguageOverride();
+    return name;
 }
 
 } // namespace
@@ -102,7 +127,7 @@ void WriteSetting(const QString &column, const Variant &value)
     row->Update();
 }
 
-void LoadSettings()
+std::exception_ptr LoadSettings(LanguageOverride use)
 {
     GlobalState &g = G();
     g.ShadowFadeTime = 250;
@@ -126,7 +151,8 @@ void LoadSettings()
     });
 
     g.LanguageFilePath.clear();
-    g.LanguageName = ChooseLanguage(first);
+    std::exception_ptr notStored;
+    g.LanguageName = ChooseLanguage(first, use, &notStored);
     g.LanguageFilePath = LanguageFileOf(g.LanguageName);
     // A missing file leaves the texts as they are; the start-up reports it.
     if (FileExists(g.LanguageFilePath)) {
@@ -138,6 +164,7 @@ void LoadSettings()
 
     if (first)
         std::rethrow_exception(first);
+    return notStored;
 }
 
 QString ReadIniString(const QString &section, const QString &key)

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <climits>
+#include <exception>
 #include <stdexcept>
 
 namespace vlt {
@@ -25,20 +26,30 @@ Variant ReadSetting(const QString &column);
 // fields are left alone. Errors pass to the caller as db::DbError.
 void WriteSetting(const QString &column, const Variant &value);
 
+// What LoadSettings does with the language override file: a start applies
+// it; a load later in the run (after the settings editor's save, after a
+// restore) keeps the row's language, chosen after the file was written, and
+// removes the file.
+enum class LanguageOverride { Apply, Drop };
+
 // Copies the settings row into the global state, chooses the language and
 // loads its file:
 // - the fixed ShadowFadeTime 250, TabFadeTime 400 and WindowAlpha 245;
 // - DefaultDurationHours and TimeGridHours from DurationFX and TimegridFX,
 //   the flags, and ResvAutoDeleteFX;
-// - LanguageName: the override file's language (stored in the row at once),
-//   else the row's LanguageFile, trimmed; "Deutsch" when that is empty, not a
-//   plain name, or has no file in the language folder (a bad override is not
-//   stored);
+// - LanguageName: the override file's language, else the row's LanguageFile,
+//   trimmed; "Deutsch" when that is empty, not a plain name, or has no file
+//   in the language folder (a bad override is not stored);
 // - LanguageFilePath, and the language's texts when its file exists.
+// The override's language is stored in the row unless the row holds it
+// already, and the file is removed once the row holds it. A store that fails
+// keeps the file for the next start and raises nothing: the language is used
+// all the same, and the failure is returned for the caller to tell (null when
+// there was nothing to store or it was stored).
 // A column that is Null or no number raises SettingsError, and a database
 // error passes on, but only after the language is chosen and loaded, so the
 // program has its texts.
-void LoadSettings();
+std::exception_ptr LoadSettings(LanguageOverride use = LanguageOverride::Apply);
 
 // The longest database path the program takes: the platform's path length.
 inline constexpr int kDatabasePathLength = PATH_MAX - 1;

@@ -10,6 +10,7 @@
 #include "core/lib/rules.h"
 #include "core/lib/searchindex.h"
 #include "core/lib/settings.h"
+#include "core/lib/shutdowncopy.h"
 #include "core/lib/texts.h"
 #include "core/lib/upkeep.h"
 #include "platform/base/oledate.h"
@@ -21,10 +22,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopedValueRollback>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vlt {
 
@@ -99,6 +103,37 @@ enum class StepKind {
     Upkeep,
 };
 
+// One run of the initialisation: at a start or after a restore, and the
+// failures of its tidy steps, told once the language is loaded.
+struct InitRun
+{
+    bool starting = true;
+    std::vector<db::DbError> untold;
+
+    // A tidy step's failure: another workstation's lock is no fault and
+    // only logged (the work waits for a later start or moment), as is what
+    // the database did not raise; the rest is told once the steps are done.
+    void Failed(const char *step, const std::exception_ptr &failure)
+    {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const db::DbError &e) {
+            if (!IsBusyError(e)) {
+                untold.push_back(e);
+                return;
+            }
+            qWarning("Start-up step %s failed: %s", step, e.what());
+        } catch (const std::exception &e) {
+            qWarning("Start-up step %s failed: %s", step, e.what());
+        } catch (...) {
+            qWarning("Start-up step %s failed", step);
+        }
+    }
+};
+
+// The run in progress, for its steps.
+InitRun *s_run = nullptr;
+
 struct InitStep
 {
     const char *name;
@@ -115,9 +150,14 @@ constexpr InitStep kInitSteps[] = {
      [] {
          // A value that is no number or flag keeps the rest of the row
          // unread, as the settings editor never writes one; only a row that
-         // can't be read at all stops the start.
+         // can't be read at all stops the start. The override file's
+         // language, when it could not be stored, is told with the tidy
+         // steps' failures: the file stays for the next start.
          try {
-             LoadSettings();
+             InitRun &run = *s_run;
+             if (std::exception_ptr notStored =
+                     LoadSettings(run.starting ? LanguageOverride::Apply : LanguageOverride::Drop))
+                 run.Failed("language choice", notStored);
          } catch (const db::DbError &) {
              throw;
          } catch (const std::exception &e) {
@@ -149,29 +189,66 @@ constexpr InitStep kInitSteps[] = {
      }},
 };
 
+// The tidy steps' failures, once, in the loaded language: the first that
+// found no room on the disk (every write then does), with what the user can
+// do, else the first of all as the database's kind of error; the database's
+// words always on the detail line alone.
+void TellUntold(const std::vector<db::DbError> &untold)
+{
+    if (untold.empty())
+        return;
+    const auto noRoom = std::find_if(untold.begin(), untold.end(),
+                                     [](const db::DbError &e) { return IsNoRoom(e.code(), true); });
+    if (noRoom != untold.end() && !GetText(1661).isEmpty()) {
+        ReportError(GetText(1660),
+                    GetText(1661, QDir::toNativeSeparators(G().DbPath), DetailLine(noRoom->description())));
+        return;
+    }
+    ReportError(GetText(30), DatabaseErrorMessage(untold.front().code(), untold.front().description()));
+}
+
+// Why a read of the database failed, as the user reads it: another
+// workstation busy with it, or the database's kind of error.
+QString ReadFailureReason(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    if (IsBusyError(e) || !dbError)
+        return GetText(1663);
+    return GetText(DatabaseErrorText(dbError->code()));
+}
+
 // Tells the user why a start whose database opened can't go on: what it
 // needs could not be read. As for a failed open: the busy message while
-// another workstation holds the file, else the database's words.
-void TellUnreadable(const std::exception &e)
+// another workstation holds the file, else the database's words. After a
+// restore, that the restored data stays and the program ends so that the
+// previous data's settings don't apply.
+void TellUnreadable(const std::exception &e, bool starting)
 {
     const auto *dbError = dynamic_cast<const db::DbError *>(&e);
     const QString reason = dbError ? dbError->description() : QString::fromUtf8(e.what());
     const QString path = QDir::toNativeSeparators(G().DbPath);
-    const QString detail = GetText(1166, reason).isEmpty() ? reason : GetText(1166, reason);
+    const QString detail = DetailLine(reason);
     const bool busy = IsBusyError(e);
-    if (GetText(busy ? 1203 : 1206).isEmpty()) {
+    const int title = busy ? 1203 : 1206;
+    if (GetText(title).isEmpty()) {
         TellFatal(FatalBox::System, QStringLiteral("Datenbankfehler"),
                   QStringLiteral("Fehler beim \u00d6ffnen der Datenbank!\n\n") + reason);
         return;
     }
-    if (busy)
+    if (!starting)
+        TellFatal(FatalBox::System, GetText(title), GetText(1662, path, ReadFailureReason(e), detail));
+    else if (busy)
         TellFatal(FatalBox::System, GetText(1203), GetText(1212, path, detail));
     else
         TellFatal(FatalBox::System, GetText(1206), GetText(1211, path, detail));
 }
 
 // Runs the initialisation's steps; starting tells a start from a restore's
-// run. StartupOK, or the exit code of a start that can't go on (told).
+// run. StartupOK, or the exit code of a run that can't go on (told): a
+// missing language file, settings that can't be read. The tidy steps'
+// failures are told once, in the loaded language; one that met another
+// workstation's lock is no fault and not told (its work waits for a later
+// start or moment).
 int RunInitSteps(bool starting)
 {
     // A start's steps read under one lock: beside another workstation that
@@ -183,6 +260,9 @@ int RunInitSteps(bool starting)
             reads.emplace();
     };
     readUnderOneLock();
+    InitRun run;
+    run.starting = starting;
+    const QScopedValueRollback<InitRun *> current(s_run, &run);
     for (const InitStep &step : kInitSteps) {
         if (s_stepObserver)
             s_stepObserver(QString::fromLatin1(step.name));
@@ -197,20 +277,24 @@ int RunInitSteps(bool starting)
             // Another workstation's lock may have come with this failure:
             // the next step reads anew.
             reads.reset();
-            if (step.kind == StepKind::Needed && starting) {
-                TellUnreadable(e);
+            if (step.kind == StepKind::Needed) {
+                // After a restore the previous data's settings are still in
+                // force until the program has ended: meanwhile nobody has the
+                // rights they may grant.
+                if (!starting) {
+                    G().UseUserManagement = true;
+                    G().CurrentUserType = 0;
+                    G().CurrentUserID = 0;
+                }
+                TellUnreadable(e, starting);
                 return ExitDatabaseError;
             }
-            // Another workstation's lock keeps a start's tidy step from its
-            // work, which waits for a later start or moment: no message.
-            const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-            if (dbError && !(starting && IsBusyError(e)))
-                ReportError(GetText(30), dbError->description());
-            else
-                qWarning("Start-up step %s failed: %s", step.name, e.what());
+            run.Failed(step.name, std::current_exception());
             readUnderOneLock();
         }
     }
+    reads.reset();
+    TellUntold(run.untold);
     return StartupOK;
 }
 
@@ -308,10 +392,12 @@ int RunStartSteps()
     SetReportHandler(previous);
     if (!opened) {
         TellFatal(FatalBox::System, title, message);
-        // Missing only when nothing at all is there: a folder or a link in a
-        // circle is a database path that can't be opened.
+        // Missing only when nothing at all is there: a folder, a link in a
+        // circle, or a folder on the way that can't be entered is a database
+        // path that can't be opened.
         const QFileInfo at(g.DbPath);
-        return at.exists() || at.isSymLink() ? ExitDatabaseError : ExitDatabaseMissing;
+        return at.exists() || at.isSymLink() || !FolderNotEntered(g.DbPath).isEmpty() ? ExitDatabaseError
+                                                                                      : ExitDatabaseMissing;
     }
 
     const int init = RunInitSteps(true);
@@ -330,9 +416,9 @@ int RunStartSteps()
     return StartupOK;
 }
 
-bool InitApplication()
+int InitApplication()
 {
-    return RunInitSteps(false) != ExitLanguageMissing;
+    return RunInitSteps(false);
 }
 
 void ReadCurrentVenueAgain()

@@ -56,11 +56,16 @@ int RunStartSteps();
 // account, the current venue (all venues), the lookup rows, and the upkeep
 // of the file (upkeep.h): the delivered guest-information texts in the
 // active language, the length index, the search index. A step that fails
-// ends only itself; one that meets another workstation's lock at a start
-// says nothing (its work waits for later). False when no language file
-// exists at G().LanguageFilePath: the error dialog has been shown and the
-// caller must end the program (ExitLanguageMissing).
-bool InitApplication();
+// ends only itself; one that meets another workstation's lock says nothing
+// (its work waits for later), and the others' failures are told once, in
+// the loaded language, when the steps are done (for lack of room on the
+// disk what the user can do). The settings are needed: the result is
+// StartupOK, ExitDatabaseError when the settings row can't be read (told
+// once through the fatal message handler: the restored data stays, the
+// program must end so that no setting of the previous data applies), or
+// ExitLanguageMissing when no language file exists at G().LanguageFilePath
+// (the error dialog has been shown). The caller ends the program on either.
+int InitApplication();
 
 // Told the name of each step of the initialisation before it runs (tests
 // that change the file at a chosen step). Returns the previous observer.

@@ -486,6 +486,16 @@ void frm_Main::ChangeResolution(int width, int height)
 
 void frm_Main::CloseVLT()
 {
+    RunShutdown(true, 0);
+}
+
+void frm_Main::EndWithoutShutdownWork(int exitCode)
+{
+    RunShutdown(false, exitCode);
+}
+
+void frm_Main::RunShutdown(bool databaseWork, int exitCode)
+{
     // Forms closed below unload through their own paths; none may start the
     // shutdown a second time.
     if (m_closing)
@@ -514,7 +524,8 @@ void frm_Main::CloseVLT()
         RestoreDesktopIcons();
     }
 
-    AutoDeleteReservations();
+    if (databaseWork)
+        AutoDeleteReservations();
     forms::UnloadAll(this);
 
     // The file the connection had open is the one compacted, whatever path
@@ -525,10 +536,11 @@ void frm_Main::CloseVLT()
         if (g.DbConnection->IsOpen())
             g.DbConnection->Close();
     }
-    CompactDatabase(opened);
+    if (databaseWork)
+        CompactDatabase(opened);
     ReleaseDatabaseLock();
 
-    EndProgram(0);
+    EndProgram(exitCode);
 }
 
 void ApplyUserManagementButtons()

@@ -142,6 +142,13 @@ public:
     // the database and ends the program. It runs once; later calls (a form
     // closed inside it) return.
     void CloseVLT();
+    // The end of a run that can't go on with its data (the settings of a
+    // restored file could not be read, or its language has no file), at once
+    // and with exitCode: the display restored and every form closed as the
+    // shutdown does, the database closed, but nothing done to it: no
+    // deletion by settings that may not be the file's, no copy, no
+    // compaction. Runs once, as the shutdown does.
+    void EndWithoutShutdownWork(int exitCode);
 
     // The display mode read at load; 0 when it couldn't be read.
     int SavedPelsWidth = 0;
@@ -155,6 +162,8 @@ protected:
 
 private:
     void ChangeResolution(int width, int height);
+    // The shutdown's steps; with the database work or without.
+    void RunShutdown(bool databaseWork, int exitCode);
     void Search();
     void Quit();
 

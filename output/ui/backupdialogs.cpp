@@ -7,6 +7,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/formstyle.h"
+#include "core/ui/mainwindow.h"
 #include "output/backup/backupfile.h"
 #include "output/backup/restore.h"
 #include "platform/base/oledate.h"
@@ -14,6 +15,7 @@
 #include "platform/base/vlocale.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/forms/busycursor.h"
+#include "platform/forms/form.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -55,18 +57,25 @@ QString BackupFilter()
     return GetText(36) + QStringLiteral(" (*.bak)") + QChar(0) + QStringLiteral("*.bak") + QChar(0);
 }
 
-// The start-up initialisation, as after any start. Without a language file
-// the program can't go on, as at start-up.
-void Reinitialize()
+// The start-up initialisation, as after any start. Settings of the restored
+// file that can't be read, or its language without a file, end the program
+// as they end a start (told once): it must not run on with the previous
+// data's settings. False then.
+bool Reinitialize()
 {
     const QString languageBefore = G().LanguageName;
-    if (!InitApplication()) {
-        QCoreApplication::exit(ExitLanguageMissing);
-        return;
+    const int result = InitApplication();
+    if (result != StartupOK) {
+        if (frm_Main *main = forms::Loaded<frm_Main>())
+            main->EndWithoutShutdownWork(result);
+        else
+            QCoreApplication::exit(result);
+        return false;
     }
     // The restored settings may choose another language: the open forms follow.
     if (G().LanguageName != languageBefore)
         TranslateLoadedForms();
+    return true;
 }
 
 } // namespace
@@ -135,10 +144,13 @@ bool RestoreDatabase(const QString &path, QWidget *owner)
         ShowErrorDialog(GetText(30), error, owner);
         return false;
     }
+    bool goesOn = false;
     {
         forms::BusyCursor busy;
-        Reinitialize();
+        goesOn = Reinitialize();
     }
+    if (!goesOn)
+        return false;
     // In the restored settings' language, when they chose another.
     ShowInfoDialog(GetText(40), RestoredMessage(*content), owner);
     return true;

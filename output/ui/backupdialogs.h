@@ -19,7 +19,10 @@ void BackupDatabase(QWidget *owner = nullptr);
 // path: restores that file at once. The file is read and checked whole, then
 // written in one transaction, and the start-up initialisation runs again.
 // True when the data was restored; false when the user cancelled or the file
-// could not be restored (the error was shown and the data is unchanged).
+// could not be restored (the error was shown and the data is unchanged), and
+// when the restored file's settings could not be read afterwards: the restored
+// data stays, and the program ends, as a start does (told once), rather than
+// run on with the previous data's settings.
 bool RestoreDatabase(const QString &path = QString(), QWidget *owner = nullptr);
 
 } // namespace vlt

@@ -7,7 +7,7 @@ namespace vlt {
 namespace {
 
 constinit std::atomic<RecordsetPtr (*)(const QString &)> s_open{nullptr};
-constinit std::atomic<RecordsetPtr (*)(const QString &, const QString &)> s_openAndOr{nullptr};
+constinit std::atomic<RecordsetPtr (*)(const QString &, const QString &, std::exception_ptr *)> s_openAndOr{nullptr};
 
 } // namespace
 
@@ -36,10 +36,14 @@ RecordsetPtr OpenRecordset(const QString &sql)
     return open(sql);
 }
 
-RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field)
+RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field, std::exception_ptr *failure)
 {
     const auto open = s_openAndOr.load();
-    return open ? open(sql, field) : nullptr;
+    if (open)
+        return open(sql, field, failure);
+    if (failure)
+        *failure = std::make_exception_ptr(db::NotOpenError());
+    return nullptr;
 }
 
 } // namespace program

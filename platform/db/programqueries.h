@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <memory>
 
 namespace vlt {
@@ -22,8 +23,10 @@ struct ProgramQueries
     // query fails; DbError at once without a connection.
     RecordsetPtr (*OpenRecordset)(const QString &sql) = nullptr;
     // For a text with the marker "@@AND@@": the rows with "AND", or with "OR"
-    // when that gives none; nullptr on any failure.
-    RecordsetPtr (*OpenRecordsetAndOr)(const QString &sql, const QString &field) = nullptr;
+    // when that gives none; nullptr on any failure, with its error in
+    // *failure when that is given.
+    RecordsetPtr (*OpenRecordsetAndOr)(const QString &sql, const QString &field,
+                                       std::exception_ptr *failure) = nullptr;
 };
 
 void InstallProgramQueries(const ProgramQueries &queries);
@@ -36,9 +39,11 @@ DbError NotOpenError();
 namespace program {
 
 // The installed ways. Before any is installed there is no database:
-// OpenRecordset raises NotOpenError, OpenRecordsetAndOr gives nullptr.
+// OpenRecordset raises NotOpenError, OpenRecordsetAndOr gives nullptr (and
+// NotOpenError in *failure).
 RecordsetPtr OpenRecordset(const QString &sql);
-RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QString());
+RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QString(),
+                                std::exception_ptr *failure = nullptr);
 
 } // namespace program
 

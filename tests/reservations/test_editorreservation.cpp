@@ -427,6 +427,48 @@ private slots:
         QVERIFY(HasFocus(&e, e.findChild<QWidget *>(Fetch<QString>("focus"))));
     }
 
+    // Under another workstation's lock that came before the editor opened
+    // (its summary could not be read), OK with a field missing answers at
+    // once: neither the field's own check on leaving it nor OK's checks wait
+    // for the lock. Counted by the connection's waits.
+    void okChecksBeforeAnyWait_data()
+    {
+        QTest::addColumn<QString>("left");   // the field the click on OK leaves
+        QTest::newRow("persons") << "tbx_Persons";
+        QTest::newRow("start time") << "tbx_TimeFrom";
+        QTest::newRow("date") << "tbx_ResvDate";
+    }
+    void okChecksBeforeAnyWait()
+    {
+        QFETCH(QString, left);
+        FakeSave save;
+        DialogSeam seam;
+        G().DbConnection->SetBusyTimeout(200);
+        int waits = 0;
+        G().DbConnection->SetWaitObserver([&waits] { ++waits; });
+        const fixture::OtherWorkstation other(G().DbConnection->Path(), true);
+        auto &e = Open(0, QStringLiteral("4"));
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QVERIFY(waits > 0);   // the editor's own reads met the lock
+        e.tbx_LastName->SetText(QStringLiteral("Berg"));
+        e.tbx_Phone->SetText(QStringLiteral("030 1234"));
+        // The objects' persons could not be read either.
+        e.tbx_Persons->SetText(QStringLiteral("4"));
+        auto *field = e.findChild<QWidget *>(left);
+        QVERIFY(field && field->isVisible());
+        field->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(HasFocus(&e, field));
+        waits = 0;
+        QTest::mouseClick(e.btn_OK, Qt::LeftButton);
+        QCOMPARE(waits, 0);
+        QCOMPARE(seam.Asked().size(), 1);
+        QCOMPARE(seam.Asked()[0].message, GetText(89));
+        QVERIFY(save.inputs.isEmpty());
+        G().DbConnection->SetWaitObserver({});
+    }
+
     void okHandsTheEditorsStateToTheSave()
     {
         FakeSave save;

@@ -6,6 +6,7 @@
 
 #include "commandfixture.h"
 #include "controls/list/rowink.h"
+#include "core/app/languagetext.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/conversions.h"
 #include "core/lib/globals.h"
@@ -17,6 +18,7 @@
 #include "platform/base/vlocale.h"
 #include "platform/codes/palette.h"
 #include "platform/db/recordset.h"
+#include "platform/forms/label.h"
 #include "platform/forms/pics.h"
 #include "reservations/editorreservation.h"
 #include "reservations/reservationlist.h"
@@ -489,6 +491,40 @@ private slots:
         QCOMPARE(Listed().contains(id), other.startsWith(QLatin1String("UPDATE")));
         if (other.startsWith(QLatin1String("UPDATE")))
             QCOMPARE(ToLong(Page().kvl_Reservations->GetFieldValue(Variant(id), QStringLiteral("Persons"))), 9);
+    }
+
+    // Under another workstation's lock the page says on its notice line what
+    // it could not read (the reservations, and the next day's opening hours),
+    // why and that it reads again, once, with the database's words on the
+    // detail line; the list itself says it could not read its rows. Freed,
+    // the next listing reads them and the notice goes.
+    void noticeUnderLock()
+    {
+        for (const int n : {1166, 1430, 1641, 1642, 1665})
+            SetText(n, LanguageFileText(QStringLiteral(VLT_SOURCE_DIR "/language/Deutsch.language"), n)
+                           .replace(QStringLiteral("/n"), QStringLiteral("\r\n")));
+        List(1, Day, 9.0, 13.0);
+        forms::Label *notice = Page().lbl_Notice;
+        QVERIFY(notice->isHidden());
+        const int timeout = G().DbConnection->BusyTimeout();
+        G().DbConnection->SetBusyTimeout(100);
+        {
+            const fixture::OtherWorkstation other(m_dir.filePath(QStringLiteral("data.mdb")), true);
+            List(1, Day + 1, 9.0, 13.0);
+        }
+        G().DbConnection->SetBusyTimeout(timeout);
+        QVERIFY(Page().kvl_Reservations->ReadFailed());
+        QVERIFY(!notice->isHidden());
+        const QString said = notice->Caption();
+        const QString main = said.section(QLatin1Char('\n'), 0, -2);
+        QVERIFY2(main.contains(GetText(1665)) && main.contains(GetText(1641)), qPrintable(said));
+        QCOMPARE(main.count(GetText(1642)), 1);
+        QVERIFY2(!main.contains(QStringLiteral("locked")), qPrintable(said));
+        QCOMPARE(said.section(QLatin1Char('\n'), -1), GetText(1166, QStringLiteral("database is locked")));
+
+        List(1, Day + 1, 9.0, 13.0);
+        QVERIFY(!Page().kvl_Reservations->ReadFailed());
+        QVERIFY(notice->isHidden());
     }
 
     void deleteKey()

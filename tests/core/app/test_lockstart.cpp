@@ -11,10 +11,13 @@
 #include "core/app/program.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/settings.h"
 #include "core/lib/startup.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
+#include "output/backup/backupfile.h"
+#include "output/ui/backupdialogs.h"
 #include "platform/base/progpath.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
@@ -57,6 +60,7 @@ class LockStartTest : public QObject
     std::unique_ptr<DialogSeam> m_dialogs;
     QList<QPair<QString, QString>> m_fatal;   // title, message
     int m_waits = 0;
+    QList<int> m_ended;   // the exit codes the program ended with
     std::shared_ptr<db::Connection> m_other;
     QString m_lockAt;
 
@@ -129,7 +133,7 @@ private slots:
         SetFatalMessageHandler([this](FatalBox, const QString &title, const QString &message) {
             m_fatal.append({title, message});
         });
-        SetProgramEndHandler([](int) {});
+        SetProgramEndHandler([this](int code) { m_ended.append(code); });
         m_dialogs = std::make_unique<DialogSeam>(DialogAnswer::OK);
         // The file has user management on.
         auto conn = db::Connection::Open(DbFile());
@@ -205,6 +209,117 @@ private slots:
         QVERIFY(page.pic_TimeBar->ShownWeekday() != 0);
         main.ShowMainTab(2);
         QVERIFY(forms::Get<frm_Reservations>().lbl_Notice->isHidden());
+    }
+
+    // The one-time language file Data/Language.ini beside another
+    // workstation: a start refused (the file held alone before the settings
+    // were read) or one that could not store the language (another
+    // workstation's save in the middle) keeps the file, and the next start
+    // uses and stores that language; only then the file goes.
+    void languageFileKept_data()
+    {
+        QTest::addColumn<bool>("exclusive");
+        QTest::newRow("start refused") << true;
+        QTest::newRow("beside a save") << false;
+    }
+    void languageFileKept()
+    {
+        QFETCH(bool, exclusive);
+        const QString override = m_dir.filePath(QStringLiteral("Data/Language.ini"));
+        {
+            QFile file(override);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("English\r\n");
+        }
+        Start start;
+        {
+            std::unique_ptr<fixture::OtherWorkstation> other;
+            if (exclusive) {
+                // Between the open and the settings: the start's steps read
+                // under one lock, which ends first.
+                SetStartStepObserver([this](const QString &step) {
+                    if (step == QLatin1String("settings") && !m_other) {
+                        G().DbConnection->EndYieldingRead();
+                        m_other = db::Connection::Open(DbFile());
+                        m_other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+                    }
+                });
+            } else {
+                other = std::make_unique<fixture::OtherWorkstation>(DbFile(), false);
+            }
+            start = TimedStart();
+            Unlock();
+        }
+        QCOMPARE(start.result, int(exclusive ? ExitDatabaseError : StartupOK));
+        QCOMPARE(m_fatal.size(), exclusive ? 1 : 0);
+        // A store the lock refused is no fault of the user's: no box.
+        QVERIFY(m_dialogs->Asked().isEmpty());
+        if (!exclusive)
+            QCOMPARE(G().LanguageName, QStringLiteral("English"));
+        QVERIFY(QFile::exists(override));
+        auto conn = db::Connection::Open(DbFile());
+        QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT LanguageFile FROM tbl_Settings"))->Field(0).toText(),
+                 QStringLiteral("Deutsch"));
+        Quit();
+
+        QCOMPARE(TimedStart().result, int(StartupOK));
+        QCOMPARE(G().LanguageName, QStringLiteral("English"));
+        QVERIFY(!QFile::exists(override));
+        QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT LanguageFile FROM tbl_Settings"))->Field(0).toText(),
+                 QStringLiteral("English"));
+        conn->Execute(QStringLiteral("UPDATE tbl_Settings SET LanguageFile='Deutsch'"));
+        conn->Close();
+    }
+
+    // A restore whose re-read of the restored file meets another
+    // workstation holding it alone: the restored data stays, the previous
+    // file's settings don't (user management, off before, is on as in the
+    // restored file), one message says so, and the program ends as a start
+    // that can't read its settings does. The next start reads them.
+    void restoreReReadUnderLock()
+    {
+        const QString backup = m_dir.filePath(QStringLiteral("Backup/with-user-management.bak"));
+        QVERIFY(QDir().mkpath(QFileInfo(backup).absolutePath()));
+        auto conn = db::Connection::Open(DbFile());
+        conn->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=1"));
+        QString error;
+        QVERIFY2(WriteBackupFile(*conn, backup, &error), qPrintable(error));
+        conn->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=0"));
+        conn->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (7, 'nicht in der Sicherung')"));
+        QCOMPARE(TimedStart().result, int(StartupOK));
+        QVERIFY(!G().UseUserManagement);
+        QVERIFY(MayChangeSettings());
+        frm_Main &main = forms::Get<frm_Main>();
+
+        m_lockAt = QStringLiteral("settings");
+        LockAtStep();
+        m_ended.clear();
+        m_fatal.clear();
+        const qsizetype asked = m_dialogs->Asked().size();
+        QVERIFY(!RestoreDatabase(backup, &main));
+        // One message, none of the tidy steps' boxes, no "restored".
+        QCOMPARE(m_fatal.size(), 1);
+        QCOMPARE(m_fatal[0].first, GetText(1203));
+        const QString told = GetText(1662, QDir::toNativeSeparators(G().DbPath), GetText(1663), QStringLiteral("\x01"))
+                                 .section(QLatin1Char('\x01'), 0, 0);
+        QVERIFY2(m_fatal[0].second.startsWith(told), qPrintable(m_fatal[0].second));
+        QVERIFY(m_fatal[0].second.section(QStringLiteral("\n\n"), -1).contains(QStringLiteral("database is locked")));
+        QCOMPARE(m_dialogs->Asked().size(), asked);
+        QCOMPARE(m_ended, QList<int>{int(ExitDatabaseError)});
+        QVERIFY(!main.isVisible());
+        QVERIFY(!G().DbConnection || !G().DbConnection->IsOpen());
+        // Until the end no right of the previous file's settings is left.
+        QVERIFY(G().UseUserManagement);
+        QVERIFY(!MayChangeSettings());
+        Unlock();
+        Quit();
+
+        // The restored data stayed; the next start reads its settings.
+        QCOMPARE(conn->OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_Groups WHERE GroupID=7"))->Field(0).toText(),
+                 QStringLiteral("0"));
+        QCOMPARE(TimedStart().result, int(StartupOK));
+        QVERIFY(G().UseUserManagement);
+        conn->Close();
     }
 
     // On a file its last start brought up to date, the start's steps read

@@ -14,14 +14,21 @@
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/mainwindow.h"
+#include "editors/editorcustomer.h"
 #include "editors/editorgroups.h"
+#include "editors/editoropenhours.h"
+#include "editors/editorsettings.h"
+#include "editors/editorusers.h"
 #include "output/backup/backupfile.h"
 #include "output/ui/backupdialogs.h"
 #include "platform/base/progpath.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/forms/form.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
+#include "reservations/editorreservation.h"
 #include "reservations/reservationlist.h"
 
 #include <QCryptographicHash>
@@ -263,6 +270,90 @@ private slots:
         QVERIFY(m_fatal.isEmpty());
         QCOMPARE(m_dialogs->Asked().size(), before);
         QVERIFY(G().DbConnection && G().DbConnection->IsOpen());
+    }
+
+    // Every editor's checks that need no database answer at once under
+    // another workstation's lock: a field missing or mistyped is said before
+    // anything waits for the lock (the click leaves a field, whose own check
+    // runs first). Counted by the connection's waits.
+    void checksAnswerBeforeAnyWait_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<int>("message");
+        QTest::newRow("groups: no name") << "groups" << 202;
+        QTest::newRow("users: no last name") << "users" << 90;
+        QTest::newRow("customer: no salutation") << "customer" << 89;
+        QTest::newRow("closed day: no date") << "closed day" << 99;
+        QTest::newRow("settings: a period that is no time") << "settings" << 1570;
+        QTest::newRow("reservation: no salutation") << "reservation" << 89;
+    }
+    void checksAnswerBeforeAnyWait()
+    {
+        QFETCH(QString, editor);
+        QFETCH(int, message);
+        forms::Form *form = nullptr;
+        forms::PushButton *button = nullptr;
+        QWidget *left = nullptr;   // the field the click leaves
+        if (editor == QLatin1String("groups")) {
+            auto &e = forms::Get<frm_EditorGroups>();
+            e.ShowModeless();
+            e.ShowID(0);
+            e.tbx_Comments->SetText(QStringLiteral("ohne Namen"));
+            form = &e, button = e.btn_Save, left = e.tbx_Comments;
+        } else if (editor == QLatin1String("users")) {
+            auto &e = forms::Get<frm_EditorUser>();
+            e.ShowModeless();
+            e.tbx_Login->SetText(QStringLiteral("anna"));
+            form = &e, button = e.btn_SaveUser, left = e.tbx_Login;
+        } else if (editor == QLatin1String("customer")) {
+            frm_EditorCustomer::ID = 0;
+            auto &e = forms::Get<frm_EditorCustomer>();
+            e.ShowModeless();
+            e.tbx_LastName->SetText(QStringLiteral("Berg"));
+            form = &e, button = e.btn_OK, left = e.tbx_LastName;
+        } else if (editor == QLatin1String("closed day")) {
+            auto &e = forms::Get<frm_EditorOpenHours>();
+            e.ShowModeless();
+            e.tbx_DayName->SetText(QStringLiteral("Betriebsferien"));
+            e.tbx_ClosedDate->SetText(QStringLiteral("31.02."));
+            form = &e, button = e.btn_SaveDay, left = e.tbx_DayName;
+        } else if (editor == QLatin1String("settings")) {
+            auto &e = forms::Get<frm_EditorSettings>();
+            e.ShowModeless();
+            e.tbx_TimeFrom[1]->SetText(QStringLiteral("abends"));
+            form = &e, button = e.btn_OK, left = e.tbx_Company;
+        } else {
+            auto &e = forms::Get<frm_EditorReservation>();
+            e.SetReservationID(0);
+            e.SetObjectIDs(QString());
+            e.ShowModeless();
+            QCoreApplication::processEvents();
+            e.tbx_LastName->SetText(QStringLiteral("Berg"));
+            e.tbx_Phone->SetText(QStringLiteral("030 1234"));
+            e.tbx_Persons->SetText(QStringLiteral("4"));
+            form = &e, button = e.btn_OK, left = e.tbx_Persons;
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(button->isVisible());
+        left->setFocus();
+        QCoreApplication::processEvents();
+        const qsizetype before = m_dialogs->Asked().size();
+        int waits = 0;
+        G().DbConnection->SetWaitObserver([&waits] { ++waits; });
+        {
+            const fixture::OtherWorkstation other(DbFile(), true);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        G().DbConnection->SetWaitObserver(forms::BusyCursor::ShowUntilIdle);
+        QCOMPARE(waits, 0);
+        QCOMPARE(m_dialogs->Asked().size(), before + 1);
+        QVERIFY2(m_dialogs->Asked().last().message.startsWith(Shown(message).section(QLatin1Char('@'), 0, 0)),
+                 qPrintable(m_dialogs->Asked().last().message));
+        if (editor == QLatin1String("reservation"))
+            static_cast<frm_EditorReservation *>(form)->CloseEditor();
+        else
+            form->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Last: the shutdown ends the run.

@@ -12,6 +12,11 @@
 
 #include <csignal>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/app/languagetext.h"
 #include "core/app/programfixture.h"
 #include "core/lib/shutdowncopy.h"
@@ -79,11 +84,23 @@ class TestProgramStart : public QObject
         return value;
     }
 
+    // The user the program runs as, when not the test's own (0: the test's).
+    uid_t m_runAs = 0;
+    gid_t m_runAsGroup = 0;
+
     // Starts the program; with quitAfterMs it quits through its quit button
     // that long after its main window showed. A language (LANG) given is the
     // system's.
     void Launch(QProcess &program, int quitAfterMs, const QString &lang = QString())
     {
+        if (m_runAs != 0) {
+            const uid_t uid = m_runAs;
+            const gid_t gid = m_runAsGroup;
+            program.setChildProcessModifier([uid, gid] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(127);
+            });
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!lang.isEmpty()) {
             env.insert(QStringLiteral("LANG"), lang);
@@ -165,6 +182,17 @@ private slots:
         QTest::newRow("a link to nothing") << "dangling" << de << 3 << "Datenbankfehler" << "Die Datenbank "
                                            << "der Pfad ist eine Verknüpfung auf ";
         QTest::newRow("no language file") << "languages" << de << 4 << "Fehler" << "Keine Sprachdatei gefunden!" << "";
+        // A Data folder the program's user may not enter hides a database
+        // that is there: its rights are named, in the system's language.
+        QTest::newRow("Data folder of mode 000")
+            << "unentered" << de << 3 << "Datenbankfehler" << "Die Datenbank "
+            << "kann nicht geöffnet werden: das Programm darf den Ordner ";
+        QTest::newRow("Data folder of mode 000, English system")
+            << "unentered" << "en_US.UTF-8" << 3 << "Database error" << "The database "
+            << "can't be opened: the program may not open the folder ";
+        QTest::newRow("another user's Data folder")
+            << "foreign" << de << 3 << "Datenbankfehler" << "Die Datenbank "
+            << "kann nicht geöffnet werden: das Programm darf den Ordner ";
     }
     void refusedStart()
     {
@@ -196,6 +224,23 @@ private slots:
         } else if (damage == QLatin1String("loop")) {
             QVERIFY(QFile::remove(DbFile()));
             QVERIFY(QFile::link(DbFile(), DbFile()));
+        } else if (damage == QLatin1String("unentered") || damage == QLatin1String("foreign")) {
+            // The superuser enters any folder: the program runs as nobody, whom
+            // a folder of mode 000, or one of the test's user alone (0700),
+            // keeps out. Anyone else is kept out of mode 000 as it is.
+            const bool root = ::geteuid() == 0;
+            if (damage == QLatin1String("foreign") && !root)
+                QSKIP("Needs a second user: run as the superuser, which starts the program as nobody.");
+            if (root) {
+                const passwd *nobody = ::getpwnam("nobody");
+                QVERIFY(nobody);
+                m_runAs = nobody->pw_uid;
+                m_runAsGroup = nobody->pw_gid;
+                // Nobody reaches the program folder and its program.
+                QVERIFY(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755) == 0);
+            }
+            const QString data = QDir(Folder()).filePath(QStringLiteral("Data"));
+            QVERIFY(::chmod(QFile::encodeName(data).constData(), damage == QLatin1String("foreign") ? 0700 : 0) == 0);
         } else {
             QVERIFY(Execute(QStringLiteral("UPDATE tbl_Settings SET LanguageFile='English'")));
             QDirIterator files(QDir(Folder()).filePath(QStringLiteral("language")), {QStringLiteral("*.language")},
@@ -204,6 +249,8 @@ private slots:
                 QVERIFY(QFile::remove(files.next()));
         }
         const Run run = Start(lang);
+        m_runAs = 0;
+        ::chmod(QFile::encodeName(QDir(Folder()).filePath(QStringLiteral("Data"))).constData(), 0755);
         QVERIFY(!run.crashed);
         QCOMPARE(run.exitCode, exitCode);
         const QStringList lines = run.err.split(QLatin1Char('\n'));

@@ -163,8 +163,12 @@ private slots:
         if (file != "<none>")
             QVERIFY(!Write(QStringLiteral("Data/Language.ini"), file).isEmpty());
         QCOMPARE(ReadLanguageOverride(), expected);
+        // A file that names a language stays until its language is stored;
+        // one that names none has nothing to keep.
+        QCOMPARE(QFile::exists(OverridePath()), expected != QLatin1String("-"));
+        QCOMPARE(ReadLanguageOverride(), expected);
+        RemoveLanguageOverride();
         QVERIFY(!QFile::exists(OverridePath()));
-        // Read once: the next start finds no override.
         QCOMPARE(ReadLanguageOverride(), QStringLiteral("-"));
     }
 

@@ -247,6 +247,58 @@ private slots:
         QVERIFY(!QFile::exists(folder.Path("Data/Language.ini")));
     }
 
+    // The override file goes once the row holds its language, and only then;
+    // a setting that holds the value already is not written. Another
+    // workstation holds the write lock all the while (its save in the
+    // middle), so any write fails as busy at once.
+    void overrideStoredOnce_data()
+    {
+        QTest::addColumn<QString>("rowLanguage");
+        QTest::addColumn<int>("use");   // LanguageOverride
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("fileStays");
+        const int apply = int(LanguageOverride::Apply), drop = int(LanguageOverride::Drop);
+        // The row holds it already: nothing to write, the file goes.
+        QTest::newRow("row holds it") << "English" << apply << false << "English" << false;
+        QTest::newRow("row holds it with blanks") << " English " << apply << false << "English" << false;
+        // The write meets the lock: the language is used all the same, the
+        // file stays for the next start.
+        QTest::newRow("store refused") << "Deutsch" << apply << true << "English" << true;
+        // Later in a run the row's language was chosen after the file.
+        QTest::newRow("dropped") << "Deutsch" << drop << false << "Deutsch" << false;
+    }
+    void overrideStoredOnce()
+    {
+        QFETCH(QString, rowLanguage);
+        QFETCH(int, use);
+        QFETCH(bool, fails);
+        QFETCH(QString, chosen);
+        QFETCH(bool, fileStays);
+        TestFolder folder;
+        ClearTexts();
+        WriteSetting(QStringLiteral("LanguageFile"), rowLanguage);
+        QVERIFY(fixture::WriteFile(folder.Path("Data/Language.ini"), "English\r\n"));
+        G().DbConnection->SetBusyTimeout(0);
+        std::exception_ptr failure;
+        {
+            const fixture::OtherWorkstation other(folder.Path("Data/data.mdb"), false);
+            failure = LoadSettings(LanguageOverride(use));
+        }
+        QCOMPARE(bool(failure), fails);
+        QCOMPARE(G().LanguageName, chosen);
+        QCOMPARE(GetText(1), chosen == QLatin1String("English") ? QStringLiteral("Hello") : QStringLiteral("Hallo"));
+        QCOMPARE(ReadSetting(QStringLiteral("LanguageFile")).toText(), rowLanguage);
+        QCOMPARE(QFile::exists(folder.Path("Data/Language.ini")), fileStays);
+        if (!fileStays)
+            return;
+        // The next start stores it, and only then the file goes.
+        QVERIFY(!LoadSettings());
+        QCOMPARE(G().LanguageName, QStringLiteral("English"));
+        QCOMPARE(ReadSetting(QStringLiteral("LanguageFile")).toText(), QStringLiteral("English"));
+        QVERIFY(!QFile::exists(folder.Path("Data/Language.ini")));
+    }
+
     // When the language finally chosen has no file, the texts stay as they
     // were and LanguageFilePath names the missing file for the start-up's check.
     void chosenLanguageMissing()

@@ -9,6 +9,7 @@
 #include "core/lib/accounts.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/reportfixture.h"
 #include "core/lib/schemafixture.h"
 #include "core/lib/startup.h"
 #include "core/lib/searchindex.h"
@@ -19,8 +20,15 @@
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/base/filefixture.h"
+#include "platform/base/smalldisk.h"
 
 #include <QElapsedTimer>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
 
 #include <memory>
 
@@ -59,6 +67,7 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 
+    bool m_ownMounts = false;
     QTemporaryDir m_dir;
     QList<Fatal> m_fatal;
     QList<QStringList> m_started;
@@ -67,6 +76,9 @@ class TestStartup : public QObject
 
     // Runs SQL on the database file before the program opens it.
     bool Prepare(const QByteArray &sql) { return fixture::RunSql(DbFile(), sql); }
+
+public:
+    explicit TestStartup(bool ownMounts) : m_ownMounts(ownMounts) {}
 
 private slots:
     void init()
@@ -138,7 +150,7 @@ private slots:
         const QString index = QStringLiteral(
             "SELECT Count(*) FROM sqlite_master WHERE type='index' AND name='ix_Reservations_Length'");
         QCOMPARE(Scalar(index), QStringLiteral("0"));
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QCOMPARE(Scalar(index), QStringLiteral("1"));
         QVERIFY(m_fatal.isEmpty());
     }
@@ -368,7 +380,7 @@ private slots:
         QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("language/English.language")),
                             m_dir.filePath(QStringLiteral("language/O'Hara.language"))));
         fixture::UseDatabase(DbFile());
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Languages WHERE LanguageName='O''Hara'")),
                  QStringLiteral("1"));
         QCOMPARE(Scalar(QStringLiteral("SELECT Max(LanguageID) FROM tbl_Languages")), QStringLiteral("3"));
@@ -381,7 +393,7 @@ private slots:
         fixture::UseDatabase(DbFile());
         G().ClosedDays.insert(QStringLiteral("24.12.2026"), true);
         G().ClosedDayTexts.insert(QStringLiteral("24.12.2026"), QStringLiteral("Heiligabend"));
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QVERIFY(G().ClosedDays.isEmpty());
         QVERIFY(G().ClosedDayTexts.isEmpty());
     }
@@ -409,7 +421,7 @@ private slots:
                 "DELETE FROM tbl_Users; UPDATE tbl_Venues SET Active=1;"));
         fixture::UseDatabase(DbFile());
         fixture::Reports reports;
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QVERIFY(m_fatal.isEmpty());
         QCOMPARE(GetText(22), LanguageText(QStringLiteral("English"), 22));
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Users WHERE UserTypeFX=1")), QStringLiteral("1"));
@@ -436,7 +448,7 @@ private slots:
         QVERIFY(Prepare(venues));
         fixture::UseDatabase(DbFile());
         G().CurrentVenueID = 9;
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QCOMPARE(G().CurrentVenueID, 0);
         QCOMPARE(G().CurrentVenueText, LanguageText(QStringLiteral("Deutsch"), text));
     }
@@ -450,7 +462,7 @@ private slots:
                 " Minutes INTEGER CHECK (Minutes < 0));"));
         fixture::UseDatabase(DbFile());
         fixture::Reports reports;
-        QVERIFY(InitApplication());
+        QCOMPARE(InitApplication(), int(StartupOK));
         QCOMPARE(reports.entries.size(), 1);
         QVERIFY(reports.entries[0].isError);
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_States WHERE StateText='before'")),
@@ -540,6 +552,111 @@ private slots:
         QCOMPARE(G().CurrentVenueText, GetText(2));
     }
 
+    // The first start of a file on a full disk, in the user's language: the
+    // language the settings choose, or the one the override file names (whose
+    // store the full disk refuses too, so the file stays). One message says
+    // what is wrong and what the user can do; the database's own words stand
+    // on the detail line alone. With room made, the next start stores the
+    // language and tells nothing.
+    void firstStartOnFullDisk_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("override");
+        QTest::newRow("Deutsch") << "Deutsch" << false;
+        QTest::newRow("English, chosen at installation") << "English" << true;
+    }
+    void firstStartOnFullDisk()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, override);
+        if (!m_ownMounts)
+            QSKIP("The system lets this test have no disk of its own.");
+        const QString data = m_dir.filePath(QStringLiteral("Data"));
+        QByteArray file;
+        {
+            QFile db(DbFile());
+            QVERIFY(db.open(QIODevice::ReadOnly));
+            file = db.readAll();
+        }
+        QVERIFY(fixture::MountSmallDisk(data, 16 << 20));
+        const auto unmount = qScopeGuard([&data] { fixture::UnmountSmallDisk(data); });
+        QVERIFY(fixture::WriteFile(DbFile(), file));
+        const QString languageFile = m_dir.filePath(QStringLiteral("Data/Language.ini"));
+        if (override)
+            QVERIFY(fixture::WriteFile(languageFile, language.toUtf8() + "\r\n"));
+        QVERIFY(fixture::ResizeSmallDisk(data, fixture::SmallDiskUsed(data)));
+
+        fixture::Reports reports;
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        QVERIFY(m_fatal.isEmpty());
+        QCOMPARE(G().LanguageName, language);
+        QCOMPARE(reports.entries.size(), 1);
+        const auto &told = reports.entries[0];
+        QVERIFY(told.isError);
+        QCOMPARE(told.title, LanguageText(language, 1660));
+        const QString detail = LanguageText(language, 1166).replace(QStringLiteral("@1"),
+                                                                     QStringLiteral("database or disk is full"));
+        const QString path = QDir::toNativeSeparators(G().DbPath);
+        QCOMPARE(told.message, LanguageText(language, 1661)
+                                   .replace(QStringLiteral("@1"), path)
+                                   .replace(QStringLiteral("@2"), detail)
+                                   .replace(QStringLiteral("/n"), QStringLiteral("\r\n")));
+        QCOMPARE(told.message.count(QStringLiteral("disk is full")), 1);
+        QCOMPARE(QFile::exists(languageFile), override);
+        fixture::CloseDatabase();
+        ReleaseDatabaseLock();
+
+        QVERIFY(fixture::ResizeSmallDisk(data, 16 << 20));
+        fixture::Reports again;
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        QVERIFY(again.entries.isEmpty());
+        QCOMPARE(G().LanguageName, language);
+        QCOMPARE(Scalar(QStringLiteral("SELECT LanguageFile FROM tbl_Settings")), language);
+        QVERIFY(!QFile::exists(languageFile));
+        QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Languages")), QStringLiteral("2"));
+        fixture::CloseDatabase();
+        ReleaseDatabaseLock();
+    }
+
+    // A disk so full that not even an empty file finds room (its inodes
+    // used up): the open can't make the program's lock file, or its check
+    // that the folder takes files fails. The start ends, saying that the
+    // disk has no room and what to do, never that it lacks rights.
+    void startWithoutRoomForAFile_data()
+    {
+        QTest::addColumn<bool>("lockFileThere");
+        QTest::newRow("first start") << false;
+        QTest::newRow("lock file there") << true;
+    }
+    void startWithoutRoomForAFile()
+    {
+        QFETCH(bool, lockFileThere);
+        if (!m_ownMounts)
+            QSKIP("The system lets this test have no disk of its own.");
+        const QString data = m_dir.filePath(QStringLiteral("Data"));
+        QByteArray file;
+        {
+            QFile db(DbFile());
+            QVERIFY(db.open(QIODevice::ReadOnly));
+            file = db.readAll();
+        }
+        QVERIFY(::mount("smalldisk", QFile::encodeName(data).constData(), "tmpfs", 0, "size=16m,nr_inodes=64") == 0);
+        const auto unmount = qScopeGuard([&data] { fixture::UnmountSmallDisk(data); });
+        QVERIFY(fixture::WriteFile(DbFile(), file));
+        if (lockFileThere)
+            QVERIFY(fixture::WriteFile(DbFile() + QStringLiteral(".lock"), QByteArray()));
+        for (int i = 0; fixture::WriteFile(data + QStringLiteral("/fill-%1").arg(i), QByteArray()); ++i)
+            QVERIFY(i < 100);
+
+        QCOMPARE(RunStartSteps(), int(ExitDatabaseError));
+        QCOMPARE(m_fatal.size(), 1);
+        QCOMPARE(m_fatal[0].box, FatalBox::System);
+        QCOMPARE(m_fatal[0].title, GetText(1206));
+        const QString detail = GetText(1166, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QCOMPARE(m_fatal[0].message, GetText(1666, QDir::toNativeSeparators(DbFile()), detail));
+        QVERIFY(!G().DbConnection);
+    }
+
     // A start on a file the last start brought up to date writes nothing:
     // it needs no write lock another workstation may hold.
     void startWritesNothingUnchanged()
@@ -606,5 +723,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartup)
+int main(int argc, char *argv[])
+{
+    // While the process has one thread.
+    const bool ownMounts = fixture::EnterOwnMounts();
+    QCoreApplication app(argc, argv);
+    TestStartup test(ownMounts);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_startup.moc"
