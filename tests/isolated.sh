@@ -5,6 +5,10 @@
 # build trees run at once, or of one tree in parallel, so share no file
 # outside their build tree: not the user's settings (Layvault's among them),
 # the documents folder, Qt's test-mode folders (~/.qttest) nor /tmp names.
+# The test's files are thrown away afterwards, so their syncs to the disk are
+# skipped (eatmydata, where installed): on a machine whose disk other work
+# keeps busy, each sync waits for that work, and a test's thousands of them
+# (every commit of a database) cost it more than all its own work.
 #
 #   isolated.sh <test program> [arguments]
 set -u
@@ -19,7 +23,9 @@ export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_
 export XDG_STATE_HOME=$HOME/.local/state
 unset DBUS_SESSION_BUS_ADDRESS XDG_DOCUMENTS_DIR XDG_DESKTOP_DIR XAUTHORITY
 
-"$@" &
+run=()
+command -v eatmydata >/dev/null && run=(eatmydata --)
+"${run[@]}" "$@" &
 child=$!
 # A stop asked of this script (CTest's time-out) is passed on.
 trap 'kill -TERM "$child" 2>/dev/null' TERM INT
