@@ -102,21 +102,77 @@ int Rows(int cards)
     return int(CeilToStep(cards / double(frm_Availability::kCardsPerRow), 1.0));
 }
 
+// A card's panel paints its colour itself rather than have Qt fill it: Qt
+// takes a child it fills as covering its parent, and works out the union of
+// all such cards anew each time one of them moves.
+class CardPanel : public forms::Label
+{
+public:
+    using forms::Label::Label;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        p.fillRect(event->rect(), palette().color(QPalette::Window));
+    }
+};
+
+// The parts of a card outside the viewport change without asking to be
+// painted: they have no pixels on the screen, and a scroll that brings them
+// into view paints them as they are then. A request of each part would cost
+// Qt a look at every other card, for every part, at the next painting.
+class UnpaintedChanges
+{
+public:
+    explicit UnpaintedChanges(std::initializer_list<QWidget *> widgets)
+    {
+        for (QWidget *w : widgets)
+            if (!w->testAttribute(Qt::WA_UpdatesDisabled)) {
+                w->setAttribute(Qt::WA_UpdatesDisabled);
+                m_quiet.push_back(w);
+            }
+    }
+    ~UnpaintedChanges()
+    {
+        for (QWidget *w : m_quiet)
+            w->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+    UnpaintedChanges(const UnpaintedChanges &) = delete;
+    UnpaintedChanges &operator=(const UnpaintedChanges &) = delete;
+
+private:
+    std::vector<QWidget *> m_quiet;
+};
+
 } // namespace
 
 CardCanvas::CardCanvas(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pic_Scroller"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Its painting stays where it is when its height follows the cards: only
+    // what a resize uncovers is painted, not the whole viewport again.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 void CardCanvas::SetBoxes(QList<QRect> boxes)
 {
-    // The same boxes again (a refresh, a day with as many cards) need no painting.
+    // Only where a box came or went is painted anew: a day with a card more
+    // or less paints that card's place, not the whole canvas.
     if (boxes == m_boxes)
         return;
+    QRegion changed;
+    const qsizetype common = std::min(boxes.size(), m_boxes.size());
+    for (qsizetype i = 0; i < common; ++i)
+        if (boxes[i] != m_boxes[i])
+            changed += boxes[i].united(m_boxes[i]);
+    for (qsizetype i = common; i < boxes.size(); ++i)
+        changed += boxes[i];
+    for (qsizetype i = common; i < m_boxes.size(); ++i)
+        changed += m_boxes[i];
     m_boxes = std::move(boxes);
-    update();
+    update(changed);
 }
 
 // The boxes are painted where they meet the exposed part only: the canvas is
@@ -381,7 +437,7 @@ int frm_Availability::AddCard()
         w->setProperty(kControlIndexProperty, index);
         return w;
     };
-    auto *panel = new forms::Label(pic_Scroller);
+    auto *panel = new CardPanel(pic_Scroller);
     panel->setObjectName(QStringLiteral("pic_Object"));
     panel->setGeometry(0, 0, kCardWidth, kCardHeight);
     indexed(panel)->hide();
@@ -411,7 +467,7 @@ int frm_Availability::AddCard()
 
 void frm_Availability::ColourCard(int index, bool selected)
 {
-    Fill(pic_Object[std::size_t(index)], selected ? kPanelSelected : kPanel);
+    forms::SetPaletteColor(pic_Object[std::size_t(index)], QPalette::Window, selected ? kPanelSelected : kPanel);
     lbl_Object[std::size_t(index)]->SetForeColor(selected ? kTextSelected : kText);
     lbl_Persons[std::size_t(index)]->SetForeColor(selected ? kTextSelected : kText);
 }
@@ -425,12 +481,6 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         pic_Scroller->move(0, 0);
     }
     m_SQLWhere = window;
-    // Every card becomes idle but stays in place: a card that shows the same
-    // object again is neither hidden nor shown, nor painted anew; the cards
-    // left idle are hidden at the end.
-    for (std::size_t i = 1; i < pic_Object.size(); ++i)
-        pic_Object[i]->SetTag(QString());
-    m_firstIdleCard = 1;
 
     const QString sql = ListedObjectsSql(G().CurrentVenueID, vSearch);
     RecordsetPtr rs;
@@ -491,9 +541,41 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         }
     }
 
+    // An object listed again keeps the card that showed it, which is neither
+    // hidden nor shown, nor painted anew: on another day the cards after a
+    // newly taken or freed object only move, rather than each take its
+    // neighbour's name, count and look. The other objects take the cards left
+    // over, lowest first; those still left become idle and are hidden.
     const int shown = int(faces.size());
-    while (int(pic_Object.size()) <= shown)
-        AddCard();
+    std::vector<std::size_t> cardOf(faces.size(), 0);
+    std::vector<bool> used(pic_Object.size(), false);
+    {
+        QHash<int, std::size_t> before;
+        before.reserve(qsizetype(pic_Object.size()));
+        for (std::size_t c = 1; c < pic_Object.size(); ++c)
+            if (m_cardFaces[c].id != 0 && !pic_Object[c]->isHidden() && !pic_Object[c]->Tag().isEmpty())
+                before.insert(m_cardFaces[c].id, c);
+        for (std::size_t k = 0; k < faces.size(); ++k) {
+            const auto it = before.constFind(faces[k].id);
+            if (it != before.constEnd() && !used[it.value()]) {
+                cardOf[k] = it.value();
+                used[it.value()] = true;
+            }
+        }
+        std::size_t next = 1;
+        for (std::size_t k = 0; k < faces.size(); ++k) {
+            if (cardOf[k] != 0)
+                continue;
+            while (next < used.size() && used[next])
+                ++next;
+            if (next == used.size()) {
+                AddCard();
+                used.push_back(false);
+            }
+            cardOf[k] = next;
+            used[next] = true;
+        }
+    }
     QList<QRect> boxes;
     boxes.reserve(shown);
     // Each look is looked up once per listing, whatever the cards share it.
@@ -504,17 +586,31 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
             it = looks.emplace(std::pair{array, type}, StoreLook(array, type)).first;
         return it->second;
     };
+    // The part of the canvas the viewport shows.
+    const QRect inView(0, -pic_Scroller->y(), kListRect.width(), kListRect.height());
     for (int k = 0; k < shown; ++k) {
-        const std::size_t c = std::size_t(k + 1);
+        const std::size_t c = cardOf[std::size_t(k)];
         CardFace &face = faces[std::size_t(k)];
         CardFace &was = m_cardFaces[c];
-        const QString id = QString::number(face.id);
-        pic_Object[c]->SetTag(id);
+        if (was.id != face.id || pic_Object[c]->Tag().isEmpty())
+            pic_Object[c]->SetTag(QString::number(face.id));
         boxes.append(QRect(QPoint(face.x, face.y), QPoint(face.x + kCardWidth, face.y + kCardHeight)));
         // A card shown before changes only in what differs; a card shown
-        // anew, or one whose look a click changed, is set whole.
+        // anew is set whole, one whose look a click changed gets its look.
         const bool whole = was.id == 0 || pic_Object[c]->isHidden();
-        if (whole || face.free != was.free || face.selected != was.selected || face.type != was.type) {
+        const bool look = whole || was.lookOwn || face.free != was.free || face.selected != was.selected
+                          || face.type != was.type;
+        const bool colour = whole || was.lookOwn || face.selected != was.selected;
+        const bool place = whole || face.x != was.x || face.y != was.y;
+        const bool name = whole || face.text != was.text;
+        const bool count = whole || face.personsWord != was.personsWord || !face.persons.equalsExactly(was.persons);
+        std::optional<UnpaintedChanges> unpainted;
+        if ((look || colour || place || name || count)
+            && !inView.intersects(QRect(face.x, face.y, kCardWidth, kCardHeight))
+            && (whole || !inView.intersects(QRect(was.x, was.y, kCardWidth, kCardHeight))))
+            unpainted.emplace(std::initializer_list<QWidget *>{pic_Object[c], btn_Object[c], lbl_Object[c],
+                                                               lbl_Persons[c]});
+        if (look) {
             if (face.free) {
                 CopyLook(btn_Object[c], lookOf(face.selected ? "pic_ObjectSel" : "pic_ObjectOK", face.type));
                 btn_Object[c]->SetTag(QStringLiteral("OK"));
@@ -523,15 +619,15 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
                 btn_Object[c]->SetTag(QStringLiteral("NOK"));
             }
         }
-        if (whole || face.selected != was.selected)
-            ColourCard(k + 1, face.selected);
-        if (whole || face.x != was.x || face.y != was.y)
+        if (colour)
+            ColourCard(int(c), face.selected);
+        if (place)
             pic_Object[c]->move(face.x, face.y);
-        if (whole || face.text != was.text)
+        if (name)
             lbl_Object[c]->SetCaption(face.text);
         if (whole || face.type != was.type)
             lbl_Object[c]->SetTag(QString::number(face.type));
-        if (whole || face.personsWord != was.personsWord || !face.persons.equalsExactly(was.persons))
+        if (count)
             lbl_Persons[c]->SetCaption(QStringLiteral("(") + face.persons.toText() + QLatin1Char(' ')
                                        + face.personsWord + QLatin1Char(')'));
         if (whole) {
@@ -542,10 +638,13 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         }
         was = std::move(face);
     }
-    m_firstIdleCard = shown + 1;
-
-    for (std::size_t i = std::size_t(shown) + 1; i < pic_Object.size(); ++i) {
-        pic_Object[i]->SetTag(QString());
+    m_firstIdleCard = int(pic_Object.size());
+    for (std::size_t i = pic_Object.size() - 1; i >= 1; --i) {
+        if (used[i])
+            continue;
+        m_firstIdleCard = int(i);
+        if (!pic_Object[i]->Tag().isEmpty())
+            pic_Object[i]->SetTag(QString());
         if (!pic_Object[i]->isHidden())
             pic_Object[i]->hide();
     }
@@ -590,8 +689,9 @@ void frm_Availability::btn_Object_Click(int index)
     const int type = lbl_Object[c]->Tag().toInt();
     const QString key = QStringLiteral("ID=") + id;
     const bool selected = !IsSelected(key);
-    // The click gives the card a look of its own: the next listing sets it anew.
-    m_cardFaces[c] = CardFace{};
+    // The click gives the card a look of its own: the next listing sets it
+    // anew (the card keeps its object).
+    m_cardFaces[c].lookOwn = true;
     if (selected)
         ObjectSelected.Add(key, std::make_shared<QString>(id));
     else
