@@ -31,6 +31,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,48 @@ protected:
     }
 };
 
+// A card's name and count keep the layout of their text: a label lays its
+// text out anew at every painting, and a listing that moves cards in view
+// paints every moved card's two texts.
+class CardText : public forms::Label
+{
+public:
+    using forms::Label::Label;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QString shown = ShownText();
+        if (shown != m_text.text() || font() != m_font) {
+            m_text.setTextFormat(Qt::PlainText);
+            m_text.setText(shown);
+            m_font = font();
+            m_text.prepare(QTransform(), m_font);
+        }
+        const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
+        const QSizeF size = m_text.size();
+        const Qt::Alignment align = alignment();
+        qreal x = area.left();
+        if (align & Qt::AlignHCenter)
+            x += (area.width() - size.width()) / 2;
+        else if (align & Qt::AlignRight)
+            x += area.width() - size.width();
+        qreal y = area.top();
+        if (align & Qt::AlignVCenter)
+            y += (area.height() - size.height()) / 2;
+        else if (align & Qt::AlignBottom)
+            y += area.height() - size.height();
+        QPainter p(this);
+        p.setFont(m_font);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        p.drawStaticText(QPointF(x, y), m_text);
+    }
+
+private:
+    QStaticText m_text;
+    QFont m_font;
+};
+
 // The parts of a card outside the viewport change without asking to be
 // painted: they have no pixels on the screen, and a scroll that brings them
 // into view paints them as they are then. A request of each part would cost
@@ -179,8 +222,25 @@ void CardCanvas::SetBoxes(QList<QRect> boxes)
 // as tall as all rows, but only the viewport's part of it is ever painted.
 void CardCanvas::paintEvent(QPaintEvent *event)
 {
+    // Where a card's panel lies it paints all but the outline's right and
+    // bottom line: the background is filled only around the panels (each
+    // card moved in view exposes its old and new place).
+    QRegion bare = event->region();
+    const QRect around = bare.boundingRect();
+    for (const QRect &box : m_boxes)
+        if (box.intersects(around))
+            bare -= QRect(box.topLeft(), box.size() - QSize(1, 1));
     QPainter p(this);
-    Paint(p, event->rect());
+    for (const QRect &exposed : bare)
+        p.fillRect(exposed, forms::OleColor(forms::kColorBackground));
+    // Of each outline only its right and bottom line show beside the panel:
+    // filled, which the painter clips to the exposed parts far faster than
+    // it strokes a rectangle.
+    for (const QRect &box : m_boxes)
+        if (box.intersects(around)) {
+            p.fillRect(QRect(box.right(), box.top(), 1, box.height()), Qt::black);
+            p.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), Qt::black);
+        }
 }
 
 QImage CardCanvas::Surface() const
@@ -443,10 +503,10 @@ int frm_Availability::AddCard()
     indexed(panel)->hide();
     auto *button = MakeButton(panel, "btn_Object", QRect(48, 9, 82, 77));
     indexed(button);
-    auto *name = MakeLabel(panel, "lbl_Object", QRect(4, 89, 169, 15),
-                           forms::MakeFont(QStringLiteral("Tahoma"), 8, true), kText, Qt::AlignCenter);
-    auto *persons = MakeLabel(panel, "lbl_Persons", QRect(4, 104, 169, 16),
-                              forms::MakeFont(QStringLiteral("Tahoma"), 8), kText, Qt::AlignCenter);
+    auto *name = page::DressLabel(new CardText(panel), "lbl_Object", QRect(4, 89, 169, 15),
+                                  forms::MakeFont(QStringLiteral("Tahoma"), 8, true), kText, Qt::AlignCenter);
+    auto *persons = page::DressLabel(new CardText(panel), "lbl_Persons", QRect(4, 104, 169, 16),
+                                     forms::MakeFont(QStringLiteral("Tahoma"), 8), kText, Qt::AlignCenter);
     // A click on a label is a click on its panel.
     for (QWidget *label : {static_cast<QWidget *>(name), static_cast<QWidget *>(persons)}) {
         indexed(label);
