@@ -639,16 +639,24 @@ void Connection::EndScope(bool normally)
 qint64 Connection::BusyPauseMicroseconds(qint64 waitedMicroseconds)
 {
     // A writer that commits back to back leaves gaps of a tenth of a
-    // millisecond between its commits: the first polls are that fine, so a
-    // wait for one commit finds the next gap. After that each pause is a
-    // tenth of the time waited so far: a long hold costs few lock requests
-    // (each one, in a shared folder, a request to the file server), and the
-    // end of a hold is seen at most a tenth of the wait late (the most that a
-    // save waiting for another's read adds to that other's next lock).
+    // millisecond between its commits: for the first few commits' time the
+    // polls are that fine, so a wait finds the next gap. A wait for another's
+    // read (a start's, some tens of milliseconds) is polled every
+    // millisecond: a save that waits for it holds the others off until it
+    // has seen the read end. Beyond that each pause is a tenth of the time
+    // waited so far, a quarter of a second at most: a long hold costs few
+    // lock requests (each one, in a shared folder, a request to the file
+    // server), some hundred and fifty in a whole allowance of 5 s.
     constexpr qint64 kFineUs = 100;
-    constexpr qint64 kShare = 10;
+    constexpr qint64 kFineForUs = 10'000;
+    constexpr qint64 kReadUs = 1'000;
+    constexpr qint64 kReadForUs = 60'000;
     constexpr qint64 kLongestUs = 250'000;
-    return std::clamp<qint64>(waitedMicroseconds / kShare, kFineUs, kLongestUs);
+    if (waitedMicroseconds < kFineForUs)
+        return kFineUs;
+    if (waitedMicroseconds < kReadForUs)
+        return kReadUs;
+    return std::min(waitedMicroseconds / 10, kLongestUs);
 }
 
 int Connection::OnBusy(void *self, int count)

@@ -928,14 +928,15 @@ void TestConnection::busyPause_data()
 {
     QTest::addColumn<qint64>("waitedUs");
     QTest::addColumn<qint64>("pauseUs");
-    // Fine for the first millisecond: a wait for one commit of a writer that
-    // commits back to back finds the gap after it.
+    // Fine for the first ten milliseconds: a wait for the commits of a writer
+    // that commits back to back finds a gap between them.
     QTest::newRow("first wait") << qint64(0) << qint64(100);
-    QTest::newRow("within the first millisecond") << qint64(999) << qint64(100);
-    // Then a tenth of the time waited so far.
-    QTest::newRow("after 5 ms") << qint64(5000) << qint64(500);
+    QTest::newRow("within the first ten milliseconds") << qint64(9999) << qint64(100);
+    // Every millisecond while another's read may last.
+    QTest::newRow("after 10 ms") << qint64(10'000) << qint64(1000);
+    QTest::newRow("after 59 ms") << qint64(59'000) << qint64(1000);
+    // Then a tenth of the time waited so far, a quarter of a second at most.
     QTest::newRow("after 300 ms") << qint64(300'000) << qint64(30'000);
-    // A quarter of a second at most.
     QTest::newRow("after 4 s") << qint64(4'000'000) << qint64(250'000);
     QTest::newRow("after a minute") << qint64(60'000'000) << qint64(250'000);
 }
@@ -952,11 +953,11 @@ void TestConnection::wholeAllowanceAsksLittle()
     // A wait through an action's whole allowance asks for the lock some
     // hundred times, not thousands.
     const qint64 pauses = PausesWithin(qint64(ActionDeadline::DefaultBoundMs) * 1000);
-    QVERIFY2(pauses <= 120, qPrintable(QString::number(pauses)));
-    // The end of a hold is seen soon after it: never more than a tenth of the
-    // wait late, but for the first fine polls and the longest pause.
-    for (qint64 waited = 1000; waited < 60'000'000; waited += Connection::BusyPauseMicroseconds(waited))
-        QVERIFY(Connection::BusyPauseMicroseconds(waited) <= std::max<qint64>(waited / 10, 100));
+    QVERIFY2(pauses <= 250, qPrintable(QString::number(pauses)));
+    // The end of a hold is seen soon after it: never more than a
+    // millisecond or a tenth of the wait late.
+    for (qint64 waited = 0; waited < 60'000'000; waited += Connection::BusyPauseMicroseconds(waited))
+        QVERIFY(Connection::BusyPauseMicroseconds(waited) <= std::max<qint64>(waited / 10, 1000));
 }
 
 void TestConnection::heldFileWaitFollowsThePauses()
