@@ -219,8 +219,8 @@ int main(int argc, char **argv)
         const double ratio = benchdb::SpreadOf(ratios).median;
         const double probeRatio = benchdb::SpreadOf(probeRatios).median;
         std::printf("    %-48s median %7.3f ms   p95 %7.3f ms   (%d cards, the last day)   raw median %6.3f ms  "
-                    "ratio of pairs %.2f\n",
-                    c.name, s.median, s.p95, shown, r.median, ratio);
+                    "ratio of pairs %.2f   load %.1f\n",
+                    c.name, s.median, s.p95, shown, r.median, ratio, benchdb::LoadAverage());
         std::printf("    %-48s median %7.3f ms   raw median %6.3f ms  ratio of pairs %.2f\n", "  its queries alone",
                     p.median, benchdb::SpreadOf(probeRawMs).median, probeRatio);
         const QByteArray suffix = QByteArray(c.name) + ", " + QByteArray::number(objects) + " objects";
