@@ -27,8 +27,16 @@ function(vlt_library name)
   vlt_warnings(${name})
 endfunction()
 
+# vlt_add_isolated_test(name command [arguments]): a CTest test run by
+# tests/isolated.sh, in a home and temporary folder of its own.
+function(vlt_add_isolated_test name)
+  add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/isolated.sh ${ARGN})
+endfunction()
+
 # vlt_test(name SOURCES ... LIBS ...): one QtTest executable registered with CTest.
 # Tests run on the offscreen platform with a pinned locale and their own temp folder.
+# Their VLT_DIST_DIR is the program folder as delivered (build/delivered),
+# never the staged build/dist, which is the user's.
 function(vlt_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -36,15 +44,15 @@ function(vlt_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VLT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VLT_DIST_DIR="${VLT_DIST_DIR}"
+    VLT_DIST_DIR="${VLT_DELIVERED_DIR}"
     VLT_ARTIFACTS_DIR="${VLT_ARTIFACTS_DIR}")
   vlt_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  vlt_add_isolated_test(${name} $<TARGET_FILE:${name}>)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;VLT_TEST_MODE=1;QTEST_DISABLE_STACK_DUMP=1;VLT_DIST_DIR=${VLT_DIST_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;VLT_TEST_MODE=1;QTEST_DISABLE_STACK_DUMP=1;VLT_DIST_DIR=${VLT_DELIVERED_DIR}")
 endfunction()
 
 # vlt_bench(name SOURCES ... LIBS ...): a benchmark program, built but never run by CTest.
@@ -76,6 +84,6 @@ function(vlt_demo name)
   vlt_bench(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} PkgConfig::SQLITE3)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VLT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VLT_DIST_DIR="${VLT_DIST_DIR}" VLT_ARTIFACTS_DIR="${VLT_ARTIFACTS_DIR}")
-  add_dependencies(${name} pictures)
+    VLT_DIST_DIR="${VLT_DELIVERED_DIR}" VLT_ARTIFACTS_DIR="${VLT_ARTIFACTS_DIR}")
+  add_dependencies(${name} delivered)
 endfunction()

@@ -31,6 +31,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
@@ -102,29 +103,144 @@ int Rows(int cards)
     return int(CeilToStep(cards / double(frm_Availability::kCardsPerRow), 1.0));
 }
 
+// A card's panel paints its colour itself rather than have Qt fill it: Qt
+// takes a child it fills as covering its parent, and works out the union of
+// all such cards anew each time one of them moves.
+class CardPanel : public forms::Label
+{
+public:
+    using forms::Label::Label;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        p.fillRect(event->rect(), palette().color(QPalette::Window));
+    }
+};
+
+// A card's name and count keep the layout of their text: a label lays its
+// text out anew at every painting, and a listing that moves cards in view
+// paints every moved card's two texts.
+class CardText : public forms::Label
+{
+public:
+    using forms::Label::Label;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QString shown = ShownText();
+        if (shown != m_text.text() || font() != m_font) {
+            m_text.setTextFormat(Qt::PlainText);
+            m_text.setText(shown);
+            m_font = font();
+            m_text.prepare(QTransform(), m_font);
+        }
+        const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
+        const QSizeF size = m_text.size();
+        const Qt::Alignment align = alignment();
+        qreal x = area.left();
+        if (align & Qt::AlignHCenter)
+            x += (area.width() - size.width()) / 2;
+        else if (align & Qt::AlignRight)
+            x += area.width() - size.width();
+        qreal y = area.top();
+        if (align & Qt::AlignVCenter)
+            y += (area.height() - size.height()) / 2;
+        else if (align & Qt::AlignBottom)
+            y += area.height() - size.height();
+        QPainter p(this);
+        p.setFont(m_font);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        p.drawStaticText(QPointF(x, y), m_text);
+    }
+
+private:
+    QStaticText m_text;
+    QFont m_font;
+};
+
+// The parts of a card outside the viewport change without asking to be
+// painted: they have no pixels on the screen, and a scroll that brings them
+// into view paints them as they are then. A request of each part would cost
+// Qt a look at every other card, for every part, at the next painting.
+class UnpaintedChanges
+{
+public:
+    explicit UnpaintedChanges(std::initializer_list<QWidget *> widgets)
+    {
+        for (QWidget *w : widgets)
+            if (!w->testAttribute(Qt::WA_UpdatesDisabled)) {
+                w->setAttribute(Qt::WA_UpdatesDisabled);
+                m_quiet.push_back(w);
+            }
+    }
+    ~UnpaintedChanges()
+    {
+        for (QWidget *w : m_quiet)
+            w->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+    UnpaintedChanges(const UnpaintedChanges &) = delete;
+    UnpaintedChanges &operator=(const UnpaintedChanges &) = delete;
+
+private:
+    std::vector<QWidget *> m_quiet;
+};
+
 } // namespace
 
 CardCanvas::CardCanvas(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pic_Scroller"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Its painting stays where it is when its height follows the cards: only
+    // what a resize uncovers is painted, not the whole viewport again.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 void CardCanvas::SetBoxes(QList<QRect> boxes)
 {
-    // The same boxes again (a refresh, a day with as many cards) need no painting.
+    // Only where a box came or went is painted anew: a day with a card more
+    // or less paints that card's place, not the whole canvas.
     if (boxes == m_boxes)
         return;
+    QRegion changed;
+    const qsizetype common = std::min(boxes.size(), m_boxes.size());
+    for (qsizetype i = 0; i < common; ++i)
+        if (boxes[i] != m_boxes[i])
+            changed += boxes[i].united(m_boxes[i]);
+    for (qsizetype i = common; i < boxes.size(); ++i)
+        changed += boxes[i];
+    for (qsizetype i = common; i < m_boxes.size(); ++i)
+        changed += m_boxes[i];
     m_boxes = std::move(boxes);
-    update();
+    update(changed);
 }
 
 // The boxes are painted where they meet the exposed part only: the canvas is
 // as tall as all rows, but only the viewport's part of it is ever painted.
 void CardCanvas::paintEvent(QPaintEvent *event)
 {
+    // Where a card's panel lies it paints all but the outline's right and
+    // bottom line: the background is filled only around the panels (each
+    // card moved in view exposes its old and new place).
+    QRegion bare = event->region();
+    const QRect around = bare.boundingRect();
+    for (const QRect &box : m_boxes)
+        if (box.intersects(around))
+            bare -= QRect(box.topLeft(), box.size() - QSize(1, 1));
     QPainter p(this);
-    Paint(p, event->rect());
+    for (const QRect &exposed : bare)
+        p.fillRect(exposed, forms::OleColor(forms::kColorBackground));
+    // Of each outline only its right and bottom line show beside the panel:
+    // filled, which the painter clips to the exposed parts far faster than
+    // it strokes a rectangle.
+    for (const QRect &box : m_boxes)
+        if (box.intersects(around)) {
+            p.fillRect(QRect(box.right(), box.top(), 1, box.height()), Qt::black);
+            p.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), Qt::black);
+        }
 }
 
 QImage CardCanvas::Surface() const
@@ -381,16 +497,16 @@ int frm_Availability::AddCard()
         w->setProperty(kControlIndexProperty, index);
         return w;
     };
-    auto *panel = new forms::Label(pic_Scroller);
+    auto *panel = new CardPanel(pic_Scroller);
     panel->setObjectName(QStringLiteral("pic_Object"));
     panel->setGeometry(0, 0, kCardWidth, kCardHeight);
     indexed(panel)->hide();
     auto *button = MakeButton(panel, "btn_Object", QRect(48, 9, 82, 77));
     indexed(button);
-    auto *name = MakeLabel(panel, "lbl_Object", QRect(4, 89, 169, 15),
-                           forms::MakeFont(QStringLiteral("Tahoma"), 8, true), kText, Qt::AlignCenter);
-    auto *persons = MakeLabel(panel, "lbl_Persons", QRect(4, 104, 169, 16),
-                              forms::MakeFont(QStringLiteral("Tahoma"), 8), kText, Qt::AlignCenter);
+    auto *name = page::DressLabel(new CardText(panel), "lbl_Object", QRect(4, 89, 169, 15),
+                                  forms::MakeFont(QStringLiteral("Tahoma"), 8, true), kText, Qt::AlignCenter);
+    auto *persons = page::DressLabel(new CardText(panel), "lbl_Persons", QRect(4, 104, 169, 16),
+                                     forms::MakeFont(QStringLiteral("Tahoma"), 8), kText, Qt::AlignCenter);
     // A click on a label is a click on its panel.
     for (QWidget *label : {static_cast<QWidget *>(name), static_cast<QWidget *>(persons)}) {
         indexed(label);
@@ -411,7 +527,7 @@ int frm_Availability::AddCard()
 
 void frm_Availability::ColourCard(int index, bool selected)
 {
-    Fill(pic_Object[std::size_t(index)], selected ? kPanelSelected : kPanel);
+    forms::SetPaletteColor(pic_Object[std::size_t(index)], QPalette::Window, selected ? kPanelSelected : kPanel);
     lbl_Object[std::size_t(index)]->SetForeColor(selected ? kTextSelected : kText);
     lbl_Persons[std::size_t(index)]->SetForeColor(selected ? kTextSelected : kText);
 }
@@ -425,12 +541,6 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         pic_Scroller->move(0, 0);
     }
     m_SQLWhere = window;
-    // Every card becomes idle but stays in place: a card that shows the same
-    // object again is neither hidden nor shown, nor painted anew; the cards
-    // left idle are hidden at the end.
-    for (std::size_t i = 1; i < pic_Object.size(); ++i)
-        pic_Object[i]->SetTag(QString());
-    m_firstIdleCard = 1;
 
     const QString sql = ListedObjectsSql(G().CurrentVenueID, vSearch);
     RecordsetPtr rs;
@@ -491,9 +601,41 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         }
     }
 
+    // An object listed again keeps the card that showed it, which is neither
+    // hidden nor shown, nor painted anew: on another day the cards after a
+    // newly taken or freed object only move, rather than each take its
+    // neighbour's name, count and look. The other objects take the cards left
+    // over, lowest first; those still left become idle and are hidden.
     const int shown = int(faces.size());
-    while (int(pic_Object.size()) <= shown)
-        AddCard();
+    std::vector<std::size_t> cardOf(faces.size(), 0);
+    std::vector<bool> used(pic_Object.size(), false);
+    {
+        QHash<int, std::size_t> before;
+        before.reserve(qsizetype(pic_Object.size()));
+        for (std::size_t c = 1; c < pic_Object.size(); ++c)
+            if (m_cardFaces[c].id != 0 && !pic_Object[c]->isHidden() && !pic_Object[c]->Tag().isEmpty())
+                before.insert(m_cardFaces[c].id, c);
+        for (std::size_t k = 0; k < faces.size(); ++k) {
+            const auto it = before.constFind(faces[k].id);
+            if (it != before.constEnd() && !used[it.value()]) {
+                cardOf[k] = it.value();
+                used[it.value()] = true;
+            }
+        }
+        std::size_t next = 1;
+        for (std::size_t k = 0; k < faces.size(); ++k) {
+            if (cardOf[k] != 0)
+                continue;
+            while (next < used.size() && used[next])
+                ++next;
+            if (next == used.size()) {
+                AddCard();
+                used.push_back(false);
+            }
+            cardOf[k] = next;
+            used[next] = true;
+        }
+    }
     QList<QRect> boxes;
     boxes.reserve(shown);
     // Each look is looked up once per listing, whatever the cards share it.
@@ -504,17 +646,31 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
             it = looks.emplace(std::pair{array, type}, StoreLook(array, type)).first;
         return it->second;
     };
+    // The part of the canvas the viewport shows.
+    const QRect inView(0, -pic_Scroller->y(), kListRect.width(), kListRect.height());
     for (int k = 0; k < shown; ++k) {
-        const std::size_t c = std::size_t(k + 1);
+        const std::size_t c = cardOf[std::size_t(k)];
         CardFace &face = faces[std::size_t(k)];
         CardFace &was = m_cardFaces[c];
-        const QString id = QString::number(face.id);
-        pic_Object[c]->SetTag(id);
+        if (was.id != face.id || pic_Object[c]->Tag().isEmpty())
+            pic_Object[c]->SetTag(QString::number(face.id));
         boxes.append(QRect(QPoint(face.x, face.y), QPoint(face.x + kCardWidth, face.y + kCardHeight)));
         // A card shown before changes only in what differs; a card shown
-        // anew, or one whose look a click changed, is set whole.
+        // anew is set whole, one whose look a click changed gets its look.
         const bool whole = was.id == 0 || pic_Object[c]->isHidden();
-        if (whole || face.free != was.free || face.selected != was.selected || face.type != was.type) {
+        const bool look = whole || was.lookOwn || face.free != was.free || face.selected != was.selected
+                          || face.type != was.type;
+        const bool colour = whole || was.lookOwn || face.selected != was.selected;
+        const bool place = whole || face.x != was.x || face.y != was.y;
+        const bool name = whole || face.text != was.text;
+        const bool count = whole || face.personsWord != was.personsWord || !face.persons.equalsExactly(was.persons);
+        std::optional<UnpaintedChanges> unpainted;
+        if ((look || colour || place || name || count)
+            && !inView.intersects(QRect(face.x, face.y, kCardWidth, kCardHeight))
+            && (whole || !inView.intersects(QRect(was.x, was.y, kCardWidth, kCardHeight))))
+            unpainted.emplace(std::initializer_list<QWidget *>{pic_Object[c], btn_Object[c], lbl_Object[c],
+                                                               lbl_Persons[c]});
+        if (look) {
             if (face.free) {
                 CopyLook(btn_Object[c], lookOf(face.selected ? "pic_ObjectSel" : "pic_ObjectOK", face.type));
                 btn_Object[c]->SetTag(QStringLiteral("OK"));
@@ -523,15 +679,15 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
                 btn_Object[c]->SetTag(QStringLiteral("NOK"));
             }
         }
-        if (whole || face.selected != was.selected)
-            ColourCard(k + 1, face.selected);
-        if (whole || face.x != was.x || face.y != was.y)
+        if (colour)
+            ColourCard(int(c), face.selected);
+        if (place)
             pic_Object[c]->move(face.x, face.y);
-        if (whole || face.text != was.text)
+        if (name)
             lbl_Object[c]->SetCaption(face.text);
         if (whole || face.type != was.type)
             lbl_Object[c]->SetTag(QString::number(face.type));
-        if (whole || face.personsWord != was.personsWord || !face.persons.equalsExactly(was.persons))
+        if (count)
             lbl_Persons[c]->SetCaption(QStringLiteral("(") + face.persons.toText() + QLatin1Char(' ')
                                        + face.personsWord + QLatin1Char(')'));
         if (whole) {
@@ -542,10 +698,13 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         }
         was = std::move(face);
     }
-    m_firstIdleCard = shown + 1;
-
-    for (std::size_t i = std::size_t(shown) + 1; i < pic_Object.size(); ++i) {
-        pic_Object[i]->SetTag(QString());
+    m_firstIdleCard = int(pic_Object.size());
+    for (std::size_t i = pic_Object.size() - 1; i >= 1; --i) {
+        if (used[i])
+            continue;
+        m_firstIdleCard = int(i);
+        if (!pic_Object[i]->Tag().isEmpty())
+            pic_Object[i]->SetTag(QString());
         if (!pic_Object[i]->isHidden())
             pic_Object[i]->hide();
     }
@@ -590,8 +749,9 @@ void frm_Availability::btn_Object_Click(int index)
     const int type = lbl_Object[c]->Tag().toInt();
     const QString key = QStringLiteral("ID=") + id;
     const bool selected = !IsSelected(key);
-    // The click gives the card a look of its own: the next listing sets it anew.
-    m_cardFaces[c] = CardFace{};
+    // The click gives the card a look of its own: the next listing sets it
+    // anew (the card keeps its object).
+    m_cardFaces[c].lookOwn = true;
     if (selected)
         ObjectSelected.Add(key, std::make_shared<QString>(id));
     else

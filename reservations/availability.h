@@ -264,6 +264,7 @@ private:
         QString text;
         Variant persons;     // its caption is made only when this
         QString personsWord; // or the word differs from the card's
+        bool lookOwn = false; // a click changed its look
 
     };
     std::vector<CardFace> m_cardFaces;

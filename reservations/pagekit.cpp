@@ -33,7 +33,12 @@ void Fill(QWidget *widget, const QColor &colour)
 forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, const QFont &font,
                         std::uint32_t colour, Qt::Alignment align)
 {
-    auto *label = new forms::Label(parent);
+    return DressLabel(new forms::Label(parent), name, place, font, colour, align);
+}
+
+forms::Label *DressLabel(forms::Label *label, const char *name, const QRect &place, const QFont &font,
+                         std::uint32_t colour, Qt::Alignment align)
+{
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(place);
     label->setFont(font);

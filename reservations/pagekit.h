@@ -27,6 +27,9 @@ namespace page {
 void Fill(QWidget *widget, const QColor &colour);
 forms::Label *MakeLabel(QWidget *parent, const char *name, const QRect &place, const QFont &font,
                         std::uint32_t colour, Qt::Alignment align);
+// The same for a label made by the caller (one of a class of its own).
+forms::Label *DressLabel(forms::Label *label, const char *name, const QRect &place, const QFont &font,
+                         std::uint32_t colour, Qt::Alignment align);
 forms::PushButton *MakeButton(QWidget *parent, const char *name, const QRect &place);
 QWidget *MakeStrip(QWidget *parent, const char *name, const QRect &place, const QColor &colour);
 // The button shows the picture store's "<picture>" at rest and as its normal

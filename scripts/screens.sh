@@ -8,7 +8,7 @@
 # restore, started in that language, of a backup made in the other one: Qt's
 # file chooser, the question, the message and the main window after it.
 # The screen is 1280x800 (VLT_SCREEN, as Xvfb's -screen takes it).
-#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where screens/ goes (default build/artifacts)
 # With the argument "switched" only the pictures after the switch are taken,
 # with "restored" only those of the restores.
@@ -19,7 +19,7 @@ only_restored=""
 [ "${1:-}" = "restored" ] && only_restored=1
 export XVFB_SCREEN="${VLT_SCREEN:-1280x800x24}"
 cd "$(dirname "$0")/.."
-DIST="${VLT_DIST:-build/dist}"
+DIST="${VLT_DIST:-build/delivered}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}/screens"
 TOUR="${VLT_TOUR:-build/tests/core/app/vlt_screentour}"
 [ -x "$DIST/vorlanta" ] && [ -x "$TOUR" ] || { bash scripts/build.sh; }

@@ -3,7 +3,7 @@
 # screenshot of its main window into build/artifacts/main-window.png and quits
 # through the quit button (the program's VLT_QUIT_AFTER_MS hook answers the
 # quit question yes).
-#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where the screenshot goes (default build/artifacts)
 #   VLT_SHOT_NAME  file name of the screenshot (default main-window.png)
 #   VLT_SHOT_STEPS a script run before the picture is taken, with DISPLAY set
@@ -12,7 +12,7 @@
 #                  shows over the main window (translucent windows included)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-DIST="${VLT_DIST:-build/dist}"
+DIST="${VLT_DIST:-build/delivered}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}"
 [ -x "$DIST/vorlanta" ] || bash scripts/build.sh
 source scripts/xvfb-program.sh

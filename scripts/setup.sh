@@ -27,6 +27,8 @@ PACKAGES=(
   xfdesktop4 xfconf dbus
   # Screenshots of Layvault's tray menu: a light panel with a system tray.
   trayer
+  # The tests' throwaway files are never synced to the disk (tests/isolated.sh).
+  eatmydata
 )
 
 missing=()

@@ -19,23 +19,35 @@ copy_program_folder() {
 }
 
 # Starts Xvfb on a free display, waits until it answers and exports DISPLAY.
+# The server picks the display itself (-displayfd): it takes the first
+# number whose socket it can bind, which no other server can have bound at
+# the same moment, and writes the number once it accepts connections; a
+# choice made here by looking for lock files would race with another script
+# doing the same (two test runs at once).
 # $1: the screen as WxHxDEPTH (else XVFB_SCREEN, else 1280x1024x24).
 xvfb_start() {
-  local display=99 screen=${1:-${XVFB_SCREEN:-1280x1024x24}}
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+  local screen=${1:-${XVFB_SCREEN:-1280x1024x24}} number="" chosen
+  chosen=$(mktemp "${TMPDIR:-/tmp}/xvfb-display.XXXXXX")
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$chosen" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
+  for _ in $(seq 1 300); do
+    number=$(tr -dc '0-9' <"$chosen")
+    [ -n "$number" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.1
   done
-  export DISPLAY=":$display"
+  rm -f "$chosen"
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$number"
 }
 
 # xvfb_start with a window manager (openbox) on the display, as users have;
 # returns once openbox has taken the screen (5 s at most).
 xvfb_start_wm() {
-  xvfb_start "$@"
+  xvfb_start "$@" || return 1
   openbox >/dev/null 2>&1 &
   wm_pid=$!
   if command -v xprop >/dev/null; then

@@ -67,6 +67,10 @@ double MedianRatio(const std::vector<double> &a, const std::vector<double> &b);
 void Result(const char *measure, int reservations, double programMs, double rawMs, const char *target,
             double ratio = -1);
 
+// The machine's load average over the last minute (/proc/loadavg); -1 when
+// it can't be read. Printed beside figures taken on a shared machine.
+double LoadAverage();
+
 // The process's peak resident memory so far (VmHWM), in MB.
 double PeakMemoryMB();
 // Fields of /proc/<pid>/status ("VmHWM", "RssAnon", ...) in MB, in the order

@@ -1,13 +1,13 @@
 // The availability view's listing of a venue of 200 objects among 1,000,000
 // reservations over ten years, all on that venue's objects: the time of one
-// listing through the view (object query, overlap probe, cards), and of its
-// queries alone, for a day near the end of the data (the working day, with
-// about two months booked ahead), in the middle of it and in its first year;
-// every run lists a day not listed before (the refresh of the same day is
-// measured apart and named so). Beside raw SQLite in its best form on the
-// same file (the objects and one overlap query bounded on both sides,
-// prepared once, the day's bounds bound), in alternating pairs: the ratio is
-// the median of the pairs' ratios. Then the process's peak memory.
+// listing through the view shown on the screen (object query, overlap probe,
+// the cards made and painted), and of its queries alone, for a day near the
+// end of the data (the working day, with about two months booked ahead), in
+// the middle of it and in its first year; every run lists a day not listed
+// before (the refresh of the same day is measured apart and named so).
+// Beside raw SQLite in its best form on the same file (the objects and one
+// overlap query bounded on both sides, prepared once, the day's bounds
+// bound), in alternating pairs: the ratio is the median of the pairs' ratios. Then the process's peak memory.
 //
 //   bench_availability [reservations] [objects]     (defaults 1000000 and 200)
 //
@@ -84,6 +84,10 @@ int main(int argc, char **argv)
     g.DefaultDurationHours = 2.0;
     g.SelectedDate = benchdb::FirstDay;
     vlt::frm_Availability &view = vlt::forms::Get<vlt::frm_Availability>();
+    // On the screen, as the page stands in the main window.
+    view.resize(1000, 650);
+    view.show();
+    QApplication::processEvents();
 
     // Raw SQLite on the same file: the objects of the venue and the taken
     // objects by a query bounded on both sides, every row stepped through.
@@ -147,10 +151,14 @@ int main(int argc, char **argv)
     std::printf("  window 10:00-12:00, %d runs after 3 warm-up runs, each run a new day, beside raw SQLite "
                 "(objects and one bounded overlap query), alternating:\n",
                 runs);
+    // The listing as the user meets it: the cards made and the card view
+    // painted, at once (a synchronous repaint of the viewport with its
+    // visible cards, whatever changed).
     const auto listing = [&](double day) {
         g.SelectedDate = day;
         const auto t = Clock::now();
         view.SetTimeFilter(false);
+        view.pic_List->repaint();
         return Ms(t);
     };
     const auto queriesAlone = [&](double day) {
@@ -211,8 +219,8 @@ int main(int argc, char **argv)
         const double ratio = benchdb::SpreadOf(ratios).median;
         const double probeRatio = benchdb::SpreadOf(probeRatios).median;
         std::printf("    %-48s median %7.3f ms   p95 %7.3f ms   (%d cards, the last day)   raw median %6.3f ms  "
-                    "ratio of pairs %.2f\n",
-                    c.name, s.median, s.p95, shown, r.median, ratio);
+                    "ratio of pairs %.2f   load %.1f\n",
+                    c.name, s.median, s.p95, shown, r.median, ratio, benchdb::LoadAverage());
         std::printf("    %-48s median %7.3f ms   raw median %6.3f ms  ratio of pairs %.2f\n", "  its queries alone",
                     p.median, benchdb::SpreadOf(probeRawMs).median, probeRatio);
         const QByteArray suffix = QByteArray(c.name) + ", " + QByteArray::number(objects) + " objects";

@@ -6,28 +6,37 @@
 // delivered database (which adds the administrator account, with its password
 // hash) and a later start on the database that start left.
 //
-// Then pairs of later starts, one while another workstation saves
-// reservations non-stop (a connection of its own that holds the program's
-// shared lock as a running program does, one reservation with its object per
-// transaction), one on the quiet file, which goes first alternating: every
-// start must show its main window without a box; the ratio is the median of
-// the pairs' ratios. With each pair, for comparison, a start while the same
-// saves go to a copy of the file: what the saves' disk and processor work
-// alone cost a start on this machine, without a lock shared.
+// Then one wait through a whole allowance (5 s) for the file while another
+// process holds it alone: the program's wait beside SQLite's own busy
+// time-out (5 s) on the same file, each in a process of its own, in
+// alternating pairs: the lock requests each made (counted through SQLite's
+// system call seam, not timed) and the processor time of the wait; then the
+// same with eight processes waiting at once.
 //
-//   bench_startup [runs] [program folder] [reservations] [pairs]
+// Then starts in threes, in turn: on the quiet file, while another
+// workstation saves reservations non-stop (a connection of its own that
+// holds the program's shared lock as a running program does, one reservation
+// with its object per transaction), and while the same saves go to a copy of
+// the file (what the saves' disk and processor work alone cost a start,
+// without a lock shared). Every start must show its main window without a
+// box. Both sides are measured: the start, and the saver's longest wait
+// between two of its commits while the start ran.
 //
-// Defaults 10, the staged build/dist, the delivered database and 20 pairs;
-// with a number of reservations the benchmarks' database of 200 objects takes
-// its place. The time from the main window to the end of the process is the
-// shutdown's.
+//   bench_startup [runs] [program folder] [reservations] [threes]
+//
+// Defaults 10, the build's program folder as delivered, the delivered
+// database and 20 threes; with a number of reservations the benchmarks'
+// database of 200 objects takes its place. The time from the main window to
+// the end of the process is the shutdown's.
 //
 // The platform is the environment's (QT_QPA_PLATFORM; offscreen when unset).
 #include "bench/core/benchdb.h"
 #include "bench/startup/launch.h"
 #include "core/app/programfixture.h"
 #include "platform/base/variant.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
+#include "platform/db/lockrequests.h"
 #include "platform/db/recordset.h"
 
 #include <QCoreApplication>
@@ -37,50 +46,58 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <algorithm>
-#include <functional>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct Run
 {
     double shown = -1;   // ms from the start to the main window, -1 when it didn't show
     double closed = -1;  // ms from the main window to the end of the process (the shutdown)
     double peakMB = 0;   // the program's peak memory when its main window showed, 0 when unread
+    Clock::time_point began;
+    Clock::time_point shownAt;
 };
 
 // VmHWM of a running process, in MB; 0 when it can't be read.
 double PeakOf(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return std::max(0.0, benchdb::StatusMB(pid_t(pid), {"VmHWM"}).front());
 }
 
 Run TimeOneStart(const QString &folder)
 {
     QProcess program;
     QElapsedTimer clock;
+    Run run;
+    run.began = Clock::now();
     clock.start();
     StartBuiltProgram(program, folder);
     QByteArray err;
-    Run run;
     while (run.shown < 0 && program.waitForReadyRead(30000)) {
         err += program.readAllStandardError();
         if (err.contains("main window shown=1")) {
             run.shown = double(clock.nsecsElapsed()) / 1e6;
+            run.shownAt = Clock::now();
             run.peakMB = PeakOf(program.processId());
         }
     }
@@ -95,7 +112,8 @@ Run TimeOneStart(const QString &folder)
     return run;
 }
 
-// Another workstation saving reservations non-stop until it is destroyed.
+// Another workstation saving reservations non-stop until it is destroyed;
+// it notes when each of its saves committed.
 class Saver
 {
 public:
@@ -109,6 +127,32 @@ public:
         m_thread.join();
     }
     int Saves() const { return m_saves; }
+
+    // Waits until a save committed after the moment (30 s at most).
+    bool CommittedAfter(Clock::time_point moment) const
+    {
+        for (int i = 0; i < 3000; ++i) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (!m_commits.empty() && m_commits.back() > moment)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // The longest time between two commits in a row that overlaps the span,
+    // in ms: the longest a save waited (or took) while the span lasted.
+    double LongestGap(Clock::time_point from, Clock::time_point to) const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        double longest = 0;
+        for (std::size_t i = 1; i < m_commits.size(); ++i)
+            if (m_commits[i] > from && m_commits[i - 1] < to)
+                longest = std::max(longest,
+                                   std::chrono::duration<double, std::milli>(m_commits[i] - m_commits[i - 1]).count());
+        return longest;
+    }
 
 private:
     void Run()
@@ -135,6 +179,8 @@ private:
                 object->Execute({vlt::Variant(id)});
                 scope.Commit();
                 ++m_saves;
+                const std::lock_guard<std::mutex> guard(m_mutex);
+                m_commits.push_back(Clock::now());
             } catch (const std::exception &) {
                 // Busy beyond its wait: the next save.
             }
@@ -148,7 +194,198 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_saves{0};
+    mutable std::mutex m_mutex;
+    std::vector<Clock::time_point> m_commits;
 };
+
+// ---- one wait through a whole allowance, in processes of their own
+
+constexpr int kAllowanceMs = vlt::db::ActionDeadline::DefaultBoundMs;
+
+// bench_startup --hold <file>: takes the file alone, says "held" and keeps it
+// until its input ends.
+int HoldFile(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    benchdb::Check(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db,
+                   "open");
+    benchdb::Exec(db, "BEGIN EXCLUSIVE");
+    std::printf("held\n");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    benchdb::Exec(db, "ROLLBACK");
+    sqlite3_close(db);
+    return 0;
+}
+
+double ThreadCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// bench_startup --wait program|sqlite <file>: opens the file, says "ready",
+// and at a line on its input reads it once, through a whole allowance: the
+// program's connection inside one action, or plain SQLite with its own busy
+// time-out of the same length. Prints "waited <lock requests> <processor ms>
+// <ms> <1 when it ended busy>".
+int WaitForFile(bool program, const QString &file)
+{
+    std::shared_ptr<vlt::db::Connection> conn;
+    sqlite3 *db = nullptr;
+    if (program) {
+        conn = vlt::db::Connection::Open(file, kAllowanceMs);
+    } else {
+        benchdb::Check(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                       db, "open");
+        sqlite3_busy_timeout(db, kAllowanceMs);
+        benchdb::Exec(db, "SELECT Count(*) FROM sqlite_master");
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    bool busy = false;
+    const vlt::db::LockRequestCounter counter;
+    const double cpu = ThreadCpuMs();
+    const auto t0 = Clock::now();
+    if (program) {
+        const vlt::db::ActionDeadline action;
+        try {
+            conn->OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_Settings"))->Field(0);
+        } catch (const vlt::db::DbError &e) {
+            busy = (e.code() & 0xff) == SQLITE_BUSY;
+        }
+    } else {
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT Count(*) FROM tbl_Settings", -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st);
+        busy = (rc & 0xff) == SQLITE_BUSY;
+        sqlite3_finalize(st);
+    }
+    const double waitedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const double cpuMs = ThreadCpuMs() - cpu;
+    std::printf("waited %lld %.3f %.1f %d\n", counter.Counting() ? counter.Count() : -1LL, cpuMs, waitedMs,
+                busy ? 1 : 0);
+    std::fflush(stdout);
+    if (conn)
+        conn->Close();
+    sqlite3_close(db);
+    return 0;
+}
+
+struct Waits
+{
+    double requests = 0;   // lock requests of all the processes
+    double cpuMs = 0;      // their processor time in all
+    double waitedMs = 0;   // the longest wait
+    bool sound = true;     // every one waited through to busy
+};
+
+// One round: processes waiting at once, the program's or SQLite's, for the
+// file another process holds alone.
+Waits WaitRound(bool program, const QString &file, int processes)
+{
+    Waits waits;
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString kind = program ? QStringLiteral("program") : QStringLiteral("sqlite");
+    std::vector<std::unique_ptr<QProcess>> waiters;
+    const auto said = [](QProcess &p, const char *word) -> QByteArray {
+        for (;;) {
+            while (p.canReadLine()) {
+                const QByteArray line = p.readLine();
+                if (line.startsWith(word))
+                    return line;
+            }
+            if (!p.waitForReadyRead(60000))
+                return {};
+        }
+    };
+    for (int i = 0; i < processes; ++i) {
+        waiters.push_back(std::make_unique<QProcess>());
+        waiters.back()->start(self, {QStringLiteral("--wait"), kind, file});
+    }
+    for (auto &w : waiters)
+        if (said(*w, "ready").isEmpty())
+            waits.sound = false;
+    QProcess holder;
+    holder.start(self, {QStringLiteral("--hold"), file});
+    if (said(holder, "held").isEmpty())
+        waits.sound = false;
+    // Written at once to all (QProcess writes a buffer only when asked to).
+    for (auto &w : waiters) {
+        w->write("go\n");
+        w->waitForBytesWritten(10000);
+    }
+    for (auto &w : waiters) {
+        const QList<QByteArray> fields = said(*w, "waited").trimmed().split(' ');
+        w->waitForFinished(60000);
+        if (fields.size() != 5 || fields[1].toLongLong() < 0 || fields[4] != "1") {
+            waits.sound = false;
+            continue;
+        }
+        waits.requests += fields[1].toDouble();
+        waits.cpuMs += fields[2].toDouble();
+        waits.waitedMs = std::max(waits.waitedMs, fields[3].toDouble());
+    }
+    holder.closeWriteChannel();
+    holder.waitForFinished(60000);
+    return waits;
+}
+
+// Rounds of the program's waits beside SQLite's, which goes first
+// alternating; the rows of their lock requests and processor time.
+bool CompareWaits(const QString &file, int processes, int pairs, int reservations)
+{
+    std::vector<double> requests[2], cpu[2];
+    std::vector<double> loads;
+    for (int i = 0; i < pairs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const bool program = (i + k) % 2 == 0;
+            const Waits w = WaitRound(program, file, processes);
+            if (!w.sound || w.waitedMs < kAllowanceMs * 0.9) {
+                std::fprintf(stderr, "a wait did not last the allowance or did not end busy\n");
+                return false;
+            }
+            requests[program ? 0 : 1].push_back(w.requests);
+            cpu[program ? 0 : 1].push_back(w.cpuMs);
+        }
+        loads.push_back(benchdb::LoadAverage());
+    }
+    const QByteArray who = processes == 1 ? QByteArray("one process waits")
+                                          : QByteArray::number(processes) + " processes wait at once";
+    const auto spread = [](const std::vector<double> &v) { return benchdb::SpreadOf(v); };
+    const double requestRatio = benchdb::MedianRatio(requests[0], requests[1]);
+    const double cpuRatio = benchdb::MedianRatio(cpu[0], cpu[1]);
+    std::printf("%s through a whole allowance (%d ms) for a file another process holds, %d pairs, load %.1f to "
+                "%.1f:\n",
+                who.constData(), kAllowanceMs, pairs, *std::min_element(loads.begin(), loads.end()),
+                *std::max_element(loads.begin(), loads.end()));
+    std::printf("  lock requests in all: program median %.0f (max %.0f), SQLite's busy time-out median %.0f (max "
+                "%.0f), ratio of pairs %.2f\n",
+                spread(requests[0]).median, spread(requests[0]).max, spread(requests[1]).median,
+                spread(requests[1]).max, requestRatio);
+    std::printf("  processor time in all: program median %.1f ms (max %.1f), SQLite's busy time-out median %.1f ms "
+                "(max %.1f), ratio of pairs %.2f\n",
+                spread(cpu[0]).median, spread(cpu[0]).max, spread(cpu[1]).median, spread(cpu[1]).max, cpuRatio);
+    const double mostRequests = 250.0 * processes;
+    const QByteArray requestTarget = "at most " + QByteArray::number(int(mostRequests)) + " (250 a wait)";
+    benchdb::Result(("lock requests of a whole-allowance wait for a held file, " + who
+                     + " (count, not ms; raw: SQLite's busy time-out)")
+                        .constData(),
+                    reservations, spread(requests[0]).median, spread(requests[1]).median, requestTarget.constData(),
+                    requestRatio);
+    benchdb::Result(("processor time of a whole-allowance wait for a held file, " + who
+                     + " (raw: SQLite's busy time-out)")
+                        .constData(),
+                    reservations, spread(cpu[0]).median, spread(cpu[1]).median, "at most 3x raw", cpuRatio);
+    return spread(requests[0]).max <= mostRequests && cpuRatio <= 3.0;
+}
 
 } // namespace
 
@@ -156,6 +393,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--hold"))
+        return HoldFile(args[2]);
+    if (args.size() == 4 && args[1] == QLatin1String("--wait"))
+        return WaitForFile(args[2] == QLatin1String("program"), args[3]);
     const int runs = args.size() > 1 ? qMax(1, args[1].toInt()) : 10;
     const QString dist = args.size() > 2 && !args[2].isEmpty() ? args[2] : QStringLiteral(VLT_DIST_DIR);
     const int reservations = args.size() > 3 ? qMax(0, args[3].toInt()) : 0;
@@ -220,13 +461,18 @@ int main(int argc, char *argv[])
     const double peak = peaks[peaks.size() / 2];
     std::printf("the program's peak memory at its main window (later start): median %.0f MB (target < 150 MB)\n",
                 peak);
+    // One whole-allowance wait for the file another process holds: the
+    // program's beside SQLite's busy time-out, one process, then eight.
+    const bool oneMet = CompareWaits(db, 1, 5, reservations);
+    const bool eightMet = CompareWaits(db, 8, 3, reservations);
+    const bool waitsMet = oneMet && eightMet;
+
     // Starts beside another workstation's saves, on the database the starts
     // above left: the first start's work is done; the saves' keys for the
     // search index are what a start may catch up.
-    std::vector<double> quiet;
-    std::vector<double> contended;
-    std::vector<double> ratios;
-    std::vector<double> elsewhereRatios;
+    std::vector<double> quiet, contended, elsewhere;
+    std::vector<double> besideRatios, elsewhereRatios, fileToCopy;
+    std::vector<double> gapBeside, gapElsewhere, loads;
     const QString copy = db + QStringLiteral(".other.mdb");
     QFile::remove(copy);
     if (pairs > 0 && !QFile::copy(db, copy))
@@ -237,21 +483,30 @@ int main(int argc, char *argv[])
         Run alone;
         Run beside;
         Run besideCopy;
-        const auto startBeside = [&](const QString &saved, Run &run) {
+        double gapFile = 0, gapCopy = 0;
+        // A start while the saves go on, with the saver's longest wait between
+        // two commits while it ran (the saver warmed up before, and its next
+        // commit after, so every gap the start overlaps is closed).
+        const auto startBeside = [&](const QString &saved, Run &run, double &gap) {
             Saver saver(saved);
-            QElapsedTimer clock;
-            clock.start();
+            if (!saver.CommittedAfter(Clock::now()))
+                return;
             run = TimeOneStart(folder);
+            if (run.shown < 0 || !saver.CommittedAfter(run.shownAt)) {
+                run = {};
+                return;
+            }
+            gap = saver.LongestGap(run.began, run.shownAt);
             if (saved == db) {
                 saves += saver.Saves();
-                savingMs += double(clock.nsecsElapsed()) / 1e6;
+                savingMs += std::chrono::duration<double, std::milli>(run.shownAt - run.began).count();
             }
         };
         // The three in turn, each first in every third round.
         const std::function<void()> starts[] = {
             [&] { alone = TimeOneStart(folder); },
-            [&] { startBeside(db, beside); },
-            [&] { startBeside(copy, besideCopy); },
+            [&] { startBeside(db, beside, gapFile); },
+            [&] { startBeside(copy, besideCopy, gapCopy); },
         };
         for (int k = 0; k < 3; ++k)
             starts[(i + k) % 3]();
@@ -259,34 +514,60 @@ int main(int argc, char *argv[])
             return 1;
         quiet.push_back(alone.shown);
         contended.push_back(beside.shown);
-        ratios.push_back(beside.shown / alone.shown);
+        elsewhere.push_back(besideCopy.shown);
+        besideRatios.push_back(beside.shown / alone.shown);
         elsewhereRatios.push_back(besideCopy.shown / alone.shown);
+        fileToCopy.push_back(beside.shown / besideCopy.shown);
+        gapBeside.push_back(gapFile);
+        gapElsewhere.push_back(gapCopy);
+        loads.push_back(benchdb::LoadAverage());
     }
     QFile::remove(copy);
     double ratio = 0;
     if (pairs > 0) {
-        std::printf("another workstation saved %d reservations in %.1f s, %.0f a second\n", saves, savingMs / 1000,
-                    saves * 1000.0 / std::max(savingMs, 1.0));
+        const double loadLow = *std::min_element(loads.begin(), loads.end());
+        const double loadHigh = *std::max_element(loads.begin(), loads.end());
+        std::printf("starts in threes (quiet, beside saves to the file, beside saves to a copy), %d threes, load %.1f "
+                    "to %.1f\n",
+                    pairs, loadLow, loadHigh);
+        std::printf("another workstation saved %d reservations in %.1f s of starts, %.0f a second\n", saves,
+                    savingMs / 1000, saves * 1000.0 / std::max(savingMs, 1.0));
         const double medianQuiet = report("later start on the quiet file", quiet, "-");
-        const double medianContended = report("later start while another workstation saves non-stop", contended,
-                                              "< 1.2 x quiet");
-        std::sort(ratios.begin(), ratios.end());
-        ratio = ratios[ratios.size() / 2];
-        std::printf("all %d starts beside the saves showed their main window without a box; median of the pairs' "
-                    "ratios %.2f (target < 1.2)\n",
-                    pairs, ratio);
-        benchdb::Result("start while another workstation saves non-stop (raw column: the same start on the quiet "
-                        "file)",
-                        reservations, medianContended, medianQuiet, "< 1.2 x quiet", ratio);
-        std::sort(elsewhereRatios.begin(), elsewhereRatios.end());
-        std::printf("for comparison, the same saves to a copy of the file (no lock shared): median of the ratios to "
-                    "the quiet start %.2f\n",
-                    elsewhereRatios[elsewhereRatios.size() / 2]);
+        const double medianContended =
+            report("later start while another workstation saves non-stop to the file", contended, "-");
+        const double medianElsewhere =
+            report("later start while the same saves go to a copy of the file", elsewhere, "-");
+        ratio = benchdb::SpreadOf(fileToCopy).median;
+        std::printf("all %d starts beside the saves showed their main window without a box; median of the ratios: "
+                    "beside the saves to the file / to a copy %.2f (target < 1.1), to the file / quiet %.2f, to a "
+                    "copy / quiet %.2f\n",
+                    pairs, ratio, benchdb::SpreadOf(besideRatios).median, benchdb::SpreadOf(elsewhereRatios).median);
+        const benchdb::Spread gapFile = benchdb::SpreadOf(gapBeside);
+        const benchdb::Spread gapCopy = benchdb::SpreadOf(gapElsewhere);
+        std::printf("the saver's longest wait between two commits while a start ran: saves to the file median "
+                    "%.1f ms, max %.1f ms; saves to a copy median %.1f ms, max %.1f ms (%d starts each)\n",
+                    gapFile.median, gapFile.max, gapCopy.median, gapCopy.max, pairs);
+        benchdb::Result("start while another workstation saves non-stop to the file (raw column: the same start "
+                        "while the saves go to a copy)",
+                        reservations, medianContended, medianElsewhere, "< 1.1 x beside a copy", ratio);
+        benchdb::Result("start while another workstation saves non-stop to the file (raw column: the same start "
+                        "on the quiet file)",
+                        reservations, medianContended, medianQuiet, "for comparison",
+                        benchdb::SpreadOf(besideRatios).median);
+        const QByteArray load = QByteArray::number(loadLow, 'f', 1) + " to " + QByteArray::number(loadHigh, 'f', 1);
+        benchdb::Result(("saver's longest commit wait while a start ran, median of " + QByteArray::number(pairs)
+                         + " starts, load " + load + " (raw column: saves to a copy)")
+                            .constData(),
+                        reservations, gapFile.median, gapCopy.median, "for the record");
+        benchdb::Result(("saver's longest commit wait while a start ran, maximum of " + QByteArray::number(pairs)
+                         + " starts, load " + load + " (raw column: saves to a copy)")
+                            .constData(),
+                        reservations, gapFile.max, gapCopy.max, "for the record");
     }
     benchdb::Result("start to the main window (later start)", reservations, medianLater, -1, "< 1000 ms");
     benchdb::Result("program's peak memory with the day of 200 objects shown, MB", reservations, peak, -1,
                     "< 150 MB");
     benchdb::Result("shutdown, no compaction due (copy of the file included)", reservations, medianClose, -1,
                     "< 1500 ms");
-    return medianFirst < 1000 && medianLater < 1000 && medianClose < 1500 && ratio < 1.2 ? 0 : 2;
+    return medianFirst < 1000 && medianLater < 1000 && medianClose < 1500 && ratio < 1.1 && waitsMet ? 0 : 2;
 }

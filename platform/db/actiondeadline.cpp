@@ -14,11 +14,12 @@ std::atomic<int> s_boundMs{ActionDeadline::DefaultBoundMs};
 struct ActionState
 {
     int depth = 0;
-    // Counted in microseconds: the lock waits are polls of a millisecond,
-    // which counted in whole milliseconds would each count twice.
+    // Counted in microseconds: the lock waits begin with polls of a tenth
+    // of a millisecond.
     qint64 waitedUs = 0;
 };
 thread_local ActionState t_action;
+thread_local ActionDeadline::Tally t_tally;
 
 } // namespace
 
@@ -81,9 +82,18 @@ bool ActionDeadline::WaitMicroseconds(qint64 microseconds)
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::microseconds(pause));
     const auto slept = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const qint64 waited = std::max<qint64>(pause, slept.count());
     if (t_action.depth > 0)
-        t_action.waitedUs += std::max<qint64>(pause, slept.count());
+        t_action.waitedUs += waited;
+    ++t_tally.waits;
+    t_tally.waitedUs += waited;
+    t_tally.latestUs = waited;
     return true;
+}
+
+ActionDeadline::Tally ActionDeadline::ThreadTally()
+{
+    return t_tally;
 }
 
 } // namespace vlt::db

@@ -46,6 +46,20 @@ public:
     // The same to the microsecond: the busy handler's fine polling.
     static bool WaitMicroseconds(qint64 microseconds);
 
+    // What this thread has waited through Wait, in all, inside actions or
+    // not, each wait counted by the clock: how many waits, their time, and
+    // the time of the latest one. No wait begins once an allowance is used
+    // up, so the waits of one action before its latest took less than the
+    // allowance. For tests, which show an allowance held by this count
+    // rather than by the time a whole action took.
+    struct Tally
+    {
+        qint64 waits = 0;
+        qint64 waitedUs = 0;
+        qint64 latestUs = 0;
+    };
+    static Tally ThreadTally();
+
 private:
     int m_savedDepth = 0;
     qint64 m_savedWaited = 0;

@@ -636,31 +636,47 @@ void Connection::EndScope(bool normally)
     }
 }
 
+qint64 Connection::BusyPauseMicroseconds(qint64 waitedMicroseconds)
+{
+    // A writer that commits back to back leaves gaps of a tenth of a
+    // millisecond between its commits: for the first few commits' time the
+    // polls are that fine, so a wait finds the next gap. A wait for another's
+    // read (a start's, some tens of milliseconds) is polled every
+    // millisecond: a save that waits for it holds the others off until it
+    // has seen the read end. Beyond that each pause is a tenth of the time
+    // waited so far, a quarter of a second at most: a long hold costs few
+    // lock requests (each one, in a shared folder, a request to the file
+    // server), some hundred and fifty in a whole allowance of 5 s.
+    constexpr qint64 kFineUs = 100;
+    constexpr qint64 kFineForUs = 10'000;
+    constexpr qint64 kReadUs = 1'000;
+    constexpr qint64 kReadForUs = 60'000;
+    constexpr qint64 kLongestUs = 250'000;
+    if (waitedMicroseconds < kFineForUs)
+        return kFineUs;
+    if (waitedMicroseconds < kReadForUs)
+        return kReadUs;
+    return std::min(waitedMicroseconds / 10, kLongestUs);
+}
+
 int Connection::OnBusy(void *self, int count)
 {
-    // A writer that commits back to back holds the file alone most of the
-    // time and leaves others gaps of a tenth of a millisecond to take their
-    // lock in: polled finely at first, a wait finds the next gap; a longer
-    // hold is polled every millisecond. The time-out counts by the clock
-    // from the first wait.
-    constexpr qint64 kFinePollUs = 100;
-    constexpr qint64 kPollUs = 1000;
-    constexpr qint64 kFineForMs = 100;
+    // The time-out counts by the clock from the first wait.
     thread_local std::chrono::steady_clock::time_point t_since;
     auto *c = static_cast<Connection *>(self);
     const auto now = std::chrono::steady_clock::now();
     if (count == 0)
         t_since = now;
-    const auto prior = std::chrono::duration_cast<std::chrono::milliseconds>(now - t_since).count();
-    if (prior >= c->m_busyTimeout)
+    const qint64 priorUs = std::chrono::duration_cast<std::chrono::microseconds>(now - t_since).count();
+    const qint64 timeoutUs = qint64(c->m_busyTimeout) * 1000;
+    if (priorUs >= timeoutUs)
         return 0;
     // An open action's statements share one allowance of waiting.
     if (ActionDeadline::RemainingMs() == 0)
         return 0;
     if (c->m_waitObserver)
         c->m_waitObserver();
-    const qint64 poll = prior < kFineForMs ? kFinePollUs : kPollUs;
-    return ActionDeadline::WaitMicroseconds(std::min<qint64>(poll, (c->m_busyTimeout - prior) * 1000)) ? 1 : 0;
+    return ActionDeadline::WaitMicroseconds(std::min(BusyPauseMicroseconds(priorUs), timeoutUs - priorUs)) ? 1 : 0;
 }
 
 TransactionScope::TransactionScope(Connection &connection)

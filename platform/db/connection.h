@@ -113,6 +113,10 @@ public:
     // Called, on the waiting thread, each time this connection waits for a
     // lock another connection holds. For diagnostics and tests.
     void SetWaitObserver(std::function<void()> observer) { m_waitObserver = std::move(observer); }
+    // How long a wait for another connection's lock sleeps before it asks
+    // again, after waitedMicroseconds of waiting for that lock: fine at
+    // first, then growing with the wait.
+    static qint64 BusyPauseMicroseconds(qint64 waitedMicroseconds);
 
     // What one finished statement did: its SQL text (with the ? marks of the
     // literals the layer bound), the rows it returned, the virtual machine's

@@ -34,7 +34,18 @@ QString Label::ShownText() const
     if (wordWrap() || caption.contains(QLatin1Char('\n')))
         return caption;
     const int room = contentsRect().width() - 2 * margin() - (indent() > 0 ? indent() : 0);
-    return fontMetrics().elidedText(caption, Qt::ElideRight, qMax(room, 0));
+    // Measured once for a caption, room and font, not at every painting.
+    if (m_elision.valid && m_elision.room == room && m_elision.caption == caption)
+        return m_elision.shown;
+    m_elision = {true, room, caption, fontMetrics().elidedText(caption, Qt::ElideRight, qMax(room, 0))};
+    return m_elision.shown;
+}
+
+void Label::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_elision.valid = false;
+    QLabel::changeEvent(event);
 }
 
 void Label::paintEvent(QPaintEvent *event)

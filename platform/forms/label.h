@@ -33,10 +33,20 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString m_tag;
     QString m_toolTip;
+    // The last caption measured for the room it had, and what of it shows.
+    struct Elision
+    {
+        bool valid = false;
+        int room = 0;
+        QString caption;
+        QString shown;
+    };
+    mutable Elision m_elision;
 };
 
 } // namespace vlt::forms

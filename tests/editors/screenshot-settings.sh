@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD="${BUILD:-build}"
-DIST="$BUILD/dist"
+DIST="$BUILD/delivered"
 SHOTS="$BUILD/tests/core/app/vlt_settingsshots"
 [ -x "$DIST/vorlanta" ] && [ -x "$SHOTS" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
 . scripts/xvfb-program.sh

@@ -19,10 +19,11 @@
 #include "editors/editorvenues.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/textbox.h"
+#include "platform/db/waitfixture.h"
 
-#include <QElapsedTimer>
 
 #include <functional>
+#include <optional>
 
 using namespace vlt;
 
@@ -468,11 +469,11 @@ private slots:
         // The other workstation writes, and keeps the file locked.
         auto other = db::Connection::Open(path);
         other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
-        QElapsedTimer clock;
-        clock.start();
+        std::optional<fixture::WaitSpan> waits(std::in_place);
         const qsizetype asked = m_s->dialogs.Asked().size();
         c.save();
-        QVERIFY(clock.elapsed() < DatabaseWaitMs + 2000);
+        QVERIFY(waits->Waits() > 0);
+        QVERIFY2(waits->WithinAllowance(DatabaseWaitMs), qPrintable(waits->Describe()));
         QCOMPARE(m_s->dialogs.Asked().size(), asked + 1);
         QCOMPARE(m_s->dialogs.Asked().last().title, GetText(1203).toUpper());
         QVERIFY(m_s->dialogs.Asked().last().message.startsWith(GetText(1430)));
@@ -480,9 +481,10 @@ private slots:
         QCOMPARE(c.box()->Text(), c.typed);
 
         // A list that can't read says so rather than showing no rows.
-        clock.restart();
+        waits.emplace();
         f.List->Requery();
-        QVERIFY(clock.elapsed() < DatabaseWaitMs + 2000);
+        QVERIFY(waits->Waits() > 0);
+        QVERIFY2(waits->WithinAllowance(DatabaseWaitMs), qPrintable(waits->Describe()));
         QVERIFY(f.List->ReadFailed());
         QCOMPARE(f.List->RecordCount(), 0);
 

@@ -7,11 +7,11 @@
 # two workstations, Finnish and German regional settings, with today's
 # opening hours partly in the form an earlier version stored under "."
 # ("10.00"): <artifacts>/availability-timebar-{fi_FI,de_DE}.png.
-#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where the screenshot goes (default build/artifacts)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-DIST="${VLT_DIST:-build/dist}"
+DIST="${VLT_DIST:-build/delivered}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}"
 [ -x "$DIST/vorlanta" ] || { echo "no program in $DIST: build it first" >&2; exit 1; }
 command -v sqlite3 >/dev/null || { echo "missing sqlite3: run scripts/setup.sh" >&2; exit 1; }

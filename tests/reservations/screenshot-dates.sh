@@ -7,11 +7,11 @@
 # that does not exist and the error shown when the box is left.
 # Screenshots go to <artifacts>/dates-<language>-1-typing.png, -2-taken.png
 # and -3-error.png.
-#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where the screenshots go (default build/artifacts)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-DIST="${VLT_DIST:-build/dist}"
+DIST="${VLT_DIST:-build/delivered}"
 OUT="$(realpath -m "${VLT_ARTIFACTS:-build/artifacts}")"
 [ -x "$DIST/vorlanta" ] || { echo "no program in $DIST: build it first" >&2; exit 1; }
 source scripts/xvfb-program.sh

@@ -9,11 +9,11 @@
 # reserve-3-taken.png and reserve-4-list.png (the reservation list of the
 # window); the script fails unless the database then holds the reservation of
 # both objects for the customer.
-#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where the screenshots go (default build/artifacts)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-DIST="${VLT_DIST:-build/dist}"
+DIST="${VLT_DIST:-build/delivered}"
 OUT="$(realpath -m "${VLT_ARTIFACTS:-build/artifacts}")"
 [ -x "$DIST/vorlanta" ] || { echo "no program in $DIST: build it first" >&2; exit 1; }
 source scripts/xvfb-program.sh

@@ -754,6 +754,98 @@ private slots:
         v.SetFilter(QStringLiteral("Tisch"), false);
         QCOMPARE(PanelColour(CardOf(QStringLiteral("Tisch 2"))), SelectedPanel);
     }
+
+    // A hall of more cards than the viewport shows, for the tests below
+    // (removed again after them).
+    void addHall()
+    {
+        Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (4, 'Saal B', 1, 40)"));
+        for (int i = 1; i <= 30; ++i)
+            AddObject(200 + i, 4, QStringLiteral("Stuhl %1").arg(i), (i % 3) + 1, i % 5, i * 10);
+        // Taken at 10:00-11:00: one card in the first row, one far below the
+        // viewport.
+        AddReservation(20, {202}, At(Day, 10), At(Day, 11));
+        AddReservation(21, {225}, At(Day, 10), At(Day, 11));
+    }
+
+    // On another day the objects listed again keep their cards, which only
+    // move: the listing is the same as on new cards, in order.
+    void cardsFollowTheirObjects()
+    {
+        frm_Availability &v = View();
+        List(4, 12.0, 13.0, true, QString(), true);
+        QCOMPARE(ShownCards().size(), 30);
+        QHash<QString, int> cards;
+        for (int i = 1; i <= 30; ++i)
+            cards.insert(QStringLiteral("Stuhl %1").arg(i), CardOf(QStringLiteral("Stuhl %1").arg(i)));
+        List(4, 10.0, 11.0, true);
+        QStringList expected;
+        for (int i = 1; i <= 30; ++i)
+            if (i != 2 && i != 25)
+                expected << QStringLiteral("Stuhl %1").arg(i);
+        QCOMPARE(ShownCards(), expected);
+        for (const QString &name : expected)
+            QCOMPARE(CardOf(name), cards.value(name));
+        // Stuhl 3 took the place of Stuhl 2, on its own card.
+        QCOMPARE(v.pic_Object[std::size_t(CardOf(QStringLiteral("Stuhl 3")))]->pos(), QPoint(177, 0));
+        QCOMPARE(v.lbl_Persons[std::size_t(CardOf(QStringLiteral("Stuhl 3")))]->Caption(), QStringLiteral("(3 Personen)"));
+    }
+
+    // Cards below the viewport change without being painted; what the screen
+    // shows of the viewport is after every step what the cards are (drawn
+    // anew from them), in view from the start and scrolled into it.
+    void cardsOutOfViewShowWhenScrolled_data()
+    {
+        QTest::addColumn<QList<double>>("windows");   // from, to, from, to, ...
+        QTest::newRow("a card in view and one below it taken, then free again")
+            << QList<double>{12.0, 13.0, 10.0, 11.0, 12.0, 13.0};
+        QTest::newRow("the hall from a listing of another venue") << QList<double>{10.0, 11.0};
+    }
+    void cardsOutOfViewShowWhenScrolled()
+    {
+        QFETCH(QList<double>, windows);
+        const ScrollPause previous = SetScrollPause([] {});
+        frm_Availability &v = View();
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        // The viewport as the screen shows it, once painted, and as its
+        // cards are now.
+        const auto onScreen = [&v] {
+            v.pic_List->repaint();
+            const QRect place(v.pic_List->mapTo(v.window(), QPoint(0, 0)), v.pic_List->size());
+            return v.screen()->grabWindow(v.window()->winId()).toImage().copy(place).convertToFormat(
+                QImage::Format_RGB32);
+        };
+        const auto drawn = [&v] { return v.pic_List->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        const auto same = [&](const char *step) {
+            const QImage screen = onScreen();
+            if (screen == drawn())
+                return true;
+            screen.save(QStringLiteral(VLT_ARTIFACTS_DIR "/availability-scrolled-screen.png"));
+            drawn().save(QStringLiteral(VLT_ARTIFACTS_DIR "/availability-scrolled-drawn.png"));
+            qWarning("%s: the screen differs from the cards", step);
+            return false;
+        };
+        List(1, 10.0, 11.0, true, QString(), true);
+        QVERIFY(same("venue 1"));
+        for (qsizetype i = 0; i + 1 < windows.size(); i += 2) {
+            List(4, windows[i], windows[i + 1], true);
+            QVERIFY(same("listing"));
+        }
+        v.btn_MoveBottom_Click();
+        QVERIFY(same("scrolled to the bottom"));
+        v.btn_MoveTop_Click();
+        QVERIFY(same("scrolled back to the top"));
+        SetScrollPause(previous);
+    }
+
+    void removeHall()
+    {
+        Exec(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN (20, 21)"));
+        Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID IN (20, 21)"));
+        Exec(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueFX=4"));
+        Exec(QStringLiteral("DELETE FROM tbl_Venues WHERE VenueID=4"));
+    }
 };
 
 QTEST_MAIN(TestAvailability)

@@ -5,11 +5,11 @@
 # folder), under Xvfb with a window manager, into build/artifacts/:
 # busy-<language>-busy-save.png, busy-<language>-busy-search.png and
 # startup-folder-<language>.png.
-#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where the pictures go (default build/artifacts)
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
-DIST="${VLT_DIST:-build/dist}"
+DIST="${VLT_DIST:-build/delivered}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}"
 TOUR="${VLT_TOUR:-build/tests/core/app/vlt_screentour}"
 [ -x "$DIST/vorlanta" ] && [ -x "$TOUR" ] || { echo "build the program and vlt_screentour first" >&2; exit 1; }

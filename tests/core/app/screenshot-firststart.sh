@@ -5,12 +5,12 @@
 # and of what a start tells after a quit whose copy of the database found no
 # room on the disk, under Xvfb with a window manager, into build/artifacts/:
 # firststart-<language>.png, catchup-<language>.png and noroom-<language>.png.
-#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where the pictures go (default build/artifacts)
 #   VLT_RESERVATIONS  reservations in the file (default 400000: seconds of work)
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
-DIST="${VLT_DIST:-build/dist}"
+DIST="${VLT_DIST:-build/delivered}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}"
 COUNT="${VLT_RESERVATIONS:-400000}"
 [ -x "$DIST/vorlanta" ] || { echo "build the program first" >&2; exit 1; }

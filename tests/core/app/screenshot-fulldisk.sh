@@ -8,11 +8,11 @@
 # the one an installation chose English for (Data/Language.ini). The folder
 # of mode 000 keeps out any user but the superuser: as the superuser the
 # program runs as nobody.
-#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where the pictures go (default build/artifacts)
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
-DIST="${VLT_DIST:-build/dist}"
+DIST="${VLT_DIST:-build/delivered}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}"
 [ -x "$DIST/vorlanta" ] || { echo "build the program first" >&2; exit 1; }
 source scripts/xvfb-program.sh

@@ -7,6 +7,7 @@
 // on a file that is up to date writes nothing.
 #include "programfixture.h"
 #include "core/lib/schemafixture.h"
+#include "platform/db/waitfixture.h"
 
 #include "core/app/program.h"
 #include "core/lib/database.h"
@@ -29,7 +30,6 @@
 #include "reservations/reservationlist.h"
 #include "reservations/timebar.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,29 +84,27 @@ class LockStartTest : public QObject
         m_other.reset();
     }
 
-    // A start as the program's entry makes it, measured: how long the lock
-    // was waited for in all (the start's action is joined) and the time.
+    // A start as the program's entry makes it, with the waits for the lock
+    // it made, as the deadline counted them.
     struct Start
     {
         int result = -1;
-        qint64 waitedMs = 0;
-        qint64 tookMs = 0;
+        fixture::WaitSpan waits;
     };
     Start TimedStart()
     {
         m_waits = 0;
         m_fatal.clear();
         Start start;
-        QElapsedTimer clock;
-        clock.start();
-        {
-            const db::ActionDeadline measure;
-            start.result = StartProgram();
-            start.waitedMs = db::ActionDeadline::Bound() - db::ActionDeadline::RemainingMs();
-        }
-        start.tookMs = clock.elapsed();
-        qInfo("start: %lld ms, %lld ms waited for the lock in %d waits", start.tookMs, start.waitedMs, m_waits);
+        start.result = StartProgram();
+        qInfo("start: %s", qPrintable(start.waits.Describe()));
         return start;
+    }
+    // The start waited for the lock, through one allowance in all.
+    static bool WaitedOneAllowance(const Start &start)
+    {
+        return start.waits.Waits() > 0 && start.waits.UsedUp(db::ActionDeadline::Bound())
+               && start.waits.WithinAllowance(db::ActionDeadline::Bound());
     }
 
     // The shutdown, so the next start loads a new main window.
@@ -156,9 +154,8 @@ private slots:
         LockAtStep();
         const Start start = TimedStart();
         QCOMPARE(start.result, int(ExitDatabaseError));
-        QVERIFY(start.waitedMs <= db::ActionDeadline::Bound());
         QVERIFY(m_waits > 0);
-        QVERIFY2(start.tookMs < db::ActionDeadline::Bound() + 1500, qPrintable(QString::number(start.tookMs)));
+        QVERIFY2(WaitedOneAllowance(start), qPrintable(start.waits.Describe()));
         QCOMPARE(m_fatal.size(), 1);
         QCOMPARE(m_fatal[0].first, GetText(1203));
         QVERIFY(m_dialogs->Asked().isEmpty());
@@ -177,9 +174,8 @@ private slots:
         LockAtStep();
         const Start start = TimedStart();
         QCOMPARE(start.result, int(StartupOK));
-        QVERIFY(start.waitedMs <= db::ActionDeadline::Bound());
         QVERIFY(m_waits > 0);
-        QVERIFY2(start.tookMs < db::ActionDeadline::Bound() + 1500, qPrintable(QString::number(start.tookMs)));
+        QVERIFY2(WaitedOneAllowance(start), qPrintable(start.waits.Describe()));
         QVERIFY(m_fatal.isEmpty());
         QVERIFY(m_dialogs->Asked().isEmpty());
         QVERIFY(G().UseUserManagement);

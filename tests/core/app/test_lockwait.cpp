@@ -4,6 +4,7 @@
 // writes needs no write lock of its own.
 #include "programfixture.h"
 #include "core/lib/schemafixture.h"
+#include "platform/db/waitfixture.h"
 
 #include "controls/list/kvlist.h"
 #include "core/app/program.h"
@@ -32,18 +33,17 @@
 #include "reservations/reservationlist.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace vlt;
 
 namespace {
 
 constexpr int kBoundMs = 300;
-constexpr int kReturnsWithinMs = 1500;
 
 QByteArray FileHash(const QString &path)
 {
@@ -67,7 +67,7 @@ class LockWaitTest : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<DialogSeam> m_dialogs;
     QList<QPair<QString, QString>> m_fatal;   // title, message
-    QElapsedTimer m_clock;
+    std::optional<fixture::WaitSpan> m_waits;
 
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
     QString BakFile() const { return m_dir.filePath(QStringLiteral("Data/data_bak.mdb")); }
@@ -96,8 +96,9 @@ class LockWaitTest : public QObject
         return message.startsWith(GetText(1430)) && DetailOnlyAtEnd(message);
     }
 
-    void Start() { m_clock.start(); }
-    bool InTime() const { return m_clock.elapsed() < kReturnsWithinMs; }
+    void Start() { m_waits.emplace(); }
+    // The action waited for the lock, no longer than its allowance in all.
+    bool WaitedWithinBound() const { return m_waits->Waits() > 0 && m_waits->WithinAllowance(kBoundMs); }
 
 private slots:
     void initTestCase()
@@ -133,7 +134,7 @@ private slots:
             const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             editor.SaveClick();
-            QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
+            QVERIFY2(WaitedWithinBound(), qPrintable(m_waits->Describe()));
         }
         const DialogRequest &shown = LastAsked(before);
         QCOMPARE(shown.title, GetText(1203).toUpper());
@@ -153,7 +154,7 @@ private slots:
             const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             Main().ShowMainTab(2);
-            QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
+            QVERIFY2(WaitedWithinBound(), qPrintable(m_waits->Describe()));
         }
         // The list says it could not read, rather than showing no rows.
         QVERIFY(list.ReadFailed());
@@ -168,7 +169,7 @@ private slots:
             const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             forms::Get<frm_Reservations>().SetFilter(QStringLiteral("P92"));
-            QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
+            QVERIFY2(WaitedWithinBound(), qPrintable(m_waits->Describe()));
         }
         const DialogRequest &shown = LastAsked(before);
         QCOMPARE(shown.title, GetText(1439).toUpper());
@@ -188,7 +189,7 @@ private slots:
             const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             BackupDatabase(&Main());
-            QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
+            QVERIFY2(WaitedWithinBound(), qPrintable(m_waits->Describe()));
         }
         SetFileDialogHandler(previous);
         const DialogRequest &shown = LastAsked(before);
@@ -209,7 +210,7 @@ private slots:
             const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             QVERIFY(!RestoreDatabase(path, &Main()));
-            QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
+            QVERIFY2(WaitedWithinBound(), qPrintable(m_waits->Describe()));
         }
         const DialogRequest &shown = LastAsked(before);
         QVERIFY2(shown.message.contains(QStringLiteral("database is locked")) && shown.message.contains(Shown(910)),
@@ -232,7 +233,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(DbFile() + QStringLiteral("-journal")));
             Start();
             QVERIFY(!CompactDatabase(DbFile()));
-            QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
+            QVERIFY2(WaitedWithinBound(), qPrintable(m_waits->Describe()));
         }
         QCOMPARE(FileHash(DbFile()), data);
         QCOMPARE(FileHash(BakFile()), bak);
@@ -247,7 +248,7 @@ private slots:
             const fixture::OtherWorkstation other(DbFile(), true);
             Start();
             QCOMPARE(RunStartSteps(), int(ExitDatabaseError));
-            QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
+            QVERIFY2(WaitedWithinBound(), qPrintable(m_waits->Describe()));
         }
         QCOMPARE(m_fatal.size(), 1);
         QCOMPARE(m_fatal[0].first, GetText(1203));
@@ -265,7 +266,7 @@ private slots:
             const fixture::OtherWorkstation other(DbFile(), false);
             Start();
             QCOMPARE(RunStartSteps(), int(StartupOK));
-            QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
+            QCOMPARE(m_waits->Waits(), 0);
         }
         QVERIFY(m_fatal.isEmpty());
         QCOMPARE(m_dialogs->Asked().size(), before);
@@ -368,7 +369,7 @@ private slots:
             const fixture::OtherWorkstation other(DbFile(), false);
             Start();
             Main().CloseVLT();
-            QVERIFY2(InTime(), qPrintable(QString::number(m_clock.elapsed())));
+            QVERIFY2(WaitedWithinBound(), qPrintable(m_waits->Describe()));
         }
         const DialogRequest &shown = LastAsked(before);
         QVERIFY2(IsBusyMessage(shown.message), qPrintable(shown.message));

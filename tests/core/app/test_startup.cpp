@@ -384,8 +384,17 @@ private slots:
         const QString left = vlt::ShutdownCopyCheckName(DbFile(), pid);
         QVERIFY(QFile::copy(DbFile(), left));
         const QByteArray copy = FileHash(left);
-        // Quit once the check has had its time.
-        const Run run = Start(QString(), 3000);
+        // Quit from outside once the check is through: the last sound copy
+        // is there (a hang guard far above the check's time).
+        QProcess program;
+        Launch(program, 600000);
+        QVERIFY(program.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(BakFile()) && waited.elapsed() < 60000 && program.state() == QProcess::Running)
+            QThread::msleep(5);
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        const Run run = Finish(program);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(FileHash(BakFile()), copy);
         QCOMPARE(QDir(Folder()).entryList({QStringLiteral("data_bak.mdb.check-*")}, QDir::Files), QStringList());

@@ -2,7 +2,6 @@
 // statements, the deletion of old reservations and the compaction.
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QTimer>
@@ -25,6 +24,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "schemafixture.h"
+#include "platform/db/waitfixture.h"
 
 using vlt::G;
 
@@ -401,10 +401,10 @@ private slots:
         auto other = vlt::db::Connection::Open(m_db);
         other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
         fixture::Reports reports;
-        QElapsedTimer clock;
-        clock.start();
+        const fixture::WaitSpan waits;
         QVERIFY(!vlt::OpenDatabase());
-        QVERIFY(clock.elapsed() < vlt::DatabaseWaitMs + 2000);
+        QVERIFY(waits.Waits() > 0);
+        QVERIFY2(waits.WithinAllowance(vlt::DatabaseWaitMs), qPrintable(waits.Describe()));
         other->Execute(QStringLiteral("ROLLBACK"));
         QCOMPARE(reports.entries.size(), 1);
         QCOMPARE(reports.entries.at(0).title, QStringLiteral("Datenbank belegt"));

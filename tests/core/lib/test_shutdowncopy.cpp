@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <fcntl.h>
@@ -252,11 +254,20 @@ private slots:
         if (when == QLatin1String("before"))
             stop.request_stop();
         std::thread quit;
+        std::atomic<bool> returned{false};
+        bool seenChecking = false;
         if (when != QLatin1String("before")) {
             const QString checking = vlt::ShutdownCopyCheckName(Db(), QCoreApplication::applicationPid());
+            // Looks every tenth of a millisecond, asleep between (a thread that
+            // only yields takes a core from the check on a busy machine); ends
+            // also when the check returned unseen, so a miss fails, never hangs.
             quit = std::thread([&, checking] {
-                while (!QFileInfo::exists(checking))
-                    std::this_thread::yield();
+                while (!QFileInfo::exists(checking)) {
+                    if (returned)
+                        return;
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+                seenChecking = true;
                 if (when == QLatin1String("newer"))
                     QFile::copy(newer, fresh);
                 stop.request_stop();
@@ -264,8 +275,10 @@ private slots:
         }
 
         const vlt::ShutdownCopy result = vlt::CheckShutdownCopy(Db(), stop.get_token());
+        returned = true;
         if (quit.joinable())
             quit.join();
+        QVERIFY2(seenChecking || when == QLatin1String("before"), "the check ended before it was seen");
 
         QCOMPARE(result, when == QLatin1String("before") ? vlt::ShutdownCopy::None : vlt::ShutdownCopy::Stopped);
         QCOMPARE(FileHash(fresh), when == QLatin1String("newer") ? FileHash(newer) : copy);

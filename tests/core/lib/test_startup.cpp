@@ -22,8 +22,8 @@
 #include "platform/db/recordset.h"
 #include "platform/base/filefixture.h"
 #include "platform/base/smalldisk.h"
+#include "platform/db/waitfixture.h"
 
-#include <QElapsedTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -504,15 +504,13 @@ private slots:
         });
         G().UseUserManagement = false;
         fixture::Reports reports;
-        QElapsedTimer clock;
-        clock.start();
+        const fixture::WaitSpan waits;
         const int result = RunStartSteps();
-        const qint64 took = clock.elapsed();
         SetStartStepObserver({});
         QVERIFY(other);
         other->Execute(QStringLiteral("ROLLBACK"));
 
-        QVERIFY2(took < db::ActionDeadline::DefaultBoundMs + 1500, qPrintable(QString::number(took)));
+        QVERIFY2(waits.WithinAllowance(db::ActionDeadline::DefaultBoundMs), qPrintable(waits.Describe()));
         QVERIFY2(reports.entries.isEmpty(), qPrintable(reports.entries.value(0).message));
         if (starts) {
             QCOMPARE(result, int(StartupOK));

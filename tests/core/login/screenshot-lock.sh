@@ -4,11 +4,11 @@
 # user management on and two more users; the main window's screenshot script
 # clicks the lock button, chooses a user by typing, types a password and
 # takes the screen over the main window into <artifacts>/lock-login.png.
-#   VLT_DIST       program folder to copy (default build/dist)
+#   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where the screenshot goes (default build/artifacts)
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
-DIST="${VLT_DIST:-build/dist}"
+DIST="${VLT_DIST:-build/delivered}"
 OUT="${VLT_ARTIFACTS:-build/artifacts}"
 [ -x "$DIST/vorlanta" ] || { echo "no program in $DIST: build it first" >&2; exit 1; }
 for tool in sqlite3 xdotool; do

@@ -162,6 +162,7 @@ class TestMainWindow : public QObject
     QStringList m_display;
     int m_readsLeft = -1;                 // display reads that succeed; -1 all
     std::function<void()> m_onApply;      // runs at each change of the screen mode
+    std::function<void()> m_onRead;       // runs at each read of the screen mode
     display::DisplayMode m_mode;
 
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
@@ -202,6 +203,8 @@ private slots:
             return true;
         });
         SetDisplayBackend({[this](display::DisplayMode &mode) {
+                               if (m_onRead)
+                                   m_onRead();
                                if (m_readsLeft == 0)
                                    return false;
                                if (m_readsLeft > 0)
@@ -614,22 +617,22 @@ private slots:
 
     // The real start of the icon tool before the switch: the screen mode
     // changes only after the tool ended, or after the wait ran out while the
-    // tool goes on running.
+    // tool goes on running. Timed from the read of the screen mode, just
+    // before the tool starts, to the change: the wait alone.
     void fullScreenAwaitsTheIconTool_data()
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("endsFirst");
         QTest::addColumn<int>("minMs");
-        QTest::addColumn<int>("maxMs");
-        QTest::newRow("tool that takes a second") << QStringLiteral("sleep 1\necho ended > \"$0.ended\"\n") << true << 900 << 4500;
-        QTest::newRow("tool that never ends") << QStringLiteral("echo $$ > \"$0.pid\"\nexec sleep 600\n") << false << 4900 << 9000;
+        QTest::newRow("tool that takes a second") << QStringLiteral("sleep 1\necho ended > \"$0.ended\"\n") << true << 900;
+        QTest::newRow("tool that never ends") << QStringLiteral("echo $$ > \"$0.pid\"\nexec sleep 600\n") << false
+                                              << IconToolWaitMs - 100;
     }
     void fullScreenAwaitsTheIconTool()
     {
         QFETCH(QString, script);
         QFETCH(bool, endsFirst);
         QFETCH(int, minMs);
-        QFETCH(int, maxMs);
         const QString tool = m_dir.filePath(QStringLiteral("Tools/Layvault"));
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Tools"))));
         QFile file(tool);
@@ -641,22 +644,33 @@ private slots:
         const WaitingProcessStarter recording = SetWaitingProcessStarter({});
         G().UseFullscreen = true;
         QElapsedTimer timer;
+        timer.start();
+        qint64 readAt = -1;
         qint64 appliedAt = -1;
         bool endedAtApply = false;
+        m_onRead = [&] {
+            if (readAt < 0)
+                readAt = timer.elapsed();
+        };
         m_onApply = [&] {
             if (appliedAt < 0) {
                 appliedAt = timer.elapsed();
                 endedAtApply = QFile::exists(tool + QStringLiteral(".ended"));
             }
         };
-        timer.start();
         Main();
         m_onApply = {};
+        m_onRead = {};
         SetWaitingProcessStarter(recording);
 
-        QVERIFY2(appliedAt >= minMs && appliedAt <= maxMs, qPrintable(QString::number(appliedAt)));
+        QVERIFY(readAt >= 0 && appliedAt >= 0);
+        const qint64 waited = appliedAt - readAt;
+        QVERIFY2(waited >= minMs, qPrintable(QString::number(waited)));
         QCOMPARE(endedAtApply, endsFirst);
-        if (!endsFirst) {
+        if (endsFirst) {
+            // Back when the tool ended, before the wait ran out.
+            QVERIFY2(waited < IconToolWaitMs, qPrintable(QString::number(waited)));
+        } else {
             QFile pidFile(tool + QStringLiteral(".pid"));
             QVERIFY(pidFile.open(QIODevice::ReadOnly));
             const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());

@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 BUILD="${BUILD:-build}"
-DIST="$BUILD/dist"
+DIST="$BUILD/delivered"
 SHOTS="$BUILD/tests/output/ui/vlt_backupshots"
 [ -x "$DIST/vorlanta" ] && [ -x "$SHOTS" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
 . scripts/xvfb-program.sh

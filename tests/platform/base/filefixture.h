@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <unistd.h>
+
 namespace fixture {
 
 // The file's bytes; "<missing>" when it can't be read, so a missing file
@@ -38,6 +40,23 @@ inline bool CopyTree(const QString &from, const QString &to)
     const QDir dir(from);
     for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         if (!CopyTree(dir.filePath(name), QDir(to).filePath(name)))
+            return false;
+    return true;
+}
+
+// The same as CopyTree for files nothing writes (programs, libraries):
+// each file a second name of the same file where the file system allows
+// (no bytes copied), else a copy.
+inline bool LinkTree(const QString &from, const QString &to)
+{
+    if (QFileInfo(from).isFile())
+        return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+               || CopyTree(from, to);
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir dir(from);
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (!LinkTree(dir.filePath(name), QDir(to).filePath(name)))
             return false;
     return true;
 }

@@ -4,12 +4,15 @@
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/dialect.h"
+#include "platform/db/lockrequests.h"
 #include "platform/db/recordset.h"
 
 #include "platform/db/dbfixture.h"
 
 #include <QtTest>
+#include <QProcess>
 #include <QSemaphore>
 #include <QThread>
 
@@ -63,10 +66,15 @@ private slots:
     void keyColumnRenamedDuringTheRead();
     void closeLetsGoOfTheFile();
     void waitingStatementsAreBounded();
+    void busyPause_data();
+    void busyPause();
+    void wholeAllowanceAsksLittle();
+    void heldFileWaitFollowsThePauses();
     void otherToolsReadTheFile();
 
 private:
     QString Fresh(const QString &name);
+    static qint64 PausesWithin(qint64 microseconds);
     int Count(const std::shared_ptr<Connection> &conn, const QString &where);
 
     QTemporaryDir m_dir;
@@ -901,6 +909,93 @@ void TestConnection::waitingStatementsAreBounded()
     const sqlite3_int64 grown = sqlite3_memory_used() - before;
     // Each kept statement takes a few kilobytes: 400 of them well above 400 kB.
     QVERIFY2(grown < 200 * 1024, qPrintable(QStringLiteral("%1 bytes more").arg(grown)));
+}
+
+// ---------------------------------------------------------------- waiting
+
+// How many pauses a wait for a lock held that long makes at most: each sleep
+// lasting just what was asked, as on an idle machine; a busy one oversleeps,
+// which makes fewer.
+qint64 TestConnection::PausesWithin(qint64 microseconds)
+{
+    qint64 pauses = 0;
+    for (qint64 waited = 0; waited < microseconds; ++pauses)
+        waited += Connection::BusyPauseMicroseconds(waited);
+    return pauses;
+}
+
+void TestConnection::busyPause_data()
+{
+    QTest::addColumn<qint64>("waitedUs");
+    QTest::addColumn<qint64>("pauseUs");
+    // Fine for the first ten milliseconds: a wait for the commits of a writer
+    // that commits back to back finds a gap between them.
+    QTest::newRow("first wait") << qint64(0) << qint64(100);
+    QTest::newRow("within the first ten milliseconds") << qint64(9999) << qint64(100);
+    // Every millisecond while another's read may last.
+    QTest::newRow("after 10 ms") << qint64(10'000) << qint64(1000);
+    QTest::newRow("after 59 ms") << qint64(59'000) << qint64(1000);
+    // Then a tenth of the time waited so far, a quarter of a second at most.
+    QTest::newRow("after 300 ms") << qint64(300'000) << qint64(30'000);
+    QTest::newRow("after 4 s") << qint64(4'000'000) << qint64(250'000);
+    QTest::newRow("after a minute") << qint64(60'000'000) << qint64(250'000);
+}
+
+void TestConnection::busyPause()
+{
+    QFETCH(qint64, waitedUs);
+    QFETCH(qint64, pauseUs);
+    QCOMPARE(Connection::BusyPauseMicroseconds(waitedUs), pauseUs);
+}
+
+void TestConnection::wholeAllowanceAsksLittle()
+{
+    // A wait through an action's whole allowance asks for the lock some
+    // hundred times, not thousands.
+    const qint64 pauses = PausesWithin(qint64(ActionDeadline::DefaultBoundMs) * 1000);
+    QVERIFY2(pauses <= 250, qPrintable(QString::number(pauses)));
+    // The end of a hold is seen soon after it: never more than a
+    // millisecond or a tenth of the wait late.
+    for (qint64 waited = 0; waited < 60'000'000; waited += Connection::BusyPauseMicroseconds(waited))
+        QVERIFY(Connection::BusyPauseMicroseconds(waited) <= std::max<qint64>(waited / 10, 1000));
+}
+
+void TestConnection::heldFileWaitFollowsThePauses()
+{
+    // A read while another program holds the file alone, through an action's
+    // whole allowance: a lock request per pause and the few of the statement
+    // itself, at most 250 in all.
+    auto conn = Connection::Open(m_path, 60000);
+    // Another process: a connection of this one would be refused by SQLite's
+    // own bookkeeping of the process's locks, without a request.
+    QProcess other;
+    other.start(QStringLiteral("sqlite3"), {m_path});
+    QVERIFY(other.waitForStarted());
+    other.write("BEGIN EXCLUSIVE;\n.print held\n");
+    while (!other.readAllStandardOutput().contains("held"))
+        QVERIFY2(other.waitForReadyRead(30000), "the other process took no lock");
+    int waits = 0;
+    conn->SetWaitObserver([&] { ++waits; });
+    qint64 requests = 0;
+    bool failedBusy = false;
+    {
+        const LockRequestCounter counter;
+        QVERIFY(counter.Counting());
+        const ActionDeadline action;
+        try {
+            conn->OpenRecordset(QStringLiteral("SELECT Count(*) FROM t_Log"))->Field(0);
+        } catch (const DbError &e) {
+            failedBusy = (e.code() & 0xff) == SQLITE_BUSY;
+        }
+        requests = counter.Count();
+    }
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(30000));
+    QVERIFY(failedBusy);
+    const qint64 most = PausesWithin(qint64(ActionDeadline::DefaultBoundMs) * 1000);
+    qInfo("%d waits, %lld lock requests; pauses within the allowance at most %lld", waits, requests, most);
+    QVERIFY2(waits > 0 && waits <= most, qPrintable(QString::number(waits)));
+    QVERIFY2(requests >= waits && requests <= std::min<qint64>(most + 4, 250), qPrintable(QString::number(requests)));
 }
 
 void TestConnection::otherToolsReadTheFile()

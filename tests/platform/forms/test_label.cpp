@@ -51,6 +51,27 @@ private slots:
         QCOMPARE(label.Caption(), caption);
     }
 
+    // The shortened text follows every later change of what it depends on:
+    // the room, the font and the caption.
+    void shownTextFollowsChanges()
+    {
+        const QString longName = QStringLiteral("Tisch am Fenster mit Blick auf den See");
+        Label label(nullptr, longName);
+        label.resize(120, 20);
+        const QString narrow = label.ShownText();
+        QVERIFY(narrow.endsWith(QChar(0x2026)));
+        label.resize(600, 20);
+        QCOMPARE(label.ShownText(), longName);
+        label.resize(120, 20);
+        QCOMPARE(label.ShownText(), narrow);
+        QFont small = label.font();
+        small.setPointSize(4);
+        label.setFont(small);
+        QVERIFY2(label.ShownText().size() > narrow.size(), qPrintable(label.ShownText()));
+        label.SetCaption(QStringLiteral("Bar"));
+        QCOMPARE(label.ShownText(), QStringLiteral("Bar"));
+    }
+
     void paintsTheShortenedText()
     {
         // What is painted is the shortened caption, centred as a caption that

@@ -62,7 +62,7 @@ use_home userA
 
 # shellcheck source=../../../scripts/xvfb-program.sh
 . "$SCRIPTS/xvfb-program.sh"
-xvfb_start_wm 1280x800x24
+xvfb_start_wm 1280x800x24 || fail "no display"
 # The desktop: the one this script starts, or the one Layvault restarted.
 desk_pid() {
   gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
