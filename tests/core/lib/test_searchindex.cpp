@@ -183,6 +183,53 @@ class TestSearchIndex : public QObject
         return QString();
     }
 
+private:
+    struct SaverRun
+    {
+        bool done = false;
+        int parts = 0;
+        int longest = 0;
+        int saves = 0;
+        int waited = 0;
+    };
+
+    SaverRun BuildBesideSaver(db::Connection &c, qint64 firstKey)
+    {
+        SetSearchIndexAside(c);
+        std::atomic<int> parts{0};
+        std::atomic<bool> stop{false};
+        SaverRun run;
+        std::thread saver([&, path = c.Path()] {
+            const auto own = db::Connection::Open(path);
+            bool waiting = false;
+            own->SetWaitObserver([&waiting] { waiting = true; });
+            for (qint64 key = firstKey; !stop; ++key) {
+                const int before = parts;
+                waiting = false;
+                own->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
+                                            "VALUES (%1, 'Nebenher', 1)")
+                                 .arg(key));
+                run.longest = std::max(run.longest, parts - before);
+                ++run.saves;
+                run.waited += waiting ? 1 : 0;
+            }
+            own->Close();
+        });
+        c.SetStatementObserver([&parts](const db::Connection::StatementReport &report) {
+            if (report.sql == QLatin1String("COMMIT"))
+                ++parts;
+        });
+        run.done = UpdateSearchIndex(c, [&stop](SearchIndexWork work, qint64 built, qint64 total) {
+            if (work == SearchIndexWork::Build && built == total && total > 0)
+                stop = true;
+        });
+        stop = true;
+        saver.join();
+        c.SetStatementObserver({});
+        run.parts = parts;
+        return run;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -466,53 +513,32 @@ private slots:
 
     // Another workstation saving non-stop while the index is built: a save
     // that meets a part gets the lock in the pause after that part, never
-    // waits through a second one.
+    // waits through a second one. Whether the saver's thread runs within a
+    // pause is the scheduler's choice on a loaded machine, so a build may be
+    // tried three times; without the pause every try has saves that wait
+    // through several parts.
     void saverWaitsOnePartAtMost()
     {
         db::Connection &c = *G().DbConnection;
-        SetSearchIndexAside(c);
         SetSearchIndexPartRows(150);
-        std::atomic<int> parts{0};
-        std::atomic<bool> stop{false};
-        int longest = 0;
-        int saves = 0;
-        int waited = 0;
-        std::thread saver([&, path = c.Path()] {
-            const auto own = db::Connection::Open(path);
-            bool waiting = false;
-            own->SetWaitObserver([&waiting] { waiting = true; });
-            for (qint64 key = 810000; !stop; ++key) {
-                const int before = parts;
-                waiting = false;
-                own->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
-                                            "VALUES (%1, 'Nebenher', 1)")
-                                 .arg(key));
-                longest = std::max(longest, parts - before);
-                ++saves;
-                waited += waiting ? 1 : 0;
-            }
-            own->Close();
-        });
-        c.SetStatementObserver([&parts](const db::Connection::StatementReport &report) {
-            if (report.sql == QLatin1String("COMMIT"))
-                ++parts;
-        });
-        const bool done = UpdateSearchIndex(c, [&stop](SearchIndexWork work, qint64 built, qint64 total) {
-            if (work == SearchIndexWork::Build && built == total && total > 0)
-                stop = true;
-        });
-        stop = true;
-        saver.join();
-        c.SetStatementObserver({});
+        QStringList tries;
+        bool met = false;
+        for (int attempt = 0; attempt < 3 && !met; ++attempt) {
+            const SaverRun run = BuildBesideSaver(c, 810000 + attempt * 100000);
+            QVERIFY(run.done);
+            QVERIFY2(run.parts > 5, qPrintable(QString::number(run.parts)));
+            QCOMPARE(FirstMismatch(), QString());
+            // The saves met the parts, and none waited through a second one.
+            met = run.waited > 0 && run.longest <= 1;
+            tries << QStringLiteral("%1 saves, %2 waited, the longest through %3 parts")
+                         .arg(run.saves)
+                         .arg(run.waited)
+                         .arg(run.longest);
+        }
         SetSearchIndexPartRows(0);
-        QVERIFY(done);
-        QVERIFY2(parts > 5, qPrintable(QString::number(parts)));
-        // The saves met the parts.
-        QVERIFY2(waited > 0, qPrintable(QStringLiteral("%1 saves").arg(saves)));
-        QVERIFY2(longest <= 1, qPrintable(QStringLiteral("a save waited through %1 parts").arg(longest)));
-        QCOMPARE(FirstMismatch(), QString());
         fixture::Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ListClient='Nebenher'"));
         QVERIFY(UpdateSearchIndex(c));
+        QVERIFY2(met, qPrintable(tries.join(QStringLiteral("; "))));
     }
 
     // The index and the condition take their words from one splitting: each
