@@ -127,6 +127,17 @@ wait_main_window() {
   echo "$window"
 }
 
+# The id of the first window whose name holds the text (any case), within 30 s.
+window_named() {
+  local window=""
+  for _ in $(seq 1 300); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\"" 'index(tolower($0), tolower(t)) {print $1; exit}' || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  echo "$window"
+}
+
 # The top left corner of a window on the screen.
 origin() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'

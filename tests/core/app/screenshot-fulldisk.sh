@@ -17,22 +17,11 @@ OUT="${VLT_ARTIFACTS:-build/artifacts}"
 [ -x "$DIST/vorlanta" ] || { echo "build the program first" >&2; exit 1; }
 source scripts/xvfb-program.sh
 
-# The id of the first window whose name holds the text (any case), within 30 s.
-find_window() {
-  local window=""
-  for _ in $(seq 1 300); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\"" 'index(tolower($0), tolower(t)) {print $1; exit}' || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  echo "$window"
-}
-
 # Takes the picture $2.png of the window named $1 of the program $program
 # once it has stood a second, and ends the program.
 shoot() {
   local window
-  window=$(find_window "$1")
+  window=$(window_named "$1")
   [ -n "$window" ] || { echo "no window \"$1\"" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
   sleep 1
   import -window "$window" "$OUT/$2.png"
