@@ -45,17 +45,6 @@
 
 namespace {
 
-double Load()
-{
-    double load = -1;
-    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
-
 // Another workstation saving non-stop; each save's time from its begin to
 // its commit, in ms.
 class TimedSaver
@@ -204,7 +193,7 @@ int main(int argc, char *argv[])
 
         // Beside the saves on the same file.
         fresh(db);
-        double load = Load();
+        double load = benchdb::LoadAverage();
         TimedSaver beside(db);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const Build contended = QuietMomentBuild(db);
@@ -237,7 +226,7 @@ int main(int argc, char *argv[])
         }
         vlt::G().DbConnection->Close();
         vlt::G().DbConnection.reset();
-        load = (load + Load()) / 2;
+        load = (load + benchdb::LoadAverage()) / 2;
 
         longestBeside.push_back(Longest(besideTimes));
         longestCopy.push_back(Longest(apartTimes));

@@ -200,17 +200,6 @@ void RawCatchUp(const QString &path)
     sqlite3_close(db);
 }
 
-double Load()
-{
-    double load = -1;
-    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
-
 // A measure's name with the machine's load beside it.
 QByteArray AtLoad(const char *measure, double load)
 {
@@ -230,7 +219,7 @@ bool DeliveredStarts(const QString &work, int runs)
             std::fprintf(stderr, "can't copy the program folder: %s\n", qPrintable(failed));
             return false;
         }
-        loads.push_back(Load());
+        loads.push_back(benchdb::LoadAverage());
         const Run start = RunProgram(folder);
         const Run again = RunProgram(folder);
         if (!start.ok || !again.ok)
@@ -321,7 +310,7 @@ int main(int argc, char *argv[])
         catchUpRaw.push_back(benchdb::MsOf([&] { RawCatchUp(scratch); }));
         QFile::remove(scratch);
         const qint64 before = QFileInfo(db).size();
-        loads.push_back(Load());
+        loads.push_back(benchdb::LoadAverage());
         const Run compacting = RunProgram(folder);
         if (!compacting.ok)
             return 1;
