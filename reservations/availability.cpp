@@ -121,7 +121,8 @@ protected:
 
 // A card's name and count keep the layout of their text: a label lays its
 // text out anew at every painting, and a listing that moves cards in view
-// paints every moved card's two texts.
+// paints every moved card's two texts. The layouts are shared by all cards:
+// another day gives a card another object, whose name was laid out before.
 class CardText : public forms::Label
 {
 public:
@@ -130,12 +131,17 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const QString shown = ShownText();
-        if (shown != m_text.text() || font() != m_font) {
-            m_text.setTextFormat(Qt::PlainText);
-            m_text.setText(shown);
-            m_font = font();
-            m_text.prepare(QTransform(), m_font);
+        const QString caption = text();
+        const int room = TextRoom();
+        if (!m_laidOut || caption != m_caption || room != m_room || font() != m_font) {
+            if (font() != m_font || m_fontKey.isEmpty()) {
+                m_font = font();
+                m_fontKey = m_font.key();
+            }
+            m_caption = caption;
+            m_room = room;
+            m_text = Layout();
+            m_laidOut = true;
         }
         const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
         const QSizeF size = m_text.size();
@@ -157,8 +163,33 @@ protected:
     }
 
 private:
-    QStaticText m_text;
+    // The caption laid out as shown in its room and font, from the shared
+    // layouts when one was made before.
+    QStaticText Layout() const
+    {
+        // Bounded: a venue's names and counts, and some left over from others.
+        static QHash<QString, QStaticText> s_layouts;
+        const QString key = m_caption + QChar(0) + QString::number(m_room) + QChar(0) + m_fontKey
+                            + (wordWrap() ? QStringLiteral("w") : QString());
+        const auto it = s_layouts.constFind(key);
+        if (it != s_layouts.constEnd())
+            return *it;
+        QStaticText laidOut;
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setText(ShownText());
+        laidOut.prepare(QTransform(), m_font);
+        if (s_layouts.size() >= 4096)
+            s_layouts.clear();
+        s_layouts.insert(key, laidOut);
+        return laidOut;
+    }
+
+    bool m_laidOut = false;
+    QString m_caption;
+    int m_room = 0;
     QFont m_font;
+    QString m_fontKey;
+    QStaticText m_text;
 };
 
 // The parts of a card outside the viewport change without asking to be
@@ -543,24 +574,22 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
     m_SQLWhere = window;
 
     const QString sql = ListedObjectsSql(G().CurrentVenueID, vSearch);
-    RecordsetPtr rs;
+    const std::vector<ListedObject> *objects = nullptr;
     QHash<int, int> taken;
     QString failure;
-    int count = 0;
     try {
         // Both reads under one lock, and of one state of the file.
         const db::ReadScope read(*RequireConnection());
-        rs = OpenRecordset(sql);
-        count = rs->RecordCount();
+        objects = &ListedObjects(sql);
         // Objects whose reservations could not be read are not listed as
         // taken (nor as free): the listing says it could not read.
-        if (count > 0)
+        if (!objects->empty())
             taken = ReadTakenObjects(window, 0);
     } catch (const std::exception &e) {
         failure = ReadFailureNotice(1640, e);
     }
 
-    const bool any = failure.isEmpty() && count > 0;
+    const bool any = failure.isEmpty() && objects && !objects->empty();
     btn_Edit->setVisible(any && !m_ShowOK);
     btn_AddSelect->setVisible(any && m_ShowOK);
     btn_CancelSelect->setVisible(any && m_ShowOK);
@@ -569,22 +598,16 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
     // differs from what it shows, and the canvas takes its size once.
     std::vector<CardFace> faces;
     if (any) {
-        const int idField = rs->FieldIndex(QStringLiteral("VenueObjectID"));
-        const int typeField = rs->FieldIndex(QStringLiteral("ObjectTypeFX"));
-        const int textField = rs->FieldIndex(QStringLiteral("ObjectText"));
-        const int personsField = rs->FieldIndex(QStringLiteral("Persons"));
         const QString one = GetText(114), more = GetText(110);
-        faces.reserve(std::size_t(count));
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            const int type = int(ToLong(rs->Field(typeField)));
-            const int id = int(ToLong(rs->Field(idField)));
-            const bool free = !taken.contains(id);
+        faces.reserve(objects->size());
+        for (const ListedObject &object : *objects) {
+            const bool free = !taken.contains(object.id);
             if (free != m_ShowOK)
                 continue;
 
             bool sel = false;
             if (ObjectSelected.Count() > 0) {
-                const QString key = QStringLiteral("ID=") + QString::number(id);
+                const QString key = QStringLiteral("ID=") + QString::number(object.id);
                 sel = IsSelected(key);
                 // A listed taken object never stays selected.
                 if (!free) {
@@ -593,11 +616,9 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
                 }
             }
             const int shown = int(faces.size());
-            Variant persons = rs->Field(personsField);
-            const QString &word = ToDouble(persons) > 1 ? more : one;
-            faces.push_back(CardFace{id, type, free, sel, kCardPitchX * (shown % kCardsPerRow),
-                                     kCardPitchY * (shown / kCardsPerRow), rs->Field(textField).toText(),
-                                     std::move(persons), word});
+            const QString &word = ToDouble(object.persons) > 1 ? more : one;
+            faces.push_back(CardFace{object.id, object.type, free, sel, kCardPitchX * (shown % kCardsPerRow),
+                                     kCardPitchY * (shown / kCardsPerRow), object.text, object.persons, word});
         }
     }
 
@@ -664,8 +685,10 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         const bool place = whole || face.x != was.x || face.y != was.y;
         const bool name = whole || face.text != was.text;
         const bool count = whole || face.personsWord != was.personsWord || !face.persons.equalsExactly(was.persons);
+        // A move alone needs no such care: Qt clips what a move asks to be
+        // painted to the part in view.
         std::optional<UnpaintedChanges> unpainted;
-        if ((look || colour || place || name || count)
+        if ((look || colour || name || count)
             && !inView.intersects(QRect(face.x, face.y, kCardWidth, kCardHeight))
             && (whole || !inView.intersects(QRect(was.x, was.y, kCardWidth, kCardHeight))))
             unpainted.emplace(std::initializer_list<QWidget *>{pic_Object[c], btn_Object[c], lbl_Object[c],
@@ -723,6 +746,27 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
     lScrollMax = Rows(shown) * kCardPitchY;
     pic_Scroller->resize(kListRect.width(), lScrollMax);
     pic_Scroller->SetBoxes(std::move(boxes));
+}
+
+const std::vector<frm_Availability::ListedObject> &frm_Availability::ListedObjects(const QString &sql)
+{
+    db::Connection &connection = *RequireConnection();
+    const std::optional<db::DataStamp> stamp = connection.SnapshotStamp();
+    if (m_objects && stamp && m_objects->stamp == stamp && m_objects->sql == sql)
+        return m_objects->rows;
+    m_objects.reset();
+    KeptObjects read{sql, stamp, {}};
+    auto rs = OpenRecordset(sql);
+    const int idField = rs->FieldIndex(QStringLiteral("VenueObjectID"));
+    const int typeField = rs->FieldIndex(QStringLiteral("ObjectTypeFX"));
+    const int textField = rs->FieldIndex(QStringLiteral("ObjectText"));
+    const int personsField = rs->FieldIndex(QStringLiteral("Persons"));
+    read.rows.reserve(std::size_t(rs->RecordCount()));
+    for (; !rs->EOF_(); rs->MoveNext())
+        read.rows.push_back(ListedObject{int(ToLong(rs->Field(idField))), int(ToLong(rs->Field(typeField))),
+                                         rs->Field(textField).toText(), rs->Field(personsField)});
+    m_objects = std::move(read);
+    return m_objects->rows;
 }
 
 void frm_Availability::FitStateBox()

@@ -13,6 +13,7 @@
 #include "controls/list/keyedcollection.h"
 #include "core/lib/windowcondition.h"
 #include "core/ui/mainwindow.h"
+#include "platform/db/connection.h"
 #include "platform/forms/form.h"
 #include "reservations/timeselect.h"
 
@@ -268,6 +269,26 @@ private:
 
     };
     std::vector<CardFace> m_cardFaces;
+    // The objects of the last listing's query, kept while the file is as it
+    // was when they were read: the next day's listing of the same venue and
+    // search reads only the reservations.
+    struct ListedObject
+    {
+        int id = 0;
+        int type = 0;
+        QString text;
+        Variant persons;
+    };
+    struct KeptObjects
+    {
+        QString sql;
+        std::optional<db::DataStamp> stamp;   // none: read where no stamp tells
+        std::vector<ListedObject> rows;
+    };
+    std::optional<KeptObjects> m_objects;
+    // The objects of the query as the open read snapshot holds them: kept
+    // ones when still current, else read (and kept when they can be).
+    const std::vector<ListedObject> &ListedObjects(const QString &sql);
 };
 
 } // namespace vlt

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <mutex>
@@ -148,6 +149,8 @@ std::shared_ptr<Connection> Connection::Open(const QString &path, int busyTimeou
 
     KeepHeapForQueries();
     std::shared_ptr<Connection> c(new Connection);
+    static std::atomic<quint64> s_connections{0};
+    c->m_serial = ++s_connections;
     c->SetBusyTimeout(busyTimeout);
     // An absolute path begins with "/", so SQLite never reads it as a URI
     // with options of its own. A connection belongs to one thread at a time,
@@ -571,6 +574,20 @@ bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce)
     m_readEndsAtWrite = endsAtWrite;
     ++m_readsBegun;
     return true;
+}
+
+std::optional<DataStamp> Connection::SnapshotStamp() const
+{
+    // The pager counts the commits it makes and each change of the file it
+    // finds when it takes its shared lock; with the snapshot's lock held the
+    // count is that of the state the snapshot reads. A transaction that may
+    // hold writes of its own has no such count yet.
+    if (!m_db || !m_reading || m_depth > 0 || sqlite3_txn_state(m_db, "main") != SQLITE_TXN_READ)
+        return std::nullopt;
+    unsigned int version = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return std::nullopt;
+    return DataStamp{m_serial, version};
 }
 
 void Connection::EndRead()

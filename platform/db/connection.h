@@ -27,6 +27,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <vector>
 
@@ -41,6 +42,17 @@ namespace vlt::db {
 
 class Recordset;
 class TextComparer;
+
+// What the file held at one moment, as one connection read it: two equal
+// stamps mean nothing was committed to the file between them, by this
+// connection or by any other (another program's included). See
+// Connection::SnapshotStamp.
+struct DataStamp
+{
+    quint64 connection = 0;   // which open connection read it
+    quint64 version = 0;      // its count of the file's changes
+    bool operator==(const DataStamp &) const = default;
+};
 class Statement;
 class StatementCache;
 class PreparedStatement;
@@ -102,6 +114,12 @@ public:
     bool InTransaction() const { return m_depth > 0; }
     // True while a ReadScope's snapshot is open on this connection.
     bool InReadSnapshot() const { return m_reading; }
+    // The stamp of the file's content as the open ReadScope's snapshot reads
+    // it: for keeping what was read until something changes it. Empty
+    // outside a snapshot that holds its lock (before its first read, inside
+    // a TransactionScope or a transaction of its own), where no stamp can
+    // tell: what is read there is kept by no one.
+    std::optional<DataStamp> SnapshotStamp() const;
     // Ends a snapshot of ReadScope::Writes::EndIt now, as a write would:
     // before slow work that needs no lock (a hash, a window shown), which
     // another workstation's save would otherwise wait for. Reads after it
@@ -197,6 +215,7 @@ private:
     bool m_reading = false;
     bool m_readEndsAtWrite = false;   // the open ReadScope's Writes::EndIt
     quint64 m_readsBegun = 0;
+    quint64 m_serial = 0;   // unique among the process's connections
 };
 
 // Returns the connection's memory (Connection::ReturnMemory) when the scope

@@ -33,12 +33,17 @@ QString Label::ShownText() const
     const QString caption = text();
     if (wordWrap() || caption.contains(QLatin1Char('\n')))
         return caption;
-    const int room = contentsRect().width() - 2 * margin() - (indent() > 0 ? indent() : 0);
+    const int room = TextRoom();
     // Measured once for a caption, room and font, not at every painting.
     if (m_elision.valid && m_elision.room == room && m_elision.caption == caption)
         return m_elision.shown;
     m_elision = {true, room, caption, fontMetrics().elidedText(caption, Qt::ElideRight, qMax(room, 0))};
     return m_elision.shown;
+}
+
+int Label::TextRoom() const
+{
+    return contentsRect().width() - 2 * margin() - (indent() > 0 ? indent() : 0);
 }
 
 void Label::changeEvent(QEvent *event)

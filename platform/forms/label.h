@@ -26,6 +26,8 @@ public:
     void SetForeColor(std::uint32_t oleColor);
     // The caption as it is painted: shortened with "…" when it doesn't fit.
     QString ShownText() const;
+    // The width a one-line caption has to fit in.
+    int TextRoom() const;
 
 signals:
     void Click();

@@ -20,6 +20,7 @@
 #include "reservations/availability.h"
 #include "reservations/dateselector.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -837,6 +838,98 @@ private slots:
         v.btn_MoveTop_Click();
         QVERIFY(same("scrolled back to the top"));
         SetScrollPause(previous);
+    }
+
+    // The venue's objects as a listing shows them follow every change of
+    // them between two listings, by this workstation or by any other.
+    void objectsFollowChanges_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("undo");
+        QTest::addColumn<QString>("first");   // the first card: name and count
+        QTest::addColumn<QString>("last");
+        const QString rename = QStringLiteral("UPDATE tbl_VenueObjects SET ObjectText='Platz 1a' WHERE VenueObjectID=101");
+        const QString back = QStringLiteral("UPDATE tbl_VenueObjects SET ObjectText='Platz 1' WHERE VenueObjectID=101");
+        const QString plain = QStringLiteral("Platz 1 (2 Personen)"), last = QStringLiteral("Platz 12 (2 Personen)");
+        QTest::newRow("nothing") << "here" << QString() << QString() << plain << last;
+        QTest::newRow("renamed here") << "here" << rename << back << "Platz 1a (2 Personen)" << last;
+        QTest::newRow("renamed at another workstation") << "connection" << rename << back << "Platz 1a (2 Personen)"
+                                                         << last;
+        QTest::newRow("renamed by another program") << "program" << rename << back << "Platz 1a (2 Personen)" << last;
+        QTest::newRow("count at another workstation")
+            << "connection" << "UPDATE tbl_VenueObjects SET Persons=7 WHERE VenueObjectID=101"
+            << "UPDATE tbl_VenueObjects SET Persons=2 WHERE VenueObjectID=101" << "Platz 1 (7 Personen)" << last;
+        QTest::newRow("added by another program")
+            << "program"
+            << "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) "
+               "VALUES (113, 3, 'Platz 13', 1, 1, 130)"
+            << "DELETE FROM tbl_VenueObjects WHERE VenueObjectID=113" << plain << "Platz 13 (1 Person)";
+        QTest::newRow("reordered by another program")
+            << "program" << "UPDATE tbl_VenueObjects SET Sort=5 WHERE VenueObjectID=112"
+            << "UPDATE tbl_VenueObjects SET Sort=120 WHERE VenueObjectID=112" << "Platz 12 (2 Personen)"
+            << "Platz 11 (2 Personen)";
+        QTest::newRow("moved to another venue here") << "here"
+                                                     << "UPDATE tbl_VenueObjects SET VenueFX=2 WHERE VenueObjectID=112"
+                                                     << "UPDATE tbl_VenueObjects SET VenueFX=3 WHERE VenueObjectID=112"
+                                                     << plain << "Platz 11 (2 Personen)";
+    }
+
+    void objectsFollowChanges()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, change);
+        QFETCH(QString, undo);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const auto card = [](const QString &name) {
+            const int c = CardOf(name);
+            return c == 0 ? QString() : name + QLatin1Char(' ') + View().lbl_Persons[std::size_t(c)]->Caption();
+        };
+        const auto run = [&who, this](const QString &sql) {
+            if (sql.isEmpty())
+                return;
+            if (who == QLatin1String("here"))
+                Exec(sql);
+            else if (who == QLatin1String("connection"))
+                db::Connection::Open(m_path)->Execute(sql);
+            else
+                QCOMPARE(QProcess::execute(QStringLiteral("sqlite3"), {m_path, sql}), 0);
+        };
+        // All twelve places are free from 12:00.
+        List(3, 12.0, 13.0, true, QString(), true);
+        QCOMPARE(ShownCards().size(), 12);
+        run(change);
+        List(3, 12.5, 13.5, true);
+        const QStringList shown = ShownCards();
+        run(undo);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(card(shown.first()), first);
+        QCOMPARE(card(shown.last()), last);
+        // And back as it was, on the next listing.
+        List(3, 12.0, 13.0, true);
+        QCOMPARE(ShownCards().size(), 12);
+        QCOMPARE(card(ShownCards().first()), QStringLiteral("Platz 1 (2 Personen)"));
+    }
+
+    // Each card paints its own name and count, also after other listings gave
+    // its card other objects: equal texts paint alike, other texts otherwise.
+    void cardsPaintTheirOwnTexts()
+    {
+        frm_Availability &v = View();
+        for (int venue : {3, 1, 3, 0}) {
+            List(venue, 12.0, 13.0, true, QString(), true);
+            QList<std::pair<QString, QImage>> painted;
+            for (std::size_t i = 1; i < v.pic_Object.size(); ++i)
+                if (!v.pic_Object[i]->isHidden())
+                    for (forms::Label *label : {v.lbl_Object[i], v.lbl_Persons[i]})
+                        painted.append({label->Caption(), label->grab().toImage()});
+            QVERIFY(painted.size() >= 8);
+            for (qsizetype a = 0; a < painted.size(); ++a)
+                for (qsizetype b = a + 1; b < painted.size(); ++b)
+                    QVERIFY2((painted[a].first == painted[b].first) == (painted[a].second == painted[b].second),
+                             qPrintable(painted[a].first + QStringLiteral(" / ") + painted[b].first));
+        }
     }
 
     void removeHall()

@@ -57,6 +57,9 @@ private slots:
     void readScopeHoldsOneState();
     void writeInsideReadScope_data();
     void writeInsideReadScope();
+    void snapshotStampSeesEveryChange_data();
+    void snapshotStampSeesEveryChange();
+    void snapshotStampOnlyWhereItTells();
     void innerFailureRollsBackAll();
     void failedStatementRecordsetFailsTheScope();
     void closeInsideScopeUndoes();
@@ -585,6 +588,89 @@ void TestConnection::readScopeHoldsOneState()
     QVERIFY(conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Log"))->EOF_());
     conn->Execute(QStringLiteral("ROLLBACK"));
     QCOMPARE(Count(conn, QStringLiteral("t_Log")), 1);
+}
+
+void TestConnection::snapshotStampSeesEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("a read") << QStringLiteral("read") << false;
+    QTest::newRow("a statement of its own") << QStringLiteral("execute") << true;
+    QTest::newRow("a transaction of its own") << QStringLiteral("transaction") << true;
+    QTest::newRow("a recordset's update") << QStringLiteral("update") << true;
+    QTest::newRow("a table made") << QStringLiteral("create") << true;
+    QTest::newRow("another connection") << QStringLiteral("other") << true;
+    QTest::newRow("another program") << QStringLiteral("process") << true;
+}
+
+void TestConnection::snapshotStampSeesEveryChange()
+{
+    // A stamp taken in one snapshot equals that of a later one exactly when
+    // nothing was committed in between, whoever committed it.
+    QFETCH(QString, change);
+    QFETCH(bool, changes);
+    auto conn = Connection::Open(m_path);
+    std::optional<DataStamp> before;
+    {
+        ReadScope snapshot(*conn);
+        before = conn->SnapshotStamp();
+    }
+    QVERIFY(before);
+    if (change == QLatin1String("read")) {
+        QCOMPARE(Count(conn, QStringLiteral("t_Log")), 2);
+    } else if (change == QLatin1String("execute")) {
+        QCOMPARE(conn->Execute(QStringLiteral("UPDATE t_Items SET Qty=6 WHERE ItemID=1")), 1);
+    } else if (change == QLatin1String("transaction")) {
+        TransactionScope scope(*conn);
+        conn->Execute(QStringLiteral("DELETE FROM t_Log WHERE LogID=1"));
+    } else if (change == QLatin1String("update")) {
+        auto rs = conn->OpenRecordset(QStringLiteral("SELECT * FROM t_Items WHERE ItemID=2"));
+        rs->SetField(QStringLiteral("Name"), QStringLiteral("Alpha"));
+        rs->Update();
+    } else if (change == QLatin1String("create")) {
+        conn->Execute(QStringLiteral("CREATE TABLE t_More (n LONG)"));
+    } else if (change == QLatin1String("other")) {
+        Connection::Open(m_path)->Execute(QStringLiteral("INSERT INTO t_Log (Text) VALUES ('drei')"));
+    } else if (change == QLatin1String("process")) {
+        QCOMPARE(QProcess::execute(QStringLiteral("sqlite3"),
+                                   {m_path, QStringLiteral("INSERT INTO t_Plain (Word) VALUES ('x')")}),
+                 0);
+    }
+    ReadScope snapshot(*conn);
+    const std::optional<DataStamp> after = conn->SnapshotStamp();
+    QVERIFY(after);
+    QCOMPARE(*after != *before, changes);
+    // Another connection's stamp is never taken for this one's.
+    auto other = Connection::Open(m_path);
+    ReadScope otherSnapshot(*other);
+    QVERIFY(other->SnapshotStamp() && *other->SnapshotStamp() != *after);
+}
+
+void TestConnection::snapshotStampOnlyWhereItTells()
+{
+    // No stamp where what is read might not be the file's committed state,
+    // or is not held as it is.
+    auto conn = Connection::Open(m_path);
+    QVERIFY(!conn->SnapshotStamp());
+    {
+        ReadScope snapshot(*conn, ReadScope::Writes::Refused, ReadScope::Lock::AtFirstRead);
+        QVERIFY(!conn->SnapshotStamp());
+        Count(conn, QStringLiteral("t_Log"));
+        QVERIFY(conn->SnapshotStamp());
+    }
+    {
+        TransactionScope scope(*conn);
+        conn->Execute(QStringLiteral("DELETE FROM t_Log"));
+        ReadScope snapshot(*conn);
+        QVERIFY(!conn->SnapshotStamp());
+    }
+    conn->Execute(QStringLiteral("BEGIN"));
+    Count(conn, QStringLiteral("t_Log"));
+    QVERIFY(!conn->SnapshotStamp());
+    conn->Execute(QStringLiteral("ROLLBACK"));
+    conn->Close();
+    QVERIFY(!conn->SnapshotStamp());
 }
 
 void TestConnection::writeInsideReadScope_data()
