@@ -554,14 +554,17 @@ private slots:
         QFETCH(bool, showOK);
         // The canvas with every card, also those scrolled out of sight.
         const auto picture = [] { return View().pic_Scroller->grab().toImage(); };
-        // The pictures each shown card's button holds for the mouse over it
-        // and pressed, which no still picture shows.
+        // The pictures each shown object's button holds for the mouse over it
+        // and pressed, which no still picture shows (by object: which card
+        // shows which object depends on the listing the page opened with,
+        // which is the time of day's).
         const auto held = [] {
             frm_Availability &v = View();
-            QList<qint64> keys;
+            QMap<QString, QList<qint64>> keys;
             for (std::size_t i = 1; i < v.pic_Object.size(); ++i)
                 if (!v.pic_Object[i]->isHidden())
-                    keys << v.btn_Object[i]->PictureNormal().cacheKey() << v.btn_Object[i]->PictureActive().cacheKey();
+                    keys.insert(v.lbl_Object[i]->Caption(), {v.btn_Object[i]->PictureNormal().cacheKey(),
+                                                             v.btn_Object[i]->PictureActive().cacheKey()});
             return keys;
         };
         forms::Unload<frm_Availability>();
@@ -570,7 +573,7 @@ private slots:
         List(venue, 10.0, 11.0, showOK, QString(), true);
         const QImage fresh = picture();
         const QStringList cards = ShownCards();
-        const QList<qint64> looks = held();
+        const auto looks = held();
 
         List(1, 10.0, 11.0, !showOK, QString(), true);
         List(0, 10.0, 11.0, true, QString(), true);
