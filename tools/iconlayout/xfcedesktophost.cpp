@@ -362,7 +362,7 @@ bool XfceDesktopHost::allPendingIn(const xfce::IconFile &file) const
     return true;
 }
 
-bool XfceDesktopHost::mergePending(xfce::IconFile &fresh)
+bool XfceDesktopHost::mergePending(xfce::IconFile &fresh, QStringList &blocked)
 {
     // An icon that stands in a cell a moved icon goes to gives way: the
     // desktop puts it in a free cell (it would otherwise keep one of the two
@@ -371,9 +371,26 @@ bool XfceDesktopHost::mergePending(xfce::IconFile &fresh)
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
         targets.insert(it.value());
     QStringList inTheWay;
+    QSet<QPair<int, int>> held;
     for (const xfce::IconEntry &entry : fresh.icons()) {
-        if (entry.readable && !m_pending.contains(entry.name) && targets.contains({entry.row, entry.col}))
+        if (!targets.contains({entry.row, entry.col}) || m_pending.contains(entry.name))
+            continue;
+        if (entry.readable)
             inTheWay.append(entry.name);
+        else if (entry.row >= 0 && entry.col >= 0)
+            held.insert({entry.row, entry.col});
+    }
+    // One whose name the file can't hold safely can't give way: the icon
+    // that was to go there stays where it is, and the restore says so
+    // (written anyway, the desktop would keep either one there, and the
+    // file would claim the move).
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (held.contains(it.value())) {
+            blocked.append(layoutName(it.key()));
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
     }
     for (const QString &name : inTheWay)
         fresh.forgetPosition(name);
@@ -414,7 +431,8 @@ bool XfceDesktopHost::reload()
     // The moves go onto what the desktop wrote last, so icons it added or
     // moved meanwhile are kept. The desktop is started again in any case.
     xfce::IconFile fresh;
-    const bool written = readFile(fresh) && mergePending(fresh);
+    QStringList blocked;
+    const bool written = readFile(fresh) && mergePending(fresh, blocked);
     const QString writeError = m_lastError;
 
     qint64 pid = 0;
@@ -445,7 +463,12 @@ bool XfceDesktopHost::reload()
         xfce::IconFile back;
         if (readFile(back) && allPendingIn(back)) {
             m_file = back;
-            return true;
+            if (blocked.isEmpty())
+                return true;
+            blocked.sort();
+            m_lastError = QStringLiteral("an icon the restore cannot move stands where %1 belongs")
+                              .arg(blocked.join(QStringLiteral(", ")));
+            return false;
         }
         if (SinceStart() - confirming >= kConfirmTimeoutMs)
             break;

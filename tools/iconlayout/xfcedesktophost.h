@@ -61,7 +61,7 @@ private:
     bool readFile(xfce::IconFile &file);
     bool writeFile(const xfce::IconFile &file);
     bool reload();
-    bool mergePending(xfce::IconFile &fresh);
+    bool mergePending(xfce::IconFile &fresh, QStringList &blocked);
     bool desktopShown();
     QString readPath() const;
     bool allPendingIn(const xfce::IconFile &file) const;

@@ -194,6 +194,35 @@ private slots:
             QCOMPARE(err.count(u'\n'), 1);
         }
     }
+
+    // An icon whose name the icon file can't hold safely ("]" in it) stands
+    // in the cell another icon is restored to: it can't give way, so that
+    // icon stays where it is, the others go back, and the restore fails
+    // naming it (writing both into one cell, the desktop would keep either
+    // there while the file claimed the move).
+    void iconInTheWayThatCannotMove()
+    {
+        {
+            QFile plan(m_plan);
+            QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            plan.write("desktop\n");
+        }
+        QVERIFY(writeIcons({QStringLiteral("plan.txt 0 5"), QStringLiteral("Ordner 1 0"), QStringLiteral("odd]name.txt 2 0")}));
+        QVERIFY(startStandIn({QStringLiteral("desktop"), m_plan}) > 0);
+        QVERIFY(WaitForName(QStringLiteral("org.xfce.xfdesktop"), true));
+        QString err;
+        QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
+
+        QVERIFY(writeIcons({QStringLiteral("plan.txt 0 2"), QStringLiteral("Ordner 1 3"), QStringLiteral("odd]name.txt 0 5")}));
+        QCOMPARE(layvault({QStringLiteral("/r")}, &err), 2);
+        QVERIFY2(err.startsWith(QStringLiteral("Layvault: The desktop did not take the icon layout.")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("where plan.txt belongs")), qPrintable(err));
+        QCOMPARE(err.count(u'\n'), 1);
+        const QByteArray icons = iconFile();
+        QVERIFY2(icons.contains("/Ordner]\nrow=1\ncol=0\n"), icons.constData());
+        QVERIFY2(icons.contains("/plan.txt]\nrow=0\ncol=2\n"), icons.constData());
+        QVERIFY2(icons.contains("/odd]name.txt]\nrow=0\ncol=5\n"), icons.constData());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXfdesktopProcess)

@@ -289,8 +289,18 @@ done
 for _ in $(seq 30); do [ "$(style_writes | wc -l)" = 2 ] && break; sleep 0.1; done
 [ "$(style_writes | wc -l)" = 2 ] || fail "the watcher saw $(style_writes | wc -l) of two writes of the style"
 kill "$MONITOR"
+# No restore moves the icon whose name the icon file can't hold safely ("]"
+# in it). The second user's desktop starts it in the first user's cell, as
+# two users' desktops with the same files lay it out when they read their
+# folders alike; which icon a new desktop places first is otherwise up to
+# how fast it reads the folder.
+unmovable=$(cell "$DESK/Grüße [2026]=neu.txt")
+[ -n "$unmovable" ] || fail "the first user's desktop has no cell for the icon no restore moves"
 watch_settings "$WORK/style-userB.log"
 use_home userB
+mkdir -p "$CONF"
+printf '[xfdesktop-version-4.10.3+-rcfile_format]\n4.10.3+=true\n\n[%s]\nrow=%s\ncol=%s\n' \
+  "$DESK/Grüße [2026]=neu.txt" "${unmovable% *}" "${unmovable#* }" >"$RC"
 xfdesktop --disable-wm-check >>"$WORK/xfdesktop.log" 2>&1 &
 wait_icon_file
 sleep 1.5
