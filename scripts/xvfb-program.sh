@@ -138,6 +138,21 @@ window_named() {
   echo "$window"
 }
 
+# shoot_window <name> <picture> <pid> <log>: the picture (a PNG path) of the
+# window whose name holds <name>, once it has stood a second; then the
+# program <pid> is ended. Without such a window, <log> is shown and the
+# script ends.
+shoot_window() {
+  local window
+  window=$(window_named "$1")
+  [ -n "$window" ] || { echo "no window \"$1\"" >&2; cat "$4" >&2; kill "$3"; exit 1; }
+  sleep 1
+  import -window "$window" "$2"
+  echo "screenshot: $2"
+  kill "$3" 2>/dev/null || true
+  wait "$3" 2>/dev/null || true
+}
+
 # The top left corner of a window on the screen.
 origin() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'

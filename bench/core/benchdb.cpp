@@ -132,6 +132,11 @@ void AddVenue(const QString &path, int objects)
     sqlite3_close(db);
 }
 
+double Median(std::vector<double> samples)
+{
+    return samples.empty() ? -1 : SpreadOf(std::move(samples)).median;
+}
+
 Spread SpreadOf(std::vector<double> samples)
 {
     Spread s;

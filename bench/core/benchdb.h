@@ -57,6 +57,8 @@ struct Spread
 
 // The spread of the samples, in their unit; all 0 for none.
 Spread SpreadOf(std::vector<double> samples);
+// The median of the samples; -1 (no figure) for none.
+double Median(std::vector<double> samples);
 // The median of the ratios of the pairs a[i] / b[i].
 double MedianRatio(const std::vector<double> &a, const std::vector<double> &b);
 

@@ -23,6 +23,7 @@
 //
 //   bench_indexbuild [reservations] [runs]     (defaults 1000000 and 1)
 #include "bench/core/benchdb.h"
+#include "bench/startup/saver.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/searchindex.h"
@@ -44,70 +45,6 @@
 #include <vector>
 
 namespace {
-
-// Another workstation saving non-stop; each save's time from its begin to
-// its commit, in ms.
-class TimedSaver
-{
-public:
-    explicit TimedSaver(const QString &db) : m_db(db)
-    {
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~TimedSaver() { Stop(); }
-    void Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    std::vector<double> Times() const
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_times;
-    }
-    int Failed() const { return m_failed; }
-
-private:
-    void Run()
-    {
-        auto conn = vlt::db::Connection::Open(m_db, 5000);
-        auto reservation = conn->PrepareStatement(QStringLiteral(
-            "INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListClient, Persons, Active, "
-            "RepParentID, Recurrency) VALUES (?, ?, ?, 'Kunde Nebenher', 2, 1, 0, 1)"));
-        auto object = conn->PrepareStatement(
-            QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, ?)"));
-        for (int i = 0; !m_stop; ++i) {
-            const auto begun = std::chrono::steady_clock::now();
-            try {
-                vlt::db::TransactionScope scope(*conn);
-                const qint64 id = conn->OpenRecordset(QStringLiteral("SELECT Max(ReservationID) FROM tbl_Reservations"))
-                                      ->Field(0)
-                                      .toInteger()
-                                  + 1;
-                const double day = benchdb::AtHour(benchdb::FirstDay + i % benchdb::Days, 8 + i % 12);
-                reservation->Execute({vlt::Variant(id), vlt::Variant(day), vlt::Variant(day + 2.0 / 24.0)});
-                object->Execute({vlt::Variant(id)});
-                scope.Commit();
-            } catch (const std::exception &) {
-                ++m_failed;
-                continue;
-            }
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_times.push_back(ms);
-        }
-        conn->Close();
-    }
-
-    QString m_db;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_failed{0};
-    mutable std::mutex m_mutex;
-    std::vector<double> m_times;
-};
 
 struct Build
 {
@@ -150,10 +87,7 @@ QString Keys(const vlt::RecordsetPtr &rs)
     return keys.join(QLatin1Char(','));
 }
 
-double Median(std::vector<double> values)
-{
-    return values.empty() ? -1 : benchdb::SpreadOf(std::move(values)).median;
-}
+using benchdb::Median;
 
 double Longest(const std::vector<double> &values)
 {
@@ -194,20 +128,20 @@ int main(int argc, char *argv[])
         // Beside the saves on the same file.
         fresh(db);
         double load = benchdb::LoadAverage();
-        TimedSaver beside(db);
+        benchdb::NonStopSaver beside(db);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const Build contended = QuietMomentBuild(db);
         beside.Stop();
-        const std::vector<double> besideTimes = beside.Times();
+        const std::vector<double> besideTimes = beside.SaveTimes();
 
         // The same saves to a copy, the same build on the file.
         fresh(db);
         fresh(copy);
-        TimedSaver apart(copy);
+        benchdb::NonStopSaver apart(copy);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const Build alongside = QuietMomentBuild(db);
         apart.Stop();
-        const std::vector<double> apartTimes = apart.Times();
+        const std::vector<double> apartTimes = apart.SaveTimes();
 
         // The same build on the quiet file, and a search once it is done.
         fresh(db);

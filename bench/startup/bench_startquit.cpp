@@ -178,10 +178,7 @@ double FreeShare(const QString &path)
     return share;
 }
 
-double Median(std::vector<double> values)
-{
-    return values.empty() ? -1 : benchdb::SpreadOf(std::move(values)).median;
-}
+using benchdb::Median;
 
 // The search index's catch-up of the keys the deletes noted, by
 // hand-written SQLite calls in one transaction.

@@ -32,6 +32,7 @@
 // The platform is the environment's (QT_QPA_PLATFORM; offscreen when unset).
 #include "bench/core/benchdb.h"
 #include "bench/startup/launch.h"
+#include "bench/startup/saver.h"
 #include "core/app/programfixture.h"
 #include "platform/base/variant.h"
 #include "platform/db/actiondeadline.h"
@@ -111,92 +112,6 @@ Run TimeOneStart(const QString &folder)
     }
     return run;
 }
-
-// Another workstation saving reservations non-stop until it is destroyed;
-// it notes when each of its saves committed.
-class Saver
-{
-public:
-    explicit Saver(const QString &db) : m_db(db)
-    {
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~Saver()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    int Saves() const { return m_saves; }
-
-    // Waits until a save committed after the moment (30 s at most).
-    bool CommittedAfter(Clock::time_point moment) const
-    {
-        for (int i = 0; i < 3000; ++i) {
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                if (!m_commits.empty() && m_commits.back() > moment)
-                    return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    // The longest time between two commits in a row that overlaps the span,
-    // in ms: the longest a save waited (or took) while the span lasted.
-    double LongestGap(Clock::time_point from, Clock::time_point to) const
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        double longest = 0;
-        for (std::size_t i = 1; i < m_commits.size(); ++i)
-            if (m_commits[i] > from && m_commits[i - 1] < to)
-                longest = std::max(longest,
-                                   std::chrono::duration<double, std::milli>(m_commits[i] - m_commits[i - 1]).count());
-        return longest;
-    }
-
-private:
-    void Run()
-    {
-        // The program's shared lock: a compaction elsewhere waits for it.
-        const int lock = ::open(QFile::encodeName(m_db + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
-        if (lock >= 0)
-            ::flock(lock, LOCK_SH);
-        // The program's own connection, waiting for locks as the program does.
-        auto conn = vlt::db::Connection::Open(m_db, 5000);
-        auto reservation = conn->PrepareStatement(QStringLiteral(
-            "INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListClient, Persons, Active, "
-            "RepParentID, Recurrency) VALUES (?, ?, ?, 'Kunde Saver', 2, 1, 0, 1)"));
-        auto object = conn->PrepareStatement(
-            QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, ?)"));
-        for (int i = 0; !m_stop; ++i) {
-            try {
-                vlt::db::TransactionScope scope(*conn);
-                const auto next = conn->OpenRecordset(
-                    QStringLiteral("SELECT Max(ReservationID) AS Last FROM tbl_Reservations"));
-                const qint64 id = next->Field(0).toInteger() + 1;
-                const double begin = benchdb::AtHour(benchdb::FirstDay + i % benchdb::Days, 8 + i % 12);
-                reservation->Execute({vlt::Variant(id), vlt::Variant(begin), vlt::Variant(begin + 2.0 / 24.0)});
-                object->Execute({vlt::Variant(id)});
-                scope.Commit();
-                ++m_saves;
-                const std::lock_guard<std::mutex> guard(m_mutex);
-                m_commits.push_back(Clock::now());
-            } catch (const std::exception &) {
-                // Busy beyond its wait: the next save.
-            }
-        }
-        conn->Close();
-        if (lock >= 0)
-            ::close(lock);
-    }
-
-    QString m_db;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_saves{0};
-    mutable std::mutex m_mutex;
-    std::vector<Clock::time_point> m_commits;
-};
 
 // ---- one wait through a whole allowance, in processes of their own
 
@@ -488,7 +403,7 @@ int main(int argc, char *argv[])
         // two commits while it ran (the saver warmed up before, and its next
         // commit after, so every gap the start overlaps is closed).
         const auto startBeside = [&](const QString &saved, Run &run, double &gap) {
-            Saver saver(saved);
+            benchdb::NonStopSaver saver(saved, benchdb::NonStopSaver::Lock::HoldsProgramLock);
             if (!saver.CommittedAfter(Clock::now()))
                 return;
             run = TimeOneStart(folder);

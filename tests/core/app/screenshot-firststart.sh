@@ -16,20 +16,13 @@ COUNT="${VLT_RESERVATIONS:-400000}"
 [ -x "$DIST/vorlanta" ] || { echo "build the program first" >&2; exit 1; }
 source scripts/xvfb-program.sh
 
-# Starts the program of $work/prog, takes the picture $2.png of its window
-# named $1 once it has stood a second, and ends the program.
+# Starts the program of $work/prog and takes the picture $2.png of its window
+# named $1.
 shoot_start() {
   QT_QPA_PLATFORM=xcb "$work/prog/vorlanta" 2>"$work/start.log" &
   local program=$!
   xvfb_track "$program"
-  local window
-  window=$(window_named "$1")
-  [ -n "$window" ] || { echo "no window \"$1\"" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
-  sleep 1
-  import -window "$window" "$OUT/$2.png"
-  echo "screenshot: $OUT/$2.png"
-  kill "$program" 2>/dev/null || true
-  wait "$program" 2>/dev/null || true
+  shoot_window "$1" "$OUT/$2.png" "$program" "$work/start.log"
 }
 
 need_tools Xvfb xdpyinfo xwininfo import openbox sqlite3

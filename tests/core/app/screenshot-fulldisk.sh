@@ -17,19 +17,6 @@ OUT="${VLT_ARTIFACTS:-build/artifacts}"
 [ -x "$DIST/vorlanta" ] || { echo "build the program first" >&2; exit 1; }
 source scripts/xvfb-program.sh
 
-# Takes the picture $2.png of the window named $1 of the program $program
-# once it has stood a second, and ends the program.
-shoot() {
-  local window
-  window=$(window_named "$1")
-  [ -n "$window" ] || { echo "no window \"$1\"" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
-  sleep 1
-  import -window "$window" "$OUT/$2.png"
-  echo "screenshot: $OUT/$2.png"
-  kill "$program" 2>/dev/null || true
-  wait "$program" 2>/dev/null || true
-}
-
 need_tools Xvfb xdpyinfo xwininfo import openbox unshare
 mkdir -p "$OUT"
 xvfb_session
@@ -51,7 +38,7 @@ for language in Deutsch English; do
   ' _ "$work/prog" "$work/data.mdb" "$language" 2>"$work/start.log" &
   program=$!
   xvfb_track "$program"
-  shoot "$title" "fulldisk-$language"
+  shoot_window "$title" "$OUT/fulldisk-$language.png" "$program" "$work/start.log"
 done
 
 # Before a language is loaded: in the system's language.
@@ -66,6 +53,6 @@ for language in Deutsch English; do
   LANG=$locale LC_ALL= QT_QPA_PLATFORM=xcb HOME=/tmp "${as_nobody[@]}" "$work/prog/vorlanta" 2>"$work/start.log" &
   program=$!
   xvfb_track "$program"
-  shoot "$title" "startup-unentered-$language"
+  shoot_window "$title" "$OUT/startup-unentered-$language.png" "$program" "$work/start.log"
   chmod 755 "$work/prog/Data"
 done

@@ -570,12 +570,8 @@ private slots:
         if (!m_ownMounts)
             QSKIP("The system lets this test have no disk of its own.");
         const QString data = m_dir.filePath(QStringLiteral("Data"));
-        QByteArray file;
-        {
-            QFile db(DbFile());
-            QVERIFY(db.open(QIODevice::ReadOnly));
-            file = db.readAll();
-        }
+        const QByteArray file = fixture::ReadFile(DbFile());
+        QVERIFY(file != "<missing>");
         QVERIFY(fixture::MountSmallDisk(data, 16 << 20));
         const auto unmount = qScopeGuard([&data] { fixture::UnmountSmallDisk(data); });
         QVERIFY(fixture::WriteFile(DbFile(), file));
@@ -632,12 +628,8 @@ private slots:
         if (!m_ownMounts)
             QSKIP("The system lets this test have no disk of its own.");
         const QString data = m_dir.filePath(QStringLiteral("Data"));
-        QByteArray file;
-        {
-            QFile db(DbFile());
-            QVERIFY(db.open(QIODevice::ReadOnly));
-            file = db.readAll();
-        }
+        const QByteArray file = fixture::ReadFile(DbFile());
+        QVERIFY(file != "<missing>");
         QVERIFY(::mount("smalldisk", QFile::encodeName(data).constData(), "tmpfs", 0, "size=16m,nr_inodes=64") == 0);
         const auto unmount = qScopeGuard([&data] { fixture::UnmountSmallDisk(data); });
         QVERIFY(fixture::WriteFile(DbFile(), file));
