@@ -58,8 +58,8 @@ bool UpdateSearchIndexPart(db::Connection &connection);
 bool SearchIndexDue(db::Connection &connection);
 
 // The pause after a part, for another workstation's save waiting for it;
-// the longest a part waits for another workstation's lock before the work is
-// left for later.
+// the longest a quiet moment's part waits for another workstation's lock
+// before the work is left for later (the start's parts wait for none).
 inline constexpr int SearchIndexPauseMs = 5;
 inline constexpr int SearchIndexPartWaitMs = 200;
 // The reservations or keys of one part: 0 (the default) sizes the parts by

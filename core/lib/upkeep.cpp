@@ -101,9 +101,11 @@ bool StartAllowanceLeft()
 
 bool TryUpkeep(UpkeepJob job, const UpkeepProgress &progress)
 {
+    // The start's parts wait for no other workstation's lock: beside one
+    // that saves, finding a gap could cost the start a part's whole wait,
+    // and what is left the quiet moments do (searches stay exact meanwhile).
     if (job == UpkeepJob::SearchIndex)
-        return Try(job, SearchIndexPartWaitMs,
-                   [&] { return UpdateSearchIndex(*RequireConnection(), progress, StartAllowanceLeft); });
+        return Try(job, 0, [&] { return UpdateSearchIndex(*RequireConnection(), progress, StartAllowanceLeft); });
     return Try(job, 0, [job] {
         Work(job);
         return true;

@@ -3,10 +3,10 @@
 // (built where the file has none, and taking in the reservations saved since
 // it last caught up, on any workstation), the length index of a file made
 // without it, the delivered guest-information texts in the active language,
-// and the settings row's mark that the first-run chain is over. Each but the
-// search index is tried without waiting for another workstation's lock; the
-// search index's parts wait briefly for one (SearchIndexPartWaitMs), so they
-// find the gaps between another workstation's saves. What meets a lock stays
+// and the settings row's mark that the first-run chain is over. Each is
+// tried without waiting for another workstation's lock, but the search
+// index's parts at a quiet moment wait briefly for one (SearchIndexPartWaitMs),
+// so they find the gaps between another workstation's saves. What meets a lock stays
 // due, and the program tries it again at its next quiet moment (RunUpkeep).
 // Until the index is built and caught up, the reservations not in it are
 // candidates of every search, so a late build never changes what a search
@@ -25,7 +25,8 @@ enum class UpkeepJob { SearchIndex, LengthIndex, GuestInformation, WizardFlag };
 // or for the search index the start's allowance running low). The search
 // index's job is the start's: all of its parts, while the start's action
 // keeps half of its allowance of waiting (the main window's load needs the
-// rest), telling its progress (searchindex.h).
+// rest), telling its progress (searchindex.h); a part that meets another
+// workstation's lock leaves the rest to the quiet moments at once.
 using UpkeepProgress = SearchIndexProgress;
 bool TryUpkeep(UpkeepJob job, const UpkeepProgress &progress = {});
 // Whether the job was left undone when last tried.

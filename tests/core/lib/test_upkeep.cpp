@@ -126,6 +126,21 @@ private slots:
         QCOMPARE(Scalar(state), done);
     }
 
+    // The start's index work waits for no other workstation's lock (the
+    // user waits for the start): it leaves the work due at once, and the
+    // quiet moment's part is the one that waits for a gap.
+    void startLeavesTheIndexWithoutWaiting()
+    {
+        fixture::Exec(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
+                                     "VALUES (8, 'Kessler', 1)"));
+        const fixture::OtherWorkstation other(DbPath(), false);
+        QVERIFY(!TryUpkeep(UpkeepJob::SearchIndex));
+        QVERIFY(UpkeepDue(UpkeepJob::SearchIndex));
+        QCOMPARE(m_waits, 0);
+        QCOMPARE(RunUpkeep(), UpkeepLeft::Due);
+        QVERIFY(m_waits > 0);
+    }
+
     // A reservation saved while the index can't catch up is found by a
     // search all the same: its noted key makes it a candidate.
     void notedKeysStayCandidates()
