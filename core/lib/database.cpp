@@ -469,12 +469,12 @@ ReadsUntilWait::~ReadsUntilWait()
     QObject::disconnect(m_waits);
 }
 
-NoWaitForLocks::NoWaitForLocks() : m_connection(CurrentConnection())
+NoWaitForLocks::NoWaitForLocks(int waitMs) : m_connection(CurrentConnection())
 {
     if (!m_connection)
         return;
     m_timeout = m_connection->BusyTimeout();
-    m_connection->SetBusyTimeout(0);
+    m_connection->SetBusyTimeout(std::min(waitMs, m_timeout));
 }
 
 NoWaitForLocks::~NoWaitForLocks()

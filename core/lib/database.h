@@ -115,7 +115,9 @@ private:
 class NoWaitForLocks
 {
 public:
-    NoWaitForLocks();
+    // waitMs: a wait of at most that long instead (never longer than the
+    // connection's own time-out).
+    explicit NoWaitForLocks(int waitMs = 0);
     ~NoWaitForLocks();
     NoWaitForLocks(const NoWaitForLocks &) = delete;
     NoWaitForLocks &operator=(const NoWaitForLocks &) = delete;

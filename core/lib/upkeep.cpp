@@ -54,32 +54,14 @@ void Work(UpkeepJob job)
     }
 }
 
-// Runs work on the current connection waiting at most waitMs for another
-// program's lock (0: a statement that meets one fails at once as busy).
-void WaitingAtMost(int waitMs, const std::function<void()> &work)
-{
-    const std::shared_ptr<db::Connection> connection = CurrentConnection();
-    if (!connection) {
-        work();
-        return;
-    }
-    struct Restore
-    {
-        db::Connection &connection;
-        int timeout;
-        ~Restore() { connection.SetBusyTimeout(timeout); }
-    } restore{*connection, connection->BusyTimeout()};
-    connection->SetBusyTimeout(std::min(waitMs, restore.timeout));
-    work();
-}
-
 // Runs the job's work (true when nothing of it is left) and notes whether
 // it stays due.
 bool Try(UpkeepJob job, int waitMs, const std::function<bool()> &work)
 {
     bool done = false;
     try {
-        WaitingAtMost(waitMs, [&] { done = work(); });
+        const NoWaitForLocks bounded(waitMs);
+        done = work();
     } catch (const std::exception &e) {
         // Another workstation's lock is the usual reason, and no fault.
         if (!IsBusyError(e))
