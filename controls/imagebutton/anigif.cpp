@@ -263,9 +263,14 @@ GifPlan PlanPieces(const QByteArray &data, const QByteArray &head, const std::ve
     return plan;
 }
 
-qint64 CanvasPixels(const QSize &size)
+// The plan of a file within the size limit that begins as a GIF; none
+// otherwise.
+std::optional<GifPlan> PlanOf(const QByteArray &data)
 {
-    return qint64(std::max(0, size.width())) * std::max(0, size.height());
+    const QList<qsizetype> markers = FindMarkers(data);
+    if (data.size() > kMaxGifFileBytes || !HasGifHead(data, markers))
+        return std::nullopt;
+    return PlanPieces(data, data.left(markers.first() + 2), CutPieces(data, markers));
 }
 
 // The decoder's own limit, in whole megabytes, held at `pixels` of 4 bytes
@@ -345,18 +350,13 @@ void ClearFrames(GifFrames &frames, bool read)
 
 GifPlan PlanAniGif(const QByteArray &data)
 {
-    const QList<qsizetype> markers = FindMarkers(data);
-    if (data.size() > kMaxGifFileBytes || !HasGifHead(data, markers))
-        return {};
-    return PlanPieces(data, data.left(markers.first() + 2), CutPieces(data, markers));
+    return PlanOf(data).value_or(GifPlan{});
 }
 
 bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFrames &between)
 {
-    const QList<qsizetype> markers = FindMarkers(data);
-    if (data.size() <= kMaxGifFileBytes && HasGifHead(data, markers))
-        return LoadAniGifPlanned(data, PlanPieces(data, data.left(markers.first() + 2), CutPieces(data, markers)),
-                                 frames, between);
+    if (const std::optional<GifPlan> plan = PlanOf(data))
+        return LoadAniGifPlanned(data, *plan, frames, between);
     ClearFrames(frames, true);
     return data.size() <= kMaxGifFileBytes;
 }
@@ -396,7 +396,7 @@ bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &f
         const qint64 pixels = qint64(canvas.width()) * canvas.height();
         decoded += pixels + piece.decoded.restoreCopy;
         frames.DecodedPixels = decoded;
-        if (pixels > CanvasPixels(piece.decoded.canvas) || decoded > kMaxGifPixels)
+        if (pixels > piece.decoded.CanvasPixels() || decoded > kMaxGifPixels)
             return false;
         member.Picture = CutFrame(std::move(canvas), piece.place);
         frames.Filled = int(k);

@@ -72,10 +72,8 @@ struct GifImage
     QSize canvas;
     qint64 restoreCopy = 0;
 
-    qint64 Pixels() const
-    {
-        return qint64(std::max(0, canvas.width())) * std::max(0, canvas.height()) + restoreCopy;
-    }
+    qint64 CanvasPixels() const { return qint64(std::max(0, canvas.width())) * std::max(0, canvas.height()); }
+    qint64 Pixels() const { return CanvasPixels() + restoreCopy; }
 };
 
 // One frame as the decoder will be given it: the file's head, then these
