@@ -338,13 +338,18 @@ bool CompactionDue(const QString &path)
 
 } // namespace
 
+bool DatabaseMissing(const QString &path)
+{
+    return !PathTaken(path) && FolderNotEntered(path).isEmpty();
+}
+
 bool OpenDatabase()
 {
     GlobalState &g = G();
     g.DbPath = NextStartDatabasePath();
     if (!PathTaken(g.DbPath)) {
         // A folder that can't be entered hides the database: its rights are
-        // the cause, not a missing installation.
+        // the cause, not a missing installation (DatabaseMissing).
         if (const QString folder = FolderNotEntered(g.DbPath); !folder.isEmpty()) {
             LoadStartLanguage();
             ReportOpenFailure(1206, 1211, g.DbPath, GetText(1664, QDir::toNativeSeparators(folder)));

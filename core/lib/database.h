@@ -38,6 +38,9 @@ namespace vlt {
 // the wait, is reported in the language of the system (the settings aren't
 // read yet) and left unchanged; false then too.
 bool OpenDatabase();
+// Nothing at all lies at the database path (not a folder, not a link, not a
+// folder on the way that can't be entered): the installation lacks it.
+bool DatabaseMissing(const QString &path);
 
 // How long each statement waits for another workstation's lock before it
 // fails as busy: a few seconds, so the program never freezes longer.

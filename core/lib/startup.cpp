@@ -20,7 +20,6 @@
 #include "platform/db/dialect.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QScopedValueRollback>
 
@@ -395,9 +394,7 @@ int RunStartSteps()
         // Missing only when nothing at all is there: a folder, a link in a
         // circle, or a folder on the way that can't be entered is a database
         // path that can't be opened.
-        const QFileInfo at(g.DbPath);
-        return at.exists() || at.isSymLink() || !FolderNotEntered(g.DbPath).isEmpty() ? ExitDatabaseError
-                                                                                      : ExitDatabaseMissing;
+        return DatabaseMissing(g.DbPath) ? ExitDatabaseMissing : ExitDatabaseError;
     }
 
     const int init = RunInitSteps(true);
