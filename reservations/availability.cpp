@@ -19,24 +19,31 @@
 #include "platform/db/dialect.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/controlbase.h"
+#include "platform/forms/events.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
+#include "platform/forms/sounds.h"
 #include "reservations/dateselector.h"
 #include "reservations/pagekit.h"
 #include "reservations/reservationlist.h"
 #include "reservations/timebar.h"
 #include "reservations/venueselect.h"
 
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace vlt {
 
@@ -103,48 +110,73 @@ int Rows(int cards)
     return int(CeilToStep(cards / double(frm_Availability::kCardsPerRow), 1.0));
 }
 
-// A card's panel paints its colour itself rather than have Qt fill it: Qt
-// takes a child it fills as covering its parent, and works out the union of
-// all such cards anew each time one of them moves.
-class CardPanel : public forms::Label
-{
-public:
-    using forms::Label::Label;
+} // namespace
 
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter p(this);
-        p.fillRect(event->rect(), palette().color(QPalette::Window));
-    }
-};
-
-// A card's name and count keep the layout of their text: a label lays its
-// text out anew at every painting, and a listing that moves cards in view
-// paints every moved card's two texts. The layouts are shared by all cards:
-// another day gives a card another object, whose name was laid out before.
+// A card's name or count as a picture: the canvas paints a card's texts at
+// every painting of the card, and a picture of the text is painted far faster
+// than its glyphs one by one. The pictures are shared by all cards: another
+// day gives a card another object, whose name was painted before.
 class CardText : public forms::Label
 {
 public:
     using forms::Label::Label;
 
-protected:
-    void paintEvent(QPaintEvent *) override
+    // The label as it paints itself on the background: as large as the
+    // label, opaque.
+    QPixmap Picture(const QColor &background) const
     {
         const QString caption = text();
-        const int room = TextRoom();
-        if (!m_laidOut || caption != m_caption || room != m_room || font() != m_font) {
-            if (font() != m_font || m_fontKey.isEmpty()) {
-                m_font = font();
-                m_fontKey = m_font.key();
-            }
-            m_caption = caption;
-            m_room = room;
-            m_text = Layout();
-            m_laidOut = true;
+        if (m_valid && caption == m_caption && background == m_background)
+            return m_picture;
+        if (font() != m_font || m_fontKey.isEmpty()) {
+            m_font = font();
+            m_fontKey = m_font.key();
         }
+        m_caption = caption;
+        m_background = background;
+        m_picture = Painted();
+        m_valid = true;
+        return m_picture;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange
+            || event->type() == QEvent::EnabledChange || event->type() == QEvent::StyleChange)
+            m_valid = false;
+        forms::Label::changeEvent(event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        m_valid = false;
+        forms::Label::resizeEvent(event);
+    }
+
+private:
+    // The picture of the caption in its room, font and colours, from the
+    // shared pictures when one was painted before.
+    QPixmap Painted() const
+    {
+        const QColor colour = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole());
+        const int room = TextRoom();
+        // Bounded: a venue's names and counts in two colours, and some left
+        // over from other venues.
+        static QHash<QString, QPixmap> s_pictures;
+        const QString key = m_caption + QChar(0) + QString::number(room) + QChar(0) + m_fontKey + QChar(0)
+                            + QString::number(colour.rgba(), 16) + QChar(0)
+                            + QString::number(m_background.rgba(), 16) + QChar(0) + QString::number(width())
+                            + QLatin1Char('x') + QString::number(height()) + QString::number(int(alignment()))
+                            + (wordWrap() ? QStringLiteral("w") : QString());
+        const auto it = s_pictures.constFind(key);
+        if (it != s_pictures.constEnd())
+            return *it;
+        QStaticText laidOut;
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setText(ShownText());
+        laidOut.prepare(QTransform(), m_font);
         const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
-        const QSizeF size = m_text.size();
+        const QSizeF size = laidOut.size();
         const Qt::Alignment align = alignment();
         qreal x = area.left();
         if (align & Qt::AlignHCenter)
@@ -156,140 +188,406 @@ protected:
             y += (area.height() - size.height()) / 2;
         else if (align & Qt::AlignBottom)
             y += area.height() - size.height();
-        QPainter p(this);
-        p.setFont(m_font);
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-        p.drawStaticText(QPointF(x, y), m_text);
+        QImage picture(this->size(), QImage::Format_RGB32);
+        picture.fill(m_background);
+        {
+            QPainter p(&picture);
+            p.setFont(m_font);
+            p.setPen(colour);
+            p.drawStaticText(QPointF(x, y), laidOut);
+        }
+        if (s_pictures.size() >= 1024)
+            s_pictures.clear();
+        return *s_pictures.insert(key, QPixmap::fromImage(picture));
     }
 
-private:
-    // The caption laid out as shown in its room and font, from the shared
-    // layouts when one was made before.
-    QStaticText Layout() const
-    {
-        // Bounded: a venue's names and counts, and some left over from others.
-        static QHash<QString, QStaticText> s_layouts;
-        const QString key = m_caption + QChar(0) + QString::number(m_room) + QChar(0) + m_fontKey
-                            + (wordWrap() ? QStringLiteral("w") : QString());
-        const auto it = s_layouts.constFind(key);
-        if (it != s_layouts.constEnd())
-            return *it;
-        QStaticText laidOut;
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.setText(ShownText());
-        laidOut.prepare(QTransform(), m_font);
-        if (s_layouts.size() >= 4096)
-            s_layouts.clear();
-        s_layouts.insert(key, laidOut);
-        return laidOut;
-    }
-
-    bool m_laidOut = false;
-    QString m_caption;
-    int m_room = 0;
-    QFont m_font;
-    QString m_fontKey;
-    QStaticText m_text;
+    mutable bool m_valid = false;
+    mutable QString m_caption;
+    mutable QColor m_background;
+    mutable QFont m_font;
+    mutable QString m_fontKey;
+    mutable QPixmap m_picture;
 };
 
-// The parts of a card outside the viewport change without asking to be
-// painted: they have no pixels on the screen, and a scroll that brings them
-// into view paints them as they are then. A request of each part would cost
-// Qt a look at every other card, for every part, at the next painting.
-class UnpaintedChanges
+namespace {
+
+// A card's button picture laid on its panel's colour, as painting it there
+// gives: an opaque copy, painted without blending its edges again at every
+// painting. Null for a picture that the button scales.
+QPixmap LaidPicture(const QPixmap &picture, const QSize &button, const QColor &panel)
 {
-public:
-    explicit UnpaintedChanges(std::initializer_list<QWidget *> widgets)
+    if (picture.isNull() || picture.size().scaled(button, Qt::KeepAspectRatio) != picture.size())
+        return QPixmap();
+    // Bounded: a few types, four looks each, two colours.
+    static QHash<std::pair<qint64, QRgb>, QPixmap> s_laid;
+    const std::pair<qint64, QRgb> key{picture.cacheKey(), panel.rgba()};
+    const auto it = s_laid.constFind(key);
+    if (it != s_laid.constEnd())
+        return *it;
+    QImage laid(picture.size(), QImage::Format_RGB32);
+    laid.fill(panel);
     {
-        for (QWidget *w : widgets)
-            if (!w->testAttribute(Qt::WA_UpdatesDisabled)) {
-                w->setAttribute(Qt::WA_UpdatesDisabled);
-                m_quiet.push_back(w);
-            }
+        QPainter p(&laid);
+        p.drawPixmap(0, 0, picture);
     }
-    ~UnpaintedChanges()
-    {
-        for (QWidget *w : m_quiet)
-            w->setAttribute(Qt::WA_UpdatesDisabled, false);
-    }
-    UnpaintedChanges(const UnpaintedChanges &) = delete;
-    UnpaintedChanges &operator=(const UnpaintedChanges &) = delete;
-
-private:
-    std::vector<QWidget *> m_quiet;
-};
+    if (s_laid.size() >= 256)
+        s_laid.clear();
+    return *s_laid.insert(key, QPixmap::fromImage(laid));
+}
 
 } // namespace
 
-CardCanvas::CardCanvas(QWidget *parent) : QWidget(parent)
+CardCanvas::CardCanvas(QWidget *parent) : QWidget(parent), m_holder(new QWidget(this))
 {
     setObjectName(QStringLiteral("pic_Scroller"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Its painting stays where it is when its height follows the cards: only
     // what a resize uncovers is painted, not the whole viewport again.
     setAttribute(Qt::WA_StaticContents);
+    setMouseTracking(true);
+    // The focus comes by the Tab key or with a press on a card's button, as
+    // a shown button's would; a press on a panel leaves it where it is.
+    setFocusPolicy(Qt::TabFocus);
+    m_holder->setObjectName(QStringLiteral("pic_Cards"));
+    m_holder->hide();
 }
 
-void CardCanvas::SetBoxes(QList<QRect> boxes)
+void CardCanvas::AddCard(forms::Label *panel, forms::PushButton *button, CardText *name, CardText *persons)
 {
-    // Only where a box came or went is painted anew: a day with a card more
-    // or less paints that card's place, not the whole canvas.
-    if (boxes == m_boxes)
-        return;
-    QRegion changed;
-    const qsizetype common = std::min(boxes.size(), m_boxes.size());
-    for (qsizetype i = 0; i < common; ++i)
-        if (boxes[i] != m_boxes[i])
-            changed += boxes[i].united(m_boxes[i]);
-    for (qsizetype i = common; i < boxes.size(); ++i)
-        changed += boxes[i];
-    for (qsizetype i = common; i < m_boxes.size(); ++i)
-        changed += m_boxes[i];
-    m_boxes = std::move(boxes);
-    update(changed);
+    m_cards.push_back(Card{panel, button, name, persons});
 }
 
-// The boxes are painted where they meet the exposed part only: the canvas is
+QRect CardCanvas::Place(const QPoint &topLeft)
+{
+    return QRect(topLeft, QSize(frm_Availability::kCardPitchX, frm_Availability::kCardPitchY));
+}
+
+void CardCanvas::RepaintPlace(const QRect &place)
+{
+    // Only the part the viewport shows: the rest is painted when a scroll
+    // brings it into view.
+    const QRect inView = place & QRect(QPoint(0, -y()), parentWidget() ? parentWidget()->size() : size());
+    if (inView.isEmpty())
+        return;
+    // One rectangle around all that waits: the painter clips to a rectangle
+    // faster than to a region of many, and a new day moves most cards in
+    // view anyway.
+    m_dirty |= inView;
+    update(m_dirty);
+}
+
+CardCanvas::Look CardCanvas::LookOf(const Card &card)
+{
+    Look look;
+    look.colour = card.panel->palette().color(QPalette::Window);
+    look.button = card.button->geometry();
+    // The plain picture only where the button paints nothing over it.
+    if (card.button->Caption().isEmpty())
+        look.laid = LaidPicture(card.button->Picture(), look.button.size(), look.colour);
+    look.name = {card.name->Picture(look.colour), card.name->pos()};
+    look.persons = {card.persons->Picture(look.colour), card.persons->pos()};
+    return look;
+}
+
+void CardCanvas::CardChanged(int index, bool onlyMoved)
+{
+    if (index < 1 || std::size_t(index) >= m_cards.size())
+        return;
+    Card &card = m_cards[std::size_t(index)];
+    if (!card.place.isNull())
+        RepaintPlace(Place(card.place.topLeft()));
+    card.place = card.panel->isHidden() ? QRect() : card.panel->geometry();
+    if (!onlyMoved)
+        card.lookTaken = false;
+    if (!card.place.isNull())
+        RepaintPlace(Place(card.place.topLeft()));
+}
+
+const CardCanvas::Look &CardCanvas::TakeLook(const Card &card) const
+{
+    if (!card.lookTaken) {
+        card.look = LookOf(card);
+        card.lookTaken = true;
+    }
+    return card.look;
+}
+
+bool CardCanvas::Shown(int index) const
+{
+    return index > 0 && std::size_t(index) < m_cards.size() && !m_cards[std::size_t(index)].place.isNull();
+}
+
+QRect CardCanvas::ButtonPlace(int index) const
+{
+    const Card &card = m_cards[std::size_t(index)];
+    // The button stays where the card puts it.
+    return card.button->geometry().translated(card.place.topLeft());
+}
+
+int CardCanvas::CardAt(const QPoint &at, bool *onButton) const
+{
+    for (std::size_t i = 1; i < m_cards.size(); ++i) {
+        if (!m_cards[i].place.contains(at))
+            continue;
+        if (onButton)
+            *onButton = ButtonPlace(int(i)).contains(at);
+        return int(i);
+    }
+    if (onButton)
+        *onButton = false;
+    return 0;
+}
+
+std::vector<int> CardCanvas::Order() const
+{
+    std::vector<int> order;
+    for (std::size_t i = 1; i < m_cards.size(); ++i)
+        if (!m_cards[i].place.isNull())
+            order.push_back(int(i));
+    std::sort(order.begin(), order.end(), [this](int a, int b) {
+        const QPoint pa = m_cards[std::size_t(a)].place.topLeft(), pb = m_cards[std::size_t(b)].place.topLeft();
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return order;
+}
+
+bool CardCanvas::MoveMark(int &mark, int index)
+{
+    if (index == mark)
+        return false;
+    if (Shown(mark))
+        RepaintPlace(ButtonPlace(mark));
+    mark = index;
+    if (Shown(index))
+        RepaintPlace(ButtonPlace(index));
+    return true;
+}
+
+void CardCanvas::SetHover(int index)
+{
+    if (!MoveMark(m_hover, index) || !Shown(index))
+        return;
+    const forms::PushButton *button = m_cards[std::size_t(index)].button;
+    if (button->isEnabled())
+        forms::Sounds::Play(button->MouseInSound());
+}
+
+void CardCanvas::SetFocusCard(int index)
+{
+    if (MoveMark(m_focus, index))
+        m_spaceDown = false;
+}
+
+void CardCanvas::FollowMouse()
+{
+    bool onButton = false;
+    const int card = underMouse() ? CardAt(mapFromGlobal(QCursor::pos()), &onButton) : 0;
+    SetHover(onButton ? card : 0);
+}
+
+void CardCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    bool onButton = false;
+    const int card = CardAt(event->position().toPoint(), &onButton);
+    if (card == 0)
+        return;
+    if (onButton) {
+        // The focus moves first, so the lost-focus handler of the control
+        // that had it has run before the click.
+        setFocus(Qt::MouseFocusReason);
+        SetFocusCard(card);
+        m_buttonDown = card;
+        RepaintPlace(ButtonPlace(card));
+    } else {
+        m_panelDown = card;
+    }
+}
+
+void CardCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    const int button = std::exchange(m_buttonDown, 0);
+    const int panel = std::exchange(m_panelDown, 0);
+    if (Shown(button)) {
+        RepaintPlace(ButtonPlace(button));
+        if (std::exchange(m_swallowRelease, false))
+            return;
+        // As a button's: released over it, the press that began on it.
+        if (ButtonPlace(button).contains(at))
+            m_cards[std::size_t(button)].button->PerformClick();
+    } else if (Shown(panel)) {
+        forms::Label *label = m_cards[std::size_t(panel)].panel;
+        if (label->geometry().contains(at))
+            forms::Guard("Click", [label] { emit label->Click(); });
+    }
+}
+
+void CardCanvas::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    bool onButton = false;
+    const int card = event->button() == Qt::LeftButton ? CardAt(event->position().toPoint(), &onButton) : 0;
+    if (card == 0 || !onButton) {
+        // A panel's second press is a press.
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    // A button's double click is its own event; its release clicks nothing.
+    m_buttonDown = card;
+    m_swallowRelease = true;
+    RepaintPlace(ButtonPlace(card));
+    forms::PushButton *button = m_cards[std::size_t(card)].button;
+    if (button->isEnabled())
+        forms::Guard("DblClick", [button] { emit button->DblClick(); });
+}
+
+void CardCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    bool onButton = false;
+    const int card = CardAt(event->position().toPoint(), &onButton);
+    SetHover(onButton ? card : 0);
+    QWidget::mouseMoveEvent(event);
+}
+
+void CardCanvas::leaveEvent(QEvent *event)
+{
+    SetHover(0);
+    QWidget::leaveEvent(event);
+}
+
+void CardCanvas::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && Shown(m_focus)) {
+        m_spaceDown = true;
+        RepaintPlace(ButtonPlace(m_focus));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CardCanvas::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spaceDown) {
+        m_spaceDown = false;
+        if (Shown(m_focus)) {
+            RepaintPlace(ButtonPlace(m_focus));
+            m_cards[std::size_t(m_focus)].button->PerformClick();
+        }
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void CardCanvas::focusInEvent(QFocusEvent *event)
+{
+    // Tab comes to the first card, Shift+Tab to the last.
+    const std::vector<int> order = Order();
+    if (!order.empty() && (!Shown(m_focus) || event->reason() == Qt::TabFocusReason
+                           || event->reason() == Qt::BacktabFocusReason))
+        SetFocusCard(event->reason() == Qt::BacktabFocusReason ? order.back() : order.front());
+    if (Shown(m_focus))
+        RepaintPlace(ButtonPlace(m_focus));
+    QWidget::focusInEvent(event);
+}
+
+void CardCanvas::focusOutEvent(QFocusEvent *event)
+{
+    m_spaceDown = false;
+    if (Shown(m_focus))
+        RepaintPlace(ButtonPlace(m_focus));
+    QWidget::focusOutEvent(event);
+}
+
+bool CardCanvas::focusNextPrevChild(bool next)
+{
+    // Tab goes from card to card in listing order, and on from the last.
+    const std::vector<int> order = Order();
+    const auto at = std::find(order.begin(), order.end(), m_focus);
+    if (at != order.end()) {
+        if (next && at + 1 != order.end()) {
+            SetFocusCard(*(at + 1));
+            return true;
+        }
+        if (!next && at != order.begin()) {
+            SetFocusCard(*(at - 1));
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+// The cards are painted where they meet the exposed part only: the canvas is
 // as tall as all rows, but only the viewport's part of it is ever painted.
 void CardCanvas::paintEvent(QPaintEvent *event)
 {
-    // Where a card's panel lies it paints all but the outline's right and
-    // bottom line: the background is filled only around the panels (each
-    // card moved in view exposes its old and new place).
-    QRegion bare = event->region();
-    const QRect around = bare.boundingRect();
-    for (const QRect &box : m_boxes)
-        if (box.intersects(around))
-            bare -= QRect(box.topLeft(), box.size() - QSize(1, 1));
+    m_dirty = QRect();
     QPainter p(this);
-    for (const QRect &exposed : bare)
-        p.fillRect(exposed, forms::OleColor(forms::kColorBackground));
-    // Of each outline only its right and bottom line show beside the panel:
-    // filled, which the painter clips to the exposed parts far faster than
-    // it strokes a rectangle.
-    for (const QRect &box : m_boxes)
-        if (box.intersects(around)) {
-            p.fillRect(QRect(box.right(), box.top(), 1, box.height()), Qt::black);
-            p.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), Qt::black);
+    Paint(p, event->region(), false);
+}
+
+void CardCanvas::Paint(QPainter &p, const QRegion &exposed, bool fromControls) const
+{
+    // The background only around the cards: each card paints its whole place.
+    QRegion bare = exposed;
+    const QRect around = exposed.boundingRect();
+    std::vector<int> meeting;
+    for (std::size_t i = 1; i < m_cards.size(); ++i) {
+        const Card &card = m_cards[i];
+        const QRect panel = !fromControls ? card.place : card.panel->isHidden() ? QRect() : card.panel->geometry();
+        if (panel.isNull() || !Place(panel.topLeft()).intersects(around))
+            continue;
+        meeting.push_back(int(i));
+        bare -= Place(panel.topLeft());
+    }
+    for (const QRect &r : bare)
+        p.fillRect(r, forms::OleColor(forms::kColorBackground));
+    for (int i : meeting) {
+        const Card &card = m_cards[std::size_t(i)];
+        const bool down = i == m_buttonDown || (m_spaceDown && i == m_focus && hasFocus());
+        const int state = down ? 2 : i == m_hover ? 1 : 0;
+        const bool focus = hasFocus() && i == m_focus;
+        if (fromControls) {
+            PaintCard(p, card, card.panel->geometry(), LookOf(card), state, focus);
+            continue;
         }
+        PaintCard(p, card, card.place, TakeLook(card), state, focus);
+    }
+}
+
+void CardCanvas::PaintCard(QPainter &p, const Card &card, const QRect &panel, const Look &look, int state,
+                           bool focus) const
+{
+    // The panel, and the outline's right and bottom line in the pixel
+    // between it and its neighbours.
+    const QRect place = Place(panel.topLeft());
+    p.fillRect(panel, look.colour);
+    p.fillRect(QRect(place.right(), place.top(), 1, place.height()), Qt::black);
+    p.fillRect(QRect(place.left(), place.bottom(), place.width(), 1), Qt::black);
+    const QRect button = look.button.translated(panel.topLeft());
+    if (state == 0 && !focus && !look.laid.isNull())
+        // What the button paints at rest: its picture, centred.
+        p.drawPixmap(button.topLeft()
+                         + QPoint((button.width() - look.laid.width()) / 2, (button.height() - look.laid.height()) / 2),
+                     look.laid);
+    else
+        card.button->PaintFace(p, button.topLeft(), state, focus, look.laid.isNull() ? nullptr : &look.laid);
+    p.drawPixmap(panel.topLeft() + look.name.at, look.name.picture);
+    p.drawPixmap(panel.topLeft() + look.persons.at, look.persons.picture);
 }
 
 QImage CardCanvas::Surface() const
 {
     QImage surface(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     QPainter p(&surface);
-    Paint(p, surface.rect());
+    Paint(p, QRegion(surface.rect()), true);
     return surface;
-}
-
-void CardCanvas::Paint(QPainter &p, const QRect &exposed) const
-{
-    p.fillRect(exposed, forms::OleColor(forms::kColorBackground));
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::NoBrush);
-    for (const QRect &box : m_boxes)
-        if (box.intersects(exposed))
-            p.drawRect(box.adjusted(0, 0, -1, -1));
 }
 
 frm_Availability::frm_Availability()
@@ -361,6 +659,9 @@ frm_Availability::frm_Availability()
     // Index 0 of the card arrays: the template, never a card.
     AddCard();
     WireCommands();
+    // The cards come after the toolbar in the Tab order, as buttons made
+    // after it would.
+    QWidget::setTabOrder(btn_MoveBottom, pic_Scroller);
 }
 
 void frm_Availability::Form_Load()
@@ -448,11 +749,17 @@ QString TakenObjectsSql(const TimeWindow &window, int objectID)
 {
     // The reservations are found through the date indexes first; the window
     // condition then decides, so the answer is the condition's own. For all
-    // objects the query reads them straight; for one object through a list
-    // of keys, or the database would walk the object's whole history.
-    if (objectID == 0)
-        return QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE")
-               + WindowCondition(window) + QStringLiteral("AND") + WindowIndexBound(window);
+    // objects the query reads them straight: those with a begin date through
+    // one range of its index, those without one (an end in the window takes
+    // their objects) apart, since one condition for both makes the database
+    // gather the keys of both first. For one object through a list of keys,
+    // or the database would walk the object's whole history.
+    if (objectID == 0) {
+        const QString taken = QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE")
+                              + WindowCondition(window) + QStringLiteral("AND");
+        return taken + OverlapBeginBound(std::min(window.from, window.to), std::max(window.from, window.to))
+               + QStringLiteral("UNION ALL ") + taken + QStringLiteral(" BeginDate Is Null");
+    }
     return QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE ReservationID IN "
                           "(SELECT ReservationID FROM tbl_Reservations WHERE")
            + WindowCondition(window) + QStringLiteral("AND") + WindowIndexBound(window)
@@ -467,10 +774,10 @@ QString TakingReservationSql(int objectID, const TimeWindow &window)
 
 QHash<int, int> frm_Availability::ReadTakenObjects(const TimeWindow &window, int objectID) const
 {
+    QHash<int, int> taken;
     auto rs = OpenRecordset(TakenObjectsSql(window, objectID));
     const int objectField = rs->FieldIndex(QStringLiteral("VenueObjectFX"));
     const int reservationField = rs->FieldIndex(QStringLiteral("ReservationID"));
-    QHash<int, int> taken;
     for (; !rs->EOF_(); rs->MoveNext()) {
         const int object = int(ToLong(rs->Field(objectField)));
         if (!taken.contains(object))
@@ -506,6 +813,7 @@ void frm_Availability::UnloadAllButtons()
     for (std::size_t i = 1; i < pic_Object.size(); ++i) {
         pic_Object[i]->hide();
         pic_Object[i]->SetTag(QString());
+        pic_Scroller->CardChanged(int(i));
     }
     m_firstIdleCard = 1;
 }
@@ -528,21 +836,22 @@ int frm_Availability::AddCard()
         w->setProperty(kControlIndexProperty, index);
         return w;
     };
-    auto *panel = new CardPanel(pic_Scroller);
+    // The canvas paints the card; its controls are never shown.
+    auto *panel = new forms::Label(pic_Scroller->CardHolder());
     panel->setObjectName(QStringLiteral("pic_Object"));
     panel->setGeometry(0, 0, kCardWidth, kCardHeight);
     indexed(panel)->hide();
     auto *button = MakeButton(panel, "btn_Object", QRect(48, 9, 82, 77));
     indexed(button);
-    auto *name = page::DressLabel(new CardText(panel), "lbl_Object", QRect(4, 89, 169, 15),
-                                  forms::MakeFont(QStringLiteral("Tahoma"), 8, true), kText, Qt::AlignCenter);
-    auto *persons = page::DressLabel(new CardText(panel), "lbl_Persons", QRect(4, 104, 169, 16),
-                                     forms::MakeFont(QStringLiteral("Tahoma"), 8), kText, Qt::AlignCenter);
-    // A click on a label is a click on its panel.
-    for (QWidget *label : {static_cast<QWidget *>(name), static_cast<QWidget *>(persons)}) {
-        indexed(label);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    auto *name = new CardText(panel);
+    auto *persons = new CardText(panel);
+    page::DressLabel(name, "lbl_Object", QRect(4, 89, 169, 15), forms::MakeFont(QStringLiteral("Tahoma"), 8, true),
+                     kText, Qt::AlignCenter);
+    page::DressLabel(persons, "lbl_Persons", QRect(4, 104, 169, 16), forms::MakeFont(QStringLiteral("Tahoma"), 8),
+                     kText, Qt::AlignCenter);
+    indexed(name);
+    indexed(persons);
+    pic_Scroller->AddCard(panel, button, name, persons);
     pic_Object.push_back(panel);
     m_cardFaces.emplace_back();
     btn_Object.push_back(button);
@@ -622,11 +931,12 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         }
     }
 
-    // An object listed again keeps the card that showed it, which is neither
-    // hidden nor shown, nor painted anew: on another day the cards after a
-    // newly taken or freed object only move, rather than each take its
-    // neighbour's name, count and look. The other objects take the cards left
-    // over, lowest first; those still left become idle and are hidden.
+    // An object keeps the card that showed it last, also when it was not
+    // listed meanwhile (the card kept its texts and look, hidden): on another
+    // day the cards after a newly taken or freed object only move, and an
+    // object free again only shows its card, rather than each card take
+    // another's name, count and look. Objects without a card take the cards
+    // left over, lowest first; those still left become idle and are hidden.
     const int shown = int(faces.size());
     std::vector<std::size_t> cardOf(faces.size(), 0);
     std::vector<bool> used(pic_Object.size(), false);
@@ -634,7 +944,7 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         QHash<int, std::size_t> before;
         before.reserve(qsizetype(pic_Object.size()));
         for (std::size_t c = 1; c < pic_Object.size(); ++c)
-            if (m_cardFaces[c].id != 0 && !pic_Object[c]->isHidden() && !pic_Object[c]->Tag().isEmpty())
+            if (m_cardFaces[c].id != 0)
                 before.insert(m_cardFaces[c].id, c);
         for (std::size_t k = 0; k < faces.size(); ++k) {
             const auto it = before.constFind(faces[k].id);
@@ -657,8 +967,6 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
             used[next] = true;
         }
     }
-    QList<QRect> boxes;
-    boxes.reserve(shown);
     // Each look is looked up once per listing, whatever the cards share it.
     std::map<std::pair<const char *, int>, Look> looks;
     const auto lookOf = [&looks](const char *array, int type) -> const Look & {
@@ -667,32 +975,23 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
             it = looks.emplace(std::pair{array, type}, StoreLook(array, type)).first;
         return it->second;
     };
-    // The part of the canvas the viewport shows.
-    const QRect inView(0, -pic_Scroller->y(), kListRect.width(), kListRect.height());
     for (int k = 0; k < shown; ++k) {
         const std::size_t c = cardOf[std::size_t(k)];
         CardFace &face = faces[std::size_t(k)];
         CardFace &was = m_cardFaces[c];
         if (was.id != face.id || pic_Object[c]->Tag().isEmpty())
             pic_Object[c]->SetTag(QString::number(face.id));
-        boxes.append(QRect(QPoint(face.x, face.y), QPoint(face.x + kCardWidth, face.y + kCardHeight)));
-        // A card shown before changes only in what differs; a card shown
-        // anew is set whole, one whose look a click changed gets its look.
-        const bool whole = was.id == 0 || pic_Object[c]->isHidden();
+        // A card used before changes only in what differs from what it
+        // showed (hidden meanwhile or not); a new card is set whole, one
+        // whose look a click changed gets its look.
+        const bool whole = was.id == 0;
+        const bool hidden = pic_Object[c]->isHidden();
         const bool look = whole || was.lookOwn || face.free != was.free || face.selected != was.selected
                           || face.type != was.type;
         const bool colour = whole || was.lookOwn || face.selected != was.selected;
         const bool place = whole || face.x != was.x || face.y != was.y;
         const bool name = whole || face.text != was.text;
         const bool count = whole || face.personsWord != was.personsWord || !face.persons.equalsExactly(was.persons);
-        // A move alone needs no such care: Qt clips what a move asks to be
-        // painted to the part in view.
-        std::optional<UnpaintedChanges> unpainted;
-        if ((look || colour || name || count)
-            && !inView.intersects(QRect(face.x, face.y, kCardWidth, kCardHeight))
-            && (whole || !inView.intersects(QRect(was.x, was.y, kCardWidth, kCardHeight))))
-            unpainted.emplace(std::initializer_list<QWidget *>{pic_Object[c], btn_Object[c], lbl_Object[c],
-                                                               lbl_Persons[c]});
         if (look) {
             if (face.free) {
                 CopyLook(btn_Object[c], lookOf(face.selected ? "pic_ObjectSel" : "pic_ObjectOK", face.type));
@@ -713,12 +1012,11 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         if (count)
             lbl_Persons[c]->SetCaption(QStringLiteral("(") + face.persons.toText() + QLatin1Char(' ')
                                        + face.personsWord + QLatin1Char(')'));
-        if (whole) {
-            btn_Object[c]->show();
-            lbl_Object[c]->show();
-            lbl_Persons[c]->show();
+        if (hidden)
             pic_Object[c]->show();
-        }
+        // The canvas paints what changed, where it was and where it is.
+        if (look || colour || place || name || count || hidden)
+            pic_Scroller->CardChanged(int(c), !(look || colour || name || count));
         was = std::move(face);
     }
     m_firstIdleCard = int(pic_Object.size());
@@ -728,8 +1026,10 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         m_firstIdleCard = int(i);
         if (!pic_Object[i]->Tag().isEmpty())
             pic_Object[i]->SetTag(QString());
-        if (!pic_Object[i]->isHidden())
+        if (!pic_Object[i]->isHidden()) {
             pic_Object[i]->hide();
+            pic_Scroller->CardChanged(int(i));
+        }
     }
 
     if (shown == 0) {
@@ -744,8 +1044,11 @@ void frm_Availability::ShowObjectsList(const TimeWindow &window, const QString &
         pic_AvailState->hide();
     }
     lScrollMax = Rows(shown) * kCardPitchY;
-    pic_Scroller->resize(kListRect.width(), lScrollMax);
-    pic_Scroller->SetBoxes(std::move(boxes));
+    // At least as tall as the viewport: the canvas paints the background
+    // below the last row itself, so a listing of another number of rows
+    // resizes nothing the viewport shows.
+    pic_Scroller->resize(kListRect.width(), std::max(lScrollMax, kListRect.height()));
+    pic_Scroller->FollowMouse();
 }
 
 const std::vector<frm_Availability::ListedObject> &frm_Availability::ListedObjects(const QString &sql)
@@ -813,6 +1116,7 @@ void frm_Availability::btn_Object_Click(int index)
             CopyRest(btn_Object[c], StoreLook("pic_ObjectNOK", type));
     }
     ColourCard(index, selected);
+    pic_Scroller->CardChanged(index);
 }
 
 QString frm_Availability::SelectedObjectIDs() const
@@ -1091,6 +1395,7 @@ void frm_Availability::StartScrollToY(int vY)
             Pause(1, false);
         step = std::max(step * 0.82, 1.0);
     }
+    pic_Scroller->FollowMouse();
 }
 
 } // namespace vlt

@@ -92,12 +92,19 @@ QString BackwardReachWithSlackSql()
     return BackwardReachSql() + QLatin1Char('+') + QString::number(kBoundSlack, 'f', 4);
 }
 
-QString OverlapIndexBound(double lowest, double highest)
+QString OverlapBeginBound(double lowest, double highest)
 {
     return QStringLiteral(" (")
            + BeginDateReach(db::SqlDate(lowest), db::SqlDate(highest), ForwardReachWithSlackSql(),
                             BackwardReachWithSlackSql())
-           + QStringLiteral(" OR BeginDate Is Null) ");
+           + QStringLiteral(") ");
+}
+
+QString OverlapIndexBound(double lowest, double highest)
+{
+    QString bound = OverlapBeginBound(lowest, highest);
+    bound.insert(bound.size() - 2, QStringLiteral(" OR BeginDate Is Null"));
+    return bound;
 }
 
 QString WindowIndexBound(const TimeWindow &window)

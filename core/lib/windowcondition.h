@@ -70,6 +70,11 @@ QString BeginDateReach(const QString &lowest, const QString &highest, const QStr
 QString ForwardReachWithSlackSql();
 QString BackwardReachWithSlackSql();
 
+// " (<BeginDateReach>) " with the reaches as they stand when it runs: met by
+// every row with a BeginDate that meets the alternatives whose bounds all lie
+// in [lowest, highest], read through one range of the BeginDate index. The
+// rows without a BeginDate are left to a read of their own.
+QString OverlapBeginBound(double lowest, double highest);
 // " (<BeginDateReach> OR BeginDate Is Null) " with the reaches as they stand
 // when it runs: met by every row that meets the alternatives whose bounds all
 // lie in [lowest, highest]. ANDed to them it changes no result, but the

@@ -19,7 +19,7 @@ public:
 
     QString Caption() const { return text(); }
     void SetCaption(const QString &caption) { setText(caption); }
-    QString Tag() const { return m_tag; }
+    const QString &Tag() const { return m_tag; }
     void SetTag(const QString &tag) { m_tag = tag; }
     QString ToolTipText() const { return m_toolTip; }
     void SetToolTipText(const QString &text);

@@ -139,10 +139,16 @@ QSize PushButton::sizeHint() const
 void PushButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    PaintFace(p, QPoint(0, 0), VisualState(), hasFocus());
+}
+
+void PushButton::PaintFace(QPainter &p, const QPoint &at, int state, bool focus, const QPixmap *laidPicture) const
+{
+    const QPainter::RenderHints hints = p.renderHints();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const int state = VisualState();
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRect area(at, size());
+    const QRectF frame = QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5);
 
     if (m_picture.isNull()) {
         QColor face = OleColor(m_backColor);
@@ -157,30 +163,35 @@ void PushButton::paintEvent(QPaintEvent *)
         p.drawPath(path);
     } else {
         const QSize scaled = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
-        const QPoint at((width() - scaled.width()) / 2, (height() - scaled.height()) / 2);
-        p.drawPixmap(QRect(at, scaled), m_picture);
+        const QPoint corner(area.left() + (width() - scaled.width()) / 2,
+                            area.top() + (height() - scaled.height()) / 2);
+        p.drawPixmap(QRect(corner, scaled), laidPicture && laidPicture->size() == scaled ? *laidPicture : m_picture);
         if (state != Rest) {
             p.setPen(QPen(OleColor(kColorAccent), 1));
+            p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(frame, 3, 3);
         }
     }
 
-    if (hasFocus()) {
+    if (focus) {
         p.setPen(QPen(OleColor(kColorAccent), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(frame.adjusted(2, 2, -2, -2), 2, 2);
     }
 
     if (!m_caption.isEmpty()) {
-        QRect area = rect().marginsRemoved(m_margins);
+        QRect text = area.marginsRemoved(m_margins);
         if (state == Down)
-            area.translate(1, 1);
+            text.translate(1, 1);
         p.setFont(m_fonts[state]);
         QColor color = OleColor(m_colors[state]);
         if (!isEnabled())
             color = QColor(128, 128, 128);
         p.setPen(color);
-        p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, m_caption);
+        p.drawText(text, Qt::AlignCenter | Qt::TextWordWrap, m_caption);
     }
+    p.setRenderHints(hints);
+    p.setRenderHints(~hints, false);
 }
 
 void PushButton::RaiseClick()

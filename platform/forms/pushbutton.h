@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <cstdint>
 
+class QPainter;
+
 namespace vlt::forms {
 
 class PushButton : public QWidget
@@ -30,7 +32,7 @@ public:
 
     QString Caption() const { return m_caption; }
     void SetCaption(const QString &caption);
-    QString Tag() const { return m_tag; }
+    const QString &Tag() const { return m_tag; }
     void SetTag(const QString &tag) { m_tag = tag; }
     QString ToolTipText() const { return m_toolTip; }
     void SetToolTipText(const QString &text);
@@ -83,6 +85,13 @@ public:
 
     // Raises Click as a user's click would, when the button is enabled.
     void PerformClick();
+
+    // The button as it paints itself in the state (0 at rest, 1 under the
+    // mouse, 2 pressed), with or without the focus mark, its top left corner
+    // at the point: for a surface that paints buttons it holds unshown. Such
+    // a surface may pass the picture already laid on what lies behind the
+    // button (the same pixels, opaque: far cheaper to paint again and again).
+    void PaintFace(QPainter &p, const QPoint &at, int state, bool focus, const QPixmap *laidPicture = nullptr) const;
 
     QSize sizeHint() const override;
 

@@ -13,6 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
+#include "platform/forms/controlbase.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pics.h"
@@ -20,6 +21,7 @@
 #include "reservations/availability.h"
 #include "reservations/dateselector.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -315,7 +317,8 @@ private slots:
         frm_Availability &v = View();
         QCOMPARE(ShownCards(), cards);
         QCOMPARE(v.lScrollMax, scrollMax);
-        QCOMPARE(v.pic_Scroller->height(), scrollMax);
+        // The canvas carries the rows and fills the viewport at least.
+        QCOMPARE(v.pic_Scroller->height(), std::max(scrollMax, v.pic_List->height()));
         QCOMPARE(!v.btn_AddSelect->isHidden(), reserveButtons);
         QCOMPARE(!v.btn_CancelSelect->isHidden(), reserveButtons);
         QCOMPARE(!v.btn_Edit->isHidden(), editButton);
@@ -347,7 +350,10 @@ private slots:
         // The outlines show in the pixel between the cards: right and bottom
         // edges of each card, black on the canvas.
         const QImage canvas = v.pic_Scroller->Surface();
-        QCOMPARE(canvas.height(), 254);
+        QCOMPARE(v.lScrollMax, 254);
+        // Below the last row the canvas shows the background.
+        QCOMPARE(canvas.height(), 380);
+        QCOMPARE(QColor(canvas.pixel(QPoint(60, 300))), forms::OleColor(forms::kColorBackground));
         for (const QPoint &at : {QPoint(176, 40), QPoint(353, 100), QPoint(60, 126), QPoint(176, 126), QPoint(700, 253)})
             QCOMPARE(QColor(canvas.pixel(at)), QColor(Qt::black));
         QVERIFY(QColor(canvas.pixel(QPoint(170, 40))) != QColor(Qt::black));
@@ -420,17 +426,19 @@ private slots:
     void clickToggles()
     {
         QFETCH(QString, target);
+        frm_Availability &v = View();
+        v.show();
         List(1, 10.0, 11.0, true, QString(), true);
         const int card = CardOf(QStringLiteral("Tisch 4"));
-        frm_Availability &v = View();
         const std::size_t c = std::size_t(card);
-        QWidget *widget = target == QLatin1String("button")  ? static_cast<QWidget *>(v.btn_Object[c])
-                          : target == QLatin1String("panel") ? static_cast<QWidget *>(v.pic_Object[c])
-                          : target == QLatin1String("name")  ? static_cast<QWidget *>(v.lbl_Object[c])
-                                                             : static_cast<QWidget *>(v.lbl_Persons[c]);
-        // A point of the target that no other control of the card covers.
-        const QPoint at = target == QLatin1String("panel") ? QPoint(10, 10) : widget->rect().center();
-
+        // The canvas takes the clicks for the card's controls: a point of the
+        // target that no other control of the card covers, on the canvas.
+        const QPoint inCard = target == QLatin1String("button")  ? v.btn_Object[c]->geometry().center()
+                              : target == QLatin1String("panel") ? QPoint(10, 10)
+                              : target == QLatin1String("name")  ? v.lbl_Object[c]->geometry().center()
+                                                                 : v.lbl_Persons[c]->geometry().center();
+        const QPoint at = v.pic_Object[c]->pos() + inCard;
+        QWidget *widget = v.pic_Scroller;
         QTest::mouseClick(widget, Qt::LeftButton, {}, at);
         QCOMPARE(Selection(), QStringList{"ID=4>4"});
         QVERIFY(HasLook(card, QStringLiteral("pic_ObjectSel"), 2));
@@ -447,6 +455,69 @@ private slots:
         // A later listing gives the free card its full look again.
         v.SetTimeFilter(false);
         QVERIFY(HasLook(CardOf(QStringLiteral("Tisch 4")), QStringLiteral("pic_ObjectOK"), 2));
+        v.hide();
+    }
+
+    // A press that leaves the button before its release clicks nothing, as
+    // on a shown button, and a double click is one click.
+    void buttonFollowsTheMouse()
+    {
+        frm_Availability &v = View();
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        List(1, 10.0, 11.0, true, QString(), true);
+        const std::size_t c = std::size_t(CardOf(QStringLiteral("Tisch 4")));
+        const QRect button = v.btn_Object[c]->geometry().translated(v.pic_Object[c]->pos());
+        const auto shown = [&v, &button] { return v.pic_Scroller->grab(button).toImage(); };
+        const QImage rest = shown();
+
+        QTest::mouseMove(v.pic_Scroller, button.center());
+        // Under the mouse the button's frame takes the accent colour, which
+        // is the panel's: the card looks as at rest.
+        QCOMPARE(shown(), rest);
+        QTest::mousePress(v.pic_Scroller, Qt::LeftButton, {}, button.center());
+        QTest::mouseMove(v.pic_Scroller, button.bottomRight() + QPoint(20, 20));
+        QTest::mouseRelease(v.pic_Scroller, Qt::LeftButton, {}, button.bottomRight() + QPoint(20, 20));
+        QCOMPARE(Selection(), QStringList());
+
+        // A double click (press, release, second press, release) is one click.
+        QTest::mouseClick(v.pic_Scroller, Qt::LeftButton, {}, button.center());
+        QTest::mouseDClick(v.pic_Scroller, Qt::LeftButton, {}, button.center());
+        QTest::mouseRelease(v.pic_Scroller, Qt::LeftButton, {}, button.center());
+        QCOMPARE(Selection(), QStringList{"ID=4>4"});
+        v.btn_Object_Click(int(c));
+        v.hide();
+    }
+
+    // The cards take the keyboard as their buttons did: Tab comes to the
+    // first card in listing order and goes on card by card, Space clicks the
+    // card that has the focus.
+    void cardsTakeTheKeys()
+    {
+        frm_Availability &v = View();
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        List(1, 10.0, 11.0, true, QString(), true);
+        const QStringList cards = ShownCards();
+        QVERIFY(cards.size() >= 3);
+        // The focus arriving by the Tab key (as the active window would send
+        // it; whether the test's window is active depends on the ones before).
+        QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(v.pic_Scroller, &tabbedIn);
+        QCOMPARE(v.pic_Scroller->FocusCard(), CardOf(cards[0]));
+        QTest::keyClick(v.pic_Scroller, Qt::Key_Tab);
+        QTest::keyClick(v.pic_Scroller, Qt::Key_Tab);
+        QCOMPARE(v.pic_Scroller->FocusCard(), CardOf(cards[2]));
+        QTest::keyClick(v.pic_Scroller, Qt::Key_Backtab);
+        QCOMPARE(v.pic_Scroller->FocusCard(), CardOf(cards[1]));
+        QTest::keyClick(v.pic_Scroller, Qt::Key_Space);
+        QCOMPARE(Selection().size(), 1);
+        QCOMPARE(Selection().first(), QStringLiteral("ID=") + v.pic_Object[std::size_t(CardOf(cards[1]))]->Tag()
+                                          + QLatin1Char('>') + v.pic_Object[std::size_t(CardOf(cards[1]))]->Tag());
+        QTest::keyClick(v.pic_Scroller, Qt::Key_Space);
+        QCOMPARE(Selection(), QStringList());
+        v.pic_Scroller->clearFocus();
+        v.hide();
     }
 
     void selectionAcrossListings()
@@ -589,6 +660,39 @@ private slots:
         QVERIFY(picture() == fresh);
         QCOMPARE(held(), looks);
         View().hide();
+    }
+
+    // A reservation without a begin date takes its objects in a window its
+    // end lies in, in the listing as in the one object's probe, and not in a
+    // window it ended before.
+    void undatedReservationTakes_data()
+    {
+        QTest::addColumn<double>("end");   // hours on Day
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("ends inside the window") << 10.5 << true;
+        QTest::newRow("ends before it") << 9.5 << false;
+    }
+
+    void undatedReservationTakes()
+    {
+        QFETCH(double, end);
+        QFETCH(bool, taken);
+        Exec(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, Active) "
+                            "VALUES (40, Null, %1, 1)")
+                 .arg(db::SqlDate(Day + end / 24.0)));
+        Exec(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (105, 40)"));
+        List(3, 10.0, 11.0, true, QString(), true);
+        const bool listedFree = CardOf(QStringLiteral("Platz 5")) != 0;
+        List(3, 10.0, 11.0, false, QString(), true);
+        const bool listedTaken = CardOf(QStringLiteral("Platz 5")) != 0;
+        int found = -1;
+        const bool free = View().IsObjectOK(105, TimeWindow{Day + 10 / 24.0, Day + 11 / 24.0}, found);
+        Exec(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX=40"));
+        Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID=40"));
+        QCOMPARE(listedTaken, taken);
+        QCOMPARE(listedFree, !taken);
+        QCOMPARE(free, !taken);
+        QCOMPARE(found, taken ? 40 : 0);
     }
 
     void isObjectOK_data()
@@ -793,6 +897,15 @@ private slots:
         // Stuhl 3 took the place of Stuhl 2, on its own card.
         QCOMPARE(v.pic_Object[std::size_t(CardOf(QStringLiteral("Stuhl 3")))]->pos(), QPoint(177, 0));
         QCOMPARE(v.lbl_Persons[std::size_t(CardOf(QStringLiteral("Stuhl 3")))]->Caption(), QStringLiteral("(3 Personen)"));
+        // Listed again, alone or with the others, an object comes back on
+        // the card it had.
+        List(4, 10.0, 11.0, false, QStringLiteral("Stuhl 25"));
+        QCOMPARE(ShownCards(), QStringList{"Stuhl 25"});
+        QCOMPARE(CardOf(QStringLiteral("Stuhl 25")), cards.value(QStringLiteral("Stuhl 25")));
+        List(4, 12.0, 13.0, true);
+        QCOMPARE(ShownCards().size(), 30);
+        for (auto it = cards.cbegin(); it != cards.cend(); ++it)
+            QCOMPARE(CardOf(it.key()), it.value());
     }
 
     // Cards below the viewport change without being painted; what the screen
@@ -815,12 +928,19 @@ private slots:
         // The viewport as the screen shows it, once painted, and as its
         // cards are now.
         const auto onScreen = [&v] {
-            v.pic_List->repaint();
+            // What waits to be painted, and no more.
+            QCoreApplication::processEvents();
             const QRect place(v.pic_List->mapTo(v.window(), QPoint(0, 0)), v.pic_List->size());
             return v.screen()->grabWindow(v.window()->winId()).toImage().copy(place).convertToFormat(
                 QImage::Format_RGB32);
         };
-        const auto drawn = [&v] { return v.pic_List->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        // The viewport with the canvas drawn anew from the cards' controls.
+        const auto drawn = [&v] {
+            QImage image = v.pic_List->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QPainter p(&image);
+            p.drawImage(v.pic_Scroller->pos(), v.pic_Scroller->Surface());
+            return image;
+        };
         const auto same = [&](const char *step) {
             const QImage screen = onScreen();
             if (screen == drawn())
@@ -922,11 +1042,14 @@ private slots:
         frm_Availability &v = View();
         for (int venue : {3, 1, 3, 0}) {
             List(venue, 12.0, 13.0, true, QString(), true);
+            // The canvas as it paints itself, the part out of sight included.
+            const QImage canvas = v.pic_Scroller->grab().toImage();
             QList<std::pair<QString, QImage>> painted;
             for (std::size_t i = 1; i < v.pic_Object.size(); ++i)
                 if (!v.pic_Object[i]->isHidden())
                     for (forms::Label *label : {v.lbl_Object[i], v.lbl_Persons[i]})
-                        painted.append({label->Caption(), label->grab().toImage()});
+                        painted.append({label->Caption(),
+                                        canvas.copy(QRect(v.pic_Object[i]->pos() + label->pos(), label->size()))});
             QVERIFY(painted.size() >= 8);
             for (qsizetype a = 0; a < painted.size(); ++a)
                 for (qsizetype b = a + 1; b < painted.size(); ++b)
