@@ -36,7 +36,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QStaticText>
 
 #include <algorithm>
@@ -122,77 +121,45 @@ public:
     using forms::Label::Label;
 
     // The label as it paints itself on the background: as large as the
-    // label, opaque.
+    // label, opaque; from the shared pictures when one was painted before.
     QPixmap Picture(const QColor &background) const
     {
         const QString caption = text();
-        if (m_valid && caption == m_caption && background == m_background)
-            return m_picture;
-        if (font() != m_font || m_fontKey.isEmpty()) {
-            m_font = font();
-            m_fontKey = m_font.key();
-        }
-        m_caption = caption;
-        m_background = background;
-        m_picture = Painted();
-        m_valid = true;
-        return m_picture;
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange
-            || event->type() == QEvent::EnabledChange || event->type() == QEvent::StyleChange)
-            m_valid = false;
-        forms::Label::changeEvent(event);
-    }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        m_valid = false;
-        forms::Label::resizeEvent(event);
-    }
-
-private:
-    // The picture of the caption in its room, font and colours, from the
-    // shared pictures when one was painted before.
-    QPixmap Painted() const
-    {
+        const QFont font = this->font();
         const QColor colour = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole());
-        const int room = TextRoom();
         // Bounded: a venue's names and counts in two colours, and some left
         // over from other venues.
         static QHash<QString, QPixmap> s_pictures;
-        const QString key = m_caption + QChar(0) + QString::number(room) + QChar(0) + m_fontKey + QChar(0)
+        const QString key = caption + QChar(0) + QString::number(TextRoom()) + QChar(0) + font.key() + QChar(0)
                             + QString::number(colour.rgba(), 16) + QChar(0)
-                            + QString::number(m_background.rgba(), 16) + QChar(0) + QString::number(width())
-                            + QLatin1Char('x') + QString::number(height()) + QString::number(int(alignment()))
-                            + (wordWrap() ? QStringLiteral("w") : QString());
+                            + QString::number(background.rgba(), 16) + QChar(0) + QString::number(width())
+                            + QLatin1Char('x') + QString::number(height()) + QChar(0)
+                            + QString::number(int(alignment())) + (wordWrap() ? QStringLiteral("w") : QString());
         const auto it = s_pictures.constFind(key);
         if (it != s_pictures.constEnd())
             return *it;
         QStaticText laidOut;
         laidOut.setTextFormat(Qt::PlainText);
         laidOut.setText(ShownText());
-        laidOut.prepare(QTransform(), m_font);
+        laidOut.prepare(QTransform(), font);
         const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
-        const QSizeF size = laidOut.size();
+        const QSizeF laidSize = laidOut.size();
         const Qt::Alignment align = alignment();
         qreal x = area.left();
         if (align & Qt::AlignHCenter)
-            x += (area.width() - size.width()) / 2;
+            x += (area.width() - laidSize.width()) / 2;
         else if (align & Qt::AlignRight)
-            x += area.width() - size.width();
+            x += area.width() - laidSize.width();
         qreal y = area.top();
         if (align & Qt::AlignVCenter)
-            y += (area.height() - size.height()) / 2;
+            y += (area.height() - laidSize.height()) / 2;
         else if (align & Qt::AlignBottom)
-            y += area.height() - size.height();
-        QImage picture(this->size(), QImage::Format_RGB32);
-        picture.fill(m_background);
+            y += area.height() - laidSize.height();
+        QImage picture(size(), QImage::Format_RGB32);
+        picture.fill(background);
         {
             QPainter p(&picture);
-            p.setFont(m_font);
+            p.setFont(font);
             p.setPen(colour);
             p.drawStaticText(QPointF(x, y), laidOut);
         }
@@ -200,13 +167,6 @@ private:
             s_pictures.clear();
         return *s_pictures.insert(key, QPixmap::fromImage(picture));
     }
-
-    mutable bool m_valid = false;
-    mutable QString m_caption;
-    mutable QColor m_background;
-    mutable QFont m_font;
-    mutable QString m_fontKey;
-    mutable QPixmap m_picture;
 };
 
 namespace {
@@ -416,9 +376,11 @@ void CardCanvas::mouseReleaseEvent(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     const int button = std::exchange(m_buttonDown, 0);
     const int panel = std::exchange(m_panelDown, 0);
+    // A double click's release clicks nothing, also when its card is gone.
+    const bool swallow = std::exchange(m_swallowRelease, false);
     if (Shown(button)) {
         RepaintPlace(ButtonPlace(button));
-        if (std::exchange(m_swallowRelease, false))
+        if (swallow)
             return;
         // As a button's: released over it, the press that began on it.
         if (ButtonPlace(button).contains(at))
@@ -524,7 +486,8 @@ bool CardCanvas::focusNextPrevChild(bool next)
 }
 
 // The cards are painted where they meet the exposed part only: the canvas is
-// as tall as all rows, but only the viewport's part of it is ever painted.
+// as tall as all rows (and the viewport), but only the viewport's part of it
+// is ever painted.
 void CardCanvas::paintEvent(QPaintEvent *event)
 {
     m_dirty = QRect();
@@ -757,8 +720,8 @@ QString TakenObjectsSql(const TimeWindow &window, int objectID)
     if (objectID == 0) {
         const QString taken = QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE")
                               + WindowCondition(window) + QStringLiteral("AND");
-        return taken + OverlapBeginBound(std::min(window.from, window.to), std::max(window.from, window.to))
-               + QStringLiteral("UNION ALL ") + taken + QStringLiteral(" BeginDate Is Null");
+        return taken + WindowBeginBound(window) + QStringLiteral("UNION ALL ") + taken
+               + QStringLiteral(" BeginDate Is Null");
     }
     return QStringLiteral("SELECT VenueObjectFX, ReservationID FROM qry_Availability WHERE ReservationID IN "
                           "(SELECT ReservationID FROM tbl_Reservations WHERE")

@@ -376,7 +376,8 @@ private:
     };
     std::optional<KeptObjects> m_objects;
     // The objects of the query as the open read snapshot holds them: kept
-    // ones when still current, else read (and kept when they can be).
+    // ones when still current, else read (and kept; used again only under
+    // an equal stamp).
     const std::vector<ListedObject> &ListedObjects(const QString &sql);
 };
 

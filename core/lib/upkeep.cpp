@@ -120,7 +120,7 @@ UpkeepLeft ContinueUpkeep()
         more = UpdateSearchIndexPart(*RequireConnection());
         return !more;
     });
-    return done ? UpkeepLeft::Nothing : more ? UpkeepLeft::Parts : UpkeepLeft::Due;
+    return done ? UpkeepLeft::Nothing : more ? UpkeepLeft::More : UpkeepLeft::Due;
 }
 
 void ResetUpkeep()

@@ -32,10 +32,10 @@ bool TryUpkeep(UpkeepJob job, const UpkeepProgress &progress = {});
 // Whether the job was left undone when last tried.
 bool UpkeepDue(UpkeepJob job);
 
-// What a quiet moment's upkeep left: nothing; parts of the search index's
+// What a quiet moment's upkeep left: nothing; more of the search index's
 // work, which the quiet moment goes on with (ContinueUpkeep); or work that
 // met a lock or failed, for the next quiet moment.
-enum class UpkeepLeft { Nothing, Parts, Due };
+enum class UpkeepLeft { Nothing, More, Due };
 // The quiet moment's upkeep: every job due, and one part of the search
 // index's work in any case (other workstations note their saves all day).
 UpkeepLeft RunUpkeep();

@@ -92,24 +92,31 @@ QString BackwardReachWithSlackSql()
     return BackwardReachSql() + QLatin1Char('+') + QString::number(kBoundSlack, 'f', 4);
 }
 
-QString OverlapBeginBound(double lowest, double highest)
+namespace {
+
+// BeginDateReach with the reaches as they stand when it runs.
+QString ReachNow(double lowest, double highest)
 {
-    return QStringLiteral(" (")
-           + BeginDateReach(db::SqlDate(lowest), db::SqlDate(highest), ForwardReachWithSlackSql(),
-                            BackwardReachWithSlackSql())
-           + QStringLiteral(") ");
+    return BeginDateReach(db::SqlDate(lowest), db::SqlDate(highest), ForwardReachWithSlackSql(),
+                          BackwardReachWithSlackSql());
 }
+
+} // namespace
 
 QString OverlapIndexBound(double lowest, double highest)
 {
-    QString bound = OverlapBeginBound(lowest, highest);
-    bound.insert(bound.size() - 2, QStringLiteral(" OR BeginDate Is Null"));
-    return bound;
+    return QStringLiteral(" (") + ReachNow(lowest, highest) + QStringLiteral(" OR BeginDate Is Null) ");
 }
 
 QString WindowIndexBound(const TimeWindow &window)
 {
     return OverlapIndexBound(std::min(window.from, window.to), std::max(window.from, window.to));
+}
+
+QString WindowBeginBound(const TimeWindow &window)
+{
+    return QStringLiteral(" (") + ReachNow(std::min(window.from, window.to), std::max(window.from, window.to))
+           + QStringLiteral(") ");
 }
 
 } // namespace vlt

@@ -70,11 +70,6 @@ QString BeginDateReach(const QString &lowest, const QString &highest, const QStr
 QString ForwardReachWithSlackSql();
 QString BackwardReachWithSlackSql();
 
-// " (<BeginDateReach>) " with the reaches as they stand when it runs: met by
-// every row with a BeginDate that meets the alternatives whose bounds all lie
-// in [lowest, highest], read through one range of the BeginDate index. The
-// rows without a BeginDate are left to a read of their own.
-QString OverlapBeginBound(double lowest, double highest);
 // " (<BeginDateReach> OR BeginDate Is Null) " with the reaches as they stand
 // when it runs: met by every row that meets the alternatives whose bounds all
 // lie in [lowest, highest]. ANDed to them it changes no result, but the
@@ -82,5 +77,10 @@ QString OverlapBeginBound(double lowest, double highest);
 // the BeginDate index, however long the table.
 QString OverlapIndexBound(double lowest, double highest);
 QString WindowIndexBound(const TimeWindow &window);
+// " (<BeginDateReach>) " for the window, with the reaches as they stand when
+// it runs: met by every row with a BeginDate that meets the window's
+// alternatives, read through one range of the BeginDate index. The rows
+// without a BeginDate are left to a read of their own.
+QString WindowBeginBound(const TimeWindow &window);
 
 } // namespace vlt

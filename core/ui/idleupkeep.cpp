@@ -59,7 +59,7 @@ bool IdleUpkeep::CheckNow()
         return false;
     m_ranSinceInput = true;
     m_sinceRun.start();
-    GoOn(RunUpkeep() == UpkeepLeft::Parts);
+    GoOn(RunUpkeep() == UpkeepLeft::More);
     return true;
 }
 
@@ -74,7 +74,7 @@ void IdleUpkeep::GoOn(bool more)
             m_continuing = false;
             return;
         }
-        GoOn(ContinueUpkeep() == UpkeepLeft::Parts);
+        GoOn(ContinueUpkeep() == UpkeepLeft::More);
     });
 }
 

@@ -34,8 +34,8 @@ public:
     // Whether now is a quiet moment of the program.
     bool Quiet() const;
     // Runs the upkeep when now is a quiet moment and it has not run since
-    // the last input (or not for kRepeatMs); true when it ran. Parts of the
-    // search index's work it leaves follow one by one from the event loop.
+    // the last input (or not for kRepeatMs); true when it ran. What it leaves
+    // of the search index's work follows part by part from the event loop.
     bool CheckNow();
     // True while parts of the search index's work follow.
     bool Continuing() const { return m_continuing; }

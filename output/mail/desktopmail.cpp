@@ -77,10 +77,10 @@ QString HeaderText(const QString &text)
     return clean.simplified();
 }
 
-bool IsAddress(const QByteArray &spec)
+bool IsAddress(const QByteArray &address)
 {
     static const QRegularExpression plain(QStringLiteral(R"(^[^\s()<>,;:"\[\]\\@]+@[^\s()<>,;:"\[\]\\@]+$)"));
-    return plain.match(QString::fromUtf8(spec)).hasMatch();
+    return plain.match(QString::fromUtf8(address)).hasMatch();
 }
 
 // The recipients' text split at ";" and "," outside double quotes and angle
@@ -158,18 +158,18 @@ std::optional<QByteArray> AsciiAddress(const QString &address)
     bool ascii = true;
     for (const QChar c : domain)
         ascii = ascii && c.unicode() <= 0x7E;
-    QByteArray spec;
+    QByteArray wire;
     if (ascii) {
-        spec = address.toUtf8();
+        wire = address.toUtf8();
     } else {
         const QByteArray ace = QUrl::toAce(domain);
         if (ace.isEmpty())
             return std::nullopt;
-        spec = local.toLatin1() + '@' + ace;
+        wire = local.toLatin1() + '@' + ace;
     }
-    if (!IsAddress(spec))
+    if (!IsAddress(wire))
         return std::nullopt;
-    return spec;
+    return wire;
 }
 
 bool IsLineBreak(QChar c)

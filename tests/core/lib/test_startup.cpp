@@ -322,7 +322,7 @@ private slots:
         for (UpkeepLeft left = RunUpkeep(); ; left = ContinueUpkeep()) {
             ++parts;
             QCOMPARE(exact(), QString());
-            if (left != UpkeepLeft::Parts) {
+            if (left != UpkeepLeft::More) {
                 QCOMPARE(left, UpkeepLeft::Nothing);
                 break;
             }

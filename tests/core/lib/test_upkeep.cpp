@@ -185,7 +185,7 @@ private slots:
                                      "SELECT i, 'Gast ' || i, 1 FROM n"));
         SetSearchIndexAside(*G().DbConnection);
         SetSearchIndexPartRows(300);
-        QCOMPARE(RunUpkeep(), UpkeepLeft::Parts);
+        QCOMPARE(RunUpkeep(), UpkeepLeft::More);
         QVERIFY(HasSearchIndex(*G().DbConnection));
         QVERIFY(UpkeepDue(UpkeepJob::SearchIndex));
         {
@@ -193,7 +193,7 @@ private slots:
             QCOMPARE(ContinueUpkeep(), UpkeepLeft::Due);
         }
         int parts = 2;
-        for (UpkeepLeft left = RunUpkeep(); left == UpkeepLeft::Parts; left = ContinueUpkeep())
+        for (UpkeepLeft left = RunUpkeep(); left == UpkeepLeft::More; left = ContinueUpkeep())
             ++parts;
         SetSearchIndexPartRows(0);
         QCOMPARE(parts, 4);
