@@ -127,7 +127,7 @@ wait_main_window() {
   echo "$window"
 }
 
-# The id of the first window whose name holds the text (any case), within 30 s.
+# The id of the first window whose whole name is the text (any case), within 30 s.
 window_named() {
   local window=""
   for _ in $(seq 1 300); do

@@ -201,6 +201,11 @@ double MsOf(const std::function<void()> &work)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+QByteArray AtLoad(const char *measure, double load)
+{
+    return QByteArray(measure) + QStringLiteral(" [load %1]").arg(load, 0, 'f', 1).toUtf8();
+}
+
 double LoadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));

@@ -3,6 +3,7 @@
 // straight through SQLite, dates on whole hours, and the spread of a series of
 // timings. A failed step ends the benchmark with SQLite's message.
 
+#include <QByteArray>
 #include <QString>
 
 #include <sqlite3.h>
@@ -72,6 +73,8 @@ void Result(const char *measure, int reservations, double programMs, double rawM
 // The machine's load average over the last minute (/proc/loadavg); -1 when
 // it can't be read. Printed beside figures taken on a shared machine.
 double LoadAverage();
+// A measure's name with the machine's load beside it: "<measure> [load 1.2]".
+QByteArray AtLoad(const char *measure, double load);
 
 // The process's peak resident memory so far (VmHWM), in MB.
 double PeakMemoryMB();

@@ -37,10 +37,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -182,21 +180,23 @@ int main(int argc, char *argv[])
                     searchIndexed.back(), searchPlain.back());
     }
     const double load = Median(loads);
-    const QByteArray atLoad = QStringLiteral(" [load %1]").arg(load, 0, 'f', 1).toUtf8();
-    benchdb::Result(("later build of the search index (quiet moments) beside non-stop saves: the saver's longest "
-                     "save, ms (raw column: the same saves to a copy of the file)"
-                     + atLoad)
+    benchdb::Result(benchdb::AtLoad("later build of the search index (quiet moments) beside non-stop saves: the "
+                                    "saver's longest save, ms (raw column: the same saves to a copy of the file)",
+                                    load)
                         .constData(),
                     reservations, Median(longestBeside), Median(longestCopy), "< 200 ms over the copy's");
-    benchdb::Result(("later build beside non-stop saves: the saver's median save, ms (raw column: to a copy)" + atLoad)
-                        .constData(),
-                    reservations, Median(medianBeside), Median(medianCopy), "-");
-    benchdb::Result(("later build of the search index beside non-stop saves (raw column: the same build on the "
-                     "quiet file)"
-                     + atLoad)
+    benchdb::Result(
+        benchdb::AtLoad("later build beside non-stop saves: the saver's median save, ms (raw column: to a copy)", load)
+            .constData(),
+        reservations, Median(medianBeside), Median(medianCopy), "-");
+    benchdb::Result(benchdb::AtLoad("later build of the search index beside non-stop saves (raw column: the same "
+                                    "build on the quiet file)",
+                                    load)
                         .constData(),
                     reservations, Median(buildBeside), Median(buildQuiet), "-");
-    benchdb::Result(("search once the later build is done (raw column: the same search without the index)" + atLoad)
+    benchdb::Result(benchdb::AtLoad("search once the later build is done (raw column: the same search without the "
+                                    "index)",
+                                    load)
                         .constData(),
                     reservations, Median(searchIndexed), Median(searchPlain), "-");
     std::printf("parts that found no gap within their wait: %d; peak memory %.0f MB\n", blocked,

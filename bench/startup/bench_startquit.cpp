@@ -197,12 +197,6 @@ void RawCatchUp(const QString &path)
     sqlite3_close(db);
 }
 
-// A measure's name with the machine's load beside it.
-QByteArray AtLoad(const char *measure, double load)
-{
-    return QByteArray(measure) + QStringLiteral(" [load %1]").arg(load, 0, 'f', 1).toUtf8();
-}
-
 // Step 4: the first start of the delivered database, then a later one.
 // False when a start failed.
 bool DeliveredStarts(const QString &work, int runs)
@@ -230,9 +224,9 @@ bool DeliveredStarts(const QString &work, int runs)
                 "progress windows shown at first starts: %d\n",
                 Median(first), Median(later), runs, windows);
     const double load = Median(loads);
-    benchdb::Result(AtLoad("first start of the delivered database: main window (no progress window)", load).constData(),
+    benchdb::Result(benchdb::AtLoad("first start of the delivered database: main window (no progress window)", load).constData(),
                     0, Median(first), -1, windows == 0 ? "no progress window: met" : "no progress window: MISSED");
-    benchdb::Result(AtLoad("later start of the delivered database: main window", load).constData(), 0, Median(later),
+    benchdb::Result(benchdb::AtLoad("later start of the delivered database: main window", load).constData(), 0, Median(later),
                     -1, "-");
     return windows == 0;
 }
@@ -352,12 +346,12 @@ int main(int argc, char *argv[])
     benchdb::Result("program's peak memory at the quit, MB", reservations, Median(peaks), -1, "-");
     const double load = Median(loads);
     const double deleted = Median(deletedWindow);
-    benchdb::Result(AtLoad("start after the older half was deleted (its keys noted): first window, the catch-up's "
+    benchdb::Result(benchdb::AtLoad("start after the older half was deleted (its keys noted): first window, the catch-up's "
                            "progress window",
                            load)
                         .constData(),
                     reservations, deleted, -1, "no later than a normal start's main window");
-    benchdb::Result(AtLoad("start after the older half was deleted: main window, the index caught up and searchable "
+    benchdb::Result(benchdb::AtLoad("start after the older half was deleted: main window, the index caught up and searchable "
                            "(raw = the catch-up alone by hand)",
                            load)
                         .constData(),

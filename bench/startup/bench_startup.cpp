@@ -34,7 +34,6 @@
 #include "bench/startup/launch.h"
 #include "bench/startup/saver.h"
 #include "core/app/programfixture.h"
-#include "platform/base/variant.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/lockrequests.h"
@@ -50,19 +49,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 

@@ -112,9 +112,10 @@ private:
 };
 
 // While it lives, the statements of the current connection (CurrentConnection)
-// don't wait for another workstation's lock: one that meets it fails at once
-// as busy. For reads whose failure only leaves something unshown for now
-// (read again later), so that nothing the user waits for waits behind them.
+// don't wait for another workstation's lock, or wait only a short bound: one
+// that meets it fails as busy. For work whose failure only leaves something
+// undone for now (a read shown later, upkeep done at a later quiet moment),
+// so that nothing the user waits for waits behind it.
 class NoWaitForLocks
 {
 public:

@@ -177,28 +177,35 @@ void CreateIndex(db::Connection &connection, bool partly)
 qint64 FillPart(db::Connection &connection, qint64 rows)
 {
     const Variant from = UnbuiltFrom(connection);
+    // The comparisons with the key, each with its value.
     QStringList bounds;
     std::vector<Variant> values;
     if (!from.isNull()) {
-        bounds << QStringLiteral("ReservationID >= ?");
+        bounds << QStringLiteral(">= ?");
         values.push_back(from);
     }
-    const auto where = [&bounds] {
-        return bounds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + bounds.join(QStringLiteral(" AND "));
+    const auto where = [&bounds](const QString &key) {
+        QStringList conditions;
+        for (const QString &bound : bounds)
+            conditions << key + QLatin1Char(' ') + bound;
+        return conditions.isEmpty() ? QString()
+                                    : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     };
-    auto next = connection.OpenRecordset(QStringLiteral("SELECT ReservationID FROM tbl_Reservations") + where()
+    const QString reservationKey = QStringLiteral("ReservationID");
+    auto next = connection.OpenRecordset(QStringLiteral("SELECT ReservationID FROM tbl_Reservations")
+                                             + where(reservationKey)
                                              + QStringLiteral(" ORDER BY ReservationID LIMIT 1 OFFSET ")
                                              + QString::number(rows),
                                          values);
     const bool last = next->EOF_();
     if (!last) {
-        bounds << QStringLiteral("ReservationID < ?");
+        bounds << QStringLiteral("< ?");
         values.push_back(next->Field(0));
     }
     // Entries an older program's catch-up wrote ahead of the build go first.
-    Run(connection, QStringLiteral("DELETE FROM ") + Table + QString(where()).replace(QLatin1String("ReservationID"), QLatin1String("rowid")),
-        values);
-    const qint64 filled = Run(connection, QStringLiteral("INSERT INTO ") + Table + FoldedColumns + where(), values);
+    Run(connection, QStringLiteral("DELETE FROM ") + Table + where(QStringLiteral("rowid")), values);
+    const qint64 filled
+        = Run(connection, QStringLiteral("INSERT INTO ") + Table + FoldedColumns + where(reservationKey), values);
     if (last)
         connection.Execute(QStringLiteral("DROP TABLE ") + Unbuilt);
     else

@@ -16,6 +16,7 @@
 #include "tests/controls/imagebutton/gifwriter.h"
 #include "tests/controls/imagebutton/peakmemory.h"
 #include "tests/controls/imagebutton/pixelfixture.h"
+#include "platform/base/filefixture.h"
 
 using namespace vlt::imagebutton;
 using namespace vlt::test;
@@ -47,12 +48,6 @@ const QStringList kRealAnimations{QStringLiteral("spin20.gif"), QStringLiteral("
 QString RealAnimation(const QString &name)
 {
     return QStringLiteral(VLT_SOURCE_DIR "/tests/controls/imagebutton/data/") + name;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // An image descriptor's nine bytes after its 2C.
@@ -574,8 +569,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, delay);
         const QString path = RealAnimation(name);
-        const QByteArray data = ReadAll(path);
-        QVERIFY(!data.isEmpty());
+        const QByteArray data = fixture::ReadFile(path);
+        QVERIFY(data != "<missing>");
         GifFrames frames;
         QVERIFY(LoadAniGif(path, frames));
         QCOMPARE(frames.Filled, 20);
@@ -623,7 +618,7 @@ private slots:
     {
         QList<QByteArray> corpus;
         for (const QString &name : kRealAnimations)
-            corpus << ReadAll(RealAnimation(name));
+            corpus << fixture::ReadFile(RealAnimation(name));
         corpus << ThreeFrames();
         const QRect large(0, 0, 300, 200);
         GifTestFrame control = BlankFrame(large), application = BlankFrame(large), head = BlankFrame(large);

@@ -39,16 +39,5 @@ for language in Deutsch English; do
   LANG=$locale LC_ALL= QT_QPA_PLATFORM=xcb "$work/prog/vorlanta" 2>"$work/start.log" &
   program=$!
   xvfb_track "$program"
-  box=""
-  for _ in $(seq 1 100); do
-    box=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) {print $1; exit}' || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  [ -n "$box" ] || { echo "no start-up message" >&2; cat "$work/start.log" >&2; kill "$program"; exit 1; }
-  sleep 1
-  import -window "$box" "$OUT/startup-folder-$language.png"
-  echo "screenshot: $OUT/startup-folder-$language.png"
-  kill "$program" 2>/dev/null || true
-  wait "$program" 2>/dev/null || true
+  shoot_window "$title" "$OUT/startup-folder-$language.png" "$program" "$work/start.log"
 done

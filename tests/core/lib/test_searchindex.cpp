@@ -425,7 +425,7 @@ private slots:
         QCOMPARE(FirstMismatch(), QString());
     }
 
-    void exactThroughoutTheParts_data()
+    void exactThroughoutTheBuild_data()
     {
         QTest::addColumn<bool>("build");
         QTest::newRow("built") << true;
@@ -435,7 +435,7 @@ private slots:
     // Part by part, while the index is built or catches up, every term finds
     // through it exactly what it finds without it; while it is being built
     // the index narrows a search as soon as its first part is in.
-    void exactThroughoutTheParts()
+    void exactThroughoutTheBuild()
     {
         QFETCH(bool, build);
         db::Connection &c = *G().DbConnection;
@@ -463,7 +463,7 @@ private slots:
         QCOMPARE(FirstMismatch(), QString());
     }
 
-    void saveBetweenParts_data()
+    void saveBetweenBuildSteps_data()
     {
         QTest::addColumn<bool>("build");
         QTest::newRow("build") << true;
@@ -474,7 +474,7 @@ private slots:
     // workstation's save takes the lock without a single wait, so a save
     // waits for one part at most. The saves made between the parts are
     // found through the index once it is up to date.
-    void saveBetweenParts()
+    void saveBetweenBuildSteps()
     {
         QFETCH(bool, build);
         db::Connection &c = *G().DbConnection;

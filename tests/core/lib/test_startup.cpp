@@ -28,7 +28,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/mount.h>
 
 #include <memory>
 
@@ -630,7 +629,8 @@ private slots:
         const QString data = m_dir.filePath(QStringLiteral("Data"));
         const QByteArray file = fixture::ReadFile(DbFile());
         QVERIFY(file != "<missing>");
-        QVERIFY(::mount("smalldisk", QFile::encodeName(data).constData(), "tmpfs", 0, "size=16m,nr_inodes=64") == 0);
+        // Room enough, but for few files.
+        QVERIFY(fixture::MountSmallDisk(data, 16 << 20, 64));
         const auto unmount = qScopeGuard([&data] { fixture::UnmountSmallDisk(data); });
         QVERIFY(fixture::WriteFile(DbFile(), file));
         if (lockFileThere)

@@ -50,14 +50,14 @@ class TestDeliveredIndex : public QObject
 private slots:
     void builtAsTheProgramBuildsIt_data()
     {
-        QTest::addColumn<bool>("inParts");
+        QTest::addColumn<bool>("piecewise");
         QTest::newRow("as a start builds it, part by part") << true;
         QTest::newRow("whole, as a restore builds it") << false;
     }
 
     void builtAsTheProgramBuildsIt()
     {
-        QFETCH(bool, inParts);
+        QFETCH(bool, piecewise);
         const QStringList delivered = Schema(Delivered());
         QVERIFY2(!delivered.isEmpty(), qPrintable(Delivered()));
         QTemporaryDir dir;
@@ -66,7 +66,7 @@ private slots:
         {
             const auto connection = db::Connection::Open(path);
             QVERIFY(!HasSearchIndex(*connection));
-            if (inParts)
+            if (piecewise)
                 QVERIFY(UpdateSearchIndex(*connection));
             else
                 BuildSearchIndex(*connection);

@@ -11,6 +11,7 @@
 //       ...
 //   }
 //   fixture::MountSmallDisk(folder, 4 << 20);     // a disk of 4 MB on folder
+//   fixture::MountSmallDisk(folder, 4 << 20, 64); // the same, for 64 files at most
 //   fixture::ResizeSmallDisk(folder, fixture::SmallDiskUsed(folder) + 4096);   // full
 //   fixture::ResizeSmallDisk(folder, 64 << 20);   // room made
 
@@ -62,9 +63,11 @@ inline bool EnterOwnMounts()
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-inline bool MountSmallDisk(const QString &folder, qint64 bytes)
+inline bool MountSmallDisk(const QString &folder, qint64 bytes, qint64 files = 0)
 {
-    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    if (files > 0)
+        options += ",nr_inodes=" + QByteArray::number(files);
     return ::mount("smalldisk", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
 }
 
