@@ -182,6 +182,24 @@ using benchdb::Median;
 
 // The search index's catch-up of the keys the deletes noted, by
 // hand-written SQLite calls in one transaction.
+// What a catch-up leaves: the search index's rows, the keys still noted,
+// and the reservations.
+QString IndexState(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    benchdb::Check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+    QStringList counts;
+    for (const char *sql : {"SELECT count(*) FROM tbl_ReservationsSearch",
+                            "SELECT count(*) FROM tbl_ReservationsSearchPending", "SELECT count(*) FROM tbl_Reservations"}) {
+        sqlite3_stmt *st = nullptr;
+        benchdb::Check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, "prepare");
+        counts << (sqlite3_step(st) == SQLITE_ROW ? QString::number(sqlite3_column_int64(st, 0)) : QStringLiteral("?"));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return QStringLiteral("%1 index rows, %2 keys noted, %3 reservations").arg(counts[0], counts[1], counts[2]);
+}
+
 void RawCatchUp(const QString &path)
 {
     sqlite3 *db = nullptr;
@@ -296,10 +314,11 @@ int main(int argc, char *argv[])
             sqlite3_close(handle);
         }
         std::printf("free pages after the older half of the reservations was deleted: %.0f %%\n", FreeShare(db) * 100);
-        QFile::remove(scratch);
-        QFile::copy(db, scratch);
-        catchUpRaw.push_back(benchdb::MsOf([&] { RawCatchUp(scratch); }));
-        QFile::remove(scratch);
+        // The raw catch-up on a copy, kept to compare with the program's.
+        const QString caught = work.filePath(QStringLiteral("raw_caught.mdb"));
+        QFile::remove(caught);
+        QFile::copy(db, caught);
+        catchUpRaw.push_back(benchdb::MsOf([&] { RawCatchUp(caught); }));
         const qint64 before = QFileInfo(db).size();
         loads.push_back(benchdb::LoadAverage());
         const Run compacting = RunProgram(folder);
@@ -312,6 +331,14 @@ int main(int argc, char *argv[])
                     deletedWindow.back(), deletedMain.back(), catchUpRaw.back(), loads.back());
         std::printf("file %.1f MB before the quit with compaction, %.1f MB after\n", before / 1048576.0,
                     QFileInfo(db).size() / 1048576.0);
+        // Both caught up alike: nothing noted left, one index row per reservation.
+        const QString raw = IndexState(caught), program = IndexState(db);
+        QFile::remove(caught);
+        if (raw != program) {
+            std::fprintf(stderr, "the program's catch-up left %s, the raw one %s\n", qPrintable(program),
+                         qPrintable(raw));
+            return 1;
+        }
         compactPart.push_back(compacting.Between("quit asked", "shutdown's database work done"));
         compactRest.push_back(compacting.ended - compacting.at.value("shutdown's database work done"));
         peaks.push_back(compacting.peakMB);
