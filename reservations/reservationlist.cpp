@@ -512,6 +512,7 @@ void frm_Reservations::ShowReservationID(int vReservationID)
     if (reads.TellStopped())
         return;
     if (series && parent != 0) {
+        reads.EndLock();
         frm_DialogSerie::Title = GetText(175);
         frm_DialogSerie::Message = GetText(159);
         forms::Get<frm_DialogSerie>().ShowModal(forms::MainWindow());

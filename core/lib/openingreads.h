@@ -37,6 +37,11 @@ public:
     // another opening, the user is told so (once); true. False otherwise.
     bool TellStopped();
 
+    // Gives the reads' lock back now, before a question waits for the user
+    // (no other workstation's save waits for it); the reads after it take
+    // locks of their own, and a lock that starts meanwhile can stop them.
+    void EndLock() { m_reads.reset(); }
+
     // True while an opening is under way on this thread.
     static bool Active();
 
