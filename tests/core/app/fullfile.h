@@ -17,15 +17,19 @@ inline void FillTheFile()
     const auto &conn = vlt::G().DbConnection;
     const qint64 pages = conn->OpenRecordset(QStringLiteral("PRAGMA page_count"))->Field(0).toInteger();
     conn->OpenRecordset(QStringLiteral("PRAGMA max_page_count=%1").arg(pages))->EOF_();
-    const QString filler(250, QLatin1Char('x'));
-    try {
-        for (int id = 90000; id < 100000; ++id)
-            conn->Execute(QStringLiteral("INSERT INTO tbl_Clients (ClientID, LastName, Comments, Address) VALUES "
-                                         "(%1, 'Platzhalter', '%2', '%2')")
-                              .arg(id)
-                              .arg(filler));
-    } catch (const vlt::db::DbError &) {
-        // Full.
+    // Ever smaller rows, till not even one without texts fits.
+    int id = 90000;
+    for (const int length : {250, 60, 10, 0}) {
+        const QString filler(length, QLatin1Char('x'));
+        try {
+            for (; id < 200000; ++id)
+                conn->Execute(QStringLiteral("INSERT INTO tbl_Clients (ClientID, LastName, Comments, Address) VALUES "
+                                             "(%1, 'P', '%2', '%2')")
+                                  .arg(id)
+                                  .arg(filler));
+        } catch (const vlt::db::DbError &) {
+            ++id;   // full for rows of this length
+        }
     }
 }
 

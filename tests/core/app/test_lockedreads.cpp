@@ -136,6 +136,12 @@ QPoint CardPoint(int card)
     return v.pic_Object[c]->pos() + v.btn_Object[c]->geometry().center();
 }
 
+// What the reservation editor shows, while it is shown.
+QString OnShow(const QString &text)
+{
+    return Editor().isVisible() ? text : QString();
+}
+
 template<class F>
 F *Shown()
 {
@@ -163,6 +169,7 @@ class LockedReadsTest : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<DialogSeam> m_dialogs;
     std::optional<fixture::OtherWorkstation> m_other;
+    QString m_pickerLook;
 
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
 
@@ -201,6 +208,8 @@ class LockedReadsTest : public QObject
             o.opened = [] { return Editor().isVisible() && Editor().Activated(); };
             o.shown = [] {
                 auto &e = Editor();
+                if (!e.isVisible())
+                    return QString();
                 return e.tbx_Persons->Text() + QLatin1Char('|') + e.drp_State->Text() + QLatin1Char('|')
                        + e.lbl_Objects->Caption().section(QStringLiteral(": "), 1);
             };
@@ -210,7 +219,7 @@ class LockedReadsTest : public QObject
         } else if (name == QLatin1String("reservation, from the reservation list")) {
             o.click = [] { forms::Get<frm_Reservations>().ShowReservationID(50); };
             o.opened = [] { return Editor().isVisible() && Editor().Activated(); };
-            o.shown = [] { return Editor().tbx_LastName->Text() + QLatin1Char('|') + Editor().tbx_Persons->Text(); };
+            o.shown = [] { return OnShow(Editor().tbx_LastName->Text() + QLatin1Char('|') + Editor().tbx_Persons->Text()); };
             o.close = [] { Editor().CloseEditor(); };
             o.what = frm_EditorReservation::kReservationNotRead;
             o.stored = QStringLiteral("Kessler|6");
@@ -237,17 +246,22 @@ class LockedReadsTest : public QObject
             o.shown = [] { return QString(); };
             o.what = frm_TimeSelect::kReadWhat;
         } else if (name == QLatin1String("date picker")) {
-            o.click = [] { Page().btn_Calendar_Click(); };
-            o.opened = pickerShown("frm_DateSelector", 0);
-            o.shown = [this, asked] {
-                const auto *picker = forms::Loaded<frm_DateSelector>();
-                if (!picker || !LastPicker(*asked, QStringLiteral("frm_DateSelector")))
-                    return QString();
-                for (int k = 0; k < frm_DateSelector::kDays; ++k)
-                    if (picker->btn_Day[std::size_t(k)]->Tag() == QStringLiteral("2026-03-20"))
-                        return picker->DayLook(k);
-                return QString();
+            // The look of the closed day as the picker showed it.
+            o.click = [this] {
+                m_pickerLook.clear();
+                const forms::ModalHandler seam = forms::SetModalHandler(nullptr);
+                forms::SetModalHandler([this, seam](forms::Form &form) {
+                    if (auto *picker = qobject_cast<frm_DateSelector *>(&form))
+                        for (int k = 0; k < frm_DateSelector::kDays; ++k)
+                            if (picker->btn_Day[std::size_t(k)]->Tag() == QStringLiteral("2026-03-20"))
+                                m_pickerLook = picker->DayLook(k);
+                    seam(form);
+                });
+                Page().btn_Calendar_Click();
+                forms::SetModalHandler(seam);
             };
+            o.opened = pickerShown("frm_DateSelector", 0);
+            o.shown = [this] { return m_pickerLook; };
             o.what = frm_DateSelector::kReadWhat;
             o.stored = QStringLiteral("Hidden");
         } else if (name == QLatin1String("customer editor, from the customer page")) {
@@ -437,6 +451,12 @@ private slots:
     {
         m_other.reset();
         ResetClosedDayCaches();
+        fixture::MakeRoom();
+        G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID>=90000"));
+        if (auto *editor = forms::Loaded<frm_EditorReservation>())
+            editor->CloseEditor();
+        forms::Unload<frm_EditorCustomer>();
+        CloseSettingsEditors();
     }
 
     void opening_data()
@@ -469,7 +489,7 @@ private slots:
             // The question answered "this occurrence"; the lock starts while it waits.
             o.click = [] { forms::Get<frm_Reservations>().ShowReservationID(61); };
             o.opened = [] { return Editor().isVisible() && Editor().Activated() && Editor().ReservationID() == 61; };
-            o.shown = [] { return Editor().tbx_LastName->Text() + QLatin1Char('|') + Editor().tbx_Persons->Text(); };
+            o.shown = [] { return OnShow(Editor().tbx_LastName->Text() + QLatin1Char('|') + Editor().tbx_Persons->Text()); };
             o.close = [] { Editor().CloseEditor(); };
             o.prepare = [] {};
             o.what = frm_EditorReservation::kReservationNotRead;

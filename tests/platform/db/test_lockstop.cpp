@@ -80,12 +80,13 @@ private slots:
 
     void onlyItsOwnThread()
     {
+        // Opened first: an open under the lock can't probe the file.
+        auto own = Connection::Open(m_path, 0);
         const auto other = Connection::Open(m_path, 0);
         other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
         const LockStopWatch watch;
         bool stoppedThere = false;
         std::thread([&] {
-            const auto own = Connection::Open(m_path, 0);
             const LockStopWatch there;
             try {
                 own->OpenRecordset(QStringLiteral("SELECT * FROM t"))->EOF_();
