@@ -17,18 +17,22 @@ inline void FillTheFile()
     const auto &conn = vlt::G().DbConnection;
     const qint64 pages = conn->OpenRecordset(QStringLiteral("PRAGMA page_count"))->Field(0).toInteger();
     conn->OpenRecordset(QStringLiteral("PRAGMA max_page_count=%1").arg(pages))->EOF_();
-    // Ever smaller rows, till not even one without texts fits.
+    // Ever smaller rows under names of every letter, till none fits any
+    // more: every page of the table and of its indexes is full.
     int id = 90000;
     for (const int length : {250, 60, 10, 0}) {
         const QString filler(length, QLatin1Char('x'));
-        try {
-            for (; id < 200000; ++id)
-                conn->Execute(QStringLiteral("INSERT INTO tbl_Clients (ClientID, LastName, Comments, Address) VALUES "
-                                             "(%1, 'P', '%2', '%2')")
+        for (int refused = 0; refused < 100 && id < 400000; ++id) {
+            const QString name = QChar(u'A' + id % 26) + QString::number(id);
+            try {
+                conn->Execute(QStringLiteral("INSERT INTO tbl_Clients (ClientID, LastName, FirstName, Comments, Address) "
+                                             "VALUES (%1, '%2', '%2', '%3', '%3')")
                                   .arg(id)
-                                  .arg(filler));
-        } catch (const vlt::db::DbError &) {
-            ++id;   // full for rows of this length
+                                  .arg(name, filler));
+                refused = 0;
+            } catch (const vlt::db::DbError &) {
+                ++refused;
+            }
         }
     }
 }
