@@ -99,7 +99,10 @@ bool ProgramApplication::notify(QObject *receiver, QEvent *event)
     ++m_depth;
     const bool handled = QApplication::notify(receiver, event);
     FollowPresses(event, false);
-    if (LockWaits() != before)
+    // Only once the outermost event is handled: an event handled within it
+    // (a focus change inside a press) must not let the input after it in
+    // before the rest of it.
+    if (m_depth == 1 && LockWaits() != before)
         DropInputGivenDuringWait();
     --m_depth;
     return handled;
