@@ -149,6 +149,26 @@ F *Shown()
     return form && form->isVisible() ? form : nullptr;
 }
 
+// The windows shown while it lives, but for the program's messages and the
+// series question (asked before the lock starts).
+class ShownWindows : public QObject
+{
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
+            && watched->objectName() != QLatin1String("frm_Dialog")
+            && watched->objectName() != QLatin1String("frm_DialogSerie"))
+            names << watched->objectName();
+        return false;
+    }
+};
+
 // One window or control as a click opens it.
 struct Opening
 {
@@ -521,10 +541,13 @@ private slots:
             if (!inQuestion)
                 m_other.emplace(DbFile(), true);
             const fixture::WaitSpan span;
+            const ShownWindows windows;
             QElapsedTimer clock;
             clock.start();
             Act(o.click);
             const qint64 elapsed = clock.elapsed();
+            // Not even for a moment, to be closed again.
+            QVERIFY2(windows.names.isEmpty(), qPrintable(windows.names.join(QLatin1Char(' '))));
             m_other.reset();
             if (seam)
                 forms::SetModalHandler(seam);
@@ -640,25 +663,42 @@ private slots:
     void notCalledDeleted_data()
     {
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("under another workstation's lock") << false;
-        QTest::newRow("deleted at another workstation") << true;
+        QTest::addColumn<bool>("fromTheList");   // else the editor opened on its own
+        QTest::newRow("under another workstation's lock, from the list") << false << true;
+        QTest::newRow("under another workstation's lock, the editor") << false << false;
+        QTest::newRow("deleted at another workstation, from the list") << true << true;
+        QTest::newRow("deleted at another workstation, the editor") << true << false;
     }
     void notCalledDeleted()
     {
         QFETCH(bool, deleted);
+        QFETCH(bool, fromTheList);
         const int id = 70;
-        G().DbConnection->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, "
+        G().DbConnection->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, "
                                                  "EndDate, Persons, State, Active) VALUES (%1, 3, %2, %3, 3, 1, 1)")
                                       .arg(id)
                                       .arg(Sql(kDay + 0.5), Sql(kDay + 0.55)));
         if (deleted)
             G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID=%1").arg(id));
+        const qsizetype asked = m_dialogs->Asked().size();
         {
             std::optional<fixture::OtherWorkstation> other;
             if (!deleted)
                 other.emplace(DbFile(), true);
-            Act([id] { forms::Get<frm_Reservations>().ShowReservationID(id); });
+            if (fromTheList) {
+                Act([id] { forms::Get<frm_Reservations>().ShowReservationID(id); });
+            } else {
+                Act([id] {
+                    auto &e = Editor();
+                    e.SetHideRepeats(false);
+                    e.SetEditSerie(true);
+                    e.SetReservationID(id);
+                    e.Open(forms::MainWindow());
+                });
+            }
         }
+        // One message, and only that one.
+        QCOMPARE(m_dialogs->Asked().size(), asked + 1);
         const DialogRequest &told = m_dialogs->Asked().last();
         QVERIFY(!Editor().isVisible());
         if (deleted) {
