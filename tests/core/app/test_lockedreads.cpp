@@ -8,7 +8,7 @@
 // could not be read is not called deleted; what the user clicks while a
 // click waits does not act on the page afterwards.
 #include "fullfile.h"
-#include "programfixture.h"
+#include "programstart.h"
 #include "core/lib/schemafixture.h"
 #include "platform/db/waitfixture.h"
 
@@ -426,14 +426,9 @@ class LockedReadsTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString failed;
-        QVERIFY2(fixture::CopyProgramFolder(QStringLiteral(VLT_DIST_DIR), m_dir.path(), &failed), qPrintable(failed));
-        QFile::remove(DbFile() + QStringLiteral(".lock"));
-        SetProgramFolder(m_dir.path());
-        WireProgram();
-        SetProgramEndHandler([](int) {});
         m_dialogs = std::make_unique<DialogSeam>(DialogAnswer::Escape);
-        QCOMPARE(StartProgram(), int(StartupOK));
+        QString failed;
+        QVERIFY2(fixture::StartProgramCopy(m_dir.path(), &failed), qPrintable(failed));
         const auto &conn = G().DbConnection;
         for (const char *sql : {
                  "INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (2, 'Stammgäste')",

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/db/connection.h"
+#include "platform/db/dbfixture.h"
 #include "platform/db/lockstop.h"
 #include "platform/db/recordset.h"
 
@@ -36,13 +37,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("a.db"));
-        QFile::remove(m_path);
-        {
-            QFile f(m_path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
-        m_conn = Connection::Open(m_path, 0);
-        m_conn->Execute(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+        m_conn = vlt::dbtest::OpenTableFile(m_path, 0);
     }
     void cleanup() { m_conn.reset(); }
 
