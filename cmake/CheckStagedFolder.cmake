@@ -5,6 +5,9 @@
 # Data and Backup folders, whose contents are the user's. Fails naming every
 # entry that differs.
 cmake_minimum_required(VERSION 3.25)
+# Globs take a relative folder as no folder at all.
+get_filename_component(DIST ${DIST} ABSOLUTE)
+get_filename_component(DELIVERED ${DELIVERED} ABSOLUTE)
 
 function(listing folder out)
   file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${folder} ${folder}/*)
@@ -15,6 +18,9 @@ endfunction()
 
 listing(${DIST} staged)
 listing(${DELIVERED} delivered)
+if(NOT delivered)
+  message(FATAL_ERROR "Nothing delivered in ${DELIVERED} to check ${DIST} against")
+endif()
 set(extra ${staged})
 set(missing ${delivered})
 if(staged AND delivered)

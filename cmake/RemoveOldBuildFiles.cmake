@@ -6,6 +6,7 @@
 # there (Data and Backup above all, and any file of their own, also one in a
 # generator's folder) stays.
 cmake_minimum_required(VERSION 3.25)
+get_filename_component(DIST ${DIST} ABSOLUTE)
 
 # A file of one of CMake's names is removed only when CMake wrote it.
 function(remove_cmake_file file)

@@ -22,9 +22,11 @@ function(make_folders)
   file(WRITE ${dist}/Backup/saved.bak "the user's backup")
 endfunction()
 
+# With relative folders, as CI gives them.
 function(check result_out error_out)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DDIST=${dist} -DDELIVERED=${delivered}
-    -P ${SOURCE}/cmake/CheckStagedFolder.cmake RESULT_VARIABLE result ERROR_VARIABLE error)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DDIST=dist -DDELIVERED=delivered
+    -P ${SOURCE}/cmake/CheckStagedFolder.cmake WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE result ERROR_VARIABLE error)
   set(${result_out} ${result} PARENT_SCOPE)
   set(${error_out} "${error}" PARENT_SCOPE)
 endfunction()
@@ -44,7 +46,8 @@ set(cases
   "file(REMOVE \${dist}/Controls/kv_Button.so)|Controls/kv_Button.so"
   "file(WRITE \${delivered}/Pictures/logo.png x)|Pictures"
   "file(WRITE \${dist}/controls.json changed)|controls.json"
-  "file(REMOVE_RECURSE \${dist}/Backup)|Backup")
+  "file(REMOVE_RECURSE \${dist}/Backup)|Backup"
+  "file(REMOVE_RECURSE \${delivered})|Nothing delivered")
 foreach(case ${cases})
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 change)
