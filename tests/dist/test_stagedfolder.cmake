@@ -40,7 +40,7 @@ endif()
 # Each case: what is done to the folders, and the entry the check must name.
 set(cases
   "file(MAKE_DIRECTORY \${dist}/CMakeFiles)|CMakeFiles"
-  "file(WRITE \${dist}/dbgen/vlt_dbgen x)|dbgen/vlt_dbgen"
+  "file(WRITE \${dist}/dbgen/vlt_dbgen x)|dbgen"
   "file(WRITE \${dist}/cmake_install.cmake x)|cmake_install.cmake"
   "file(WRITE \${dist}/Controls/stray.so x)|Controls/stray.so"
   "file(REMOVE \${dist}/Controls/kv_Button.so)|Controls/kv_Button.so"
