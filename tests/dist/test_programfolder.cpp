@@ -44,9 +44,15 @@ private slots:
         const QDir folder(QStringLiteral(VLT_DIST_DIR));
         for (const QFileInfo &fi : folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             present << fi.fileName() + (fi.isDir() ? QStringLiteral("/") : QString());
-        listed.sort();
-        present.sort();
-        QCOMPARE(listed, present);
+        QStringList unlisted, absent;
+        for (const QString &entry : present)
+            if (!listed.contains(entry))
+                unlisted << entry;
+        for (const QString &entry : listed)
+            if (!present.contains(entry))
+                absent << entry;
+        QVERIFY2(unlisted.isEmpty(), qPrintable(QStringLiteral("not in the README's listing: ") + unlisted.join(QStringLiteral(", "))));
+        QVERIFY2(absent.isEmpty(), qPrintable(QStringLiteral("in the README's listing, not in the folder: ") + absent.join(QStringLiteral(", "))));
     }
     void version()
     {
