@@ -281,6 +281,8 @@ private slots:
         QFETCH(bool, kept);
         QTemporaryDir dir;
         const QByteArray folder = QFile::encodeName(dir.path());
+        QFile there(dir.filePath(QStringLiteral("other")));
+        QVERIFY(there.open(QIODevice::WriteOnly));
         if (file.endsWith(" ->")) {
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("nothing")), dir.filePath(QString::fromUtf8(file.chopped(3)))));
         } else if (!file.isEmpty()) {
