@@ -272,11 +272,7 @@ private slots:
         QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
 
         QVERIFY(writeIcons({QStringLiteral("Ordner A 2 4"), QStringLiteral("plan.txt 0 5"), QStringLiteral("x]y.txt 0 3")}));
-        QCOMPARE(layvault({QStringLiteral("/r")}, &err), 2);
-        QVERIFY2(err.startsWith(QStringLiteral("Layvault: The desktop did not take the icon layout.")), qPrintable(err));
-        QVERIFY2(err.contains(QStringLiteral("an icon the restore cannot move stands where plan.txt belongs")), qPrintable(err));
-        QVERIFY2(err.contains(QStringLiteral("plan.txt, which stays where it is, stands where Ordner A belongs")), qPrintable(err));
-        QCOMPARE(err.count(u'\n'), 1);
+        const int code = layvault({QStringLiteral("/r")}, &err);
         bool shared = false;
         const QHash<QString, QString> written = cells(&shared);
         QVERIFY2(!shared, iconFile().constData());
@@ -284,6 +280,11 @@ private slots:
         QCOMPARE(written.value(QStringLiteral("plan.txt")), QStringLiteral("0 5"));
         QCOMPARE(written.value(QStringLiteral("x]y.txt")), QStringLiteral("0 3"));
         QCOMPARE(written.value(QStringLiteral("/")), QStringLiteral("0 0"));
+        QCOMPARE(code, 2);
+        QVERIFY2(err.startsWith(QStringLiteral("Layvault: The desktop did not take the icon layout.")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("an icon the restore cannot move stands where plan.txt belongs")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("plan.txt, which stays where it is, stands where Ordner A belongs")), qPrintable(err));
+        QCOMPARE(err.count(u'\n'), 1);
     }
 
     // An entry whose file was deleted while the desktop did not run stands
