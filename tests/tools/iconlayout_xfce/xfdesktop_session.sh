@@ -143,14 +143,18 @@ drag() {
 }
 # drag_cell <icon> <row> <col>: the icon from its cell into that one (cells
 # are about 103 pixels wide and 110 high); waits until the desktop has
-# written it there.
+# written it there. A drag the desktop missed on a busy machine is tried
+# again (one it took late finds the icon there).
 drag_cell() {
   local row col
-  read -r row col <<<"$(cell "$1")"
-  local x=$((70 + 1032 * col / 10)) y=$((47 + 110 * row))
-  xdotool mousemove "$x" "$y" mousedown 1 sleep 0.3 mousemove $((x + 30)) $((y + 10)) sleep 0.3 \
-    mousemove $((70 + 1032 * $3 / 10)) $((47 + 110 * $2)) sleep 0.3 mouseup 1
-  for _ in $(seq 50); do [ "$(cell "$1")" = "$2 $3" ] && return 0; sleep 0.1; done
+  for _ in 1 2 3; do
+    read -r row col <<<"$(cell "$1")"
+    [ "$row $col" = "$2 $3" ] && return 0
+    local x=$((70 + 1032 * col / 10)) y=$((47 + 110 * row))
+    xdotool mousemove 1275 795 click 1 sleep 0.3 mousemove "$x" "$y" mousedown 1 sleep 0.3 \
+      mousemove $((x + 30)) $((y + 10)) sleep 0.3 mousemove $((70 + 1032 * $3 / 10)) $((47 + 110 * $2)) sleep 0.3 mouseup 1
+    for _ in $(seq 80); do [ "$(cell "$1")" = "$2 $3" ] && return 0; sleep 0.1; done
+  done
   fail "the drag did not move $1 to $2 $3 (it is at $(cell "$1"))"
 }
 # The cells the icon file gives to more than one icon.
@@ -296,13 +300,13 @@ shot chain-moved
 code=$?
 cat "$WORK/chain.err"
 [ $code = 2 ] || fail "a restore that left icons where they were ended with exit code $code, not 2"
+restored "a chain left in place" "$CHAIN" chain-moved
+[ "$(cell "$UNMOVABLE")" = "$plan_row $plan_col" ] || fail "the icon no restore moves is at $(cell "$UNMOVABLE")"
+[ -z "$(shared_cells)" ] || fail "the icon file gives one cell to two icons: $(shared_cells | tr '\n' ' ')"
 [ "$(wc -l <"$WORK/chain.err")" = 1 ] || fail "expected one line on standard error"
 grep -q 'an icon the restore cannot move stands where plan.txt belongs' "$WORK/chain.err" \
   && grep -q 'plan.txt, which stays where it is, stands where Ordner belongs' "$WORK/chain.err" \
   || fail "the restore did not name both icons it left"
-[ -z "$(shared_cells)" ] || fail "the icon file gives one cell to two icons: $(shared_cells | tr '\n' ' ')"
-[ "$(cell "$UNMOVABLE")" = "$plan_row $plan_col" ] || fail "the icon no restore moves is at $(cell "$UNMOVABLE")"
-restored "a chain left in place" "$CHAIN" chain-moved
 # With that icon back in its cell, the restore brings the saved layout back.
 drag_cell "$UNMOVABLE" "$unmovable_row" "$unmovable_col"
 "$LV" /r || fail "the restore after the chain ended with exit code $?"
