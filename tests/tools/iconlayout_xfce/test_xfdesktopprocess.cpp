@@ -238,14 +238,8 @@ private slots:
     // there while the file claimed the move).
     void iconInTheWayThatCannotMove()
     {
-        {
-            QFile plan(m_plan);
-            QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            plan.write("desktop\n");
-        }
         QVERIFY(writeIcons({QStringLiteral("plan.txt 0 5"), QStringLiteral("Ordner 1 0"), QStringLiteral("odd]name.txt 2 0")}));
-        QVERIFY(startStandIn({QStringLiteral("desktop"), m_plan}) > 0);
-        QVERIFY(WaitForName(QStringLiteral("org.xfce.xfdesktop"), true));
+        QVERIFY(startDesktop());
         QString err;
         QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
 
