@@ -1,11 +1,11 @@
 #pragma once
-// Which cells a restore writes into the desktop's icon file. Two icons given
-// one cell are never both kept there: the desktop would keep either one and
-// push the other to the first free cell, moving icons the layout does not
-// move. So a move into a cell held by an icon that stays where it is (one
+// Which cells a restore writes into the desktop's icon file. Two icons are
+// never given one cell: the desktop would keep one of them and place the
+// other itself, pushing icons the layout does not move out of their cells.
+// So a move into a cell held by an icon that stays where it is (one
 // whose name the file can't hold, one already in its cell, one whose own
-// move is not made) is not made either, and that icon stays too, which may
-// in turn hold another move's cell: the rule is followed to its end.
+// move is not made) is not made either: its icon stays where it stands and
+// may in turn hold another move's cell, to the end of the chain.
 // An icon the layout does not place that stands where a made move goes gives
 // way: it loses its cell, and the desktop puts it in a free one.
 
