@@ -203,6 +203,7 @@ void CardCanvas::mousePressEvent(QMouseEvent *event)
     }
     bool onButton = false;
     const int card = CardAt(event->position().toPoint(), &onButton);
+    m_pressed = card;
     if (card == 0)
         return;
     if (onButton) {
@@ -226,12 +227,12 @@ void CardCanvas::mouseReleaseEvent(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     const int button = std::exchange(m_buttonDown, 0);
     const int panel = std::exchange(m_panelDown, 0);
-    // A double click's release clicks nothing, also when its card is gone.
-    const bool swallow = std::exchange(m_swallowRelease, false);
-    if (Shown(button)) {
+    if (Shown(button))
         RepaintPlace(ButtonPlace(button));
-        if (swallow)
-            return;
+    // A double click's release clicks nothing, also when its card is gone.
+    if (std::exchange(m_swallowRelease, false))
+        return;
+    if (Shown(button)) {
         // As a button's: released over it, the press that began on it.
         if (ButtonPlace(button).contains(at))
             m_cards[std::size_t(button)].button->PerformClick();
@@ -246,14 +247,18 @@ void CardCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
     bool onButton = false;
     const int card = event->button() == Qt::LeftButton ? CardAt(event->position().toPoint(), &onButton) : 0;
-    if (card == 0 || !onButton) {
-        // A panel's second press is a press.
+    if (card == 0 || card != m_pressed) {
+        // A second press on another card than the first is a press.
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
-    // A button's double click is its own event; its release clicks nothing.
-    m_buttonDown = card;
+    // A double click anywhere on a card is the first click alone: the card
+    // has one click action and no double-click one. Its release clicks
+    // nothing; the button's double click is its own event.
     m_swallowRelease = true;
+    if (!onButton)
+        return;
+    m_buttonDown = card;
     RepaintPlace(ButtonPlace(card));
     forms::PushButton *button = m_cards[std::size_t(card)].button;
     if (button->isEnabled())
@@ -390,7 +395,8 @@ void CardCanvas::PaintCard(QPainter &p, const Card &card, const QRect &panel, co
                          + QPoint((button.width() - look.laid.width()) / 2, (button.height() - look.laid.height()) / 2),
                      look.laid);
     else
-        card.button->PaintFace(p, button.topLeft(), state, focus, look.laid.isNull() ? nullptr : &look.laid);
+        card.button->PaintFace(p, button.topLeft(), state, focus, look.colour,
+                               look.laid.isNull() ? nullptr : &look.laid);
     p.drawPixmap(panel.topLeft() + look.name.at, look.name.picture);
     p.drawPixmap(panel.topLeft() + look.persons.at, look.persons.picture);
 }

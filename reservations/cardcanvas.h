@@ -28,8 +28,10 @@ class CardText;
 // widget for each part cost Qt a painting for each part, and a new day
 // changes most cards in view. The canvas takes the mouse and the keys for
 // the cards: a click on a card's button clicks the button, a click elsewhere
-// on the card its panel; the button under the mouse, pressed or holding the
-// focus shows it as a shown button would, and Tab goes from card to card.
+// on the card its panel, and a double click anywhere on a card is one click;
+// the button under the mouse, pressed or holding the focus shows it as a
+// shown button would, in marks that stand out from the card's panel, and
+// Tab goes from card to card.
 class CardCanvas : public QWidget
 {
     Q_OBJECT
@@ -127,6 +129,7 @@ private:
     int m_hover = 0;          // the card whose button is under the mouse
     int m_buttonDown = 0;     // the card whose button the mouse pressed
     int m_panelDown = 0;      // the card whose panel the mouse pressed
+    int m_pressed = 0;        // the card of the mouse's last press, 0 for none
     bool m_swallowRelease = false;
     int m_focus = 0;
     bool m_spaceDown = false;
