@@ -78,15 +78,9 @@ xdotool click 1
 xdotool mousemove --window "\$WINDOW" $(card 1) click 1
 sleep 0.5
 STEPS
-cat >"$work/taken.sh" <<STEPS
-xdotool mousemove --window "\$WINDOW" 851 672 click 1
-sleep 0.8
-xdotool mousemove --window "\$WINDOW" $(card 1) click 1
-xdotool mousemove --window "\$WINDOW" $(card 0) mousedown 1
-xdotool mousemove --window "\$WINDOW" 136 365 mouseup 1
-xdotool mousemove --window "\$WINDOW" $(card 2)
-sleep 0.5
-STEPS
+# The switch to the taken objects, then as above.
+{ echo 'xdotool mousemove --window "$WINDOW" 851 672 click 1'; echo 'sleep 0.8'; cat "$work/focus-hover.sh"; } \
+  >"$work/taken.sh"
 cat >"$work/toolbar.sh" <<STEPS
 xdotool mousemove --window "\$WINDOW" 965 320 mousedown 1
 (sleep 3; xdotool mouseup 1) >/dev/null 2>&1 &
