@@ -115,14 +115,6 @@ Figure Median(const std::function<Figure()> &run)
     return m;
 }
 
-GifTestFrame RunFrame(int width, int height, qint64 pixels)
-{
-    GifTestFrame f = SolidFrame(0, 0, width, height, 0, 10);
-    f.indices.clear();
-    f.data = RunData(2, pixels);
-    return f;
-}
-
 QString Write(const QString &folder, const QString &name, const QByteArray &data)
 {
     const QString path = QDir(folder).filePath(name);

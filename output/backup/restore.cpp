@@ -528,9 +528,8 @@ QString ReadingQuestion(const BackupContent &content)
         shown.push_back(*other);
     else if (values.size() > 1)
         shown.push_back(values[1]);
-    question += QLatin1Char('\n');
     for (const TwoReadings &value : shown)
-        question += QLatin1Char('\n') + NamedValue(value, TextQuestionBoth, value.utf8, value.windows1252);
+        question += QStringLiteral("\n\n") + NamedValue(value, TextQuestionBoth, value.utf8, value.windows1252);
     return question;
 }
 

@@ -170,8 +170,8 @@ QString LookupBackupField(const BackupContent &content, const BackupBlock &block
 QString RestoredMessage(const BackupContent &content, const AppliedBackup &applied = {});
 
 // The question of a file that asks for its reading: text 1760, then one or
-// two of its values (of two columns where it has them), each with its line,
-// table, column and both readings.
+// two of its values (of two columns where it has them), each a paragraph with
+// its line, table, column and both readings.
 QString ReadingQuestion(const BackupContent &content);
 
 // Writes the content into the database in one transaction: the ten tables

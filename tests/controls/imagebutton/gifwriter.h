@@ -188,7 +188,7 @@ inline QByteArray WriteGif(const GifTestCanvas &canvas, const QList<GifTestFrame
         // Rows in the passes' order; data past the rectangle as it stands.
         if (f.interlaced && f.indices.size() == qsizetype(f.width) * f.height) {
             indices.clear();
-            for (const auto [first, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+            for (const auto &[first, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
                 for (int y = first; y < f.height; y += step)
                     indices.append(f.indices.mid(qsizetype(y) * f.width, f.width));
         }
@@ -230,6 +230,15 @@ inline GifTestFrame SolidFrame(int left, int top, int width, int height, std::ui
     f.height = height;
     f.indices = QList<std::uint8_t>(width * height, index);
     f.delay = delay;
+    return f;
+}
+
+// A frame of the rectangle whose data is RunData's for `pixels` pixels.
+inline GifTestFrame RunFrame(int width, int height, qint64 pixels)
+{
+    GifTestFrame f = SolidFrame(0, 0, width, height, 0, 10);
+    f.indices.clear();
+    f.data = RunData(2, pixels);
     return f;
 }
 

@@ -52,14 +52,6 @@ GifTestFrame Pattern(int left, int top, int width, int height)
     return f;
 }
 
-GifTestFrame Runaway(int width, int height, qint64 pixels)
-{
-    GifTestFrame f = SolidFrame(0, 0, width, height, 0, 10);
-    f.indices.clear();
-    f.data = RunData(2, pixels);
-    return f;
-}
-
 } // namespace
 
 class TestGifCodes : public QObject
@@ -81,11 +73,11 @@ private slots:
         const QList<GifTestFrame> honest(3, SolidFrame(0, 0, 300, 300, 1, 10));
         QTest::newRow("honest frames of 300 x 300 on a screen of 1 x 1") << WriteGif(1, 1, honest) << 3 << true
                                                                           << true;
-        const QList<GifTestFrame> runOn(3, Runaway(1, 1, 2'000'000));
+        const QList<GifTestFrame> runOn(3, RunFrame(1, 1, 2'000'000));
         QTest::newRow("frames of 1 x 1 whose data runs on for 2 M pixels") << WriteGif(1, 1, runOn) << 3 << false
                                                                             << true;
         QTest::newRow("a frame of 1 x 1 with data for 500 M pixels")
-            << WriteGif(1, 1, {Runaway(1, 1, 500'000'000), SolidFrame(0, 0, 1, 1, 2, 10)}) << 2 << false << true;
+            << WriteGif(1, 1, {RunFrame(1, 1, 500'000'000), SolidFrame(0, 0, 1, 1, 2, 10)}) << 2 << false << true;
         GifTestFrame wide = Pattern(2, 3, 30, 20);
         QTest::newRow("wider and taller than the screen") << WriteGif(10, 8, {wide, wide}) << 2 << true << true;
         wide.interlaced = true;
@@ -176,7 +168,7 @@ private slots:
         for (int i = 1; i < pixels; ++i)
             codes << 0;
         codes << 5;
-        GifTestFrame f = Runaway(2, 1, 1);
+        GifTestFrame f = RunFrame(2, 1, 1);
         f.data = CodesData(2, codes);
         const QByteArray gif = WriteGif(2, 1, {f, SolidFrame(0, 0, 2, 1, 2, 10)});
         GifFrames frames;

@@ -141,11 +141,7 @@ private:
 
     std::shared_ptr<db::Connection> Fresh(const QString &name)
     {
-        const QString path = m_dir.filePath(name);
-        QFile::remove(path);
-        if (!QFile::copy(m_dir.filePath("template.mdb"), path))
-            return nullptr;
-        return db::Connection::Open(path);
+        return backupfixture::FreshCopy(m_dir.filePath("template.mdb"), m_dir.filePath(name));
     }
 
     QString Backup(db::Connection &conn, const QString &name)

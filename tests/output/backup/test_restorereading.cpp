@@ -78,20 +78,16 @@ private:
 
     std::shared_ptr<db::Connection> Fresh(const QString &name)
     {
-        const QString path = m_dir.filePath(name);
-        QFile::remove(path);
-        if (!QFile::copy(m_dir.filePath("template.mdb"), path))
-            return nullptr;
-        return db::Connection::Open(path);
+        return backupfixture::FreshCopy(m_dir.filePath("template.mdb"), m_dir.filePath(name));
     }
 
+    // This version's backup of the database, its bytes.
     QByteArray Backup(db::Connection &conn, const QString &name)
     {
-        const QString path = m_dir.filePath(name);
         QString error;
-        if (!WriteBackupFile(conn, path, &error))
+        if (!WriteBackupFile(conn, m_dir.filePath(name), &error))
             qWarning("%s", qPrintable(error));
-        return fixture::ReadFile(path);
+        return fixture::ReadFile(m_dir.filePath(name));
     }
 
     // The message of a refused restore, the database as it was.
@@ -153,7 +149,7 @@ private slots:
                    + GetText(1763, '"' + value + '"', '"' + DecodeWindows1252(value.toUtf8()) + '"');
         };
         QCOMPARE(ReadingQuestion(content).split('\n'),
-                 (QStringList{GetText(1760, "saved.bak"), QString(), shown("SignPerson", "Anna Müller"),
+                 (QStringList{GetText(1760, "saved.bak"), QString(), shown("SignPerson", "Anna Müller"), QString(),
                               shown("JobDescription", "Geschäftsführerin")}));
 
         const auto target = Fresh("target.mdb");
