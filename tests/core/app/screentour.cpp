@@ -187,11 +187,13 @@ void RestoredLanguage(frm_Main &main)
         std::fprintf(stderr, "screen tour: no backup: %s\n", qPrintable(error));
     // Saved again by an editor that drops the mark: the restore asks its reading.
     QFile saved(backup);
-    if (saved.open(QIODevice::ReadWrite)) {
+    if (saved.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = saved.readAll();
-        saved.resize(0);
-        saved.seek(0);
-        saved.write(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+        saved.close();
+        if (bytes.startsWith("\xEF\xBB\xBF") && saved.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            saved.write(bytes.mid(3));
+            saved.close();
+        }
     }
     formwalk::SwitchLanguage(start);
     main.ShowMainTab(2);
