@@ -123,8 +123,9 @@ bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFram
 // is decoded.
 GifPlan PlanAniGif(const QByteArray &data);
 // LoadAniGifData on the file's plan: refused when the plan is incomplete or
-// above the bound; each decode is held to what is left of the bound and
-// ends the load when it makes more than the plan said.
+// above the bound; each decode is given GifDecoderInput (refused when that
+// is null), held to what is left of the bound and ends the load when it
+// makes more than the plan said.
 bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &frames,
                        const BetweenFrames &between = {});
 // The bytes the decoder is given for frame k of the plan: the file's head and
