@@ -16,21 +16,17 @@
 #include "core/ui/mainwindow.h"
 #include "platform/db/connection.h"
 #include "platform/forms/form.h"
+#include "reservations/cardcanvas.h"
 #include "reservations/timeselect.h"
 
 #include <QHash>
-#include <QImage>
 #include <QList>
-#include <QPixmap>
-#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QPainter;
 
 namespace vlt {
 
@@ -44,118 +40,6 @@ QString ListedObjectsSql(int venueID, const QString &search);
 QString TakenObjectsSql(const TimeWindow &window, int objectID);
 // The reservations that take the object in the window, the earliest first.
 QString TakingReservationSql(int objectID, const TimeWindow &window);
-
-namespace forms {
-class Label;
-class PushButton;
-}
-// A card's name or count: a label that the canvas paints.
-class CardText;
-
-// The card canvas pic_Scroller: the cards on the page's background. It
-// paints each shown card from its controls (panel, button, name and count),
-// which hold the card's state and place but are never shown themselves: a
-// widget for each part cost Qt a painting for each part, and a new day
-// changes most cards in view. The canvas takes the mouse and the keys for
-// the cards: a click on a card's button clicks the button, a click elsewhere
-// on the card its panel; the button under the mouse, pressed or holding the
-// focus shows it as a shown button would, and Tab goes from card to card.
-class CardCanvas : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CardCanvas(QWidget *parent);
-    // The parent of the cards' panels, never shown.
-    QWidget *CardHolder() const { return m_holder; }
-    // The next card: its index is the number of cards added before.
-    void AddCard(forms::Label *panel, forms::PushButton *button, CardText *name, CardText *persons);
-    // After any change of the card's controls (shown, hidden, moved, its
-    // look, colour or texts; moved only: onlyMoved): the canvas paints the
-    // card anew where it was and where it is, taking what it paints of the
-    // card from its controls when it paints it next.
-    void CardChanged(int index, bool onlyMoved = false);
-    // A card's place on the canvas, its outline included.
-    static QRect Place(const QPoint &topLeft);
-    // The canvas drawn anew from the cards' controls, the part out of sight
-    // included: what the screen shows when every change was told.
-    QImage Surface() const;
-    // The button under the mouse found again: the cards moved under it.
-    void FollowMouse();
-    // The card whose button holds the keyboard focus, 0 for none.
-    int FocusCard() const { return m_focus; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
-
-private:
-    // What the canvas paints of one text of a card.
-    struct Text
-    {
-        QPixmap picture;
-        QPoint at;   // on the card
-    };
-    // What the canvas paints of a card, taken from its controls at the first
-    // painting after a change: a painting reads no control of a card that
-    // only moved or did not change.
-    struct Look
-    {
-        QColor colour;
-        QRect button;       // on the card
-        QPixmap laid;       // the button's picture laid on the panel, or null
-        Text name;
-        Text persons;
-    };
-    struct Card
-    {
-        forms::Label *panel;
-        forms::PushButton *button;
-        CardText *name;
-        CardText *persons;
-        QRect place;        // the panel on the canvas; null while hidden
-        mutable bool lookTaken = false;
-        mutable Look look;
-    };
-    static Look LookOf(const Card &card);
-    const Look &TakeLook(const Card &card) const;
-    void Paint(QPainter &p, const QRegion &exposed, bool fromControls) const;
-    // The card as painted; state 0 at rest, 1 under the mouse, 2 pressed.
-    void PaintCard(QPainter &p, const Card &card, const QRect &panel, const Look &look, int state,
-                   bool focus) const;
-    // Paints the place anew where it is in view.
-    void RepaintPlace(const QRect &place);
-    bool Shown(int index) const;
-    // The shown card at the point, 0 for none; whether the point is on its
-    // button.
-    int CardAt(const QPoint &at, bool *onButton = nullptr) const;
-    QRect ButtonPlace(int index) const;
-    // Moves the mouse's or the focus's mark to another card's button, both
-    // buttons painted anew; false when it was there.
-    bool MoveMark(int &mark, int index);
-    void SetHover(int index);
-    void SetFocusCard(int index);
-    // The shown cards in listing order: by rows, then from the left.
-    std::vector<int> Order() const;
-
-    QWidget *m_holder;
-    std::vector<Card> m_cards;
-    QRect m_dirty;            // what waits to be painted, in one rectangle
-    int m_hover = 0;          // the card whose button is under the mouse
-    int m_buttonDown = 0;     // the card whose button the mouse pressed
-    int m_panelDown = 0;      // the card whose panel the mouse pressed
-    bool m_swallowRelease = false;
-    int m_focus = 0;
-    bool m_spaceDown = false;
-};
 
 // The wait after each step of the eased scroll; by default one millisecond
 // without processing events. Tests record the steps through it. Returns the
@@ -171,8 +55,8 @@ public:
     // neighbours), five to a row.
     static constexpr int kCardWidth = 176;
     static constexpr int kCardHeight = 126;
-    static constexpr int kCardPitchX = 177;
-    static constexpr int kCardPitchY = 127;
+    static constexpr int kCardPitchX = CardCanvas::kPitchX;
+    static constexpr int kCardPitchY = CardCanvas::kPitchY;
     static constexpr int kCardsPerRow = 5;
 
     frm_Availability();

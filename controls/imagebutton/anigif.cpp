@@ -1,5 +1,7 @@
 #include "controls/imagebutton/anigif.h"
 
+#include "controls/imagebutton/gifcodes.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -84,7 +86,8 @@ class GifBlockReader
 public:
     // Reads on; the first image descriptor completed in these bytes, where
     // the reading stops with `stopAtImage`.
-    std::optional<GifImage> Read(QByteArrayView bytes, bool stopAtImage)
+    // base: where bytes stand in what the decoder is given.
+    std::optional<GifImage> Read(QByteArrayView bytes, qsizetype base, bool stopAtImage)
     {
         std::optional<GifImage> first;
         qsizetype at = 0;
@@ -149,7 +152,9 @@ public:
             case Step::Descriptor:
                 m_kept[m_taken++] = b;
                 if (m_taken == 9) {
-                    const GifImage image = Image();
+                    GifImage image = Image();
+                    image.descriptor = base + at - 10;
+                    image.codeSize = image.descriptor + 10 + ((m_kept[8] & 0x80) ? 3 * (qint64(2) << (m_kept[8] & 7)) : 0);
                     SkipColourTable(m_kept[8], Step::CodeSize);
                     if (!first) {
                         first = image;
@@ -245,11 +250,11 @@ GifPlan PlanPieces(const QByteArray &data, const QByteArray &head, const std::ve
 {
     GifPlan plan;
     GifBlockReader afterHead;
-    const std::optional<GifImage> inHead = afterHead.Read(head, false);
+    const std::optional<GifImage> inHead = afterHead.Read(head, 0, false);
     for (const Piece &piece : pieces) {
         GifBlockReader reader = afterHead;
         const std::optional<GifImage> own =
-            reader.Read(QByteArrayView(data.constData() + piece.begin, piece.end - piece.begin), true);
+            reader.Read(QByteArrayView(data.constData() + piece.begin, piece.end - piece.begin), head.size(), true);
         if (!own)
             return plan;
         GifFramePlan frame;
@@ -291,12 +296,10 @@ private:
     int m_previous;
 };
 
-// The piece decoded as a GIF of its own: the decoder's canvas, or null.
-QImage DecodeCanvas(const QByteArray &head, QByteArrayView frame, qint64 budgetPixels)
+// The decoder's canvas of its input, or null.
+QImage DecodeCanvas(QByteArray input, qint64 budgetPixels)
 {
-    QByteArray piece = head;
-    piece.append(frame);
-    QBuffer buffer(&piece);
+    QBuffer buffer(&input);
     buffer.open(QIODevice::ReadOnly);
     const AllocationLimit limit(budgetPixels);
     QImageReader reader(&buffer, "gif");
@@ -368,8 +371,6 @@ bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &f
         return false;
     if (plan.frames.empty())
         return true;
-    // The head is what stands before the first frame's bytes.
-    const QByteArray head = data.left(plan.frames.front().begin);
     qint64 decoded = 0;
     for (std::size_t k = 1; k <= plan.frames.size(); ++k) {
         if (k > 1 && between && !between())
@@ -377,7 +378,9 @@ bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &f
         if (k > std::size_t(kMaxFrames))
             return false;
         const GifFramePlan &piece = plan.frames[k - 1];
-        if (piece.begin < head.size() || piece.end > data.size() || piece.end - piece.begin < 5)
+        // Never more pixels walked than the picture shows.
+        const QByteArray input = GifDecoderInput(data, plan, k - 1);
+        if (input.isNull())
             return false;
         if (k >= 2) {
             frames.Members.emplace_back();
@@ -386,8 +389,7 @@ bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &f
         }
         GifFrame &member = frames.Members[k - 1];
         member.Delay = Word(data, piece.begin + 3) * 10;
-        QImage canvas = DecodeCanvas(head, QByteArrayView(data.constData() + piece.begin, piece.end - piece.begin),
-                                     kMaxGifPixels - decoded);
+        QImage canvas = DecodeCanvas(input, kMaxGifPixels - decoded);
         ++frames.Decodes;
         if (canvas.isNull())
             return false;
@@ -402,6 +404,20 @@ bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &f
         frames.Filled = int(k);
     }
     return true;
+}
+
+QByteArray GifDecoderInput(const QByteArray &data, const GifPlan &plan, std::size_t k)
+{
+    if (k >= plan.frames.size())
+        return QByteArray();
+    const qsizetype headSize = plan.frames.front().begin;
+    const GifFramePlan &piece = plan.frames[k];
+    // The head is what stands before the first frame's bytes.
+    if (piece.begin < headSize || piece.end > data.size() || piece.end - piece.begin < 5)
+        return QByteArray();
+    QByteArray input = data.left(headSize);
+    input.append(data.constData() + piece.begin, piece.end - piece.begin);
+    return HeldToScreen(input, piece.decoded);
 }
 
 bool LoadAniGif(const QString &fileName, GifFrames &frames, const BetweenFrames &between)

@@ -71,6 +71,10 @@ struct GifImage
     GifPlace place;
     QSize canvas;
     qint64 restoreCopy = 0;
+    // Where its 2C and its minimum code size byte stand in the bytes the
+    // decoder is given (the file's head, then the frame's bytes).
+    qsizetype descriptor = -1;
+    qsizetype codeSize = -1;
 
     qint64 CanvasPixels() const { return qint64(std::max(0, canvas.width())) * std::max(0, canvas.height()); }
     qint64 Pixels() const { return CanvasPixels() + restoreCopy; }
@@ -119,10 +123,16 @@ bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFram
 // is decoded.
 GifPlan PlanAniGif(const QByteArray &data);
 // LoadAniGifData on the file's plan: refused when the plan is incomplete or
-// above the bound; each decode is held to what is left of the bound and
-// ends the load when it makes more than the plan said.
+// above the bound; each decode is given GifDecoderInput (refused when that
+// is null), held to what is left of the bound and ends the load when it
+// makes more than the plan said.
 bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &frames,
                        const BetweenFrames &between = {});
+// The bytes the decoder is given for frame k of the plan: the file's head and
+// the frame's bytes, the picture it decodes held to the pixels of its
+// rectangle clipped to the logical screen (gifcodes.h). Null when the frame
+// is refused as unreadable.
+QByteArray GifDecoderInput(const QByteArray &data, const GifPlan &plan, std::size_t k);
 // Drops the members 1 and up; member 0 stays.
 void UnloadAniGif(GifFrames &frames);
 // The number of frame markers in the file; 1 when it does not begin with

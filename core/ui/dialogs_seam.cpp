@@ -56,10 +56,14 @@ DialogSeam::DialogSeam(DialogAnswer fallback) : m_fallback(fallback)
                 request.buttons << b->objectName();
         m_asked.append(request);
 
-        const Planned plan = m_queue.isEmpty() ? Planned{m_fallback, QString()} : m_queue.takeFirst();
+        const Planned plan = m_queue.isEmpty() ? Planned{m_fallback, QString(), QString()} : m_queue.takeFirst();
         if (!plan.text.isNull())
             for (auto *box : form.findChildren<forms::TextBox *>())
                 box->SetText(plan.text);
+        if (!plan.button.isEmpty()) {
+            ClickButton(form, qPrintable(plan.button));
+            return;
+        }
         switch (plan.answer) {
         case DialogAnswer::OK:
             ClickButton(form, "btn_OK");
@@ -84,7 +88,12 @@ DialogSeam::~DialogSeam()
 
 void DialogSeam::Queue(DialogAnswer answer, const QString &text)
 {
-    m_queue.append(Planned{answer, text});
+    m_queue.append(Planned{answer, text, QString()});
+}
+
+void DialogSeam::QueueClick(const QString &button)
+{
+    m_queue.append(Planned{DialogAnswer::OK, QString(), button});
 }
 
 } // namespace vlt

@@ -40,6 +40,8 @@ public:
     // form's text boxes (frm_Search's tbx_Search, both boxes of
     // frm_NewPassword).
     void Queue(DialogAnswer answer, const QString &text = QString());
+    // The next show is answered with a click on the form's button of that name.
+    void QueueClick(const QString &button);
 
     const QList<DialogRequest> &Asked() const { return m_asked; }
 
@@ -48,6 +50,7 @@ private:
     {
         DialogAnswer answer;
         QString text;
+        QString button;   // clicked instead of the answer's
     };
     QList<Planned> m_queue;
     QList<DialogRequest> m_asked;

@@ -73,11 +73,6 @@ private:
     qint64 m_total = 0;
 };
 
-// The offset of the first byte of data that is no part of a well-formed
-// UTF-8 sequence, -1 when all are; *beyondAscii (when given): whether data
-// holds a byte from 0x80 on up to there.
-qsizetype FirstInvalidUtf8(const char *data, qsizetype n, bool *beyondAscii);
-
 // The UTF-8 reading of bytes that hold characters beyond ASCII and are
 // valid UTF-8 as well; nothing for any other bytes.
 std::optional<QString> AlsoUtf8(const char *data, qsizetype n);
@@ -98,10 +93,11 @@ public:
         qint64 line;
     };
 
-    // marked: the file has its byte-order mark, and is read as UTF-8 (and
-    // refused where it isn't), else as Windows-1252 byte by byte. recheck:
-    // the file was checked before, so a fault in it now means it changed.
-    ItemStream(QIODevice &device, const QString &name, bool marked, qint64 start, bool recheck);
+    // marked: the file has its byte-order mark, and is refused where it isn't
+    // UTF-8. utf8: items are read as UTF-8, else as Windows-1252 byte by
+    // byte. recheck: the file was checked before, so a fault in it now
+    // means it changed.
+    ItemStream(QIODevice &device, const QString &name, bool marked, bool utf8, qint64 start, bool recheck);
 
     const QString &Name() const { return m_name; }
 
@@ -125,6 +121,9 @@ public:
     // Reads what follows the end item too: the checksum and size of the whole file.
     void Finish(qint64 *size, QByteArray *checksum);
 
+    // On the first walk: the line of the first item that is no UTF-8; -1 when all are.
+    qint64 NotUtf8Line() const { return m_notUtf8Line; }
+
 private:
     void SkipLineEnds();
 
@@ -134,7 +133,9 @@ private:
     QIODevice &m_device;
     const QString m_name;
     const bool m_marked;
+    const bool m_utf8;
     const bool m_recheck;
+    qint64 m_notUtf8Line = -1;
     std::vector<char> m_buffer;
     qsizetype m_len = 0;    // bytes in the buffer
     qsizetype m_pos = 0;    // the next byte to read
@@ -321,7 +322,7 @@ public:
     static std::vector<BackupBlock> Walk(restoring::ItemStream &in, restoring::BlockVisitor &visitor);
     static QString Value(const BackupContent &content, const BackupBlock &block, int record, int field);
     static void CheckAll(const BackupContent &content, bool allReferences);
-    static void Apply(db::Connection &connection, const BackupContent &content, const PendingEvents &pending);
+    static AppliedBackup Apply(db::Connection &connection, const BackupContent &content, const PendingEvents &pending);
 
 private:
     // The message of a faulty item: its number, its line, the table when

@@ -36,6 +36,10 @@ constexpr int TextTwoReadings = 1700;    // @1 how many values
 constexpr int TextTwoReadingsWhere = 1701;  // @1 line, @2 table, @3 column
 constexpr int TextTwoReadingsBoth = 1702;   // @1 as restored, @2 in UTF-8
 constexpr int TextTwoReadingsMore = 1703;   // @1 how many more
+constexpr int TextReadingQuestion = 1760;   // @1 file
+constexpr int TextQuestionBoth = 1763;      // @1 in UTF-8, @2 in Windows-1252
+constexpr int TextTakenAsUtf8 = 1761;       // @1 how many values
+constexpr int TextTakenAsUtf8Both = 1762;   // @1 as restored (UTF-8), @2 in Windows-1252
 
 // No table has nearly as many columns; a count beyond it is damage, and
 // would make one record as large as the rest of the file.
@@ -311,6 +315,7 @@ BackupContent BackupPass::Check(std::shared_ptr<QIODevice> device, const QString
     checker.Check();
     content.m_twoWays = std::move(checker.twoWays);
     content.m_twoWayCount = checker.twoWayCount;
+    content.m_notUtf8Line = content.m_marked ? -1 : in.NotUtf8Line();
     return content;
 }
 
@@ -320,7 +325,9 @@ ItemStream BackupPass::Stream(const BackupContent &content, bool recheck)
         throw BackupError(GetText(TextNotBackup, content.m_name));
     if (recheck && content.m_device->size() != content.m_size)
         throw BackupError(GetText(TextFileChanged, content.m_name));
-    return ItemStream(*content.m_device, content.m_name, content.m_marked, content.m_start, recheck);
+    // The apply reads the values as they are restored; the checks as the mark says.
+    const bool utf8 = recheck ? content.Reading() == BackupReading::Utf8 : content.m_marked;
+    return ItemStream(*content.m_device, content.m_name, content.m_marked, utf8, content.m_start, recheck);
 }
 
 void BackupPass::Finish(const BackupContent &content, ItemStream &in)
@@ -461,31 +468,92 @@ BackupContent ReadBackupFile(const QString &path)
     return BackupPass::Check(std::move(file), path);
 }
 
-QString RestoredMessage(const BackupContent &content)
+std::optional<BackupReading> BackupContent::Reading() const
+{
+    if (m_marked)
+        return BackupReading::Utf8;
+    if (AsksReading())
+        return m_chosen;
+    return BackupReading::ValueByValue;
+}
+
+namespace {
+
+// One value with its place and both readings, shown where its first
+// character beyond ASCII stands: a long comment shows that place, a few
+// characters before it first.
+QString NamedValue(const TwoReadings &value, int both, const QString &first, const QString &second)
+{
+    qsizetype from = 0;
+    while (from < value.utf8.size() && value.utf8.at(from).unicode() < 0x80)
+        ++from;
+    from = from > kExcerptLength / 2 ? from - kExcerptLength / 4 : 0;
+    const auto excerpt = [from](const QString &text) {
+        const QString quoted = QuotedExcerpt(text.mid(from));
+        return from > 0 ? QStringLiteral("\"...") + quoted.mid(1) : quoted;
+    };
+    return GetText(TextTwoReadingsWhere, QString::number(value.line), value.table, value.column) + QLatin1Char(' ')
+           + GetText(both, excerpt(first), excerpt(second));
+}
+
+// A paragraph of named values: its sentence, a blank line, one value a
+// line, then how many more there are.
+QString NamedValues(const QString &sentence, const std::vector<TwoReadings> &values, qint64 count, bool asUtf8)
+{
+    QString text = QStringLiteral("\n\n") + sentence + QLatin1Char('\n');
+    for (const TwoReadings &value : values)
+        text += QLatin1Char('\n')
+                + (asUtf8 ? NamedValue(value, TextTakenAsUtf8Both, value.utf8, value.windows1252)
+                          : NamedValue(value, TextTwoReadingsBoth, value.windows1252, value.utf8));
+    const qint64 more = count - qint64(values.size());
+    if (more > 0)
+        text += QLatin1Char('\n') + GetText(TextTwoReadingsMore, QString::number(more));
+    return text;
+}
+
+} // namespace
+
+QString ReadingQuestion(const BackupContent &content)
+{
+    QString question = GetText(TextReadingQuestion, content.Name());
+    const std::vector<TwoReadings> &values = content.ReadTwoWays();
+    if (values.empty())
+        return question;
+    // A second value of another column where there is one, else the next.
+    const auto other = std::find_if(values.begin() + 1, values.end(), [&](const TwoReadings &v) {
+        return v.table != values.front().table || v.column != values.front().column;
+    });
+    std::vector<TwoReadings> shown{values.front()};
+    if (other != values.end())
+        shown.push_back(*other);
+    else if (values.size() > 1)
+        shown.push_back(values[1]);
+    for (const TwoReadings &value : shown)
+        question += QStringLiteral("\n\n") + NamedValue(value, TextQuestionBoth, value.utf8, value.windows1252);
+    return question;
+}
+
+QString RestoredMessage(const BackupContent &content, const AppliedBackup &applied)
 {
     QString message = GetText(TextRestored);
-    if (content.TwoWayCount() == 0)
+    // A file in one reading names nothing: the mark or the user chose it.
+    if (content.Reading() != BackupReading::ValueByValue)
         return message;
-    message += QStringLiteral("\n\n") + GetText(TextTwoReadings, QString::number(content.TwoWayCount()))
-               + QLatin1Char('\n');
+    if (applied.takenAsUtf8Count > 0)
+        message += NamedValues(GetText(TextTakenAsUtf8, QString::number(applied.takenAsUtf8Count)),
+                               applied.takenAsUtf8, applied.takenAsUtf8Count, true);
+    // The other values that read both ways, restored as Windows-1252 reads them.
+    std::vector<TwoReadings> others;
     for (const TwoReadings &value : content.ReadTwoWays()) {
-        // The readings part where the first character beyond ASCII stands:
-        // a long comment shows that place, a few characters before it first.
-        qsizetype from = 0;
-        while (from < value.utf8.size() && value.utf8.at(from).unicode() < 0x80)
-            ++from;
-        from = from > kExcerptLength / 2 ? from - kExcerptLength / 4 : 0;
-        const auto excerpt = [from](const QString &text) {
-            const QString quoted = QuotedExcerpt(text.mid(from));
-            return from > 0 ? QStringLiteral("\"...") + quoted.mid(1) : quoted;
-        };
-        message += QLatin1Char('\n')
-                   + GetText(TextTwoReadingsWhere, QString::number(value.line), value.table, value.column)
-                   + QLatin1Char(' ') + GetText(TextTwoReadingsBoth, excerpt(value.windows1252), excerpt(value.utf8));
+        const bool taken = std::any_of(applied.takenAsUtf8.begin(), applied.takenAsUtf8.end(), [&](const TwoReadings &t) {
+            return t.line == value.line && t.table == value.table && t.column == value.column;
+        });
+        if (!taken)
+            others.push_back(value);
     }
-    const qint64 more = content.TwoWayCount() - qint64(content.ReadTwoWays().size());
-    if (more > 0)
-        message += QLatin1Char('\n') + GetText(TextTwoReadingsMore, QString::number(more));
+    const qint64 count = content.TwoWayCount() - applied.takenAsUtf8Count;
+    if (count > 0)
+        message += NamedValues(GetText(TextTwoReadings, QString::number(count)), others, count, false);
     return message;
 }
 

@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -42,15 +43,34 @@ struct BackupBlock
 };
 
 // A value of a file without a byte-order mark that reads as UTF-8 as well
-// (holding characters beyond ASCII): restored as Windows-1252 reads it, and
-// named to the user, who knows which reading is the right one.
+// (holding characters beyond ASCII), named to the user, who knows which
+// reading is the right one.
 struct TwoReadings
 {
     qint64 line = 0;   // the line its item begins on
     QString table;
     QString column;
-    QString windows1252;   // as restored
+    QString windows1252;
     QString utf8;
+};
+
+// How the values of a file are read.
+enum class BackupReading {
+    Utf8,           // this version's file (its byte-order mark), or as the user chose
+    Windows1252,    // as the user chose
+    ValueByValue,   // a file without the mark that holds bytes that are no
+                    // UTF-8: Windows-1252, but a value whose Windows-1252
+                    // reading doesn't fit its column and whose UTF-8 reading
+                    // does in UTF-8
+};
+
+// What a restore did beyond its file's reading: the values of a file read
+// value by value that were stored in their UTF-8 reading, in file order,
+// the first BackupContent::kMostNamed of them, and their count.
+struct AppliedBackup
+{
+    std::vector<TwoReadings> takenAsUtf8;
+    qint64 takenAsUtf8Count = 0;
 };
 
 // A checked backup file, still open: what ApplyBackup writes.
@@ -66,6 +86,19 @@ public:
     QString Value(const BackupBlock &block, int record, int field) const;
     // Whether the file has its byte-order mark (this version's file).
     bool Marked() const { return m_marked; }
+    // A file without the mark that is UTF-8 throughout and holds values
+    // beyond ASCII: this version's file that lost its mark, a file saved by
+    // a program that writes UTF-8, or rarely an older Windows-1252 file all
+    // of whose accents pair up as UTF-8. Only the user can tell: the restore
+    // asks, and ChooseReading must be called before ApplyBackup.
+    bool AsksReading() const { return !m_marked && m_notUtf8Line < 0 && m_twoWayCount > 0; }
+    void ChooseReading(BackupReading reading) { m_chosen = reading; }
+    // The reading the values are restored in; nullopt while the file asks
+    // and the user has not chosen.
+    std::optional<BackupReading> Reading() const;
+    // The line of the first byte of a file without the mark that is no UTF-8; -1 when none.
+    qint64 NotUtf8Line() const { return m_notUtf8Line; }
+    const QString &Name() const { return m_name; }
     // The first kMostNamed values of the tables the restore writes that also
     // read as UTF-8, in file order; their count.
     const std::vector<TwoReadings> &ReadTwoWays() const { return m_twoWays; }
@@ -83,14 +116,18 @@ private:
     std::vector<BackupBlock> m_blocks;
     std::vector<TwoReadings> m_twoWays;
     qint64 m_twoWayCount = 0;
+    qint64 m_notUtf8Line = -1;
+    std::optional<BackupReading> m_chosen;
 };
 
 // Reads and checks a backup file. A file that begins with UTF-8's byte-order
 // mark is this version's and is read as UTF-8 throughout (one that isn't
 // valid UTF-8 is damaged: refused, naming its first bad line). A file
-// without the mark is read as the older version writes it, in Windows-1252,
-// item by item whatever its bytes; the values that also read as UTF-8 are
-// kept for the message (ReadTwoWays). Throws BackupError, naming the item
+// without the mark that holds bytes that are no UTF-8 is read as the older
+// version writes it, in Windows-1252, value by value whatever its bytes; one
+// that is UTF-8 throughout asks for its reading (AsksReading). The values of
+// a file without the mark that read as UTF-8 too are kept for the question
+// and the message (ReadTwoWays). Throws BackupError, naming the item
 // and its line, for a file that can't be read, is empty, holds text outside
 // items or a NUL inside one, ends before its end item, or whose block heads,
 // counts or field items are not as a backup writes them; and, naming the
@@ -126,19 +163,27 @@ Variant BackupValue(const QString &text, int adoType, bool *readable);
 QString LookupBackupField(const BackupContent &content, const BackupBlock &block, int record,
                           const QString &column);
 
-// The message of a restore that has run: text 44, and for a file without a
-// byte-order mark the values that also read as UTF-8, each with its line,
-// table, column and both readings, at most kMostNamed and then their count.
-QString RestoredMessage(const BackupContent &content);
+// The message of a restore that has run: text 44, and for a file read value
+// by value the values stored in their UTF-8 reading, then the other values
+// that also read as UTF-8, each with its line, table, column and both
+// readings, at most kMostNamed of each and then their count.
+QString RestoredMessage(const BackupContent &content, const AppliedBackup &applied = {});
+
+// The question of a file that asks for its reading: text 1760, then one or
+// two of its values (of two columns where it has them), each a paragraph with
+// its line, table, column and both readings.
+QString ReadingQuestion(const BackupContent &content);
 
 // Writes the content into the database in one transaction: the ten tables
 // are emptied, then every record of a known table is written, read again
-// from the file. Blocks of other tables are passed over. Plain passwords are
-// stored as hashes. Object rows of a reservation the restored rows lack are
-// not kept. pending runs after every 30th record of a block. Throws
-// BackupError, with the database rolled back, when a value doesn't fit its
-// column, a record can't be stored or the file is no longer the one that
-// was checked.
-void ApplyBackup(db::Connection &connection, const BackupContent &content, const PendingEvents &pending = {});
+// from the file in its reading. Blocks of other tables are passed over.
+// Plain passwords are stored as hashes. Object rows of a reservation the
+// restored rows lack are not kept. pending runs after every 30th record of a
+// block. Throws BackupError, with the database rolled back, when a value
+// doesn't fit its column (saying, for a value beyond ASCII, which reading
+// was used and why), a record can't be stored, the file is no longer the one
+// that was checked or its reading is still to be chosen.
+AppliedBackup ApplyBackup(db::Connection &connection, const BackupContent &content,
+                          const PendingEvents &pending = {});
 
 } // namespace vlt

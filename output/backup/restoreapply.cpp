@@ -6,6 +6,7 @@
 #include "core/lib/searchindex.h"
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
+#include "platform/base/utf8.h"
 #include "platform/db/adotypes.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
@@ -26,6 +27,12 @@ namespace {
 constexpr int TextRecordRefused = 908;   // @1 record, @2 table
 constexpr int TextDatabaseRefused = 909;
 constexpr int TextNulInItem = 1452;      // @1 item, @2 line
+constexpr int TextReadAsMarked = 1764;   // the reading of a refused value and why
+constexpr int TextReadAsChosenUtf8 = 1765;
+constexpr int TextReadAsChosen1252 = 1766;
+constexpr int TextReadValueByValue = 1767;   // @1 line of the first byte that is no UTF-8
+constexpr int TextNeitherFits = 1768;        // @1 the UTF-8 reading
+constexpr int TextReadingNotChosen = 1769;   // @1 file
 
 constexpr TableRule kRules[] = {
     {u"tbl_Settings", Target::SettingsRow, u"SettingsID", true},
@@ -87,13 +94,31 @@ Variant Stored(const Variant &value)
     }
 }
 
+// Which reading a refused value beyond ASCII was read in, and why.
+QString ReadingOf(const BackupContent &content)
+{
+    if (content.Marked())
+        return GetText(TextReadAsMarked);
+    switch (content.Reading().value_or(BackupReading::ValueByValue)) {
+    case BackupReading::Utf8:
+        return GetText(TextReadAsChosenUtf8);
+    case BackupReading::Windows1252:
+        return GetText(TextReadAsChosen1252);
+    case BackupReading::ValueByValue:
+        break;
+    }
+    return GetText(TextReadValueByValue, QString::number(content.NotUtf8Line()));
+}
+
 class BlockWriter
 {
 public:
     // Made at the block's first record, which names its fields.
-    BlockWriter(db::Connection &connection, const BackupBlock &block, const TableRule &rule)
+    BlockWriter(db::Connection &connection, const BackupBlock &block, const TableRule &rule,
+                const BackupContent &content, AppliedBackup &applied)
         : m_connection(connection), m_rule(rule), m_table(QString::fromUtf16(rule.table)),
-          m_keyField(rule.keyColumn ? ColumnOf(block, rule.keyColumn) : -1)
+          m_keyField(rule.keyColumn ? ColumnOf(block, rule.keyColumn) : -1), m_content(content),
+          m_valueByValue(content.Reading() == BackupReading::ValueByValue), m_applied(applied)
     {
         // The table's own name from the rules, never the file's text.
         m_shape = m_connection.OpenRecordset(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE 1=0"));
@@ -152,8 +177,32 @@ private:
         } catch (const ValueRefused &refused) {
             if (refused.kind == Refusal::Nul)
                 throw BackupError(GetText(TextNulInItem, QString::number(item.number), QString::number(item.line)));
-            throw UnreadableValue(item, record, m_table, rs.FieldInfo(column.field).Name(), text, column.type,
-                                  refused.detail);
+            const QString name = rs.FieldInfo(column.field).Name();
+            const QByteArrayView bytes(in.Data(item.begin), item.end - item.begin);
+            // A text of a file read value by value that fits only as UTF-8
+            // (one a UTF-8 editor wrote into an older file) is that text.
+            std::optional<QString> utf8 = m_valueByValue && column.isText && refused.kind == Refusal::NotTaken
+                                              ? AlsoUtf8(bytes.data(), bytes.size())
+                                              : std::nullopt;
+            if (utf8) {
+                try {
+                    const bool assigned = AssignValue(rs, column, *utf8);
+                    if (m_applied.takenAsUtf8Count++ < BackupContent::kMostNamed)
+                        m_applied.takenAsUtf8.push_back(
+                            {item.line, m_table, name, UnescapeQuotes(text), UnescapeQuotes(*utf8)});
+                    return assigned;
+                } catch (const ValueRefused &) {
+                }
+            }
+            BackupError error = UnreadableValue(item, record, m_table, name, text, column.type, refused.detail);
+            bool beyondAscii = false;
+            FirstInvalidUtf8(bytes, &beyondAscii);
+            if (!beyondAscii)
+                throw error;
+            QString why = ReadingOf(m_content);
+            if (utf8)
+                why += QLatin1Char(' ') + GetText(TextNeitherFits, QuotedExcerpt(UnescapeQuotes(*utf8)));
+            throw BackupError(error.message() + QStringLiteral("\n\n") + why, error.detail());
         }
     }
 
@@ -230,6 +279,10 @@ private:
     std::unique_ptr<db::PreparedStatement> m_insert;
     std::vector<Variant> m_defaults;
     std::vector<Variant> m_values;
+
+    const BackupContent &m_content;
+    const bool m_valueByValue;
+    AppliedBackup &m_applied;
 };
 
 } // namespace
@@ -280,17 +333,19 @@ namespace {
 class RecordWriter : public BlockVisitor
 {
 public:
-    RecordWriter(db::Connection &connection, const PendingEvents &pending)
-        : m_connection(connection), m_pending(pending)
+    RecordWriter(db::Connection &connection, const PendingEvents &pending, const BackupContent &content)
+        : m_connection(connection), m_pending(pending), m_content(content)
     {
     }
+
+    AppliedBackup applied;
 
     void Record(const BackupBlock &block, int record, const ItemStream &in, const RecordValues &values) override
     {
         if (record == 0) {
             // Not one of the 16: read, not written.
             if (const TableRule *rule = RuleOf(block.table))
-                m_writer.emplace(m_connection, block, *rule);
+                m_writer.emplace(m_connection, block, *rule, m_content, applied);
         }
         if (!m_writer)
             return;
@@ -313,13 +368,18 @@ public:
 private:
     db::Connection &m_connection;
     const PendingEvents &m_pending;
+    const BackupContent &m_content;
     std::optional<BlockWriter> m_writer;
 };
 
 } // namespace
 
-void BackupPass::Apply(db::Connection &connection, const BackupContent &content, const PendingEvents &pending)
+AppliedBackup BackupPass::Apply(db::Connection &connection, const BackupContent &content, const PendingEvents &pending)
 {
+    // A file that reads as UTF-8 throughout is never restored in a reading
+    // the user did not choose.
+    if (!content.Reading())
+        throw BackupError(GetText(TextReadingNotChosen, content.Name()));
     ItemStream in = Stream(content, true);
     db::TransactionScope scope(connection);
     // The search index is filled once from the restored rows, not kept in
@@ -328,7 +388,7 @@ void BackupPass::Apply(db::Connection &connection, const BackupContent &content,
     for (const char16_t *table : kEmptied)
         connection.Execute(QStringLiteral("DELETE FROM ") + QString::fromUtf16(table));
     const std::vector<SetAsideIndex> indexes = SetIndexesAside(connection);
-    RecordWriter writer(connection, pending);
+    RecordWriter writer(connection, pending, content);
     Walk(in, writer);
     // Exactly the bytes that were checked, or nothing of them.
     Finish(content, in);
@@ -344,13 +404,14 @@ void BackupPass::Apply(db::Connection &connection, const BackupContent &content,
     // damage found now undoes the restore instead of spreading.
     connection.QuickCheck();
     scope.Commit();
+    return std::move(writer.applied);
 }
 
-void ApplyBackup(db::Connection &connection, const BackupContent &content, const PendingEvents &pending)
+AppliedBackup ApplyBackup(db::Connection &connection, const BackupContent &content, const PendingEvents &pending)
 {
     const db::MemoryReturnScope giveBack(connection);
     try {
-        BackupPass::Apply(connection, content, pending);
+        return BackupPass::Apply(connection, content, pending);
     } catch (const BackupError &) {
         throw;
     } catch (const db::DbError &e) {

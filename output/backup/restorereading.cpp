@@ -4,6 +4,7 @@
 
 #include "core/lib/texts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/utf8.h"
 
 #include <QIODevice>
 
@@ -52,68 +53,9 @@ QByteArray Checksum::Value() const
     return digest;
 }
 
-qsizetype FirstInvalidUtf8(const char *data, qsizetype n, bool *beyondAscii)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(data);
-    bool high = false;
-    qsizetype i = 0;
-    while (i < n) {
-        if (i + 8 <= n) {
-            quint64 w;
-            std::memcpy(&w, u + i, 8);
-            if (!(w & 0x8080808080808080ull)) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char c = u[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        high = true;
-        // The well-formed sequences of the Unicode standard (table 3-7).
-        int length = 0;
-        unsigned char low = 0x80;
-        unsigned char top = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c == 0xE0) {
-            length = 3;
-            low = 0xA0;
-        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-            length = 3;
-        } else if (c == 0xED) {
-            length = 3;
-            top = 0x9F;
-        } else if (c == 0xF0) {
-            length = 4;
-            low = 0x90;
-        } else if (c >= 0xF1 && c <= 0xF3) {
-            length = 4;
-        } else if (c == 0xF4) {
-            length = 4;
-            top = 0x8F;
-        }
-        bool ok = length > 0 && i + length <= n && u[i + 1] >= low && u[i + 1] <= top;
-        for (int k = 2; ok && k < length; ++k)
-            ok = u[i + k] >= 0x80 && u[i + k] <= 0xBF;
-        if (!ok) {
-            if (beyondAscii)
-                *beyondAscii = true;
-            return i;
-        }
-        i += length;
-    }
-    if (beyondAscii)
-        *beyondAscii = high;
-    return -1;
-}
-
 std::optional<QString> AlsoUtf8(const char *data, qsizetype n)
 {
-    bool beyondAscii = false;
-    if (FirstInvalidUtf8(data, n, &beyondAscii) >= 0 || !beyondAscii)
+    if (!ReadsAsUtf8(QByteArrayView(data, n)))
         return std::nullopt;
     return QString::fromUtf8(data, n);
 }
@@ -125,8 +67,8 @@ bool HasByteOrderMark(QIODevice &device, const QString &name)
     return device.peek(3) == "\xEF\xBB\xBF";
 }
 
-ItemStream::ItemStream(QIODevice &device, const QString &name, bool marked, qint64 start, bool recheck)
-    : m_device(device), m_name(name), m_marked(marked), m_recheck(recheck)
+ItemStream::ItemStream(QIODevice &device, const QString &name, bool marked, bool utf8, qint64 start, bool recheck)
+    : m_device(device), m_name(name), m_marked(marked), m_utf8(utf8), m_recheck(recheck)
 {
     if (!m_device.seek(0))
         throw CantRead(m_name, m_device);
@@ -170,10 +112,13 @@ ItemStream::Item ItemStream::Require()
         Fail(GetText(TextNulInItem, QString::number(number), QString::number(m_line)));
     // This version's file is UTF-8 throughout; checked once, before anything
     // is applied (the apply reads bytes whose checksum is the same).
-    if (m_marked && !m_recheck) {
-        const qsizetype bad = FirstInvalidUtf8(open, close - open, nullptr);
-        if (bad >= 0)
-            Fail(GetText(TextMarkedButBroken, m_name, QString::number(m_line + std::count(open, open + bad, '\n'))));
+    // A file without it: where its first byte that is no UTF-8 stands.
+    if (!m_recheck && (m_marked || m_notUtf8Line < 0)) {
+        const qsizetype bad = FirstInvalidUtf8(QByteArrayView(open, close - open));
+        const qint64 line = bad < 0 ? -1 : m_line + std::count(open, open + bad, '\n');
+        if (line >= 0 && m_marked)
+            Fail(GetText(TextMarkedButBroken, m_name, QString::number(line)));
+        m_notUtf8Line = line;
     }
     m_line += std::count(open, close, '\n');
     m_items = number;
@@ -185,7 +130,7 @@ QString ItemStream::Decode(qint64 begin, qint64 end) const
 {
     const char *data = Data(begin);
     const qsizetype n = qsizetype(end - begin);
-    return m_marked ? QString::fromUtf8(data, n) : DecodeWindows1252(QByteArrayView(data, n));
+    return m_utf8 ? QString::fromUtf8(data, n) : DecodeWindows1252(QByteArrayView(data, n));
 }
 
 void ItemStream::Finish(qint64 *size, QByteArray *checksum)

@@ -10,6 +10,7 @@
 #include "core/ui/mainwindow.h"
 #include "output/backup/backupfile.h"
 #include "output/backup/restore.h"
+#include "output/ui/backupreading.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
 #include "platform/base/vlocale.h"
@@ -127,15 +128,31 @@ bool RestoreDatabase(const QString &path, QWidget *owner)
     }
     QString error;
     std::optional<BackupContent> content;
+    AppliedBackup applied;
     {
         forms::BusyCursor busy;
         try {
             // Read and checked whole before the database is touched.
             content = ReadBackupFile(file);
+        } catch (const BackupError &e) {
+            error = e.Text(GetText(TextDataUnchanged));
+        }
+    }
+    // A file that reads as UTF-8 throughout: the user chooses its reading
+    // before anything is written, with a path given too.
+    if (error.isEmpty() && content->AsksReading()) {
+        const std::optional<BackupReading> reading = AskBackupReading(*content, owner);
+        if (!reading)
+            return false;
+        content->ChooseReading(*reading);
+    }
+    if (error.isEmpty()) {
+        forms::BusyCursor busy;
+        try {
             LetEventsRun();
             if (!G().DbConnection)
                 throw BackupError(GetText(TextDatabaseRefused) + QStringLiteral("\n\n") + GetText(TextNoDatabase));
-            ApplyBackup(*G().DbConnection, *content, LetEventsRun);
+            applied = ApplyBackup(*G().DbConnection, *content, LetEventsRun);
         } catch (const BackupError &e) {
             error = e.Text(GetText(TextDataUnchanged));
         }
@@ -152,7 +169,7 @@ bool RestoreDatabase(const QString &path, QWidget *owner)
     if (!goesOn)
         return false;
     // In the restored settings' language, when they chose another.
-    ShowInfoDialog(GetText(40), RestoredMessage(*content), owner);
+    ShowInfoDialog(GetText(40), RestoredMessage(*content, applied), owner);
     return true;
 }
 

@@ -16,7 +16,8 @@ namespace vlt {
 void BackupDatabase(QWidget *owner = nullptr);
 
 // With an empty path: asks for the file and asks before it restores. With a
-// path: restores that file at once. The file is read and checked whole, then
+// path: restores that file at once. A file without a byte-order mark that
+// reads as UTF-8 throughout asks for its reading first, in either case. The file is read and checked whole, then
 // written in one transaction, and the start-up initialisation runs again.
 // True when the data was restored; false when the user cancelled or the file
 // could not be restored (the error was shown and the data is unchanged), and

@@ -1,5 +1,7 @@
 #include "platform/base/cp1252.h"
 
+#include "platform/base/utf8.h"
+
 #include <QHash>
 #include <QStringDecoder>
 
@@ -27,14 +29,6 @@ const QHash<char16_t, char> &EncodeTable()
     return table;
 }
 
-bool HasNonAscii(const QByteArray &bytes)
-{
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return true;
-    return false;
-}
-
 } // namespace
 
 QString DecodeAnsi(const QByteArray &bytes)
@@ -43,12 +37,8 @@ QString DecodeAnsi(const QByteArray &bytes)
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         return utf8(bytes.mid(3));
     }
-    if (HasNonAscii(bytes)) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8(bytes);
-        if (!utf8.hasError())
-            return text;
-    }
+    if (ReadsAsUtf8(bytes))
+        return QString::fromUtf8(bytes);
     return DecodeWindows1252(bytes);
 }
 

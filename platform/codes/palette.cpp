@@ -41,4 +41,11 @@ double ContrastRatio(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QRgb MarkColour(QRgb behind)
+{
+    if (ContrastRatio(Rgb(kAccent), behind) >= kLeastMarkContrast)
+        return Rgb(kAccent);
+    return ContrastRatio(Rgb(kDarkText), behind) >= ContrastRatio(Rgb(kWhite), behind) ? Rgb(kDarkText) : Rgb(kWhite);
+}
+
 } // namespace vlt::palette

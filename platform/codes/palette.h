@@ -74,4 +74,14 @@ QString InputBoxStyle(const QString &selector, std::uint32_t border);
 // the web's accessibility guidelines; 4.5 is the least for normal text.
 double ContrastRatio(QRgb a, QRgb b);
 
+// The least contrast of a mark (a focus ring, a hover or pressed outline)
+// against the colour it is drawn over, as those guidelines ask of a
+// control's states.
+inline constexpr double kLeastMarkContrast = 3.0;
+
+// The colour of a mark drawn over the colour: the accent where it stands
+// out enough, else the dark text or white, whichever stands out more (one
+// of them always does).
+QRgb MarkColour(QRgb behind);
+
 } // namespace vlt::palette

@@ -1,5 +1,6 @@
 #include "platform/forms/pushbutton.h"
 
+#include "platform/codes/palette.h"
 #include "platform/forms/controlbase.h"
 #include "platform/forms/events.h"
 #include "platform/forms/fonts.h"
@@ -139,10 +140,19 @@ QSize PushButton::sizeHint() const
 void PushButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    PaintFace(p, QPoint(0, 0), VisualState(), hasFocus());
+    PaintFace(p, QPoint(0, 0), VisualState(), hasFocus(), m_picture.isNull() ? QColor() : Backdrop());
 }
 
-void PushButton::PaintFace(QPainter &p, const QPoint &at, int state, bool focus, const QPixmap *laidPicture) const
+QColor PushButton::Backdrop() const
+{
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (w->autoFillBackground() || w->isWindow())
+            return w->palette().color(w->backgroundRole());
+    return OleColor(kColorBackground);
+}
+
+void PushButton::PaintFace(QPainter &p, const QPoint &at, int state, bool focus, const QColor &behind,
+                           const QPixmap *laidPicture) const
 {
     const QPainter::RenderHints hints = p.renderHints();
     p.setRenderHint(QPainter::Antialiasing);
@@ -150,31 +160,40 @@ void PushButton::PaintFace(QPainter &p, const QPoint &at, int state, bool focus,
     const QRect area(at, size());
     const QRectF frame = QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5);
 
+    // The focus ring and the outlines stand out from what they are drawn
+    // over: the face, or what the picture leaves bare.
+    QColor mark;
     if (m_picture.isNull()) {
         QColor face = OleColor(m_backColor);
         if (state == Hover)
             face = face.lighter(125);
         else if (state == Down)
             face = face.darker(125);
+        mark = QColor(palette::MarkColour(face.rgb()));
         QPainterPath path;
         path.addRoundedRect(frame, 3, 3);
         p.fillPath(path, face);
-        p.setPen(QPen(OleColor(state == Rest ? m_backColor : kColorAccent).lighter(state == Rest ? 150 : 100), 1));
+        p.setPen(QPen(state == Rest ? OleColor(m_backColor).lighter(150) : mark, 1));
         p.drawPath(path);
     } else {
+        mark = QColor(palette::MarkColour(behind.rgb()));
         const QSize scaled = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
         const QPoint corner(area.left() + (width() - scaled.width()) / 2,
                             area.top() + (height() - scaled.height()) / 2);
         p.drawPixmap(QRect(corner, scaled), laidPicture && laidPicture->size() == scaled ? *laidPicture : m_picture);
-        if (state != Rest) {
-            p.setPen(QPen(OleColor(kColorAccent), 1));
-            p.setBrush(Qt::NoBrush);
+        p.setBrush(Qt::NoBrush);
+        if (state == Hover) {
+            p.setPen(QPen(mark, 1));
             p.drawRoundedRect(frame, 3, 3);
+        } else if (state == Down) {
+            // Pressed: the outline twice as thick as under the mouse.
+            p.setPen(QPen(mark, 2));
+            p.drawRoundedRect(QRectF(area).adjusted(1, 1, -1, -1), 3, 3);
         }
     }
 
     if (focus) {
-        p.setPen(QPen(OleColor(kColorAccent), 1, Qt::DotLine));
+        p.setPen(QPen(mark, 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(frame.adjusted(2, 2, -2, -2), 2, 2);
     }

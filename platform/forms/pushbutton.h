@@ -88,10 +88,12 @@ public:
 
     // The button as it paints itself in the state (0 at rest, 1 under the
     // mouse, 2 pressed), with or without the focus mark, its top left corner
-    // at the point: for a surface that paints buttons it holds unshown. Such
-    // a surface may pass the picture already laid on what lies behind the
-    // button (the same pixels, opaque: far cheaper to paint again and again).
-    void PaintFace(QPainter &p, const QPoint &at, int state, bool focus, const QPixmap *laidPicture = nullptr) const;
+    // at the point: for a surface that paints buttons it holds unshown.
+    // behind is the colour the button stands on, which a picture button's
+    // marks stand out from. Such a surface may pass the picture already laid
+    // on it (the same pixels, opaque: far cheaper to paint again and again).
+    void PaintFace(QPainter &p, const QPoint &at, int state, bool focus, const QColor &behind,
+                   const QPixmap *laidPicture = nullptr) const;
 
     QSize sizeHint() const override;
 
@@ -116,6 +118,9 @@ protected:
 private:
     enum State { Rest = 0, Hover = 1, Down = 2 };
     void RaiseClick();
+    // The colour of the nearest window under the button that fills its
+    // background.
+    QColor Backdrop() const;
 
     QString m_caption;
     QString m_tag;

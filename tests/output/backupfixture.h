@@ -87,6 +87,16 @@ inline bool MakeFixtureDatabase(const QString &path)
     return true;
 }
 
+// A fresh copy of the database at from, as path, opened; nullptr when it
+// can't be copied.
+inline std::shared_ptr<vlt::db::Connection> FreshCopy(const QString &from, const QString &path)
+{
+    QFile::remove(path);
+    if (!QFile::copy(from, path))
+        return nullptr;
+    return vlt::db::Connection::Open(path);
+}
+
 // The rows of a table, one text each, in the order given; the columns in skip
 // are left out. Null and the empty text look alike, as a backup keeps them.
 inline QStringList Dump(vlt::db::Connection &conn, const QString &table, const QString &orderBy,

@@ -3,7 +3,10 @@
 # copy of the program folder gets a fixture database with one venue of twelve
 # objects, four of them taken for the whole of today, and the main window's
 # screenshot script takes the picture in German and in English into
-# <artifacts>/availability-page-{Deutsch,English}.png. Then the same file at
+# <artifacts>/availability-page-{Deutsch,English}.png, and the cards' marks
+# under the mouse and the keyboard focus in both languages,
+# <artifacts>/availability-<marks>-{Deutsch,English}.png (see below). Then the
+# same file at
 # two workstations, Finnish and German regional settings, with today's
 # opening hours partly in the form an earlier version stored under "."
 # ("10.00"): <artifacts>/availability-timebar-{fi_FI,de_DE}.png.
@@ -43,6 +46,55 @@ for language in Deutsch English; do
   LANG=$locale VLT_DIST="$work/dist" VLT_ARTIFACTS="$work/shot" bash scripts/screenshot-main.sh
   mv "$work/shot/main-window.png" "$OUT/availability-page-$language.png"
   echo "screenshot: $OUT/availability-page-$language.png"
+done
+
+# The cards' marks, by the mouse (coordinates in the main window): the button
+# of card c (from 0) of the first row stands at 136 + 177 * c, 297.
+#   focus-hover    a free card with the focus (pressed, released off the
+#                  button), the mouse over the next but one, a selected one
+#                  between
+#   pressed        a free card held down (and so focused)
+#   selected       a selected card under the mouse with the focus
+#   taken          the taken cards: focus, selected between, mouse over one
+#   toolbar        the move-up button held down (and so focused)
+card() { echo $((136 + 177 * $1)) 297; }
+cat >"$work/focus-hover.sh" <<STEPS
+xdotool mousemove --window "\$WINDOW" $(card 1) click 1
+xdotool mousemove --window "\$WINDOW" $(card 0) mousedown 1
+xdotool mousemove --window "\$WINDOW" 136 365 mouseup 1
+xdotool mousemove --window "\$WINDOW" $(card 2)
+sleep 0.5
+STEPS
+cat >"$work/pressed.sh" <<STEPS
+xdotool mousemove --window "\$WINDOW" $(card 1) click 1
+xdotool mousemove --window "\$WINDOW" $(card 3) mousedown 1
+(sleep 3; xdotool mousemove --window "\$WINDOW" 700 500 mouseup 1) >/dev/null 2>&1 &
+sleep 0.5
+STEPS
+cat >"$work/selected.sh" <<STEPS
+xdotool mousemove --window "\$WINDOW" $(card 4) click 1
+sleep 1
+xdotool click 1
+xdotool mousemove --window "\$WINDOW" $(card 1) click 1
+sleep 0.5
+STEPS
+# The switch to the taken objects, then as above.
+{ echo 'xdotool mousemove --window "$WINDOW" 851 672 click 1'; echo 'sleep 0.8'; cat "$work/focus-hover.sh"; } \
+  >"$work/taken.sh"
+cat >"$work/toolbar.sh" <<STEPS
+xdotool mousemove --window "\$WINDOW" 965 320 mousedown 1
+(sleep 3; xdotool mouseup 1) >/dev/null 2>&1 &
+sleep 0.5
+STEPS
+for language in Deutsch English; do
+  locale=$([ "$language" = Deutsch ] && echo de_DE.UTF-8 || echo en_US.UTF-8)
+  sqlite3 -bail "$db" "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1"
+  for marks in focus-hover pressed selected taken toolbar; do
+    LANG=$locale VLT_DIST="$work/dist" VLT_ARTIFACTS="$work/shot" VLT_SHOT_STEPS="$work/$marks.sh" \
+      VLT_QUIT_AFTER_MS=9000 bash scripts/screenshot-main.sh
+    mv "$work/shot/main-window.png" "$OUT/availability-$marks-$language.png"
+    echo "screenshot: $OUT/availability-$marks-$language.png"
+  done
 done
 
 # Today's weekday row (1 Monday) and the next one: open from 10 to midnight,

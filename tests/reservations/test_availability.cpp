@@ -472,9 +472,8 @@ private slots:
         const QImage rest = shown();
 
         QTest::mouseMove(v.pic_Scroller, button.center());
-        // Under the mouse the button's frame takes the accent colour, which
-        // is the panel's: the card looks as at rest.
-        QCOMPARE(shown(), rest);
+        // Under the mouse the button shows its outline.
+        QVERIFY(shown() != rest);
         QTest::mousePress(v.pic_Scroller, Qt::LeftButton, {}, button.center());
         QTest::mouseMove(v.pic_Scroller, button.bottomRight() + QPoint(20, 20));
         QTest::mouseRelease(v.pic_Scroller, Qt::LeftButton, {}, button.bottomRight() + QPoint(20, 20));

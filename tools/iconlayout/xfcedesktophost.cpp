@@ -1,5 +1,6 @@
 #include "tools/iconlayout/xfcedesktophost.h"
 
+#include "tools/iconlayout/xfce/xfcemoveplan.h"
 #include "tools/iconlayout/xfce/xfconfclient.h"
 #include "tools/iconlayout/xfce/xfceworkarea.h"
 #include "tools/iconlayout/xfce/xfdesktopprocess.h"
@@ -12,11 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
+
+#include <sys/stat.h>
 
 namespace layvault {
 
@@ -142,6 +145,21 @@ QString XfceLayoutName(const QString &key, const QString &desktopFolder, const Q
     return key;
 }
 
+void DropGoneIcons(xfce::IconFile &file)
+{
+    // Only a path can be checked; one that can't be looked up for another
+    // reason than its absence is kept.
+    const auto gone = [](const QByteArray &path) {
+        struct stat info;
+        return path.startsWith('/') && ::lstat(path.constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    };
+    for (qsizetype i = file.icons().size() - 1; i >= 0; --i) {
+        const QList<QByteArray> &names = file.icons().at(i).wholeNames;
+        if (!names.isEmpty() && std::all_of(names.cbegin(), names.cend(), gone))
+            file.removeIcon(int(i));
+    }
+}
+
 XfceWaitClock SetXfceWaitClock(XfceWaitClock clock)
 {
     XfceWaitClock previous = std::move(g_clock);
@@ -257,6 +275,8 @@ bool XfceDesktopHost::readFile(xfce::IconFile &file)
         return false;
     }
     file = xfce::IconFile::parse(f.readAll());
+    // An entry whose icon is gone is neither an icon nor in any icon's way.
+    DropGoneIcons(file);
     return true;
 }
 
@@ -274,6 +294,8 @@ bool XfceDesktopHost::writeFile(const xfce::IconFile &file)
 
 bool XfceDesktopHost::open()
 {
+    m_targets.clear();
+    m_moves = false;
     m_pending.clear();
     m_restartedPid = 0;
     if (m_path.isEmpty())
@@ -286,6 +308,8 @@ bool XfceDesktopHost::open()
 void XfceDesktopHost::close()
 {
     m_open = false;
+    m_targets.clear();
+    m_moves = false;
     m_pending.clear();
     m_file = xfce::IconFile();
 }
@@ -318,13 +342,14 @@ bool XfceDesktopHost::setItemPosition(int index, quint32 position)
     const xfce::IconEntry &entry = m_file.icons().at(index);
     if (!entry.readable)
         return false;
-    // An icon already in its cell is no move: without moves the desktop is
-    // not restarted.
-    if (entry.row == row && entry.col == col)
-        return true;
-    if (!m_file.setPosition(name, row, col))
-        return false;
-    m_pending.insert(name, qMakePair(row, col));
+    // An icon already in its cell is no move (without moves the desktop is
+    // not restarted), but it holds the cell.
+    if (entry.row != row || entry.col != col) {
+        if (!m_file.setPosition(name, row, col))
+            return false;
+        m_moves = true;
+    }
+    m_targets.insert(name, qMakePair(row, col));
     return true;
 }
 
@@ -362,44 +387,30 @@ bool XfceDesktopHost::allPendingIn(const xfce::IconFile &file) const
     return true;
 }
 
-bool XfceDesktopHost::mergePending(xfce::IconFile &fresh, QStringList &blocked)
+bool XfceDesktopHost::mergePending(xfce::IconFile &fresh, QStringList &left)
 {
-    // An icon that stands in a cell a moved icon goes to gives way: the
-    // desktop puts it in a free cell (it would otherwise keep one of the two
-    // where it is and push the other aside).
-    QSet<QPair<int, int>> targets;
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
-        targets.insert(it.value());
-    QStringList inTheWay;
-    QSet<QPair<int, int>> held;
-    for (const xfce::IconEntry &entry : fresh.icons()) {
-        if (!targets.contains({entry.row, entry.col}) || m_pending.contains(entry.name))
-            continue;
-        if (entry.readable)
-            inTheWay.append(entry.name);
-        else if (entry.row >= 0 && entry.col >= 0)
-            held.insert({entry.row, entry.col});
-    }
-    // One whose name the file can't hold safely can't give way: the icon
-    // that was to go there stays where it is, and the restore says so
-    // (written anyway, the desktop would keep either one there, and the
-    // file would claim the move).
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (held.contains(it.value())) {
-            blocked.append(layoutName(it.key()));
-            it = m_pending.erase(it);
-        } else {
-            ++it;
+    QList<xfce::CellMove> moves;
+    for (auto it = m_targets.cbegin(); it != m_targets.cend(); ++it)
+        moves.append({it.key(), it.value().first, it.value().second});
+    const xfce::MovePlan plan = xfce::PlanMoves(fresh, moves);
+    xfce::ApplyMovePlan(fresh, plan);
+    m_pending.clear();
+    for (const xfce::CellMove &move : plan.made)
+        m_pending.insert(move.name, qMakePair(move.row, move.col));
+    // Each icon left where it is, and what holds its cell.
+    for (const xfce::LeftMove &move : plan.left) {
+        const QString name = layoutName(move.name);
+        switch (move.why) {
+        case xfce::LeftMove::Why::Unmovable:
+            left.append(QStringLiteral("an icon the restore cannot move stands where %1 belongs").arg(name));
+            break;
+        case xfce::LeftMove::Why::Stays:
+            left.append(QStringLiteral("%1, which stays where it is, stands where %2 belongs").arg(layoutName(move.by), name));
+            break;
+        case xfce::LeftMove::Why::SameCell:
+            left.append(QStringLiteral("%1 is restored where %2 belongs too").arg(layoutName(move.by), name));
+            break;
         }
-    }
-    for (const QString &name : inTheWay)
-        fresh.forgetPosition(name);
-    // An icon gone from the desktop meanwhile has nothing to restore.
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (fresh.setPosition(it.key(), it.value().first, it.value().second))
-            ++it;
-        else
-            it = m_pending.erase(it);
     }
     return writeFile(fresh);
 }
@@ -411,7 +422,7 @@ bool XfceDesktopHost::reload()
         return false;
     }
     // Nothing moves: the desktop is left alone.
-    if (m_pending.isEmpty())
+    if (!m_moves)
         return true;
 
     const QDBusConnection bus = QDBusConnection::sessionBus();
@@ -431,8 +442,8 @@ bool XfceDesktopHost::reload()
     // The moves go onto what the desktop wrote last, so icons it added or
     // moved meanwhile are kept. The desktop is started again in any case.
     xfce::IconFile fresh;
-    QStringList blocked;
-    const bool written = readFile(fresh) && mergePending(fresh, blocked);
+    QStringList left;
+    const bool written = readFile(fresh) && mergePending(fresh, left);
     const QString writeError = m_lastError;
 
     qint64 pid = 0;
@@ -463,11 +474,9 @@ bool XfceDesktopHost::reload()
         xfce::IconFile back;
         if (readFile(back) && allPendingIn(back)) {
             m_file = back;
-            if (blocked.isEmpty())
+            if (left.isEmpty())
                 return true;
-            blocked.sort();
-            m_lastError = QStringLiteral("an icon the restore cannot move stands where %1 belongs")
-                              .arg(blocked.join(QStringLiteral(", ")));
+            m_lastError = left.join(QStringLiteral("; "));
             return false;
         }
         if (SinceStart() - confirming >= kConfirmTimeoutMs)

@@ -61,7 +61,7 @@ private:
     bool readFile(xfce::IconFile &file);
     bool writeFile(const xfce::IconFile &file);
     bool reload();
-    bool mergePending(xfce::IconFile &fresh, QStringList &blocked);
+    bool mergePending(xfce::IconFile &fresh, QStringList &left);
     bool desktopShown();
     QString readPath() const;
     bool allPendingIn(const xfce::IconFile &file) const;
@@ -75,7 +75,11 @@ private:
     QString m_homeFolder;
     xfce::IconFile m_file;
     bool m_open = false;
-    // Moves since open: icon key -> (row, col).
+    // The cells set since open, also those the icons stand in already:
+    // icon key -> (row, col).
+    QHash<QString, QPair<int, int>> m_targets;
+    bool m_moves = false;  // a set cell differs from where its icon stood
+    // The moves written by the last commit, which the desktop must keep.
     QHash<QString, QPair<int, int>> m_pending;
     // The desktop started again by the last commit (0: none), and how.
     qint64 m_restartedPid = 0;
@@ -86,6 +90,11 @@ private:
 // the desktop's own icons (the file system "/", homeFolder, the trash) by
 // their label, any other key (a volume) as it is.
 QString XfceLayoutName(const QString &key, const QString &desktopFolder, const QString &homeFolder);
+
+// Drops the file's entries whose icon is gone: a file the desktop had an
+// icon for while it last ran, deleted since (it keeps the entry until it
+// saves a move). Other entries (labels, volumes, the trash) are kept.
+void DropGoneIcons(xfce::IconFile &file);
 
 // Which file holds the icon positions of a screen size: its own file, else
 // the desktop's latest file; None when the desktop has written neither (it

@@ -9,7 +9,9 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace vlt::test {
 
@@ -26,6 +28,8 @@ struct GifTestFrame
     bool controlExtension = true;     // the 00 21 F9 block before the image
     QByteArray before;                // raw bytes written before the frame's blocks
     QByteArray beforeImage;           // raw bytes between the control extension and the image
+    bool interlaced = false;          // rows written in the four passes
+    QByteArray data;                  // LZW data of its own instead of the indices' (RunData)
 };
 
 // The canvas and what stands before the frames.
@@ -84,6 +88,68 @@ inline QByteArray LzwData(const QList<std::uint8_t> &indices, int bits)
     return bytes;
 }
 
+// LZW data (its sub-blocks) of the codes, each as wide as the decoder then
+// reads them: bits + 1 bits after a clear code, one more each time the
+// decoder's table (an entry for every code but the first after a clear)
+// fills that width.
+inline QByteArray CodesData(int bits, const QList<int> &codes)
+{
+    const int clear = 1 << bits;
+    int width = bits + 1, made = clear + 2;
+    bool first = true;
+    QByteArray bytes;
+    std::uint32_t acc = 0;
+    int pending = 0;
+    for (const int code : codes) {
+        acc |= std::uint32_t(code) << pending;
+        pending += width;
+        while (pending >= 8) {
+            bytes.append(char(acc & 0xFF));
+            acc >>= 8;
+            pending -= 8;
+        }
+        if (code == clear) {
+            width = bits + 1;
+            made = clear + 2;
+            first = true;
+        } else if (code == clear + 1) {
+        } else if (first) {
+            first = false;
+        } else if (made < 4096) {
+            ++made;
+            if (made >= (1 << width) && width < 12)
+                ++width;
+        }
+    }
+    if (pending > 0)
+        bytes.append(char(acc & 0xFF));
+    QByteArray blocks;
+    for (qsizetype at = 0; at < bytes.size(); at += 255) {
+        const QByteArray block = bytes.mid(at, 255);
+        blocks.append(char(block.size()));
+        blocks.append(block);
+    }
+    return blocks;
+}
+
+// LZW data for at least `pixels` pixels of index 0, as a file made to run on
+// past its frame holds it: the one pixel, then each new code one pixel
+// longer than the last until the table is full, then its longest code again
+// and again (4,091 pixels each with 2 bits).
+inline QByteArray RunData(int bits, qint64 pixels)
+{
+    const int clear = 1 << bits;
+    QList<int> codes{clear, 0};
+    qint64 done = 1;
+    for (int made = clear + 2; done < pixels; made = std::min(made + 1, 4096)) {
+        const int code = std::min(made, 4095);
+        done += code - clear;
+        codes.append(code);
+    }
+    codes.append(clear + 1);
+    return CodesData(bits, codes);
+}
+
 inline QByteArray WriteGif(const GifTestCanvas &canvas, const QList<GifTestFrame> &frames)
 {
     const int bits = GifColourBits(canvas.palette.size());
@@ -116,13 +182,25 @@ inline QByteArray WriteGif(const GifTestCanvas &canvas, const QList<GifTestFrame
         PutWord(out, f.top);
         PutWord(out, f.width);
         PutWord(out, f.height);
-        out.append(char(0));
+        out.append(char(f.interlaced ? 0x40 : 0));
         out.append(char(bits));   // minimum code size
-        const QByteArray data = LzwData(f.indices, bits);
-        for (int at = 0; at < data.size(); at += 255) {
-            const QByteArray block = data.mid(at, 255);
-            out.append(char(block.size()));
-            out.append(block);
+        QList<std::uint8_t> indices = f.indices;
+        // Rows in the passes' order; data past the rectangle as it stands.
+        if (f.interlaced && f.indices.size() == qsizetype(f.width) * f.height) {
+            indices.clear();
+            for (const auto &[first, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+                for (int y = first; y < f.height; y += step)
+                    indices.append(f.indices.mid(qsizetype(y) * f.width, f.width));
+        }
+        if (!f.data.isEmpty()) {
+            out.append(f.data);   // its sub-blocks
+        } else {
+            const QByteArray data = LzwData(indices, bits);
+            for (int at = 0; at < data.size(); at += 255) {
+                const QByteArray block = data.mid(at, 255);
+                out.append(char(block.size()));
+                out.append(block);
+            }
         }
         out.append(char(0));
     }
@@ -152,6 +230,15 @@ inline GifTestFrame SolidFrame(int left, int top, int width, int height, std::ui
     f.height = height;
     f.indices = QList<std::uint8_t>(width * height, index);
     f.delay = delay;
+    return f;
+}
+
+// A frame of the rectangle whose data is RunData's for `pixels` pixels.
+inline GifTestFrame RunFrame(int width, int height, qint64 pixels)
+{
+    GifTestFrame f = SolidFrame(0, 0, width, height, 0, 10);
+    f.indices.clear();
+    f.data = RunData(2, pixels);
     return f;
 }
 

@@ -9,8 +9,10 @@
 // With a language: no tour, but the main window, the reservation editor with
 // typed input and a question, each right after the language was switched to
 // that one in the settings, without a restart. With "--restore": no tour, but
-// a restore (from the settings) of a backup made in the other language: its
-// file chooser, the question, the message and the main window's pages after it.
+// a restore (from the settings) of a backup made in the other language and
+// saved again without its byte-order mark: its file chooser, the question,
+// the question of its reading (answered UTF-8), the message and the main
+// window's pages after it.
 // With "busy" instead: the messages while another workstation holds the
 // database locked (a save, a search, the reservation editor, a drop-down)
 // and at a save on a full disk, in the program folder's language.
@@ -191,6 +193,16 @@ void RestoredLanguage(frm_Main &main)
     QString error;
     if (!WriteBackupFile(*G().DbConnection, backup, &error))
         std::fprintf(stderr, "screen tour: no backup: %s\n", qPrintable(error));
+    // Saved again by an editor that drops the mark: the restore asks its reading.
+    QFile saved(backup);
+    if (saved.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = saved.readAll();
+        saved.close();
+        if (bytes.startsWith("\xEF\xBB\xBF") && saved.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            saved.write(bytes.mid(3));
+            saved.close();
+        }
+    }
     formwalk::SwitchLanguage(start);
     main.ShowMainTab(2);
     Wait(500);
@@ -213,7 +225,10 @@ void RestoredLanguage(frm_Main &main)
     });
     int shown = 0;
     const forms::ModalHandler previous = forms::SetModalHandler([&shown](forms::Form &form) {
-        ShotWindow(++shown == 1 ? QStringLiteral("restore-question") : QStringLiteral("restore-done"), &form);
+        const bool reading = form.objectName() == QLatin1String("frm_BackupReading");
+        ShotWindow(reading ? QStringLiteral("restore-reading")
+                           : ++shown == 1 ? QStringLiteral("restore-question") : QStringLiteral("restore-done"),
+                   &form);
         if (auto *ok = form.findChild<forms::PushButton *>(QStringLiteral("btn_OK")))
             ok->PerformClick();
     });

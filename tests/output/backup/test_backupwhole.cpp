@@ -141,11 +141,7 @@ private:
 
     std::shared_ptr<db::Connection> Fresh(const QString &name)
     {
-        const QString path = m_dir.filePath(name);
-        QFile::remove(path);
-        if (!QFile::copy(m_dir.filePath("template.mdb"), path))
-            return nullptr;
-        return db::Connection::Open(path);
+        return backupfixture::FreshCopy(m_dir.filePath("template.mdb"), m_dir.filePath(name));
     }
 
     QString Backup(db::Connection &conn, const QString &name)
@@ -417,15 +413,16 @@ private slots:
     }
 
     // The program's own file restores the same names, naming nothing. Saved
-    // again as UTF-8 without the mark, it is read as the older version's
-    // Windows-1252 file: every value beyond ASCII comes back in that reading
-    // and is named with both readings. The older Windows-1252 file still
-    // restores.
+    // again as UTF-8 without the mark, it asks its reading, every value
+    // beyond ASCII read both ways: answered UTF-8 it restores the same,
+    // answered Windows-1252 every value comes back in that reading. The
+    // older Windows-1252 file still restores, asking nothing.
     void encodings_data()
     {
         QTest::addColumn<QString>("form");
         QTest::newRow("UTF-8 with mark") << "bom";
-        QTest::newRow("UTF-8 without mark") << "nobom";
+        QTest::newRow("UTF-8 without mark, answered UTF-8") << "nobom-utf8";
+        QTest::newRow("UTF-8 without mark, answered Windows-1252") << "nobom";
         QTest::newRow("older Windows-1252 file, German locale") << "golden";
     }
 
@@ -441,15 +438,17 @@ private slots:
         } else {
             source->Execute(QStringLiteral("UPDATE tbl_Clients SET LastName=%1 WHERE ClientID=1").arg(Sql(Names().at(0))));
             bytes = fixture::ReadFile(Backup(*source, "enc.bak"));
-            if (form == "nobom")
+            if (form.startsWith("nobom"))
                 bytes = bytes.mid(3);
         }
         const auto target = Fresh("target.mdb");
-        const BackupContent content = ParseBackup(bytes, "enc.bak");
+        BackupContent content = ParseBackup(bytes, "enc.bak");
+        QCOMPARE(content.AsksReading(), form.startsWith("nobom"));
+        content.ChooseReading(form == "nobom" ? BackupReading::Windows1252 : BackupReading::Utf8);
         ApplyBackup(*target, content);
         if (form != "nobom") {
             QCOMPARE(Kept(*target), Kept(*source));
-            QCOMPARE(content.TwoWayCount(), qint64(0));
+            QCOMPARE(content.TwoWayCount() > 0, form == "nobom-utf8");
             return;
         }
         // Each row as Windows-1252 reads its UTF-8 bytes: ASCII stays as it is.

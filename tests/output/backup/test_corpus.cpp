@@ -197,7 +197,8 @@ private slots:
     }
 
     // Each line alone in a file whose other text is ASCII: back byte for
-    // byte, named exactly when it reads as UTF-8 too.
+    // byte, named exactly when it reads as UTF-8 too. Such a file is UTF-8
+    // throughout, so it asks its reading: answered Windows-1252.
     void olderFileLineByLine()
     {
         const auto target = Delivered("lines.mdb");
@@ -207,13 +208,15 @@ private slots:
                                      + backupfixture::Block("tbl_Clients", {{"lng.ClientID=1", "str.LastName=Smith",
                                                                              "str.Comments=" + line, "lng.GroupFX=1"}})
                                      + backupfixture::End();
-            const BackupContent content = ParseBackup(bytes, "line.bak");
+            BackupContent content = ParseBackup(bytes, "line.bak");
+            const bool valid = AlsoValidUtf8(line);
+            QCOMPARE(content.AsksReading(), valid);
+            content.ChooseReading(BackupReading::Windows1252);
             ApplyBackup(*target, content);
             const QString value =
                 target->OpenRecordset(QStringLiteral("SELECT Comments FROM tbl_Clients"))->Field(0).toText();
             QCOMPARE(value, DecodeWindows1252(line));
             QCOMPARE(EncodeAnsi(value), line);
-            const bool valid = AlsoValidUtf8(line);
             QCOMPARE(content.TwoWayCount(), qint64(valid ? 1 : 0));
             if (valid) {
                 const TwoReadings &named = content.ReadTwoWays().front();
@@ -285,30 +288,43 @@ private slots:
         QVERIFY2(message.endsWith(GetText(1703, QString::number(ValidUtf8Lines() + 1 - 20))), qPrintable(message));
     }
 
-    // The whole older file saved again by a program that writes UTF-8,
-    // without the mark: restored as Windows-1252 reads it, every value
-    // beyond ASCII named; the first 20 in the message, then their count.
+    // The whole file saved again by a program that writes UTF-8, without
+    // the mark: UTF-8 throughout, so it asks, naming every value beyond
+    // ASCII with both readings for the question; answered UTF-8 every line
+    // comes back as it was, answered Windows-1252 as those bytes read so.
+    void wholeFileSavedAsUtf8_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("answered UTF-8") << true;
+        QTest::newRow("answered Windows-1252") << false;
+    }
     void wholeFileSavedAsUtf8()
     {
+        QFETCH(bool, utf8);
         const auto source = WithCorpus("utf8.mdb");
         QVERIFY(source);
         const QByteArray saved = OwnBackup(*source, "utf8.bak").mid(kMark.size());
         const auto target = Delivered("utf8-target.mdb");
-        const BackupContent content = ParseBackup(saved, "utf8.bak");
-        ApplyBackup(*target, content);
-        const QStringList restored = Values(*target);
-        QCOMPARE(restored.size(), Corpus().size());
-        for (int i = 0; i < restored.size(); ++i)
-            QCOMPARE(restored[i], DecodeWindows1252(DecodeWindows1252(Corpus()[i]).toUtf8()));
+        BackupContent content = ParseBackup(saved, "utf8.bak");
+        QVERIFY(content.AsksReading());
         const qint64 beyondAscii = std::count_if(Corpus().begin(), Corpus().end(), [](const QByteArray &line) {
             return std::any_of(line.begin(), line.end(), [](char c) { return uchar(c) >= 0x80; });
         });
         // The corpus lines and the delivered German texts (salutations, states, ...).
         QVERIFY(content.TwoWayCount() > beyondAscii);
         QCOMPARE(content.ReadTwoWays().size(), size_t(BackupContent::kMostNamed));
-        const QStringList lines = RestoredMessage(content).split('\n');
-        QCOMPARE(lines.size(), 4 + BackupContent::kMostNamed + 1);
-        QCOMPARE(lines.last(), GetText(1703, QString::number(content.TwoWayCount() - BackupContent::kMostNamed)));
+        content.ChooseReading(utf8 ? BackupReading::Utf8 : BackupReading::Windows1252);
+        ApplyBackup(*target, content);
+        QCOMPARE(RestoredMessage(content), GetText(44));
+        const QStringList restored = Values(*target);
+        if (utf8) {
+            CompareToCorpus(restored);
+            QCOMPARE(backupfixture::DumpAll(*target), backupfixture::DumpAll(*source));
+            return;
+        }
+        QCOMPARE(restored.size(), Corpus().size());
+        for (int i = 0; i < restored.size(); ++i)
+            QCOMPARE(restored[i], DecodeWindows1252(DecodeWindows1252(Corpus()[i]).toUtf8()));
     }
 };
 

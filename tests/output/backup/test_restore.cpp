@@ -47,10 +47,14 @@ private:
     QTemporaryDir m_dir;
     std::shared_ptr<db::Connection> m_conn;
 
-    // Applies the bytes to the fixture database.
-    void Apply(const QByteArray &bytes, const PendingEvents &pending = {})
+    // Applies the bytes to the fixture database, in the reading given.
+    AppliedBackup Apply(const QByteArray &bytes, const PendingEvents &pending = {},
+                        std::optional<BackupReading> reading = std::nullopt)
     {
-        ApplyBackup(*m_conn, ParseBackup(bytes, QStringLiteral("t.bak")), pending);
+        BackupContent content = ParseBackup(bytes, QStringLiteral("t.bak"));
+        if (reading)
+            content.ChooseReading(*reading);
+        return ApplyBackup(*m_conn, content, pending);
     }
 
     // Applies the bytes: true when they were restored, as an empty message
@@ -250,10 +254,11 @@ private slots:
                                                   << QString();
         QTest::newRow("valid UTF-8, with mark")
             << mark + file(utf8[0].toUtf8(), utf8[1].toUtf8()) << utf8 << QStringList() << QString();
-        // A file a UTF-8 tool saved without the mark: restored as the older
-        // version's file, every value with its two readings named.
-        QTest::newRow("valid UTF-8, without mark") << file(utf8[0].toUtf8(), utf8[1].toUtf8()) << utf8As1252
-                                                   << QStringList{both(6, utf8[0]), both(8, utf8[1])} << QString();
+        // A file a UTF-8 tool saved without the mark: never restored in a
+        // reading the user did not choose (readingChosen).
+        QTest::newRow("valid UTF-8, without mark")
+            << file(utf8[0].toUtf8(), utf8[1].toUtf8()) << QStringList() << QStringList()
+            << QStringLiteral("Für die Datei t.bak wurde keine Lesart gewählt (UTF-8 oder Windows-1252).");
         QTest::newRow("pure Windows-1252, with mark") << mark + ansiBytes << QStringList() << QStringList() << marked(6);
         QTest::newRow("pure Windows-1252, without mark") << ansiBytes << ansi << QStringList() << QString();
         QTest::newRow("UTF-8 with one invalid byte, with mark") << mark + oneBad << QStringList() << QStringList()
@@ -317,8 +322,12 @@ private slots:
             names << QStringLiteral("Ștefan Țurcanu %1").arg(i);
             records.append({"lng.GroupID=" + QByteArray::number(i), "str.GroupName=" + names.last().toUtf8()});
         }
+        const QByteArray ownBytes = Block("tbl_Groups", records) + End();
+        // Behind them a group in Windows-1252: the file is read value by value.
+        records.append(QList<QByteArray>{"lng.GroupID=26", "str.GroupName=M\xFCller"});
         const QByteArray bytes = Block("tbl_Groups", records) + End();
         const BackupContent content = ParseBackup(bytes, QStringLiteral("t.bak"));
+        QVERIFY(!content.AsksReading());
         QCOMPARE(content.TwoWayCount(), qint64(25));
         QCOMPARE(content.ReadTwoWays().size(), size_t(20));
         const QStringList lines = RestoredMessage(content).split('\n');
@@ -336,7 +345,7 @@ private slots:
                          .arg(DecodeWindows1252(names[i].toUtf8()), names[i]));
         QCOMPARE(lines.last(), QStringLiteral("und 5 weitere."));
         // The same file with its mark: this version's, nothing named.
-        const BackupContent own = ParseBackup("\xEF\xBB\xBF" + bytes, QStringLiteral("t.bak"));
+        const BackupContent own = ParseBackup("\xEF\xBB\xBF" + ownBytes, QStringLiteral("t.bak"));
         QCOMPARE(own.TwoWayCount(), qint64(0));
         QCOMPARE(RestoredMessage(own), QStringLiteral("Die Daten wurden wiederhergestellt."));
     }
@@ -347,7 +356,8 @@ private slots:
     {
         const QByteArray comment = QByteArray(100, 'x') + " Ștefan";
         const QByteArray bytes = Block("tbl_Groups", {{"lng.GroupID=1", "str.GroupName=A", "str.Comments=" + comment}})
-                                 + Block("tbl_Other", {{"lng.OtherID=1", "str.Name=" + comment}}) + End();
+                                 + Block("tbl_Other", {{"lng.OtherID=1", "str.Name=" + comment + " M\xFCller"}})
+                                 + End();
         const BackupContent content = ParseBackup(bytes, QStringLiteral("t.bak"));
         QCOMPARE(content.TwoWayCount(), qint64(1));
         const QString message = RestoredMessage(content);

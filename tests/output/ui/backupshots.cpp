@@ -1,15 +1,18 @@
 // Pictures of the backup and restore messages in the running program, from
 // the screen: the settings editor's backup of a database holding a value its
-// restore would refuse, and the restore of a file without a byte-order mark
-// whose closing message names the values that read as UTF-8 too.
+// restore would refuse, the restore of a file without a byte-order mark
+// whose closing message names the values that read as UTF-8 too, and the
+// restore of one that reads as UTF-8 throughout: the question of its
+// reading (answered UTF-8) and its closing message.
 // The file dialogs are answered with the given files. Run by
 // tests/output/ui/screenshot-backup.sh under Xvfb with a window manager at
 // 1024 x 768; not a test.
 //
-//   vlt_backupshots <program folder> <picture folder> <suffix> <backup file> <mixed file>
+//   vlt_backupshots <program folder> <picture folder> <suffix> <backup file> <mixed file> <UTF-8 file>
 #include "core/ui/dialogs.h"
 #include "core/ui/filedialogs.h"
 #include "editors/editorsettings.h"
+#include "output/ui/backupreading.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pushbutton.h"
 #include "tests/core/app/programshots.h"
@@ -33,6 +36,11 @@ void Shot(const QString &name)
 void ShootDialogs(const QString &name)
 {
     forms::SetModalHandler([name](forms::Form &form) {
+        if (auto *reading = dynamic_cast<frm_BackupReading *>(&form)) {
+            Shot(name + QStringLiteral("-question"));
+            reading->btn_OK->PerformClick();
+            return;
+        }
         if (auto *dialog = dynamic_cast<frm_Dialog *>(&form)) {
             // The restore's question first: yes.
             if (dialog->DialogType == 2) {
@@ -46,7 +54,7 @@ void ShootDialogs(const QString &name)
     });
 }
 
-void Tour(frm_Main &main, const QString &backup, const QString &mixed)
+void Tour(frm_Main &main, const QString &backup, const QString &mixed, const QString &utf8)
 {
     SetFileDialogHandler([](const FileDialogRequest &, QString *chosen) {
         *chosen = g_answer;
@@ -65,6 +73,11 @@ void Tour(frm_Main &main, const QString &backup, const QString &mixed)
     ShootDialogs(QStringLiteral("restore-named-values"));
     settings.btn_RestoreSettings->PerformClick();
     Wait(300);
+
+    g_answer = utf8;
+    ShootDialogs(QStringLiteral("restore-reading"));
+    settings.btn_RestoreSettings->PerformClick();
+    Wait(300);
     forms::SetModalHandler(nullptr);
 }
 
@@ -74,6 +87,6 @@ int main(int argc, char *argv[])
 {
     return demo::RunProgramShots(
         argc, argv, g_shots,
-        "vlt_backupshots <program folder> <picture folder> <suffix> <backup file> <mixed file>", 2,
-        [](frm_Main &main, const QStringList &files) { Tour(main, files.at(0), files.at(1)); });
+        "vlt_backupshots <program folder> <picture folder> <suffix> <backup file> <mixed file> <UTF-8 file>", 3,
+        [](frm_Main &main, const QStringList &files) { Tour(main, files.at(0), files.at(1), files.at(2)); });
 }

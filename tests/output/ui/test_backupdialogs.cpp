@@ -13,6 +13,8 @@
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/filedialogs.h"
 #include "output/backup/backupfile.h"
+#include "output/backup/restore.h"
+#include "platform/base/cp1252.h"
 #include "output/ui/backupdialogs.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
@@ -345,6 +347,47 @@ private slots:
                      + GetText(1702, '"' + asRestored + '"', QStringLiteral("\"Ștefan\"")));
         QCOMPARE(fixture::RowTexts("SELECT GroupName FROM tbl_Groups ORDER BY GroupID"),
                  (QStringList{asRestored, QStringLiteral("Müller")}));
+    }
+
+    // This version's backup saved again without its mark: before anything is
+    // written the restore asks its reading, also with a path given, showing
+    // values in both readings; UTF-8 restores it as it was, Windows-1252 in
+    // that reading, Cancel changes nothing.
+    void restoreAsksTheReading_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("UTF-8") << "btn_OK" << true;
+        QTest::newRow("Windows-1252") << "btn_Windows1252" << true;
+        QTest::newRow("cancel") << "btn_Cancel" << false;
+    }
+    void restoreAsksTheReading()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, restored);
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Groups SET GroupName='Stammgäste Nord' WHERE GroupID=1"));
+        const QString path = Backup(QStringLiteral("nomark.bak"));
+        QVERIFY(fixture::WriteFile(path, fixture::ReadFile(path).mid(3)));
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Groups SET GroupName='Neu' WHERE GroupID=1"));
+        const QStringList before = backupfixture::DumpAll(*G().DbConnection);
+        DialogSeam seam(DialogAnswer::OK);
+        seam.QueueClick(button);
+        QCOMPARE(RestoreDatabase(path), restored);
+        QCOMPARE(seam.Asked().size(), restored ? 2 : 1);
+        const DialogRequest &question = seam.Asked().first();
+        QCOMPARE(question.form, QStringLiteral("frm_BackupReading"));
+        QCOMPARE(question.buttons, (QStringList{"btn_OK", "btn_Windows1252", "btn_Cancel"}));
+        QCOMPARE(question.title.toLower(), GetText(40).toLower());
+        QCOMPARE(question.message, ReadingQuestion(ReadBackupFile(path)));
+        QVERIFY(question.message.contains(QStringLiteral("\"Stammgäste Nord\"")) || question.message.contains("Anna Müller"));
+        const QString group = fixture::RowTexts("SELECT GroupName FROM tbl_Groups WHERE GroupID=1").value(0);
+        if (!restored) {
+            QCOMPARE(backupfixture::DumpAll(*G().DbConnection), before);
+            return;
+        }
+        QCOMPARE(seam.Asked().last().message, GetText(44));
+        QCOMPARE(group, button == "btn_OK" ? QStringLiteral("Stammgäste Nord")
+                                           : DecodeWindows1252(QStringLiteral("Stammgäste Nord").toUtf8()));
     }
 
     // A user without a key from an older file gets one; a plain password is

@@ -1,6 +1,7 @@
 // Every pair of text and background colour that the forms and controls paint
 // keeps a contrast of at least 4.5:1 (normal, hover, selected and disabled
-// states alike), measured on the constants the painting uses.
+// states alike), measured on the constants the painting uses; the marks of
+// the buttons' focus and states stand out from what they are drawn over.
 #include "platform/codes/palette.h"
 
 #include <QTest>
@@ -93,6 +94,40 @@ private slots:
         QFETCH(std::uint32_t, back);
         const double ratio = palette::ContrastRatio(palette::Rgb(fore), palette::Rgb(back));
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("contrast %1:1").arg(ratio, 0, 'f', 2)));
+    }
+
+    // Focus rings and outlines: the accent where it stands out (the forms
+    // and the selected card keep theirs), else a colour that does.
+    void markColourStandsOut_data()
+    {
+        using namespace palette;
+        QTest::addColumn<QRgb>("behind");
+        QTest::addColumn<QRgb>("mark");
+        QTest::newRow("form") << Rgb(kBackground) << Rgb(kAccent);
+        QTest::newRow("button face") << Rgb(kButtonFace) << Rgb(kAccent);
+        QTest::newRow("card") << Rgb(kCardPanel) << Rgb(kDarkText);
+        QTest::newRow("card, selected") << Rgb(kCardPanelSelected) << Rgb(kAccent);
+        QTest::newRow("white") << Rgb(kWhite) << Rgb(kDarkText);
+        QTest::newRow("black") << qRgb(0, 0, 0) << Rgb(kAccent);
+        QTest::newRow("mid grey") << qRgb(0x77, 0x77, 0x77) << Rgb(kWhite);
+    }
+
+    void markColourStandsOut()
+    {
+        QFETCH(QRgb, behind);
+        QFETCH(QRgb, mark);
+        QCOMPARE(QColor(palette::MarkColour(behind)), QColor(mark));
+        QVERIFY(palette::ContrastRatio(palette::MarkColour(behind), behind) >= palette::kLeastMarkContrast);
+    }
+
+    // Whatever the colour behind: the hardest are the middle greys.
+    void markColourStandsOutOnEveryGrey()
+    {
+        for (int v = 0; v <= 255; ++v) {
+            const QRgb behind = qRgb(v, v, v);
+            const double ratio = palette::ContrastRatio(palette::MarkColour(behind), behind);
+            QVERIFY2(ratio >= palette::kLeastMarkContrast, qPrintable(QStringLiteral("grey %1: %2:1").arg(v).arg(ratio)));
+        }
     }
 };
 

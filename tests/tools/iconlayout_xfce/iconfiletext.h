@@ -8,14 +8,16 @@
 
 namespace layvault_test {
 
-// One group per icon given as "name row col", keyed by its path in the
-// Desktop folder desktop.
+// One group per icon given as "name row col" (the name may hold blanks),
+// keyed by its path in the Desktop folder desktop.
 inline QByteArray IconFileText(const QString &desktop, const QStringList &icons)
 {
     QByteArray text = "[xfdesktop-version-4.10.3+-rcfile_format]\n4.10.3+=true\n\n";
     for (const QString &icon : icons) {
         const QStringList w = icon.split(u' ');
-        text += "[" + (desktop + u'/' + w[0]).toUtf8() + "]\nrow=" + w[1].toUtf8() + "\ncol=" + w[2].toUtf8() + "\n\n";
+        const QString name = w.mid(0, w.size() - 2).join(u' ');
+        text += "[" + (desktop + u'/' + name).toUtf8() + "]\nrow=" + w[w.size() - 2].toUtf8() + "\ncol="
+            + w.last().toUtf8() + "\n\n";
     }
     return text;
 }

@@ -21,7 +21,10 @@ using namespace layvault_test;
 namespace {
 
 const QString Res = QStringLiteral("1280x1024");
-const QString Desk = QStringLiteral("/home/anna/Desktop");
+// A Desktop folder that holds the files the icon files name: an entry whose
+// file is gone is no icon.
+const QTemporaryDir Home;
+const QString Desk = Home.filePath(QStringLiteral("anna/Desktop"));
 const QSize ViewSize(1264, 1008);
 
 // The Xfce desktop over its icon files in a folder, as found once the
@@ -107,6 +110,11 @@ private slots:
     {
         // No session bus: the tests never reach a desktop of the machine.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        QVERIFY(QDir().mkpath(Desk + QStringLiteral("/Ordner")));
+        for (const QString &name : {QStringLiteral("plan.txt"), QStringLiteral("Notiz.txt")}) {
+            QFile file(Desk + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
     }
     void init()
     {
@@ -246,6 +254,64 @@ private slots:
         QCOMPARE(State().ExitCode, 0);
         QCOMPARE(placed, (QStringList{"plan.txt 5 0", "Ordner 7 1", "Notiz.txt 2 0"}));
         QCOMPARE(StoredLayout({Res}), storedAfter);
+    }
+
+    // An entry of the icon file whose file is gone (deleted while the
+    // desktop did not run) is dropped; entries that name no file are kept.
+    void goneIconsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<QByteArray>("file");  // made in the test's folder first; empty: none
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a file there") << QByteArray("@/plan.txt") << QByteArray("plan.txt") << true;
+        QTest::newRow("a file gone") << QByteArray("@/plan.txt") << QByteArray() << false;
+        QTest::newRow("a name with ], its file there") << QByteArray("@/x]y.txt") << QByteArray("x]y.txt") << true;
+        QTest::newRow("a name with ], its file gone") << QByteArray("@/x]y.txt") << QByteArray("x") << false;
+        QTest::newRow("a link to nothing") << QByteArray("@/link") << QByteArray("link ->") << true;
+        QTest::newRow("a folder gone") << QByteArray("@/gone/plan.txt") << QByteArray() << false;
+        QTest::newRow("the file system") << QByteArray("/") << QByteArray() << true;
+        QTest::newRow("the home folder") << QByteArray("@") << QByteArray() << true;
+        QTest::newRow("the trash") << QByteArray("trash:///") << QByteArray() << true;
+        QTest::newRow("a volume") << QByteArray("1c4f-2a9e") << QByteArray() << true;
+    }
+    void goneIconsDropped()
+    {
+        QFETCH(QByteArray, group);
+        QFETCH(QByteArray, file);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QFile there(dir.filePath(QStringLiteral("other")));
+        QVERIFY(there.open(QIODevice::WriteOnly));
+        if (file.endsWith(" ->")) {
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("nothing")), dir.filePath(QString::fromUtf8(file.chopped(3)))));
+        } else if (!file.isEmpty()) {
+            QFile made(dir.filePath(QString::fromUtf8(file)));
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+        group.replace('@', folder);
+        const QByteArray other = "[" + folder + "/other]\nrow=0\ncol=0\n\n";
+        const QByteArray entry = "[" + group + "]\nrow=1\ncol=0\n\n";
+        xfce::IconFile icons = xfce::IconFile::parse(QByteArray("[xfdesktop-version-4.10.3+-rcfile_format]\n4.10.3+=true\n\n")
+                                                     + entry + other);
+        DropGoneIcons(icons);
+        QCOMPARE(icons.serialize().contains(entry), kept);
+        QVERIFY(icons.serialize().endsWith(other));
+    }
+
+    // What a save stores and a comparison counts: no icon whose file is gone.
+    void goneIconIsNoIcon()
+    {
+        QTemporaryDir dir;
+        SavingDesktop desktop;
+        desktop.path = dir.filePath(xfce::IconFileName(ViewSize));
+        desktop.saves.append({-60000, IconFileText(Desk, {"plan.txt 0 5", "gone.txt 2 0", "Ordner 1 7"})});
+        desktop.install();
+        SetDesktopMaker([&dir] { return std::make_unique<FilesOnlyHost>(dir.path()); });
+        SaveLayout(false);
+        QCOMPARE(State().ExitCode, 0);
+        QCOMPARE(StoredLayout({Res}), (QStringList{QStringLiteral("Ordner 7 1"), QStringLiteral("plan.txt 5 0")}));
+        QVERIFY(!DesktopDiffersFromMainLayout());
     }
 
     void session_data()

@@ -176,6 +176,38 @@ private slots:
         QCOMPARE(file.serialize(), expected);
     }
 
+    // An entry whose icon is gone goes with all its lines, and with every
+    // part of a repeated group; nothing else changes.
+    void removeIcon()
+    {
+        IconFile file = IconFile::parse(kSample);
+        QVERIFY(file.removeIcon(file.indexOf(QStringLiteral("/home/u/Desktop/x[1"))));
+        QByteArray expected = kSample;
+        expected.replace("[/home/u/Desktop/x[1]=y.txt]\nrow=1\ncol=1\n\n", "");
+        QCOMPARE(file.serialize(), expected);
+        QCOMPARE(file.icons().size(), 9);
+        QVERIFY(!file.removeIcon(-1));
+        QVERIFY(!file.removeIcon(9));
+        QCOMPARE(file.serialize(), expected);
+
+        IconFile repeated = IconFile::parse("[/a]\nrow=1\ncol=1\n[/b]\nrow=0\ncol=0\n[/a]\nrow=7\n");
+        QVERIFY(repeated.removeIcon(repeated.indexOf(QStringLiteral("/a"))));
+        QCOMPARE(repeated.serialize(),
+                 QByteArray("[xfdesktop-version-4.10.3+-rcfile_format]\n4.10.3+=true\n\n[/b]\nrow=0\ncol=0\n"));
+    }
+
+    // The names a group's headers give in full, "]" included, as bytes: the
+    // path of the icon's file.
+    void wholeNames()
+    {
+        const QByteArray data = "[/d/x]y.txt]\nrow=1\ncol=1\n[/d/caf\xe9]\n[/d/plain]\n[/d/x]z.txt]\n";
+        const IconFile file = IconFile::parse(data);
+        QCOMPARE(file.icons().size(), 3);
+        QCOMPARE(file.icons().at(0).wholeNames, (QList<QByteArray>{"/d/x]y.txt", "/d/x]z.txt"}));
+        QCOMPARE(file.icons().at(1).wholeNames, QList<QByteArray>{"/d/caf\xe9"});
+        QCOMPARE(file.icons().at(2).wholeNames, QList<QByteArray>{"/d/plain"});
+    }
+
     // Without the version group the desktop matches icons by label, so a
     // written file always has it.
     void versionGroupAddedWhenMissing()

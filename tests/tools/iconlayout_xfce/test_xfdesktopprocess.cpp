@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,10 +60,44 @@ class TestXfdesktopProcess : public QObject {
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    // The icon file as the desktop writes it, with the file system's icon
+    // first, and a file in the Desktop folder for each icon.
     bool writeIcons(const QStringList &icons)
     {
+        for (const QString &icon : icons) {
+            QFile made(m_desktopFolder + u'/' + icon.section(u' ', 0, -3));
+            if (!made.open(QIODevice::WriteOnly))
+                return false;
+        }
         QFile file(m_rc);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(IconFileText(m_desktopFolder, icons)) > 0;
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write("[/]\nrow=0\ncol=0\n\n" + IconFileText(m_desktopFolder, icons)) > 0;
+    }
+
+    // The cells of the icon file as "row col" by name (relative to the
+    // Desktop folder), and whether two groups of it share one.
+    QHash<QString, QString> cells(bool *shared) const
+    {
+        QHash<QString, QString> byName;
+        QSet<QString> taken;
+        *shared = false;
+        static const QRegularExpression group(QStringLiteral("^\\[(.*)\\]\nrow=(\\d+)\ncol=(\\d+)$"),
+                                              QRegularExpression::MultilineOption);
+        for (auto it = group.globalMatch(QString::fromUtf8(iconFile())); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString cell = m.captured(2) + u' ' + m.captured(3);
+            *shared = *shared || taken.contains(cell);
+            taken.insert(cell);
+            byName.insert(m.captured(1).remove(m_desktopFolder + u'/'), cell);
+        }
+        return byName;
+    }
+
+    bool startDesktop()
+    {
+        QFile plan(m_plan);
+        return plan.open(QIODevice::WriteOnly | QIODevice::Truncate) && plan.write("desktop\n") > 0 && plan.flush()
+            && startStandIn({QStringLiteral("desktop"), m_plan}) > 0 && WaitForName(QStringLiteral("org.xfce.xfdesktop"), true);
     }
 
     QByteArray iconFile() const
@@ -202,14 +238,8 @@ private slots:
     // there while the file claimed the move).
     void iconInTheWayThatCannotMove()
     {
-        {
-            QFile plan(m_plan);
-            QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            plan.write("desktop\n");
-        }
         QVERIFY(writeIcons({QStringLiteral("plan.txt 0 5"), QStringLiteral("Ordner 1 0"), QStringLiteral("odd]name.txt 2 0")}));
-        QVERIFY(startStandIn({QStringLiteral("desktop"), m_plan}) > 0);
-        QVERIFY(WaitForName(QStringLiteral("org.xfce.xfdesktop"), true));
+        QVERIFY(startDesktop());
         QString err;
         QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
 
@@ -222,6 +252,64 @@ private slots:
         QVERIFY2(icons.contains("/Ordner]\nrow=1\ncol=0\n"), icons.constData());
         QVERIFY2(icons.contains("/plan.txt]\nrow=0\ncol=2\n"), icons.constData());
         QVERIFY2(icons.contains("/odd]name.txt]\nrow=0\ncol=5\n"), icons.constData());
+    }
+
+    // Ordner A saved where plan.txt stands now, plan.txt where an icon that
+    // can't move stands: plan.txt stays where it is, and so does Ordner A,
+    // whose cell plan.txt still holds. Nothing moves, no two icons share a
+    // cell in the file written, and the restore names both.
+    void chainOfIconsLeftInPlace()
+    {
+        QVERIFY(startDesktop());
+        QVERIFY(writeIcons({QStringLiteral("Ordner A 0 5"), QStringLiteral("plan.txt 0 3"), QStringLiteral("x]y.txt 2 0")}));
+        QString err;
+        QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
+
+        QVERIFY(writeIcons({QStringLiteral("Ordner A 2 4"), QStringLiteral("plan.txt 0 5"), QStringLiteral("x]y.txt 0 3")}));
+        const int code = layvault({QStringLiteral("/r")}, &err);
+        bool shared = false;
+        const QHash<QString, QString> written = cells(&shared);
+        QVERIFY2(!shared, iconFile().constData());
+        QCOMPARE(written.value(QStringLiteral("Ordner A")), QStringLiteral("2 4"));
+        QCOMPARE(written.value(QStringLiteral("plan.txt")), QStringLiteral("0 5"));
+        QCOMPARE(written.value(QStringLiteral("x]y.txt")), QStringLiteral("0 3"));
+        QCOMPARE(written.value(QStringLiteral("/")), QStringLiteral("0 0"));
+        QCOMPARE(code, 2);
+        QVERIFY2(err.startsWith(QStringLiteral("Layvault: The desktop did not take the icon layout.")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("an icon the restore cannot move stands where plan.txt belongs")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("plan.txt, which stays where it is, stands where Ordner A belongs")), qPrintable(err));
+        QCOMPARE(err.count(u'\n'), 1);
+    }
+
+    // An entry whose file was deleted while the desktop did not run stands
+    // where plan.txt belongs: it is no icon in the way, and the file the
+    // restore writes no longer has it.
+    void goneIconInTheWay_data()
+    {
+        QTest::addColumn<QString>("gone");
+        QTest::newRow("a name the file can't hold") << QStringLiteral("x]y.txt");
+        QTest::newRow("any name") << QStringLiteral("Notiz.txt");
+    }
+    void goneIconInTheWay()
+    {
+        QFETCH(QString, gone);
+        QVERIFY(startDesktop());
+        QVERIFY(writeIcons({QStringLiteral("plan.txt 0 3"), QStringLiteral("Ordner 1 0"), gone + QStringLiteral(" 2 0")}));
+        QString err;
+        QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
+
+        QVERIFY(writeIcons({QStringLiteral("plan.txt 0 6"), QStringLiteral("Ordner 1 0"), gone + QStringLiteral(" 0 3")}));
+        QVERIFY(QFile::remove(m_desktopFolder + u'/' + gone));
+        QCOMPARE(layvault({QStringLiteral("/r")}, &err), 0);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        bool shared = false;
+        const QHash<QString, QString> written = cells(&shared);
+        QCOMPARE(written.value(QStringLiteral("plan.txt")), QStringLiteral("0 3"));
+        QCOMPARE(written.value(QStringLiteral("Ordner")), QStringLiteral("1 0"));
+        QVERIFY2(!iconFile().contains(gone.toUtf8()), iconFile().constData());
+        // Nor does the next restore stop at it.
+        QCOMPARE(layvault({QStringLiteral("/r")}, &err), 0);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
     }
 };
 

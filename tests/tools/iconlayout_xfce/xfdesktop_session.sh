@@ -141,6 +141,26 @@ drag() {
   for _ in $(seq 50); do [ "$(cell "$1")" != "$before" ] && return 0; sleep 0.1; done
   fail "the drag did not move $1"
 }
+# drag_cell <icon> <row> <col>: the icon from its cell into that one (cells
+# are about 103 pixels wide and 110 high); waits until the desktop has
+# written it there. A drag the desktop missed on a busy machine is tried
+# again (one it took late finds the icon there).
+drag_cell() {
+  local row col
+  for _ in 1 2 3; do
+    read -r row col <<<"$(cell "$1")"
+    [ "$row $col" = "$2 $3" ] && return 0
+    local x=$((70 + 1032 * col / 10)) y=$((47 + 110 * row))
+    xdotool mousemove 1275 795 click 1 sleep 0.3 mousemove "$x" "$y" mousedown 1 sleep 0.3 \
+      mousemove $((x + 30)) $((y + 10)) sleep 0.3 mousemove $((70 + 1032 * $3 / 10)) $((47 + 110 * $2)) sleep 0.3 mouseup 1
+    for _ in $(seq 80); do [ "$(cell "$1")" = "$2 $3" ] && return 0; sleep 0.1; done
+  done
+  fail "the drag did not move $1 to $2 $3 (it is at $(cell "$1"))"
+}
+# The cells the icon file gives to more than one icon.
+shared_cells() {
+  awk '/^\[/ { r = "" } /^row=/ { r = substr($0, 5) } /^col=/ && r != "" { c = substr($0, 5); if (seen[r " " c]++) print r, c }' "$RC"
+}
 # A click on the empty corner first: a dragged icon stays selected until then.
 shot() { xdotool mousemove 1275 795 click 1; sleep 0.5; import -window root "$ARTIFACTS/$1.png"; }
 # expect_screen <reference> <name>: the screen shows what the reference shot
@@ -261,6 +281,36 @@ cp "$RC" "$CONF/latest.tmp" && mv -f "$CONF/latest.tmp" "$CONF/icons.screen.late
 [ -f "$RC" ] || fail "the restore wrote no file for the size"
 restored "size without its file" "$SAVED" xfdesktop-saved
 cp "$ARTIFACTS/restore-$RESTORES.png" "$ARTIFACTS/xfdesktop-restored.png"
+
+# A chain of moves no restore can make: Ordner dragged away, plan.txt into
+# Ordner's cell and the icon whose name the icon file can't hold into
+# plan.txt's. plan.txt stays, since its cell is held, and so does Ordner,
+# whose cell plan.txt holds: the screen shows what it showed before, and the
+# restore names both and ends with exit code 2.
+UNMOVABLE="$DESK/Grüße [2026]=neu.txt"
+read -r unmovable_row unmovable_col <<<"$(cell "$UNMOVABLE")"
+read -r ordner_row ordner_col <<<"$(cell "$DESK/Ordner")"
+read -r plan_row plan_col <<<"$(cell "$DESK/plan.txt")"
+drag_cell "$DESK/Ordner" 6 10
+drag_cell "$DESK/plan.txt" "$ordner_row" "$ordner_col"
+drag_cell "$UNMOVABLE" "$plan_row" "$plan_col"
+CHAIN=$(cells)
+shot chain-moved
+"$LV" /r 2>"$WORK/chain.err"
+code=$?
+cat "$WORK/chain.err"
+[ $code = 2 ] || fail "a restore that left icons where they were ended with exit code $code, not 2"
+restored "a chain left in place" "$CHAIN" chain-moved
+[ "$(cell "$UNMOVABLE")" = "$plan_row $plan_col" ] || fail "the icon no restore moves is at $(cell "$UNMOVABLE")"
+[ -z "$(shared_cells)" ] || fail "the icon file gives one cell to two icons: $(shared_cells | tr '\n' ' ')"
+[ "$(wc -l <"$WORK/chain.err")" = 1 ] || fail "expected one line on standard error"
+grep -q 'an icon the restore cannot move stands where plan.txt belongs' "$WORK/chain.err" \
+  && grep -q 'plan.txt, which stays where it is, stands where Ordner belongs' "$WORK/chain.err" \
+  || fail "the restore did not name both icons it left"
+# With that icon back in its cell, the restore brings the saved layout back.
+drag_cell "$UNMOVABLE" "$unmovable_row" "$unmovable_col"
+"$LV" /r || fail "the restore after the chain ended with exit code $?"
+restored "after the chain" "$SAVED" xfdesktop-saved
 
 [ "$RESTORES" -ge 19 ] || fail "only $RESTORES restores"
 

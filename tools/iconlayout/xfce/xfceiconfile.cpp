@@ -54,8 +54,10 @@ IconFile IconFile::parse(const QByteArray &data)
     if (data.endsWith('\n'))
         file.m_lines.removeLast();
 
+    file.m_lineGroup.fill(-1, file.m_lines.size());
     int current = -1;
     for (int i = 0; i < file.m_lines.size(); ++i) {
+        file.m_lineGroup[i] = current;
         const QByteArray line = TrimBlanks(file.m_lines.at(i));
         if (line.isEmpty() || line.startsWith('#'))
             continue;
@@ -64,6 +66,7 @@ IconFile IconFile::parse(const QByteArray &data)
             if (close < 0)
                 continue;  // the desktop ignores a header without "]"
             const QByteArray raw = line.mid(1, close - 1);
+            const QByteArray whole = line.endsWith(']') ? line.mid(1, line.size() - 2) : raw;
             QString name = QString::fromUtf8(raw);
             const bool lossy = name.toUtf8() != raw;
             const bool truncated = close + 1 < line.size() || lossy;
@@ -84,6 +87,9 @@ IconFile IconFile::parse(const QByteArray &data)
             Group &group = file.m_groups[current];
             group.truncated = group.truncated || truncated;
             group.lastLine = i;
+            if (!group.wholeNames.contains(whole))
+                group.wholeNames.append(whole);
+            file.m_lineGroup[i] = current;
             continue;
         }
         if (current < 0)
@@ -114,6 +120,7 @@ void IconFile::rebuildIcons()
         }
         IconEntry entry;
         entry.name = group.name;
+        entry.wholeNames = group.wholeNames;
         QByteArray key;
         QByteArray value;
         const bool hasRow = group.rowLine >= 0 && keyValue(m_lines.at(group.rowLine), key, value)
@@ -157,33 +164,39 @@ int IconFile::writableGroup(const QString &name) const
     return -1;
 }
 
+template <class Drop>
+IconFile IconFile::without(int g, Drop drop) const
+{
+    QList<QByteArray> lines;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (m_lineGroup.at(i) != g || !drop(TrimBlanks(m_lines.at(i))))
+            lines.append(m_lines.at(i));
+    }
+    return parse(lines.join('\n') + '\n');
+}
+
 bool IconFile::forgetPosition(const QString &name)
 {
     const int g = writableGroup(name);
     if (g < 0)
         return false;
     // Every row and col line of the group goes (a repeated group may hold more).
-    QList<QByteArray> lines;
-    int current = -1;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const QByteArray line = TrimBlanks(m_lines.at(i));
-        if (line.startsWith('[') && line.indexOf(']') > 0) {
-            current = -1;
-            for (int k = 0; k < m_groups.size(); ++k) {
-                if (m_groups.at(k).name == QString::fromUtf8(line.mid(1, line.indexOf(']') - 1))) {
-                    current = k;
-                    break;
-                }
-            }
-        } else if (current == g) {
-            QByteArray key;
-            QByteArray value;
-            if (keyValue(line, key, value) && (key == "row" || key == "col"))
-                continue;
-        }
-        lines.append(m_lines.at(i));
-    }
-    *this = parse(lines.join('\n') + '\n');
+    *this = without(g, [](const QByteArray &line) {
+        QByteArray key;
+        QByteArray value;
+        return keyValue(line, key, value) && (key == "row" || key == "col");
+    });
+    return true;
+}
+
+bool IconFile::removeIcon(int index)
+{
+    if (index < 0 || index >= m_icons.size())
+        return false;
+    int g = 0;
+    while (m_groups.at(g).name != m_icons.at(index).name)
+        ++g;
+    *this = without(g, [](const QByteArray &) { return true; });
     return true;
 }
 

@@ -24,6 +24,9 @@ struct IconEntry {
     bool readable = false;  // false: the name or its row/col can't be trusted
     int row = -1;
     int col = -1;
+    // The names its group headers give in full (up to the last "]"), as the
+    // bytes of a file's path: what tells whether its file still exists.
+    QList<QByteArray> wholeNames;
 };
 
 class IconFile {
@@ -46,6 +49,10 @@ public:
     // places it in a free cell. False when there is no such writable icon.
     bool forgetPosition(const QString &name);
 
+    // Drops the icon at index with every line of its group (an entry whose
+    // icon is gone). False for an index out of range.
+    bool removeIcon(int index);
+
     // The file's bytes, with the version group first when it was missing.
     QByteArray serialize() const;
 
@@ -61,13 +68,18 @@ private:
         int lastLine = -1;       // last line that belongs to the group
         int rowLine = -1;
         int colLine = -1;
+        QList<QByteArray> wholeNames;
     };
     QList<QByteArray> m_lines;   // without line ends
+    QList<int> m_lineGroup;      // per line: the group it belongs to, -1 before the first
     QList<Group> m_groups;       // one per distinct name, merged as the desktop merges them
     QList<IconEntry> m_icons;
     bool m_hasVersionGroup = false;
 
     void rebuildIcons();
+    // The file without the lines of group g that drop says to drop.
+    template <class Drop>
+    IconFile without(int g, Drop drop) const;
     int writableGroup(const QString &name) const;
     static bool parseInt(const QByteArray &value, int &out);
     static bool keyValue(const QByteArray &line, QByteArray &key, QByteArray &value);

@@ -1,0 +1,25 @@
+#pragma once
+// The picture data of a GIF image read code by code as Qt's GIF decoder (Qt
+// 6.4) reads it, without decoding a colour: how many pixels its codes make.
+// The decoder walks every one of them, also those past the image's rectangle
+// and off the logical screen, so the data a decode is given is held to the
+// pixels of the rectangle clipped to the screen: data that makes more (or
+// holds far more bytes than such a picture needs) is coded anew with exactly
+// the pixels the decoder would have shown.
+
+#include "controls/imagebutton/anigif.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace vlt::imagebutton {
+
+// The bytes to hand the decoder for a decode whose first picture is `image`
+// (its offsets in `bytes`): `bytes` as they are when that picture's data
+// stays within its rectangle clipped to the screen, else up to the picture,
+// its descriptor cut to that rectangle and its data coded anew with the
+// pixels the decoder would show there. Null when such data can't be read
+// without the decoder's own walk (codes that refer to codes not yet made).
+QByteArray HeldToScreen(const QByteArray &bytes, const GifImage &image);
+
+} // namespace vlt::imagebutton
