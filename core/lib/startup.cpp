@@ -186,7 +186,11 @@ constexpr InitStep kInitSteps[] = {
                  s_progress(work, done, total);
              };
          TryUpkeep(UpkeepJob::SearchIndex, progress);
-         if (const UpkeepNotice notice = TakeUpkeepNotice(); !notice.IsEmpty()) {
+         // A start whose other steps found no room tells the full disk once,
+         // with them.
+         const bool toldWithSteps = std::any_of(s_run->untold.begin(), s_run->untold.end(),
+                                                [](const db::DbError &e) { return IsNoRoom(e.code(), true); });
+         if (const UpkeepNotice notice = TakeUpkeepNotice(); !notice.IsEmpty() && !toldWithSteps) {
              if (const auto &conn = G().DbConnection)
                  conn->EndYieldingRead();
              if (s_notice)

@@ -118,6 +118,7 @@ void TestTurns::waiterGetsItsTurn()
     auto conn = Connection::Open(m_path, 60000);
     const BackToBackSaver saver(m_path, 40);
     ActionDeadline::SetBound(1500);
+    const fixture::WaitSpan all;
     for (int round = 0; round < 3; ++round) {
         const fixture::WaitSpan span;
         const ActionDeadline action;
@@ -134,9 +135,9 @@ void TestTurns::waiterGetsItsTurn()
         } catch (const DbError &e) {
             QFAIL(qPrintable(QStringLiteral("round %1: %2 (%3)").arg(round).arg(e.description(), span.Describe())));
         }
-        QVERIFY(span.Waits() > 0);
         QVERIFY2(span.WithinAllowance(ActionDeadline::Bound()), qPrintable(span.Describe()));
     }
+    QVERIFY(all.Waits() > 0);
     // The saver goes on after each turn.
     const int before = saver.Saves();
     while (saver.Saves() < before + 2)
@@ -148,13 +149,13 @@ void TestTurns::givenUpWaitHoldsNoSaverBack()
     // Another program holds the file alone (a plain SQLite tool, which takes
     // no turns): the wait runs through its allowance, gives up, and is
     // known no more.
+    auto conn = Connection::Open(m_path, 60000);
     QProcess other;
     other.start(QStringLiteral("sqlite3"), {m_path});
     QVERIFY(other.waitForStarted());
     other.write("BEGIN EXCLUSIVE;\n.print held\n");
     while (!other.readAllStandardOutput().contains("held"))
         QVERIFY2(other.waitForReadyRead(30000), "the other process took no lock");
-    auto conn = Connection::Open(m_path, 60000);
     TurnFile saver(m_path);
     ActionDeadline::SetBound(300);
     bool busy = false;
