@@ -1,0 +1,98 @@
+// Another workstation of this program saving back to back, in a process of
+// its own: the program's own save (SaveReservation: the period test and the
+// writes in one transaction, on a connection that waits and takes turns as
+// the program's does), one reservation with its object per save, while it
+// holds the program's shared lock file as a running program does. Each save
+// is noted in the log file, one line each: "s" for a save that committed or
+// "f" for one that failed, when it began and when it ended on the steady
+// clock (ns, the system's monotonic clock, which the benchmark reads too).
+// Ends when its input ends.
+//
+//   bench_saver <database> <log file>
+#include "bench/core/benchdb.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/actiondeadline.h"
+#include "platform/db/connection.h"
+#include "reservations/store/reservationsave.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3)
+        return 1;
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    std::FILE *log = std::fopen(argv[2], "w");
+    if (!log)
+        return 1;
+    const int lock = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
+    if (lock >= 0)
+        ::flock(lock, LOCK_SH);
+    vlt::VLocale::Pin(QStringLiteral("de_DE"));
+    vlt::GlobalState &g = vlt::G();
+    g.DbConnection = vlt::db::Connection::Open(path, vlt::DatabaseWaitMs);
+    g.CurrentUserName = QStringLiteral("Nebenher");
+    g.DbConnection->Execute(QStringLiteral("INSERT OR IGNORE INTO tbl_Clients (ClientID, SalutationFX, LastName, "
+                                           "Phone) VALUES (1, 2, 'Berg', '030')"));
+    std::atomic<bool> stop{false};
+    std::thread input([&stop] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        stop = true;
+    });
+    std::printf("saving\n");
+    std::fflush(stdout);
+    for (int i = 0; !stop; ++i) {
+        // 05:00 to 06:00, before every stored reservation of the day: free.
+        const double day = benchdb::FirstDay + (i / 200) % benchdb::Days;
+        vlt::ReservationInput save;
+        save.CustomerID = 1;
+        save.ObjectIDs = QString::number(1 + i % 200);
+        save.BeginDate = benchdb::AtHour(day, 5);
+        save.EndDate = benchdb::AtHour(day, 6);
+        save.Persons = 2;
+        save.State = 1;
+        save.StateText = QStringLiteral("Reserviert");
+        save.LastName = QStringLiteral("Berg");
+        save.ListClient = QStringLiteral("Kunde Nebenher");
+        save.CustomerFields = {{QStringLiteral("SalutationFX"), 2},
+                               {QStringLiteral("LastName"), QStringLiteral("Berg")},
+                               {QStringLiteral("Phone"), QStringLiteral("030")}};
+        const auto ns = [] {
+            return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::steady_clock::now().time_since_epoch())
+                                              .count());
+        };
+        const long long begun = ns();
+        vlt::SaveResult result;
+        {
+            // One click's allowance, as the editor's save has.
+            const vlt::db::ActionDeadline action;
+            result = vlt::SaveReservation(save);
+        }
+        std::fprintf(log, "%c %lld %lld\n", result.outcome == vlt::SaveOutcome::Saved ? 's' : 'f', begun, ns());
+        std::fflush(log);
+    }
+    input.join();
+    g.DbConnection->Close();
+    std::fclose(log);
+    if (lock >= 0)
+        ::close(lock);
+    return 0;
+}
