@@ -417,7 +417,9 @@ QString SearchIndexCandidates(const QString &searchText, const QString &joiner)
     if (others)
         candidates = QLatin1Char('(') + candidates + QLatin1Char(' ') + joiner + QStringLiteral(" 1=1)");
     return QLatin1Char('(') + candidates + QStringLiteral(" OR ReservationID IN (SELECT ReservationID FROM ")
-           + Pending + QStringLiteral(") OR ReservationID >= ") + UnindexedFrom() + QStringLiteral(" OR ")
+           + Pending + QStringLiteral(") OR ReservationID IN (SELECT ReservationID FROM tbl_Reservations WHERE "
+                                      "ReservationID >= ")
+           + UnindexedFrom() + QStringLiteral(") OR ")
            + BuildSearchCondition(QStringLiteral("ListPersons="), searchText, joiner, QString())
            + QStringLiteral(") AND ");
 }

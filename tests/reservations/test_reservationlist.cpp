@@ -321,8 +321,7 @@ private slots:
                               + ReservationSearchCondition(QStringLiteral("lake"), false)
                               + QStringLiteral(" ORDER BY ReservationID");
         const auto pressF5 = [] {
-            short key = 116, shift = 0;
-            Page().ListKeyDown(key, shift);
+            QTest::keyClick(Page().kvl_Reservations, Qt::Key_F5);
             QList<int> ids = Listed();
             std::sort(ids.begin(), ids.end());
             return ids;

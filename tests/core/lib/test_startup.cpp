@@ -314,8 +314,8 @@ private slots:
             return QString();
         };
         QCOMPARE(exact(), QString());
-        // Quiet moments while the other workstation still writes leave it due.
-        QCOMPARE(RunUpkeep(), UpkeepLeft::Due);
+        // Quiet moments while the other workstation still writes find no turn.
+        QCOMPARE(RunUpkeep(), UpkeepLeft::NoTurn);
         other.reset();
         int parts = 0;
         for (UpkeepLeft left = RunUpkeep(); ; left = ContinueUpkeep()) {
@@ -648,8 +648,12 @@ private slots:
         QCOMPARE(told, QStringList{GetText(1740)});
         QVERIFY(UpkeepDue(UpkeepJob::SearchIndex));
         const auto found = [](const QString &condition) {
-            return fixture::RowTexts(QStringLiteral("SELECT ReservationID FROM qry_ReservationsAll WHERE ")
-                                     + condition + QStringLiteral(" ORDER BY ReservationID"));
+            QStringList keys;
+            auto rs = OpenRecordsetAndOr(QStringLiteral("SELECT ReservationID FROM qry_ReservationsAll WHERE ")
+                                         + condition + QStringLiteral(" ORDER BY ReservationID"));
+            for (; rs && !rs->EOF_(); rs->MoveNext())
+                keys << rs->Field(0).toText();
+            return rs ? keys : QStringList{QStringLiteral("<failed>")};
         };
         const QString term = QStringLiteral("Gast 2345");
         QCOMPARE(found(ReservationSearchCondition(term)), found(ReservationSearchCondition(term, false)));

@@ -7,6 +7,7 @@
 // another workstation tries again after the pause, and one that finds no
 // room on the disk is told once, at the first input after it.
 
+#include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
 #include "core/lib/schemafixture.h"
@@ -244,12 +245,11 @@ private slots:
         const QString term = QStringLiteral("Gast 1234");
         const auto found = [](const QString &condition) {
             QStringList keys;
-            for (auto rs = G().DbConnection->OpenRecordset(
-                     QStringLiteral("SELECT ReservationID FROM qry_ReservationsAll WHERE ") + condition
-                     + QStringLiteral(" ORDER BY ReservationID"));
-                 !rs->EOF_(); rs->MoveNext())
+            auto rs = OpenRecordsetAndOr(QStringLiteral("SELECT ReservationID FROM qry_ReservationsAll WHERE ")
+                                         + condition + QStringLiteral(" ORDER BY ReservationID"));
+            for (; rs && !rs->EOF_(); rs->MoveNext())
                 keys << rs->Field(0).toText();
-            return keys;
+            return rs ? keys : QStringList{QStringLiteral("<failed>")};
         };
         QCOMPARE(found(ReservationSearchCondition(term)), found(ReservationSearchCondition(term, false)));
         QVERIFY(!found(ReservationSearchCondition(term, false)).isEmpty());
