@@ -58,7 +58,11 @@ int main(int argc, char *argv[])
     });
     std::printf("saving\n");
     std::fflush(stdout);
-    for (int i = 0; !stop; ++i) {
+    bool toldFailure = false;
+    // Slots from a place of their own: a saver on a file an earlier saver
+    // wrote to finds most of them free.
+    const int first = int(std::chrono::steady_clock::now().time_since_epoch().count() / 1000 % (200 * benchdb::Days));
+    for (int i = first; !stop; ++i) {
         // 05:00 to 06:00, before every stored reservation of the day: free.
         const double day = benchdb::FirstDay + (i / 200) % benchdb::Days;
         vlt::ReservationInput save;
@@ -85,6 +89,14 @@ int main(int argc, char *argv[])
             // One click's allowance, as the editor's save has.
             const vlt::db::ActionDeadline action;
             result = vlt::SaveReservation(save);
+        }
+        // A slot an earlier saver took: the next one.
+        if (result.outcome == vlt::SaveOutcome::NotFree)
+            continue;
+        if (result.outcome != vlt::SaveOutcome::Saved && !toldFailure) {
+            toldFailure = true;
+            std::fprintf(stderr, "bench_saver: a save failed (%d): %s\n", int(result.outcome),
+                         qPrintable(result.error));
         }
         std::fprintf(log, "%c %lld %lld\n", result.outcome == vlt::SaveOutcome::Saved ? 's' : 'f', begun, ns());
         std::fflush(log);

@@ -31,6 +31,7 @@ public:
     explicit SaverProcess(const QString &db) : m_log(db + QStringLiteral(".saves"))
     {
         QFile::remove(m_log);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_saver")),
                         {db, m_log});
         while (m_process.state() != QProcess::NotRunning && !m_process.readAllStandardOutput().contains("saving"))
@@ -86,7 +87,7 @@ private:
     {
         QFile file(m_log);
         if (file.open(QIODevice::ReadOnly) && file.seek(m_read)) {
-            while (file.canReadLine()) {
+            while (!file.atEnd()) {
                 const QByteArray line = file.readLine();
                 if (!line.endsWith('\n'))
                     break;
