@@ -647,16 +647,9 @@ private slots:
         QVERIFY(reports.entries.isEmpty());
         QCOMPARE(told, QStringList{GetText(1740)});
         QVERIFY(UpkeepDue(UpkeepJob::SearchIndex));
-        const auto found = [](const QString &condition) {
-            QStringList keys;
-            auto rs = OpenRecordsetAndOr(QStringLiteral("SELECT ReservationID FROM qry_ReservationsAll WHERE ")
-                                         + condition + QStringLiteral(" ORDER BY ReservationID"));
-            for (; rs && !rs->EOF_(); rs->MoveNext())
-                keys << rs->Field(0).toText();
-            return rs ? keys : QStringList{QStringLiteral("<failed>")};
-        };
         const QString term = QStringLiteral("Gast 2345");
-        QCOMPARE(found(ReservationSearchCondition(term)), found(ReservationSearchCondition(term, false)));
+        QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),
+                 fixture::SearchKeys(ReservationSearchCondition(term, false)));
         // Still full at a quiet moment: nothing more to tell.
         QCOMPARE(RunUpkeep(), UpkeepLeft::Due);
         QVERIFY(TakeUpkeepNotice().IsEmpty());
@@ -666,7 +659,8 @@ private slots:
             QVERIFY(left == UpkeepLeft::More);
         SetSearchIndexPartRows(0);
         QVERIFY(!SearchIndexDue(*G().DbConnection));
-        QCOMPARE(found(ReservationSearchCondition(term)), found(ReservationSearchCondition(term, false)));
+        QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),
+                 fixture::SearchKeys(ReservationSearchCondition(term, false)));
         QCOMPARE(told.size(), 1);
         fixture::CloseDatabase();
         ReleaseDatabaseLock();

@@ -243,16 +243,9 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(shown, QStringList());
         const QString term = QStringLiteral("Gast 1234");
-        const auto found = [](const QString &condition) {
-            QStringList keys;
-            auto rs = OpenRecordsetAndOr(QStringLiteral("SELECT ReservationID FROM qry_ReservationsAll WHERE ")
-                                         + condition + QStringLiteral(" ORDER BY ReservationID"));
-            for (; rs && !rs->EOF_(); rs->MoveNext())
-                keys << rs->Field(0).toText();
-            return rs ? keys : QStringList{QStringLiteral("<failed>")};
-        };
-        QCOMPARE(found(ReservationSearchCondition(term)), found(ReservationSearchCondition(term, false)));
-        QVERIFY(!found(ReservationSearchCondition(term, false)).isEmpty());
+        QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),
+                 fixture::SearchKeys(ReservationSearchCondition(term, false)));
+        QVERIFY(!fixture::SearchKeys(ReservationSearchCondition(term, false)).isEmpty());
         Type(m_main.get());
         QTRY_COMPARE(shown, QStringList{QStringLiteral("frm_Dialog|") + GetText(1740).toUpper()});
         IdleUpkeep::SetTimes(0, 0);
@@ -266,7 +259,8 @@ private slots:
         QTRY_VERIFY(!watcher.Continuing());
         SetSearchIndexPartRows(0);
         QVERIFY(!SearchIndexDue(*G().DbConnection));
-        QCOMPARE(found(ReservationSearchCondition(term)), found(ReservationSearchCondition(term, false)));
+        QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),
+                 fixture::SearchKeys(ReservationSearchCondition(term, false)));
         QCOMPARE(shown.size(), 1);
     }
 };
