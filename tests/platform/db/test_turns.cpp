@@ -10,7 +10,6 @@
 #include "platform/db/recordset.h"
 #include "platform/db/turns.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -150,12 +149,8 @@ void TestTurns::givenUpWaitHoldsNoSaverBack()
     // no turns): the wait runs through its allowance, gives up, and is
     // known no more.
     auto conn = Connection::Open(m_path, 60000);
-    QProcess other;
-    other.start(QStringLiteral("sqlite3"), {m_path});
-    QVERIFY(other.waitForStarted());
-    other.write("BEGIN EXCLUSIVE;\n.print held\n");
-    while (!other.readAllStandardOutput().contains("held"))
-        QVERIFY2(other.waitForReadyRead(30000), "the other process took no lock");
+    const dbtest::ToolHoldsFile other(m_path);
+    QVERIFY2(other.Held(), "the other process took no lock");
     TurnFile saver(m_path);
     ActionDeadline::SetBound(300);
     bool busy = false;
@@ -174,8 +169,6 @@ void TestTurns::givenUpWaitHoldsNoSaverBack()
     const fixture::WaitSpan span;
     saver.LetWaitersIn();
     QCOMPARE(span.Waits(), 0);
-    other.closeWriteChannel();
-    QVERIFY(other.waitForFinished(30000));
 }
 
 void TestTurns::endedProcessHoldsNoSaverBack()
