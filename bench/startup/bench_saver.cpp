@@ -6,15 +6,20 @@
 // is noted in the log file, one line each: "s" for a save that committed or
 // "f" for one that failed, when it began and when it ended on the steady
 // clock (ns, the system's monotonic clock, which the benchmark reads too).
-// Ends when its input ends.
+// Ends when its input ends. With "rows" the saves are the bare rows instead
+// (the reservation and its object inserted in one transaction of the
+// program's database layer, which waits and takes turns as the program's):
+// the shortest transactions a workstation makes, back to back.
 //
-//   bench_saver <database> <log file>
+//   bench_saver <database> <log file> [rows]
 #include "bench/core/benchdb.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/base/variant.h"
 #include "reservations/store/reservationsave.h"
 
 #include <QCoreApplication>
@@ -31,11 +36,40 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace {
+
+vlt::SaveResult SaveRows(vlt::db::Connection &conn, const vlt::ReservationInput &save)
+{
+    vlt::SaveResult result;
+    try {
+        vlt::db::TransactionScope scope(conn);
+        const qint64 id = conn.OpenRecordset(QStringLiteral("SELECT Max(ReservationID) FROM tbl_Reservations"))
+                              ->Field(0)
+                              .toInteger()
+                          + 1;
+        conn.PrepareStatement(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, "
+                                             "ListClient, Persons, Active, RepParentID, Recurrency) VALUES (?, ?, ?, "
+                                             "?, 2, 1, 0, 1)"))
+            ->Execute({vlt::Variant(id), vlt::Variant(save.BeginDate), vlt::Variant(save.EndDate),
+                       vlt::Variant(save.ListClient)});
+        conn.PrepareStatement(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (?, ?)"))
+            ->Execute({vlt::Variant(save.ObjectIDs.toInt()), vlt::Variant(id)});
+        scope.Commit();
+        result.outcome = vlt::SaveOutcome::Saved;
+    } catch (const std::exception &e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    return result;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
         return 1;
+    const bool bareRows = argc == 4 && qstrcmp(argv[3], "rows") == 0;
     const QString path = QString::fromLocal8Bit(argv[1]);
     std::FILE *log = std::fopen(argv[2], "w");
     if (!log)
@@ -88,7 +122,10 @@ int main(int argc, char *argv[])
         {
             // One click's allowance, as the editor's save has.
             const vlt::db::ActionDeadline action;
-            result = vlt::SaveReservation(save);
+            if (bareRows)
+                result = SaveRows(*g.DbConnection, save);
+            else
+                result = vlt::SaveReservation(save);
         }
         // A slot an earlier saver took: the next one.
         if (result.outcome == vlt::SaveOutcome::NotFree)

@@ -24,12 +24,13 @@
 // start, and the saver's longest wait between two of its commits while the
 // start ran.
 //
-//   bench_startup [runs] [program folder] [reservations] [threes] [load]
+//   bench_startup [runs] [program folder] [reservations] [threes] [load] [rows]
 //
 // Defaults 10, the build's program folder as delivered, the delivered
 // database, 20 threes and no load; with a number of reservations the
 // benchmarks' database of 200 objects takes its place; load is a number of
-// busy processes beside everything (twice the cores for a busy machine). A
+// busy processes beside everything (twice the cores for a busy machine);
+// "rows" has the saver save bare rows, its shortest transactions. A
 // program folder of an earlier build is the control: its program takes no
 // turns, and the saver, finding no one known to wait, takes none either.
 // The time from the main window to the end of the process is the shutdown's.
@@ -316,6 +317,7 @@ int main(int argc, char *argv[])
     const int reservations = args.size() > 3 ? qMax(0, args[3].toInt()) : 0;
     const int pairs = args.size() > 4 ? qMax(0, args[4].toInt()) : 20;
     const int burners = args.size() > 5 ? qMax(0, args[5].toInt()) : 0;
+    const bool bareRows = args.size() > 6 && args[6] == QLatin1String("rows");
     const benchdb::ProcessorLoad burning(burners);
 
     QTemporaryDir work;
@@ -406,7 +408,7 @@ int main(int argc, char *argv[])
         // two commits while it ran (the saver warmed up before, and its next
         // commit after, so every gap the start overlaps is closed).
         const auto startBeside = [&](const QString &saved, Run &run, double &gap) {
-            benchdb::SaverProcess saver(saved);
+            benchdb::SaverProcess saver(saved, bareRows);
             if (!saver.CommittedAfter(Clock::now())) {
                 std::fprintf(stderr, "the saver saved nothing\n");
                 std::exit(1);
@@ -460,8 +462,8 @@ int main(int argc, char *argv[])
         const double loadLow = *std::min_element(loads.begin(), loads.end());
         const double loadHigh = *std::max_element(loads.begin(), loads.end());
         std::printf("starts in threes (quiet, beside saves to the file, beside saves to a copy), %d threes, load %.1f "
-                    "to %.1f, %d busy processes beside\n",
-                    pairs, loadLow, loadHigh, burners);
+                    "to %.1f, %d busy processes beside, the saver saving %s\n",
+                    pairs, loadLow, loadHigh, burners, bareRows ? "bare rows" : "through the program's save");
         std::printf("refused: %d of %d beside the saves to the file, %d of %d beside the saves to a copy, %d of %d on "
                     "the quiet file\n",
                     refusedBeside, pairs, refusedCopy, pairs, refusedQuiet, pairs);

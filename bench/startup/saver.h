@@ -28,12 +28,13 @@ class SaverProcess
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit SaverProcess(const QString &db) : m_log(db + QStringLiteral(".saves"))
+    // bareRows: the saver's shortest transactions (bench_saver rows).
+    explicit SaverProcess(const QString &db, bool bareRows = false) : m_log(db + QStringLiteral(".saves"))
     {
         QFile::remove(m_log);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_saver")),
-                        {db, m_log});
+                        bareRows ? QStringList{db, m_log, QStringLiteral("rows")} : QStringList{db, m_log});
         while (m_process.state() != QProcess::NotRunning && !m_process.readAllStandardOutput().contains("saving"))
             m_process.waitForReadyRead(30000);
     }
