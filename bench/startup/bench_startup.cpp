@@ -94,7 +94,7 @@ Run TimeOneStart(const QString &folder)
     clock.start();
     StartBuiltProgram(program, folder);
     QByteArray err;
-    while (run.shown < 0 && program.waitForReadyRead(30000)) {
+    while (run.shown < 0 && program.waitForReadyRead(300000)) {
         err += program.readAllStandardError();
         if (err.contains("main window shown=1")) {
             run.shown = double(clock.nsecsElapsed()) / 1e6;
