@@ -29,6 +29,7 @@
 #include "core/ui/idleupkeep.h"
 #include "platform/base/variant.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
 #include "platform/db/turns.h"
 
@@ -52,7 +53,7 @@ struct Build
     double ms = 0;        // from the first quiet moment to the index whole
     int parts = 0;        // transactions of the build (parts that got in)
     int waits = 0;        // waits for another workstation's lock
-    bool done = false;
+    bool done = false;    // whole, no part of the build left
 };
 
 // The build as the program's quiet moments make it on its connection: the
@@ -90,7 +91,13 @@ Build QuietMomentBuild(const QString &path)
     build.ms = double(clock.elapsed()) - vlt::IdleUpkeep::kQuietMs;
     conn.SetStatementObserver({});
     conn.SetWaitObserver({});
-    build.done = !vlt::SearchIndexDue(conn);
+    // Built: whole and no part left (the saves since are the catch-up's).
+    build.done = vlt::HasSearchIndex(conn)
+                 && conn.OpenRecordset(QStringLiteral("SELECT Count(*) FROM sqlite_master WHERE name = ")
+                                       + vlt::db::SqlText(QString::fromUtf16(vlt::SearchUnbuiltTable)))
+                            ->Field(0)
+                            .toInteger()
+                        == 0;
     return build;
 }
 
@@ -199,9 +206,9 @@ int main(int argc, char *argv[])
                     "longest %.1f ms, median %.2f ms, the build meanwhile %.0f ms in %d parts (%s); build on the quiet "
                     "file %.0f ms in %d parts; search through the index %.1f ms, without it %.1f ms\n",
                     run + 1, load, contended.ms, contended.parts, contended.waits,
-                    contended.done ? "whole" : "NOT whole", besideTimes.size(), longestBeside.back(),
+                    contended.done ? "built" : "NOT built", besideTimes.size(), longestBeside.back(),
                     medianBeside.back(), beside.Failed(), apartTimes.size(), longestCopy.back(), medianCopy.back(),
-                    alongside.ms, alongside.parts, alongside.done ? "whole" : "NOT whole", quiet.ms, quiet.parts,
+                    alongside.ms, alongside.parts, alongside.done ? "built" : "NOT built", quiet.ms, quiet.parts,
                     searchIndexed.back(), searchPlain.back());
     }
     const double load = Median(loads);
