@@ -221,7 +221,8 @@ void Connection::Probe()
 
 void Connection::SetStatementObserver(std::function<void(const StatementReport &)> observer)
 {
-    Handle();
+    if (observer)
+        Handle();
     m_statementObserver = std::move(observer);
     m_rowsReturned.clear();
     UpdateTrace();
