@@ -18,6 +18,7 @@
 #include "platform/db/dialect.h"
 #include "platform/db/lockstop.h"
 #include "platform/db/textcompare.h"
+#include "platform/db/turns.h"
 
 #include "vlt_schema.h"
 
@@ -386,6 +387,8 @@ bool OpenDatabase()
         if (lockError != 0)
             throw db::DbError(kSqliteCantOpen, QStringLiteral("The lock file can't be opened: ")
                                                    + QString::fromLocal8Bit(std::strerror(lockError)));
+        // Where it can't be made, waits are as without it.
+        db::TurnFile::Make(canonical);
         auto conn = db::Connection::Open(g.DbPath, DatabaseWaitMs);
         // A folder that takes no files lets the file be read, but no change be saved.
         if (const int error = FolderFileError(QFileInfo(canonical).absolutePath()); error != 0) {
