@@ -62,6 +62,7 @@ public:
             return plan;
         qsizetype at = plan.head;
         qsizetype frameBegin = -1;
+        bool unreadable = false;
         while (at < size) {
             const quint8 introducer = bytes[at];
             if (frameBegin < 0)
@@ -82,10 +83,7 @@ public:
             if (introducer != 0x2C) {
                 // The decoder takes it for an error: the frames end here,
                 // unless one has begun.
-                if (at == frameBegin) {
-                    plan.complete = true;
-                    return plan;
-                }
+                plan.complete = at == frameBegin && !unreadable;
                 return plan;
             }
             // An image descriptor and its colour table.
@@ -108,8 +106,10 @@ public:
             frame.decoded.codeSize = at + 10 + local + shift;
             frame.colourTable = local > 0 ? at + 10 : m_globalTable;
             frame.colours = local > 0 ? int(qint64(2) << (d[8] & 7)) : m_globalColours;
-            if (frame.decoded.canvas.isEmpty())
-                return plan;   // nothing the decoder can make
+            ++plan.pictures;
+            // Nothing the decoder can make: the frames end before it, the
+            // pictures are still counted.
+            unreadable = unreadable || frame.decoded.canvas.isEmpty();
             at += 10 + local;
             if (at < size && bytes[at] > 12)
                 return plan;   // a code size the decoder takes for an error
@@ -119,7 +119,8 @@ public:
                 at += 1 + bytes[at];
             at = std::min(at + 1, size);
             frame.end = at;
-            plan.frames.push_back(frame);
+            if (!unreadable)
+                plan.frames.push_back(frame);
             frameBegin = -1;
             m_sawControl = m_sawControl || m_ownControl;
             // The decoder keeps the transparent index and the delay; the
@@ -128,7 +129,7 @@ public:
             m_disposal = 0;
             m_restore = false;
         }
-        plan.complete = true;
+        plan.complete = !unreadable;
         return plan;
     }
 
@@ -452,7 +453,7 @@ int CountGifFramesData(const QByteArray &data)
     if (data.size() > kMaxGifFileBytes)
         return 0;
     const std::optional<GifPlan> plan = PlanOf(data);
-    return plan ? int(plan->frames.size()) : 1;
+    return plan ? plan->pictures : 1;
 }
 
 int CountGifFrames(const QString &fileName)

@@ -131,6 +131,8 @@ struct GifPlan
     qsizetype head = 0;
     // The screen's background palette index, -1 without a global table.
     int background = -1;
+    // The pictures read, also past a frame that can't be decoded.
+    int pictures = 0;
 
     qint64 Pixels() const
     {
