@@ -742,7 +742,7 @@ private slots:
         QTest::newRow("the first frame without a control extension")
             << WriteGif(3, 2, {bare, SolidFrame(1, 0, 2, 2, 1, 20), SolidFrame(0, 1, 3, 1, 2, 30)}) << 3;
 
-        GifTestFrame holes = SolidFrame(0, 0, 3, 2, 1, 10);
+        GifTestFrame holes = SolidFrame(0, 0, 3, 2, 1, 30);   // the next frame keeps its delay too
         holes.indices = {3, 1, 3, 1, 3, 1};
         holes.transparentIndex = 3;
         GifTestFrame keeps = SolidFrame(0, 0, 3, 2, 2, 10);
