@@ -1,21 +1,19 @@
 // The search index's later build, as a running program makes it at its quiet
-// moments (a part, the pause, the next part: RunUpkeep and ContinueUpkeep, as
-// the quiet moment's timer calls them) on a file of an earlier version (no
-// index), beside another workstation that saves reservations non-stop (a
-// connection of its own on another thread, waiting for locks as the program
-// does; one reservation with its object per transaction).
+// moments: the program's own scheduling of them (IdleUpkeep with its quiet
+// time and repeat: a part, the pause, the next part while the program stays
+// quiet; a part that finds no turn tried again after the pause) on a file of
+// an earlier version (no index), beside another workstation that saves
+// reservations non-stop (bench_saver: another process saving through the
+// program's own save, one reservation with its object per transaction).
 //
 // Each run on new copies of a file of that many reservations (200 objects):
 // - the saver's side: each save's time from its begin to its commit, its
 //   longest and its median, beside the build on the same file against the
 //   same saves made to a copy of the file while the same build runs (their
 //   disk and processor work alone, no lock shared);
-// - the build's side: its time and its parts beside the saves against the
-//   same build on the quiet file; the parts that found no gap within their
-//   wait (retried at once here; the program would go on at its next quiet
-//   moment); the first part, the persons words' plain index an earlier
-//   version's file lacks too, which SQLite makes in one statement, and the
-//   longest of the others;
+// - the build's side: its time from the first quiet moment to the index
+//   whole, and its parts, beside the saves against the same build beside
+//   the saves to a copy (target: within 3 times) and on the quiet file;
 // - a search through the built index against the same search without it
 //   (checked to find the same rows), when the build is done.
 // The machine's load (1-minute average) is given beside each figure; peak
@@ -28,13 +26,19 @@
 #include "core/lib/globals.h"
 #include "core/lib/searchindex.h"
 #include "core/lib/upkeep.h"
+#include "core/ui/idleupkeep.h"
 #include "platform/base/variant.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
+#include "platform/db/turns.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -46,34 +50,54 @@ namespace {
 
 struct Build
 {
-    double ms = 0;
-    int parts = 0;
-    int blocked = 0;      // parts that found no gap within their wait
-    double longest = 0;   // the longest part that was done, its wait included
-    double persons = 0;   // the first part: the persons words' plain index
+    double ms = 0;        // from the first quiet moment to the index whole
+    int parts = 0;        // transactions of the build (parts that got in)
+    int waits = 0;        // waits for another workstation's lock
+    bool done = false;    // whole, no part of the build left
 };
 
-// The build as the quiet moments make it on the program's connection.
+// The build as the program's quiet moments make it on its connection: the
+// main window shown, no input, the quiet time and repeat of the program.
 Build QuietMomentBuild(const QString &path)
 {
-    vlt::G().DbConnection = vlt::db::Connection::Open(path);
+    vlt::G().DbConnection = vlt::db::Connection::Open(path, vlt::DatabaseWaitMs);
     vlt::ResetUpkeep();
     Build build;
-    build.ms = benchdb::MsOf([&build] {
-        vlt::UpkeepLeft left = vlt::UpkeepLeft::Due;
-        for (bool first = true; left != vlt::UpkeepLeft::Nothing; first = false) {
-            if (!first)
-                std::this_thread::sleep_for(std::chrono::milliseconds(vlt::SearchIndexPauseMs));
-            const double ms = benchdb::MsOf([&] { left = first ? vlt::RunUpkeep() : vlt::ContinueUpkeep(); });
+    auto &conn = *vlt::G().DbConnection;
+    conn.SetStatementObserver([&build](const vlt::db::Connection::StatementReport &report) {
+        if (report.sql == QLatin1String("COMMIT"))
             ++build.parts;
-            if (left == vlt::UpkeepLeft::Due)
-                ++build.blocked;
-            else if (build.persons == 0)
-                build.persons = ms;
-            else
-                build.longest = std::max(build.longest, ms);
-        }
     });
+    conn.SetWaitObserver([&build] { ++build.waits; });
+    QWidget main;
+    main.resize(200, 100);
+    main.show();
+    vlt::IdleUpkeep watcher(&main);
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer sinceQuiet;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (!sinceQuiet.isValid() && build.parts > 0)
+            sinceQuiet.start();
+        const bool finished = build.parts > 0 && !watcher.Continuing() && !vlt::UpkeepDue(vlt::UpkeepJob::SearchIndex);
+        if (finished || clock.elapsed() > 60 * 60 * 1000)
+            loop.quit();
+    });
+    check.start(100);
+    loop.exec();
+    // From the moment the first quiet moment came (its first part).
+    build.ms = double(clock.elapsed()) - vlt::IdleUpkeep::kQuietMs;
+    conn.SetStatementObserver({});
+    conn.SetWaitObserver({});
+    // Built: whole and no part left (the saves since are the catch-up's).
+    build.done = vlt::HasSearchIndex(conn)
+                 && conn.OpenRecordset(QStringLiteral("SELECT Count(*) FROM sqlite_master WHERE name = ")
+                                       + vlt::db::SqlText(QString::fromUtf16(vlt::SearchUnbuiltTable)))
+                            ->Field(0)
+                            .toInteger()
+                        == 0;
     return build;
 }
 
@@ -96,7 +120,9 @@ double Longest(const std::vector<double> &values)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int reservations = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int runs = argc > 2 ? qMax(1, std::atoi(argv[2])) : 1;
     QTemporaryDir work;
@@ -104,9 +130,9 @@ int main(int argc, char *argv[])
     const QString db = work.filePath(QStringLiteral("data.mdb"));
     const QString copy = work.filePath(QStringLiteral("copy.mdb"));
 
-    std::vector<double> longestBeside, longestCopy, medianBeside, medianCopy, buildBeside, buildQuiet;
+    std::vector<double> longestBeside, longestCopy, medianBeside, medianCopy, buildBeside, buildCopy, buildQuiet;
     std::vector<double> searchIndexed, searchPlain, loads;
-    int blocked = 0;
+    bool allDone = true;
     for (int run = 0; run < runs; ++run) {
         QFile::remove(made);
         benchdb::PopulateReservations(made, reservations, 200);
@@ -120,25 +146,32 @@ int main(int argc, char *argv[])
         }
         const auto fresh = [&made](const QString &to) {
             QFile::remove(to);
+            QFile::remove(to + QStringLiteral(".lock"));
+            QFile::remove(to + QStringLiteral(".turns"));
             QFile::copy(made, to);
+            vlt::db::TurnFile::Make(to);
+        };
+        const auto close = [] {
+            vlt::G().DbConnection->Close();
+            vlt::G().DbConnection.reset();
         };
 
         // Beside the saves on the same file.
         fresh(db);
         double load = benchdb::LoadAverage();
-        benchdb::NonStopSaver beside(db);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        benchdb::SaverProcess beside(db);
         const Build contended = QuietMomentBuild(db);
         beside.Stop();
+        close();
         const std::vector<double> besideTimes = beside.SaveTimes();
 
         // The same saves to a copy, the same build on the file.
         fresh(db);
         fresh(copy);
-        benchdb::NonStopSaver apart(copy);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        benchdb::SaverProcess apart(copy);
         const Build alongside = QuietMomentBuild(db);
         apart.Stop();
+        close();
         const std::vector<double> apartTimes = apart.SaveTimes();
 
         // The same build on the quiet file, and a search once it is done.
@@ -156,32 +189,38 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "the search through the index found other rows than without it\n");
             return 1;
         }
-        vlt::G().DbConnection->Close();
-        vlt::G().DbConnection.reset();
+        close();
         load = (load + benchdb::LoadAverage()) / 2;
+        allDone = allDone && contended.done && alongside.done && quiet.done;
 
         longestBeside.push_back(Longest(besideTimes));
         longestCopy.push_back(Longest(apartTimes));
         medianBeside.push_back(Median(besideTimes));
         medianCopy.push_back(Median(apartTimes));
         buildBeside.push_back(contended.ms);
+        buildCopy.push_back(alongside.ms);
         buildQuiet.push_back(quiet.ms);
         loads.push_back(load);
-        blocked += contended.blocked;
-        std::printf("run %d (load %.1f): build beside non-stop saves %.0f ms in %d parts (%d found no gap), "
-                    "%zu saves, longest %.1f ms, median %.2f ms (failed %d); the same saves to a copy: %zu saves, "
-                    "longest %.1f ms, median %.2f ms, the build meanwhile %.0f ms; build on the quiet file %.0f ms "
-                    "in %d parts (the persons index's part %.0f ms, beside the saves %.0f ms; the longest other part "
-                    "%.0f ms, beside the saves %.0f ms); search through the index %.1f ms, without it %.1f ms\n",
-                    run + 1, load, contended.ms, contended.parts, contended.blocked, besideTimes.size(),
-                    longestBeside.back(), medianBeside.back(), beside.Failed(), apartTimes.size(), longestCopy.back(),
-                    medianCopy.back(), alongside.ms, quiet.ms, quiet.parts, quiet.persons, contended.persons, quiet.longest,
-                    contended.longest,
+        std::printf("run %d (load %.1f): build at quiet moments beside non-stop saves %.0f ms in %d parts, %d waits "
+                    "(%s), %zu saves, longest %.1f ms, median %.2f ms (failed %d); the same saves to a copy: %zu saves, "
+                    "longest %.1f ms, median %.2f ms, the build meanwhile %.0f ms in %d parts (%s); build on the quiet "
+                    "file %.0f ms in %d parts; search through the index %.1f ms, without it %.1f ms\n",
+                    run + 1, load, contended.ms, contended.parts, contended.waits,
+                    contended.done ? "built" : "NOT built", besideTimes.size(), longestBeside.back(),
+                    medianBeside.back(), beside.Failed(), apartTimes.size(), longestCopy.back(), medianCopy.back(),
+                    alongside.ms, alongside.parts, alongside.done ? "built" : "NOT built", quiet.ms, quiet.parts,
                     searchIndexed.back(), searchPlain.back());
     }
     const double load = Median(loads);
-    benchdb::Result(benchdb::AtLoad("later build of the search index (quiet moments) beside non-stop saves: the "
-                                    "saver's longest save, ms (raw column: the same saves to a copy of the file)",
+    benchdb::Result(benchdb::AtLoad("later build of the search index at quiet moments beside another process's "
+                                    "non-stop saves, from the first quiet moment to the index whole (raw column: "
+                                    "the same build beside the saves to a copy)",
+                                    load)
+                        .constData(),
+                    reservations, Median(buildBeside), Median(buildCopy), "< 3 x beside a copy",
+                    Median(buildBeside) / std::max(1.0, Median(buildCopy)));
+    benchdb::Result(benchdb::AtLoad("later build at quiet moments beside non-stop saves: the saver's longest save, ms "
+                                    "(raw column: the same saves to a copy of the file)",
                                     load)
                         .constData(),
                     reservations, Median(longestBeside), Median(longestCopy), "< 200 ms over the copy's");
@@ -189,8 +228,8 @@ int main(int argc, char *argv[])
         benchdb::AtLoad("later build beside non-stop saves: the saver's median save, ms (raw column: to a copy)", load)
             .constData(),
         reservations, Median(medianBeside), Median(medianCopy), "-");
-    benchdb::Result(benchdb::AtLoad("later build of the search index beside non-stop saves (raw column: the same "
-                                    "build on the quiet file)",
+    benchdb::Result(benchdb::AtLoad("later build of the search index at quiet moments (raw column: the same build "
+                                    "on the quiet file)",
                                     load)
                         .constData(),
                     reservations, Median(buildBeside), Median(buildQuiet), "-");
@@ -199,7 +238,8 @@ int main(int argc, char *argv[])
                                     load)
                         .constData(),
                     reservations, Median(searchIndexed), Median(searchPlain), "-");
-    std::printf("parts that found no gap within their wait: %d; peak memory %.0f MB\n", blocked,
-                benchdb::PeakMemoryMB());
-    return Median(longestBeside) - Median(longestCopy) < 200 ? 0 : 2;
+    std::printf("peak memory %.0f MB\n", benchdb::PeakMemoryMB());
+    const bool met = allDone && Median(buildBeside) <= 3 * Median(buildCopy)
+                     && Median(longestBeside) - Median(longestCopy) < 200;
+    return met ? 0 : 2;
 }

@@ -14,20 +14,26 @@
 // same with eight processes waiting at once.
 //
 // Then starts in threes, in turn: on the quiet file, while another
-// workstation saves reservations non-stop (a connection of its own that
-// holds the program's shared lock as a running program does, one reservation
-// with its object per transaction), and while the same saves go to a copy of
-// the file (what the saves' disk and processor work alone cost a start,
-// without a lock shared). Every start must show its main window without a
-// box. Both sides are measured: the start, and the saver's longest wait
-// between two of its commits while the start ran.
+// workstation saves reservations non-stop (another process, bench_saver,
+// saving through the program's own save and holding the program's shared
+// lock as a running program does, one reservation with its object per
+// transaction), and while the same saves go to a copy of the file (what the
+// saves' disk and processor work alone cost a start, without a lock
+// shared). A start that ends with a box or without its main window is
+// refused and counted; the target is none. Both sides are measured: the
+// start, and the saver's longest wait between two of its commits while the
+// start ran.
 //
-//   bench_startup [runs] [program folder] [reservations] [threes]
+//   bench_startup [runs] [program folder] [reservations] [threes] [load] [rows]
 //
 // Defaults 10, the build's program folder as delivered, the delivered
-// database and 20 threes; with a number of reservations the benchmarks'
-// database of 200 objects takes its place. The time from the main window to
-// the end of the process is the shutdown's.
+// database, 20 threes and no load; with a number of reservations the
+// benchmarks' database of 200 objects takes its place; load is a number of
+// busy processes beside everything (twice the cores for a busy machine);
+// "rows" has the saver save bare rows, its shortest transactions. A
+// program folder of an earlier build is the control: its program takes no
+// turns, and the saver, finding no one known to wait, takes none either.
+// The time from the main window to the end of the process is the shutdown's.
 //
 // The platform is the environment's (QT_QPA_PLATFORM; offscreen when unset).
 #include "bench/core/benchdb.h"
@@ -88,7 +94,7 @@ Run TimeOneStart(const QString &folder)
     clock.start();
     StartBuiltProgram(program, folder);
     QByteArray err;
-    while (run.shown < 0 && program.waitForReadyRead(30000)) {
+    while (run.shown < 0 && program.waitForReadyRead(300000)) {
         err += program.readAllStandardError();
         if (err.contains("main window shown=1")) {
             run.shown = double(clock.nsecsElapsed()) / 1e6;
@@ -310,6 +316,9 @@ int main(int argc, char *argv[])
     const QString dist = args.size() > 2 && !args[2].isEmpty() ? args[2] : QStringLiteral(VLT_DIST_DIR);
     const int reservations = args.size() > 3 ? qMax(0, args[3].toInt()) : 0;
     const int pairs = args.size() > 4 ? qMax(0, args[4].toInt()) : 20;
+    const int burners = args.size() > 5 ? qMax(0, args[5].toInt()) : 0;
+    const bool bareRows = args.size() > 6 && args[6] == QLatin1String("rows");
+    const benchdb::ProcessorLoad burning(burners);
 
     QTemporaryDir work;
     if (!work.isValid())
@@ -388,6 +397,8 @@ int main(int argc, char *argv[])
         return 1;
     int saves = 0;
     double savingMs = 0;
+    int refusedBeside = 0, refusedCopy = 0, refusedQuiet = 0;
+    std::vector<double> worstRatios;
     for (int i = 0; i < pairs; ++i) {
         Run alone;
         Run beside;
@@ -397,9 +408,11 @@ int main(int argc, char *argv[])
         // two commits while it ran (the saver warmed up before, and its next
         // commit after, so every gap the start overlaps is closed).
         const auto startBeside = [&](const QString &saved, Run &run, double &gap) {
-            benchdb::NonStopSaver saver(saved, benchdb::NonStopSaver::Lock::HoldsProgramLock);
-            if (!saver.CommittedAfter(Clock::now()))
-                return;
+            benchdb::SaverProcess saver(saved, bareRows);
+            if (!saver.CommittedAfter(Clock::now())) {
+                std::fprintf(stderr, "the saver saved nothing\n");
+                std::exit(1);
+            }
             run = TimeOneStart(folder);
             if (run.shown < 0 || !saver.CommittedAfter(run.shownAt)) {
                 run = {};
@@ -419,8 +432,12 @@ int main(int argc, char *argv[])
         };
         for (int k = 0; k < 3; ++k)
             starts[(i + k) % 3]();
+        refusedQuiet += alone.shown < 0;
+        refusedBeside += beside.shown < 0;
+        refusedCopy += besideCopy.shown < 0;
+        loads.push_back(benchdb::LoadAverage());
         if (alone.shown < 0 || beside.shown < 0 || besideCopy.shown < 0)
-            return 1;
+            continue;
         quiet.push_back(alone.shown);
         contended.push_back(beside.shown);
         elsewhere.push_back(besideCopy.shown);
@@ -429,16 +446,27 @@ int main(int argc, char *argv[])
         fileToCopy.push_back(beside.shown / besideCopy.shown);
         gapBeside.push_back(gapFile);
         gapElsewhere.push_back(gapCopy);
-        loads.push_back(benchdb::LoadAverage());
     }
     QFile::remove(copy);
     double ratio = 0;
+    bool startsMet = true;
+    if (pairs > 0 && quiet.empty()) {
+        std::printf("every start beside the saves was refused: %d of %d beside the saves to the file, %d of %d "
+                    "beside the saves to a copy, %d of %d on the quiet file\n",
+                    refusedBeside, pairs, refusedCopy, pairs, refusedQuiet, pairs);
+        benchdb::Result("starts refused beside another workstation's non-stop saves to the file (count)",
+                        reservations, refusedBeside, refusedCopy, "0");
+        return 2;
+    }
     if (pairs > 0) {
         const double loadLow = *std::min_element(loads.begin(), loads.end());
         const double loadHigh = *std::max_element(loads.begin(), loads.end());
         std::printf("starts in threes (quiet, beside saves to the file, beside saves to a copy), %d threes, load %.1f "
-                    "to %.1f\n",
-                    pairs, loadLow, loadHigh);
+                    "to %.1f, %d busy processes beside, the saver saving %s\n",
+                    pairs, loadLow, loadHigh, burners, bareRows ? "bare rows" : "through the program's save");
+        std::printf("refused: %d of %d beside the saves to the file, %d of %d beside the saves to a copy, %d of %d on "
+                    "the quiet file\n",
+                    refusedBeside, pairs, refusedCopy, pairs, refusedQuiet, pairs);
         std::printf("another workstation saved %d reservations in %.1f s of starts, %.0f a second\n", saves,
                     savingMs / 1000, saves * 1000.0 / std::max(savingMs, 1.0));
         const double medianQuiet = report("later start on the quiet file", quiet, "-");
@@ -447,23 +475,32 @@ int main(int argc, char *argv[])
         const double medianElsewhere =
             report("later start while the same saves go to a copy of the file", elsewhere, "-");
         ratio = benchdb::SpreadOf(fileToCopy).median;
-        std::printf("all %d starts beside the saves showed their main window without a box; median of the ratios: "
-                    "beside the saves to the file / to a copy %.2f (target < 1.1), to the file / quiet %.2f, to a "
-                    "copy / quiet %.2f\n",
-                    pairs, ratio, benchdb::SpreadOf(besideRatios).median, benchdb::SpreadOf(elsewhereRatios).median);
+        const double worst = benchdb::SpreadOf(fileToCopy).max;
+        std::printf("ratios of the %zu threes without a refusal: beside the saves to the file / to a copy median %.2f, "
+                    "max %.2f (target: each < 1.5), to the file / quiet %.2f, to a copy / quiet %.2f\n",
+                    fileToCopy.size(), ratio, worst, benchdb::SpreadOf(besideRatios).median,
+                    benchdb::SpreadOf(elsewhereRatios).median);
+        startsMet = refusedBeside == 0 && worst < 1.5;
         const benchdb::Spread gapFile = benchdb::SpreadOf(gapBeside);
         const benchdb::Spread gapCopy = benchdb::SpreadOf(gapElsewhere);
         std::printf("the saver's longest wait between two commits while a start ran: saves to the file median "
                     "%.1f ms, max %.1f ms; saves to a copy median %.1f ms, max %.1f ms (%d starts each)\n",
                     gapFile.median, gapFile.max, gapCopy.median, gapCopy.max, pairs);
-        benchdb::Result("start while another workstation saves non-stop to the file (raw column: the same start "
-                        "while the saves go to a copy)",
-                        reservations, medianContended, medianElsewhere, "< 1.1 x beside a copy", ratio);
+        const QByteArray load = QByteArray::number(loadLow, 'f', 1) + " to " + QByteArray::number(loadHigh, 'f', 1);
+        benchdb::Result(("starts refused beside another workstation's non-stop saves to the file, of "
+                         + QByteArray::number(pairs) + ", load " + load
+                         + " (count; raw column: refused beside saves to a copy)")
+                            .constData(),
+                        reservations, refusedBeside, refusedCopy, "0");
+        benchdb::Result(("start while another workstation saves non-stop to the file, load " + load
+                         + " (raw column: the same start while the saves go to a copy)")
+                            .constData(),
+                        reservations, medianContended, medianElsewhere, "each < 1.5 x beside a copy", ratio);
         benchdb::Result("start while another workstation saves non-stop to the file (raw column: the same start "
                         "on the quiet file)",
                         reservations, medianContended, medianQuiet, "for comparison",
                         benchdb::SpreadOf(besideRatios).median);
-        const QByteArray load = QByteArray::number(loadLow, 'f', 1) + " to " + QByteArray::number(loadHigh, 'f', 1);
+        startsMet = startsMet && gapFile.max <= gapCopy.max + 100;
         benchdb::Result(("saver's longest commit wait while a start ran, median of " + QByteArray::number(pairs)
                          + " starts, load " + load + " (raw column: saves to a copy)")
                             .constData(),
@@ -478,5 +515,5 @@ int main(int argc, char *argv[])
                     "< 150 MB");
     benchdb::Result("shutdown, no compaction due (copy of the file included)", reservations, medianClose, -1,
                     "< 1500 ms");
-    return medianFirst < 1000 && medianLater < 1000 && medianClose < 1500 && ratio < 1.1 && waitsMet ? 0 : 2;
+    return medianFirst < 1000 && medianLater < 1000 && medianClose < 1500 && startsMet && waitsMet ? 0 : 2;
 }

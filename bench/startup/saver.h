@@ -1,148 +1,145 @@
 #pragma once
-// Another workstation saving reservations non-stop on a thread of its own
-// until stopped: one reservation with its object per transaction, through a
-// connection that waits for locks as the program does. It notes when each
-// save began and when it committed, for what the saver waited beside other
-// work on the same file.
+// Another workstation saving non-stop beside a benchmark, and a processor
+// load beside it.
 
-#include "bench/core/benchdb.h"
-#include "platform/base/variant.h"
-#include "platform/db/connection.h"
-#include "platform/db/recordset.h"
-
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <exception>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace benchdb {
 
-class NonStopSaver
+// Another workstation saving reservations non-stop: another process saving
+// through the program's own save (bench_saver, built beside the benchmarks),
+// one reservation with its object per transaction, holding the program's
+// shared lock file as a running program does. Its log tells each save's
+// begin and end on the steady clock, which every process of the machine
+// shares: what the saver waited beside other work on the same file.
+class SaverProcess
 {
 public:
     using Clock = std::chrono::steady_clock;
-    // HoldsProgramLock: it also holds the program's shared lock file, as a
-    // running program does (a compaction elsewhere waits for it).
-    enum class Lock { None, HoldsProgramLock };
 
-    explicit NonStopSaver(const QString &db, Lock lock = Lock::None) : m_db(db), m_lock(lock)
+    // bareRows: the saver's shortest transactions (bench_saver rows).
+    explicit SaverProcess(const QString &db, bool bareRows = false) : m_log(db + QStringLiteral(".saves"))
     {
-        m_thread = std::thread([this] { Run(); });
+        QFile::remove(m_log);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_saver")),
+                        bareRows ? QStringList{db, m_log, QStringLiteral("rows")} : QStringList{db, m_log});
+        while (m_process.state() != QProcess::NotRunning && !m_process.readAllStandardOutput().contains("saving"))
+            m_process.waitForReadyRead(30000);
     }
-    ~NonStopSaver() { Stop(); }
-    NonStopSaver(const NonStopSaver &) = delete;
-    NonStopSaver &operator=(const NonStopSaver &) = delete;
+    ~SaverProcess() { Stop(); }
+    SaverProcess(const SaverProcess &) = delete;
+    SaverProcess &operator=(const SaverProcess &) = delete;
 
+    bool Running() const { return m_process.state() == QProcess::Running; }
     void Stop()
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+        Read();
     }
-    int Saves() const { return m_saves; }
-    // Saves that found the file busy beyond their wait.
-    int Failed() const { return m_failed; }
-
-    // How long each save took, its waits included, in ms.
-    std::vector<double> SaveTimes() const
+    int Saves() { return int(Read().size()); }
+    int Failed() { Read(); return m_failed; }
+    std::vector<double> SaveTimes()
     {
-        const std::lock_guard<std::mutex> guard(m_mutex);
         std::vector<double> times;
-        times.reserve(m_saved.size());
-        for (const auto &[begun, committed] : m_saved)
+        for (const auto &[begun, committed] : Read())
             times.push_back(std::chrono::duration<double, std::milli>(committed - begun).count());
         return times;
     }
-
-    // Waits until a save committed after the moment (30 s at most).
-    bool CommittedAfter(Clock::time_point moment) const
+    bool CommittedAfter(Clock::time_point moment)
     {
         for (int i = 0; i < 3000; ++i) {
-            {
-                const std::lock_guard<std::mutex> guard(m_mutex);
-                if (!m_saved.empty() && m_saved.back().second > moment)
-                    return true;
-            }
+            if (const auto &saved = Read(); !saved.empty() && saved.back().second > moment)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
-
-    // The longest time between two commits in a row that overlaps the span,
-    // in ms: the longest a save waited (or took) while the span lasted.
-    double LongestGap(Clock::time_point from, Clock::time_point to) const
+    double LongestGap(Clock::time_point from, Clock::time_point to)
     {
-        const std::lock_guard<std::mutex> guard(m_mutex);
+        const auto &saved = Read();
         double longest = 0;
-        for (std::size_t i = 1; i < m_saved.size(); ++i)
-            if (m_saved[i].second > from && m_saved[i - 1].second < to)
+        for (std::size_t i = 1; i < saved.size(); ++i)
+            if (saved[i].second > from && saved[i - 1].second < to)
                 longest = std::max(
-                    longest, std::chrono::duration<double, std::milli>(m_saved[i].second - m_saved[i - 1].second).count());
+                    longest, std::chrono::duration<double, std::milli>(saved[i].second - saved[i - 1].second).count());
         return longest;
     }
 
 private:
-    void Run()
+    // The saves committed so far, read on from where the last read ended.
+    const std::vector<std::pair<Clock::time_point, Clock::time_point>> &Read()
     {
-        int lock = -1;
-        if (m_lock == Lock::HoldsProgramLock) {
-            lock = ::open(QFile::encodeName(m_db + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
-            if (lock >= 0)
-                ::flock(lock, LOCK_SH);
-        }
-        auto conn = vlt::db::Connection::Open(m_db, 5000);
-        auto reservation = conn->PrepareStatement(QStringLiteral(
-            "INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, ListClient, Persons, Active, "
-            "RepParentID, Recurrency) VALUES (?, ?, ?, 'Kunde Nebenher', 2, 1, 0, 1)"));
-        auto object = conn->PrepareStatement(
-            QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, ?)"));
-        for (int i = 0; !m_stop; ++i) {
-            const Clock::time_point begun = Clock::now();
-            try {
-                vlt::db::TransactionScope scope(*conn);
-                const qint64 id =
-                    conn->OpenRecordset(QStringLiteral("SELECT Max(ReservationID) FROM tbl_Reservations"))
-                        ->Field(0)
-                        .toInteger()
-                    + 1;
-                const double day = AtHour(FirstDay + i % Days, 8 + i % 12);
-                reservation->Execute({vlt::Variant(id), vlt::Variant(day), vlt::Variant(day + 2.0 / 24.0)});
-                object->Execute({vlt::Variant(id)});
-                scope.Commit();
-            } catch (const std::exception &) {
-                // Busy beyond its wait: the next save.
-                ++m_failed;
-                continue;
+        QFile file(m_log);
+        if (file.open(QIODevice::ReadOnly) && file.seek(m_read)) {
+            while (!file.atEnd()) {
+                const QByteArray line = file.readLine();
+                if (!line.endsWith('\n'))
+                    break;
+                m_read += line.size();
+                const QList<QByteArray> fields = line.trimmed().split(' ');
+                if (fields.size() != 3)
+                    continue;
+                if (fields[0] == "f") {
+                    ++m_failed;
+                    continue;
+                }
+                const auto at = [](const QByteArray &ns) {
+                    return Clock::time_point(std::chrono::nanoseconds(ns.toLongLong()));
+                };
+                m_saved.emplace_back(at(fields[1]), at(fields[2]));
             }
-            ++m_saves;
-            const std::lock_guard<std::mutex> guard(m_mutex);
-            m_saved.emplace_back(begun, Clock::now());
         }
-        conn->Close();
-        if (lock >= 0)
-            ::close(lock);
+        return m_saved;
     }
 
-    QString m_db;
-    Lock m_lock;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_saves{0};
-    std::atomic<int> m_failed{0};
-    mutable std::mutex m_mutex;
-    // Each save that committed: when it began, when it committed.
+    QString m_log;
+    QProcess m_process;
+    qint64 m_read = 0;
+    int m_failed = 0;
     std::vector<std::pair<Clock::time_point, Clock::time_point>> m_saved;
+};
+
+// A processor load beside a benchmark: busy processes, one a thread each,
+// for as long as it lives.
+class ProcessorLoad
+{
+public:
+    explicit ProcessorLoad(int threads)
+    {
+        for (int i = 0; i < threads; ++i) {
+            m_burners.push_back(std::make_unique<QProcess>());
+            m_burners.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        }
+    }
+    ~ProcessorLoad()
+    {
+        for (auto &burner : m_burners) {
+            burner->kill();
+            burner->waitForFinished(5000);
+        }
+    }
+    ProcessorLoad(const ProcessorLoad &) = delete;
+    ProcessorLoad &operator=(const ProcessorLoad &) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_burners;
 };
 
 } // namespace benchdb

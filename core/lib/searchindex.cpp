@@ -134,6 +134,24 @@ Variant UnbuiltFrom(db::Connection &connection)
     return rs->EOF_() ? Variant::null() : rs->Field(0);
 }
 
+// The first key the index vouches for nothing from, read by the search's
+// own statement at each run, so a kept search text stays exact whatever the
+// index went through meanwhile: every key while the index lacks a part of
+// what keeps it up to date (another program dropped a trigger) or before
+// any reservation is in it; the first key not in it yet while it is built;
+// none (Null) while it is whole.
+QString UnindexedFrom()
+{
+    QStringList whole = {db::SqlText(Table), db::SqlText(Pending)};
+    for (const auto &trigger : kTriggers)
+        whole << db::SqlText(QLatin1String(trigger[0]));
+    const QString everyKey = QStringLiteral("(-9223372036854775807 - 1)");
+    return QStringLiteral("(SELECT CASE WHEN Sum(name IN (") + whole.join(QLatin1Char(',')) + QStringLiteral(")) < ")
+           + QString::number(whole.size()) + QStringLiteral(" THEN ") + everyKey + QStringLiteral(" WHEN Sum(name = ")
+           + db::SqlText(Unbuilt) + QStringLiteral(") > 0 THEN Coalesce(FirstRowValue(") + db::SqlText(Unbuilt)
+           + QStringLiteral(", 'FromKey'), ") + everyKey + QStringLiteral(") END FROM sqlite_master)");
+}
+
 int Run(db::Connection &connection, const QString &sql, const std::vector<Variant> &values)
 {
     return connection.PrepareStatement(sql)->Execute(values);
@@ -379,21 +397,13 @@ QString SearchIndexCandidates(const QString &searchText, const QString &joiner)
             match += QLatin1Char(' ') + joiner + QLatin1Char(' ');
         match += QLatin1Char('"') + folded.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     }
-    // While the index is being built the reservations not in it yet are
-    // candidates too; before any is in, it can't narrow.
-    QString unbuilt;
+    // Before any reservation is in the index, it can't narrow.
     try {
         if (match.isEmpty())
             return QString();
         const IndexState state = ReadState(*connection);
-        if (!state.whole)
+        if (!state.whole || (state.unbuilt && UnbuiltFrom(*connection).type() != Variant::Type::Integer))
             return QString();
-        if (state.unbuilt) {
-            const Variant from = UnbuiltFrom(*connection);
-            if (from.type() != Variant::Type::Integer)
-                return QString();
-            unbuilt = QStringLiteral(" OR ReservationID >= ") + QString::number(from.toInteger());
-        }
     } catch (const std::exception &) {
         return QString();   // the search itself reports what keeps it from reading
     }
@@ -407,7 +417,9 @@ QString SearchIndexCandidates(const QString &searchText, const QString &joiner)
     if (others)
         candidates = QLatin1Char('(') + candidates + QLatin1Char(' ') + joiner + QStringLiteral(" 1=1)");
     return QLatin1Char('(') + candidates + QStringLiteral(" OR ReservationID IN (SELECT ReservationID FROM ")
-           + Pending + QLatin1Char(')') + unbuilt + QStringLiteral(" OR ")
+           + Pending + QStringLiteral(") OR ReservationID IN (SELECT ReservationID FROM tbl_Reservations WHERE "
+                                      "ReservationID >= ")
+           + UnindexedFrom() + QStringLiteral(") OR ")
            + BuildSearchCondition(QStringLiteral("ListPersons="), searchText, joiner, QString())
            + QStringLiteral(") AND ");
 }

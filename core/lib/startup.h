@@ -39,6 +39,12 @@ FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler);
 // ends; without a handler nothing is shown. Returns the previous one.
 using StartProgressHandler = SearchIndexProgress;
 StartProgressHandler SetStartProgressHandler(StartProgressHandler handler);
+// What the search index's work at the start has to tell (upkeep.h: no room
+// on the disk), a title and a message: the program shows them in the
+// start's window and goes on once the user has read them; without a handler
+// they are reported as an error. Returns the previous one.
+using StartNoticeHandler = std::function<void(const QString &title, const QString &message)>;
+StartNoticeHandler SetStartNoticeHandler(StartNoticeHandler handler);
 
 // Steps 1 to 7 of the start: empty closed-day caches, the working date today,
 // AppClosing off, the settings file path, the database, InitApplication and

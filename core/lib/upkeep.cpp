@@ -3,11 +3,17 @@
 #include "core/lib/database.h"
 #include "core/lib/fixedrows.h"
 #include "core/lib/searchindex.h"
+#include "core/lib/errorseam.h"
+#include "core/lib/globals.h"
 #include "core/lib/settings.h"
+#include "core/lib/shutdowncopy.h"
+#include "core/lib/texts.h"
 #include "core/lib/windowcondition.h"
 #include "platform/base/variant.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +26,13 @@ namespace {
 constexpr std::array kJobs = {UpkeepJob::SearchIndex, UpkeepJob::LengthIndex, UpkeepJob::GuestInformation,
                               UpkeepJob::WizardFlag};
 std::array<bool, kJobs.size()> s_due{};
+
+// Why the last try left its job undone.
+enum class Failure { None, Busy, NoRoom, Other };
+Failure s_failure = Failure::None;
+// The database's words of the first part that found no room, until told.
+QString s_noRoom;
+bool s_noRoomTold = false;
 
 const char *NameOf(UpkeepJob job)
 {
@@ -59,13 +72,22 @@ void Work(UpkeepJob job)
 bool Try(UpkeepJob job, int waitMs, const std::function<bool()> &work)
 {
     bool done = false;
+    s_failure = Failure::None;
     try {
         const NoWaitForLocks bounded(waitMs);
         done = work();
     } catch (const std::exception &e) {
         // Another workstation's lock is the usual reason, and no fault.
-        if (!IsBusyError(e))
+        s_failure = IsBusyError(e) ? Failure::Busy : Failure::Other;
+        if (s_failure == Failure::Other)
             qWarning("Upkeep of the %s left for later: %s", NameOf(job), e.what());
+        // Every part would fail alike until there is room: the user is told.
+        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+        if (job == UpkeepJob::SearchIndex && dbError && IsNoRoom(dbError->code(), true)) {
+            s_failure = Failure::NoRoom;
+            if (s_noRoom.isEmpty())
+                s_noRoom = dbError->description();
+        }
     }
     s_due[size_t(job)] = !done;
     return done;
@@ -120,12 +142,32 @@ UpkeepLeft ContinueUpkeep()
         more = UpdateSearchIndexPart(*RequireConnection());
         return !more;
     });
-    return done ? UpkeepLeft::Nothing : more ? UpkeepLeft::More : UpkeepLeft::Due;
+    if (done)
+        return UpkeepLeft::Nothing;
+    if (more)
+        return UpkeepLeft::More;
+    return s_failure == Failure::Busy ? UpkeepLeft::NoTurn : UpkeepLeft::Due;
 }
 
 void ResetUpkeep()
 {
     s_due.fill(false);
+    s_noRoom.clear();
+    s_noRoomTold = false;
+}
+
+bool UpkeepNoticeWaiting()
+{
+    return !s_noRoom.isEmpty() && !s_noRoomTold;
+}
+
+UpkeepNotice TakeUpkeepNotice()
+{
+    if (s_noRoom.isEmpty() || s_noRoomTold)
+        return {};
+    s_noRoomTold = true;
+    const QString path = QDir::toNativeSeparators(G().DbConnection ? G().DbConnection->Path() : G().DbPath);
+    return {GetText(1740), GetText(1741, path, DetailLine(s_noRoom))};
 }
 
 } // namespace vlt

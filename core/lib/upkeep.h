@@ -14,7 +14,7 @@
 
 #include "core/lib/searchindex.h"
 
-#include <QtGlobal>
+#include <QString>
 
 namespace vlt {
 
@@ -33,15 +33,30 @@ bool TryUpkeep(UpkeepJob job, const UpkeepProgress &progress = {});
 bool UpkeepDue(UpkeepJob job);
 
 // What a quiet moment's upkeep left: nothing; more of the search index's
-// work, which the quiet moment goes on with (ContinueUpkeep); or work that
-// met a lock or failed, for the next quiet moment.
-enum class UpkeepLeft { Nothing, More, Due };
+// work, which the quiet moment goes on with (ContinueUpkeep); a part of it
+// that found no turn (another workstation's lock), tried again after the
+// pause between parts while the moment lasts; or work that failed (a full
+// disk among others), for the next quiet moment.
+enum class UpkeepLeft { Nothing, More, NoTurn, Due };
 // The quiet moment's upkeep: every job due, and one part of the search
 // index's work in any case (other workstations note their saves all day).
 UpkeepLeft RunUpkeep();
 // The search index's next part while the quiet moment lasts.
 UpkeepLeft ContinueUpkeep();
-// Nothing is due (a test's fresh start).
+// Nothing is due (a test's fresh start), and nothing was told.
 void ResetUpkeep();
+
+// A search index's part that found no room on the disk is told once per
+// run: the title and message in the user's language (with the database's
+// words on the detail line), handed out once; empty while there is none to
+// tell or it was told.
+struct UpkeepNotice
+{
+    QString title;
+    QString message;
+    bool IsEmpty() const { return message.isEmpty(); }
+};
+UpkeepNotice TakeUpkeepNotice();
+bool UpkeepNoticeWaiting();
 
 } // namespace vlt

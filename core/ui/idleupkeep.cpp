@@ -2,6 +2,7 @@
 
 #include "core/lib/globals.h"
 #include "core/lib/upkeep.h"
+#include "core/ui/dialogs.h"
 #include "platform/forms/inputlock.h"
 
 #include <QApplication>
@@ -59,14 +60,15 @@ bool IdleUpkeep::CheckNow()
         return false;
     m_ranSinceInput = true;
     m_sinceRun.start();
-    GoOn(RunUpkeep() == UpkeepLeft::More);
+    GoOn(RunUpkeep());
     return true;
 }
 
-void IdleUpkeep::GoOn(bool more)
+void IdleUpkeep::GoOn(UpkeepLeft left)
 {
-    m_continuing = more;
-    if (!more)
+    m_noticeWaiting = m_noticeWaiting || UpkeepNoticeWaiting();
+    m_continuing = left == UpkeepLeft::More || left == UpkeepLeft::NoTurn;
+    if (!m_continuing)
         return;
     QTimer::singleShot(SearchIndexPauseMs, this, [this] {
         // Input meanwhile ends the run; the next quiet moment goes on.
@@ -74,8 +76,15 @@ void IdleUpkeep::GoOn(bool more)
             m_continuing = false;
             return;
         }
-        GoOn(ContinueUpkeep() == UpkeepLeft::More);
+        GoOn(ContinueUpkeep());
     });
+}
+
+void IdleUpkeep::TellNotice()
+{
+    const UpkeepNotice notice = TakeUpkeepNotice();
+    if (!notice.IsEmpty())
+        ShowErrorDialog(notice.title, notice.message, m_main);
 }
 
 bool IdleUpkeep::eventFilter(QObject *watched, QEvent *event)
@@ -83,6 +92,11 @@ bool IdleUpkeep::eventFilter(QObject *watched, QEvent *event)
     if (forms::IsUserInput(event->type())) {
         m_sinceInput.start();
         m_ranSinceInput = false;
+        // After the input is handled, not inside it.
+        if (m_noticeWaiting) {
+            m_noticeWaiting = false;
+            QTimer::singleShot(0, this, [this] { TellNotice(); });
+        }
     }
     return QObject::eventFilter(watched, event);
 }

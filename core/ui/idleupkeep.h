@@ -5,9 +5,14 @@
 // workstation's lock briefly or not at all, so a quiet moment never freezes
 // the program; the search index's work goes on part by part, one part per
 // turn of the event loop, while the moment stays quiet (the first input ends
-// it, the next quiet moment goes on); while the program stays quiet the
-// upkeep runs again now and then, so the keys other workstations note for
-// the search index don't pile up.
+// it, the next quiet moment goes on); a part that found no turn beside
+// another workstation's saves is tried again after the same pause. While
+// the program stays quiet the upkeep runs again now and then, so the keys
+// other workstations note for the search index don't pile up. A part that
+// found no room on the disk is told at the first input after it, once per
+// run: no message waits at a desk nobody is at.
+
+#include "core/lib/upkeep.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -49,7 +54,9 @@ protected:
 
 private:
     // The next part after the pause between parts, while still quiet.
-    void GoOn(bool more);
+    void GoOn(UpkeepLeft left);
+    // What the upkeep has to tell, once the user is back.
+    void TellNotice();
 
     QPointer<QWidget> m_main;
     QTimer m_timer;
@@ -57,6 +64,7 @@ private:
     QElapsedTimer m_sinceRun;
     bool m_ranSinceInput = false;
     bool m_continuing = false;
+    bool m_noticeWaiting = false;
 };
 
 } // namespace vlt

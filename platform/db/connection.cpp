@@ -6,8 +6,10 @@
 #include "platform/db/actiondeadline.h"
 #include "platform/db/dialect.h"
 #include "platform/db/internal.h"
+#include "platform/db/lockstop.h"
 #include "platform/db/recordset.h"
 #include "platform/db/textcompare.h"
+#include "platform/db/turns.h"
 
 #include <sqlite3.h>
 
@@ -168,6 +170,10 @@ std::shared_ptr<Connection> Connection::Open(const QString &path, int busyTimeou
     c->m_db = db;
     c->m_cache = std::make_shared<StatementCache>();
     try {
+        // Beside the file itself, which every workstation's locks meet.
+        const QString canonical = info.canonicalFilePath();
+        c->m_turns = std::make_unique<TurnFile>(canonical.isEmpty() ? c->m_path : canonical);
+        c->UpdateTrace();
         sqlite3_busy_handler(db, &Connection::OnBusy, c.get());
         c->m_comparer = std::make_shared<TextComparer>(VLocale::Locale());
         if (RegisterSqlFunctions(db, c->m_comparer.get()) != SQLITE_OK)
@@ -216,17 +222,35 @@ void Connection::Probe()
 
 void Connection::SetStatementObserver(std::function<void(const StatementReport &)> observer)
 {
+    if (observer)
+        Handle();
     m_statementObserver = std::move(observer);
     m_rowsReturned.clear();
-    if (m_statementObserver)
-        sqlite3_trace_v2(Handle(), SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, &Connection::OnTrace, this);
-    else if (m_db)
+    UpdateTrace();
+}
+
+void Connection::UpdateTrace()
+{
+    if (!m_db)
+        return;
+    // A statement's end (and, while this connection is known to wait, its
+    // first row) tells that its wait is over: the announcement goes then.
+    unsigned mask = m_turns ? SQLITE_TRACE_PROFILE : 0;
+    if (m_statementObserver || (m_turns && m_turns->Announced()))
+        mask |= SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE;
+    if (mask != 0)
+        sqlite3_trace_v2(m_db, mask, &Connection::OnTrace, this);
+    else
         sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
 }
 
 int Connection::OnTrace(unsigned event, void *self, void *statement, void * /*detail*/)
 {
     auto *c = static_cast<Connection *>(self);
+    if (c->m_turns && c->m_turns->Announced()) {
+        c->m_turns->Withdraw();
+        c->UpdateTrace();
+    }
     if (!c->m_statementObserver)
         return 0;
     if (event == SQLITE_TRACE_ROW) {
@@ -284,6 +308,7 @@ void Connection::Close()
     // Every statement of the layer is finalized or waits in the cache when
     // its call ends, so the handle closes at once.
     m_cache->Clear();
+    m_turns.reset();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_tables.clear();
@@ -298,7 +323,10 @@ sqlite3 *Connection::Handle() const
 
 void Connection::Fail() const
 {
-    throw DbError(sqlite3_extended_errcode(m_db), MessageOf(m_db));
+    DbError error(sqlite3_extended_errcode(m_db), MessageOf(m_db));
+    // Counted where it arises: most reads catch it and answer "none".
+    detail::NoteFailure(error);
+    throw error;
 }
 
 Statement Connection::Prepare(const QByteArray &sql, bool runsNow) const
@@ -351,6 +379,7 @@ int Connection::Execute(const QString &sql)
     Statement st = Prepare(tr.sql);
     if (BindLifted(st, tr) != SQLITE_OK)
         Fail();
+    LetWaitersInBefore(st);
     // sqlite3_changes() keeps the count of the last INSERT, UPDATE or DELETE
     // through any other statement; the running total tells whether this one
     // changed rows at all.
@@ -398,6 +427,7 @@ int PreparedStatement::Execute(const std::vector<Variant> &values)
     sqlite3 *db = m_connection->Handle();
     sqlite3_stmt *st = *m_statement;
     m_connection->RefuseWriteWhileReading(st);
+    m_connection->LetWaitersInBefore(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     BindValues(st, values);
@@ -520,6 +550,13 @@ std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
     return key.isEmpty() ? nullptr : m_tables.value(key);
 }
 
+void Connection::LetWaitersInBefore(sqlite3_stmt *statement)
+{
+    // A write outside a transaction is a transaction of its own.
+    if (m_turns && sqlite3_get_autocommit(m_db) && !sqlite3_stmt_readonly(statement))
+        m_turns->LetWaitersIn();
+}
+
 void Connection::CheckTransactionAlive()
 {
     if (m_depth > 0 && m_db && sqlite3_get_autocommit(m_db)) {
@@ -537,6 +574,8 @@ void Connection::BeginScope()
     if (m_reading)
         throw DbError(ErrNotUpdatable, QStringLiteral("A transaction can't begin while a read snapshot is open."));
     if (m_depth == 0) {
+        if (m_turns)
+            m_turns->LetWaitersIn();
         Statement st = Prepare("BEGIN IMMEDIATE");
         if (sqlite3_step(st) != SQLITE_DONE)
             Fail();
@@ -686,14 +725,28 @@ int Connection::OnBusy(void *self, int count)
         t_since = now;
     const qint64 priorUs = std::chrono::duration_cast<std::chrono::microseconds>(now - t_since).count();
     const qint64 timeoutUs = qint64(c->m_busyTimeout) * 1000;
-    if (priorUs >= timeoutUs)
+    // A wait given up holds no other connection back.
+    const auto giveUp = [c] {
+        if (c->m_turns && c->m_turns->Announced()) {
+            c->m_turns->Withdraw();
+            c->UpdateTrace();
+        }
         return 0;
+    };
+    if (priorUs >= timeoutUs)
+        return giveUp();
     // An open action's statements share one allowance of waiting.
     if (ActionDeadline::RemainingMs() == 0)
-        return 0;
+        return giveUp();
+    if (c->m_turns && !c->m_turns->Announced()) {
+        c->m_turns->Announce();
+        c->UpdateTrace();
+    }
     if (c->m_waitObserver)
         c->m_waitObserver();
-    return ActionDeadline::WaitMicroseconds(std::min(BusyPauseMicroseconds(priorUs), timeoutUs - priorUs)) ? 1 : 0;
+    if (!ActionDeadline::WaitMicroseconds(std::min(BusyPauseMicroseconds(priorUs), timeoutUs - priorUs)))
+        return giveUp();
+    return 1;
 }
 
 TransactionScope::TransactionScope(Connection &connection)

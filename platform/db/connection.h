@@ -16,7 +16,8 @@
 // they open (only ForwardRows, for one pass over many rows inside a
 // ReadScope, keeps its statement running; see forwardrows.h). Writers wait
 // for each other up to the busy time-out (the command time-out of 60
-// seconds), then fail with SQLite's "database is locked".
+// seconds), then fail with SQLite's "database is locked"; the program's
+// connections take turns while they wait (turns.h).
 //
 // A connection belongs to one thread at a time.
 
@@ -42,6 +43,7 @@ namespace vlt::db {
 
 class Recordset;
 class TextComparer;
+class TurnFile;
 
 // What the file held at one moment, as one connection read it: two equal
 // stamps mean nothing was committed to the file between them, by this
@@ -199,6 +201,12 @@ private:
     void RefuseWriteWhileReading(sqlite3_stmt *statement) const;
     static int OnBusy(void *self, int count);
     static int OnTrace(unsigned event, void *self, void *statement, void *detail);
+    // The statement reports and the end of a wait (turns.h) are told
+    // through SQLite's trace.
+    void UpdateTrace();
+    // Before a statement that writes outside a transaction: its turn comes
+    // after a connection known to wait (turns.h).
+    void LetWaitersInBefore(sqlite3_stmt *statement);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
@@ -209,6 +217,7 @@ private:
     std::function<void()> m_waitObserver;
     std::function<void(const StatementReport &)> m_statementObserver;
     std::shared_ptr<StatementCache> m_cache;   // made at the open
+    std::unique_ptr<TurnFile> m_turns;           // while open
     QHash<const void *, qint64> m_rowsReturned;   // of the statements running, while observed
     int m_depth = 0;
     bool m_rollbackOnly = false;

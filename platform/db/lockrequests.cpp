@@ -12,6 +12,7 @@ namespace vlt::db {
 namespace {
 
 std::atomic<qint64> s_requests{0};
+std::atomic<int> s_counters{0};
 
 int CountingFcntl(int fd, int command, ...)
 {
@@ -35,6 +36,7 @@ sqlite3_vfs *FileLayer()
 LockRequestCounter::LockRequestCounter()
 {
     s_requests = 0;
+    ++s_counters;
     if (sqlite3_vfs *vfs = FileLayer())
         m_counting = vfs->xSetSystemCall(vfs, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(&CountingFcntl))
                      == SQLITE_OK;
@@ -42,6 +44,7 @@ LockRequestCounter::LockRequestCounter()
 
 LockRequestCounter::~LockRequestCounter()
 {
+    --s_counters;
     // Nothing named: the layer's own fcntl again.
     if (m_counting)
         FileLayer()->xSetSystemCall(FileLayer(), "fcntl", nullptr);
@@ -50,6 +53,12 @@ LockRequestCounter::~LockRequestCounter()
 qint64 LockRequestCounter::Count() const
 {
     return s_requests;
+}
+
+void LockRequestCounter::Note()
+{
+    if (s_counters > 0)
+        ++s_requests;
 }
 
 } // namespace vlt::db

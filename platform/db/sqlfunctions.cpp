@@ -1,6 +1,7 @@
 // The functions every connection registers: the Jet functions the program's
-// SQL uses (CDate, Month, Day), the text comparison (NOCASE, like()) and the
-// search index's form of a text (SearchFold).
+// SQL uses (CDate, Month, Day), the text comparison (NOCASE, like()), the
+// search index's form of a text (SearchFold) and a read of a table that may
+// not be there (FirstRowValue).
 
 #include "platform/base/oledate.h"
 #include "platform/db/dialect.h"
@@ -94,6 +95,34 @@ void SearchFoldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+// FirstRowValue(table, column): the column's value in the table's first row;
+// Null when the table, the column or a row isn't there. Read in the calling
+// statement's own transaction: a condition of a kept SQL text reads the
+// state of the file at each run, whatever objects the file holds then.
+void FirstRowValueFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto quoted = [](sqlite3_value *name) {
+        QByteArray text(reinterpret_cast<const char *>(sqlite3_value_text(name)), sqlite3_value_bytes(name));
+        return '"' + text.replace('"', "\"\"") + '"';
+    };
+    const QByteArray sql = "SELECT " + quoted(argv[1]) + " FROM " + quoted(argv[0]) + " LIMIT 1";
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), sql.constData(), int(sql.size()), &st, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(st);
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+    else if (rc == SQLITE_DONE)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_error_code(ctx, rc);
+    sqlite3_finalize(st);
+}
+
 int CollateNoCase(void *comparer, int aBytes, const void *a, int bBytes, const void *b)
 {
     return static_cast<const TextComparer *>(comparer)->CompareUtf8(static_cast<const char *>(a), aBytes,
@@ -119,6 +148,11 @@ int RegisterSqlFunctions(sqlite3 *db, const TextComparer *comparer)
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "SearchFold", 1, flags, nullptr, SearchFoldFunction, nullptr, nullptr,
                                         nullptr);
+    // It reads the file: never deterministic, and never in the schema's own
+    // triggers or views.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "FirstRowValue", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                        FirstRowValueFunction, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, const_cast<TextComparer *>(comparer),
                                          CollateNoCase, nullptr);

@@ -12,6 +12,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/lookups.h"
 #include "core/lib/schemafixture.h"
+#include "core/lib/searchindex.h"
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
@@ -301,6 +302,58 @@ private slots:
         QCOMPARE(Page().kvl_Reservations->SQLSelect(), QStringLiteral("SELECT * FROM qry_Reservations "));
         QCOMPARE(Page().kvl_Reservations->Columns.Count(), 6);
         QCOMPARE(script.shown, QStringList());
+    }
+
+    // The page's kept search, run again as F5 does, finds what a plain search
+    // finds whatever the index went through meanwhile: rebuilt from scratch
+    // after a lost trigger, then part-built, then whole and caught up.
+    void keptSearchStaysExact()
+    {
+        commands::ModalScript script;
+        db::Connection &conn = *G().DbConnection;
+        BuildSearchIndex(conn);
+        for (int id = 30; id < 40; ++id)
+            commands::Add(commands::Resv{id, {1}, At(Day + 1, 10), At(Day + 1, 11), QStringLiteral("Lake Nr %1").arg(id), 2});
+        UpdateSearchIndex(conn);
+        List(1, Day, 8.0, 10.0);
+        Page().SetFilter(QStringLiteral("lake"));
+        const QString plain = QStringLiteral("SELECT ReservationID FROM qry_ReservationsAll WHERE ")
+                              + ReservationSearchCondition(QStringLiteral("lake"), false)
+                              + QStringLiteral(" ORDER BY ReservationID");
+        const auto pressF5 = [] {
+            QTest::keyClick(Page().kvl_Reservations, Qt::Key_F5);
+            QList<int> ids = Listed();
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        const auto plainKeys = [&plain] {
+            QList<int> ids;
+            for (const QString &id : fixture::RowTexts(plain))
+                ids << id.toInt();
+            return ids;
+        };
+        QCOMPARE(pressF5(), plainKeys());
+        // A trigger lost: saves go unnoted until the index is built anew.
+        Exec(QStringLiteral("DROP TRIGGER tr_ReservationsSearch_Update"));
+        Exec(QStringLiteral("UPDATE tbl_Reservations SET ListClient = 'Lakeside' WHERE ReservationID = 1"));
+        QCOMPARE(pressF5(), plainKeys());
+        SetSearchIndexPartRows(4);
+        int parts = 0;
+        for (bool more = true; more; ++parts) {
+            more = UpdateSearchIndexPart(conn);
+            QCOMPARE(pressF5(), plainKeys());
+            if (parts == 1)
+                commands::Add(commands::Resv{45, {2}, At(Day + 2, 10), At(Day + 2, 11), QStringLiteral("Lake spät"), 2});
+        }
+        QVERIFY(parts > 3);
+        SetSearchIndexPartRows(0);
+        QVERIFY(!SearchIndexDue(conn));
+        Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID = 31"));
+        QCOMPARE(pressF5(), plainKeys());
+        QCOMPARE(script.shown, QStringList());
+        Exec(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX >= 30"));
+        Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID >= 30"));
+        SetSearchIndexAside(conn);
     }
 
     void searchWithoutResult_data()

@@ -70,6 +70,19 @@ inline QStringList RowTexts(const QString &sql)
     return lines;
 }
 
+// The keys a reservation search's condition finds on the reservations' list
+// view, in key order, as the program runs it (AND, else OR); "<failed>"
+// alone when it could not read.
+inline QStringList SearchKeys(const QString &condition)
+{
+    QStringList keys;
+    auto rs = vlt::OpenRecordsetAndOr(QStringLiteral("SELECT ReservationID FROM qry_ReservationsAll WHERE ")
+                                      + condition + QStringLiteral(" ORDER BY ReservationID"));
+    for (; rs && !rs->EOF_(); rs->MoveNext())
+        keys << rs->Field(0).toText();
+    return rs ? keys : QStringList{QStringLiteral("<failed>")};
+}
+
 using vlt::dbtest::LockCounter;
 
 // Another workstation in the middle of a long write to the file at path,

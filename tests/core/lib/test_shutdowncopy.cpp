@@ -364,7 +364,9 @@ private slots:
         QCOMPARE(FileHash(Bak()), bak);
         QCOMPARE(QFileInfo(Bak()).lastModified(), march);
         QStringList files = QDir(Folder()).entryList(QDir::Files);
+        // The program's own files beside the database: its lock and its turns.
         files.removeAll(QStringLiteral("data.mdb.lock"));
+        files.removeAll(QStringLiteral("data.mdb.turns"));
         QCOMPARE(files, (told ? QStringList{"data.mdb", "data_bak.mdb", "data_bak.mdb.noroom"}
                               : QStringList{"data.mdb", "data_bak.mdb"}));
         if (!told) {

@@ -314,8 +314,8 @@ private slots:
             return QString();
         };
         QCOMPARE(exact(), QString());
-        // Quiet moments while the other workstation still writes leave it due.
-        QCOMPARE(RunUpkeep(), UpkeepLeft::Due);
+        // Quiet moments while the other workstation still writes find no turn.
+        QCOMPARE(RunUpkeep(), UpkeepLeft::NoTurn);
         other.reset();
         int parts = 0;
         for (UpkeepLeft left = RunUpkeep(); ; left = ContinueUpkeep()) {
@@ -607,6 +607,61 @@ private slots:
         QCOMPARE(Scalar(QStringLiteral("SELECT LanguageFile FROM tbl_Settings")), language);
         QVERIFY(!QFile::exists(languageFile));
         QCOMPARE(Scalar(QStringLiteral("SELECT Count(*) FROM tbl_Languages")), QStringLiteral("2"));
+        fixture::CloseDatabase();
+        ReleaseDatabaseLock();
+    }
+
+    // The disk is full when a start builds the index of an earlier
+    // version's file (the start itself writes nothing else): the start goes
+    // on and tells it once, in the start's window; searches stay exact; once
+    // there is room the quiet moments build the index.
+    void fullDiskDuringTheStartsBuild()
+    {
+        if (!m_ownMounts)
+            QSKIP("The system lets this test have no disk of its own.");
+        const QString data = m_dir.filePath(QStringLiteral("Data"));
+        const QByteArray file = fixture::ReadFile(DbFile());
+        QVERIFY(fixture::MountSmallDisk(data, 16 << 20));
+        const auto unmount = qScopeGuard([&data] { fixture::UnmountSmallDisk(data); });
+        QVERIFY(fixture::WriteFile(DbFile(), file));
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        fixture::Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                     "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
+                                     "SELECT i, 'Gast ' || i, 1 FROM n"));
+        SetSearchIndexAside(*G().DbConnection);
+        fixture::CloseDatabase();
+        ReleaseDatabaseLock();
+        QVERIFY(fixture::ResizeSmallDisk(data, fixture::SmallDiskUsed(data)));
+
+        QStringList told;
+        SetStartNoticeHandler([&told](const QString &title, const QString &message) {
+            told << title;
+            QVERIFY(message.contains(QStringLiteral("disk is full")));
+        });
+        const auto handlers = qScopeGuard([] { SetStartNoticeHandler({}); });
+        fixture::Reports reports;
+        ResetUpkeep();
+        SetSearchIndexPartRows(500);
+        QCOMPARE(RunStartSteps(), int(StartupOK));
+        QVERIFY(m_fatal.isEmpty());
+        QVERIFY(reports.entries.isEmpty());
+        QCOMPARE(told, QStringList{GetText(1740)});
+        QVERIFY(UpkeepDue(UpkeepJob::SearchIndex));
+        const QString term = QStringLiteral("Gast 2345");
+        QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),
+                 fixture::SearchKeys(ReservationSearchCondition(term, false)));
+        // Still full at a quiet moment: nothing more to tell.
+        QCOMPARE(RunUpkeep(), UpkeepLeft::Due);
+        QVERIFY(TakeUpkeepNotice().IsEmpty());
+
+        QVERIFY(fixture::ResizeSmallDisk(data, 64 << 20));
+        for (UpkeepLeft left = RunUpkeep(); left != UpkeepLeft::Nothing; left = ContinueUpkeep())
+            QVERIFY(left == UpkeepLeft::More);
+        SetSearchIndexPartRows(0);
+        QVERIFY(!SearchIndexDue(*G().DbConnection));
+        QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),
+                 fixture::SearchKeys(ReservationSearchCondition(term, false)));
+        QCOMPARE(told.size(), 1);
         fixture::CloseDatabase();
         ReleaseDatabaseLock();
     }

@@ -111,8 +111,9 @@ private slots:
             QVERIFY(!TryUpkeep(upkeep));
             QVERIFY(UpkeepDue(upkeep));
             QCOMPARE(Scalar(state), before);
-            // Nor at a quiet moment while the lock is held.
-            QCOMPARE(RunUpkeep(), UpkeepLeft::Due);
+            // Nor at a quiet moment while the lock is held: the index's part
+            // found no turn and is tried again soon, the others next time.
+            QCOMPARE(RunUpkeep(), upkeep == UpkeepJob::SearchIndex ? UpkeepLeft::NoTurn : UpkeepLeft::Due);
             QCOMPARE(Scalar(state), before);
         }
         // The search index's parts wait for a gap between another
@@ -137,7 +138,7 @@ private slots:
         QVERIFY(!TryUpkeep(UpkeepJob::SearchIndex));
         QVERIFY(UpkeepDue(UpkeepJob::SearchIndex));
         QCOMPARE(m_waits, 0);
-        QCOMPARE(RunUpkeep(), UpkeepLeft::Due);
+        QCOMPARE(RunUpkeep(), UpkeepLeft::NoTurn);
         QVERIFY(m_waits > 0);
     }
 
@@ -177,7 +178,7 @@ private slots:
     // A file without the index (the start could not build it) gets it at
     // quiet moments, one part each time, the parts left told as such, and
     // the other jobs due tried once with the first; a part that meets
-    // another workstation's lock leaves the rest for the next quiet moment.
+    // another workstation's lock says it found no turn.
     void quietMomentsBuildTheIndex()
     {
         fixture::Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
@@ -190,7 +191,7 @@ private slots:
         QVERIFY(UpkeepDue(UpkeepJob::SearchIndex));
         {
             const fixture::OtherWorkstation other(DbPath(), false);
-            QCOMPARE(ContinueUpkeep(), UpkeepLeft::Due);
+            QCOMPARE(ContinueUpkeep(), UpkeepLeft::NoTurn);
         }
         int parts = 2;
         for (UpkeepLeft left = RunUpkeep(); left == UpkeepLeft::More; left = ContinueUpkeep())

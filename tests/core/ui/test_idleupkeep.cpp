@@ -3,17 +3,29 @@
 // closing; once per quiet spell, and again after a while if it lasts. Run,
 // it catches the search index up with the keys other workstations noted,
 // and builds the index the start could not, part by part from the event
-// loop while the moment stays quiet.
+// loop while the moment stays quiet; a part that finds no turn beside
+// another workstation tries again after the pause, and one that finds no
+// room on the disk is told once, at the first input after it.
 
+#include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/language.h"
 #include "core/lib/schemafixture.h"
+#include "core/lib/texts.h"
 #include "core/lib/searchindex.h"
 #include "core/lib/upkeep.h"
 #include "core/ui/idleupkeep.h"
+#include "platform/base/progpath.h"
+#include "platform/base/smalldisk.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/forms/form.h"
+#include "platform/forms/label.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -37,6 +49,22 @@ void NoteKey(int id)
 
 using Setup = std::function<void()>;
 
+// An earlier version's file: reservations, no search index.
+void WithoutIndex(int reservations)
+{
+    fixture::Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
+                                 "SELECT i, 'Gast ' || i, 1 FROM n")
+                      .arg(reservations));
+    SetSearchIndexAside(*G().DbConnection);
+}
+
+void Type(QWidget *window)
+{
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(window, &key);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -48,8 +76,19 @@ class TestIdleUpkeep : public QObject
     std::unique_ptr<fixture::TempDatabase> m_db;
     std::unique_ptr<QWidget> m_main;
     std::unique_ptr<QWidget> m_editor;
+    bool m_ownMounts = false;
+
+public:
+    explicit TestIdleUpkeep(bool ownMounts) : m_ownMounts(ownMounts) {}
 
 private slots:
+    void initTestCase()
+    {
+        SetProgramFolder(QStringLiteral(VLT_SOURCE_DIR));
+        LoadLanguageLines(LanguageFileOf(QStringLiteral("Deutsch")));
+        BuildTextTable();
+    }
+
     void init()
     {
         m_db = std::make_unique<fixture::TempDatabase>();
@@ -153,7 +192,86 @@ private slots:
         auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearch"));
         QCOMPARE(rs->Field(0).toInteger(), qint64(900));
     }
+
+    // Beside another workstation's write a part finds no turn: the quiet
+    // moment tries again after the pause between parts, not a repeat later.
+    void partWithoutTurnTriesAgain()
+    {
+        WithoutIndex(300);
+        SetSearchIndexPartRows(100);
+        IdleUpkeep watcher(m_main.get());
+        auto other = std::make_unique<fixture::OtherWorkstation>(G().DbConnection->Path(), false);
+        QVERIFY(watcher.CheckNow());
+        QVERIFY(watcher.Continuing());
+        QVERIFY(SearchIndexDue(*G().DbConnection));
+        other.reset();
+        QTRY_VERIFY(!watcher.Continuing());
+        SetSearchIndexPartRows(0);
+        QVERIFY(!SearchIndexDue(*G().DbConnection));
+    }
+
+    // The disk fills while a quiet moment builds the index: nothing shows
+    // while nobody is there; the first input brings one message, later input
+    // none; searches stay exact; with room made the next moment finishes.
+    void fullDiskToldAtFirstInput()
+    {
+        if (!m_ownMounts)
+            QSKIP("The system lets this test have no disk of its own.");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Data"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(fixture::MountSmallDisk(folder, 16 << 20));
+        const auto unmount = qScopeGuard([&folder] {
+            fixture::CloseDatabase();
+            fixture::UnmountSmallDisk(folder);
+        });
+        const QString path = folder + QStringLiteral("/data.mdb");
+        QVERIFY(fixture::MakeDatabase(path));
+        fixture::UseDatabase(path);
+        WithoutIndex(3000);
+        SetSearchIndexPartRows(500);
+        QStringList shown;
+        const auto previous = forms::SetModalHandler([&shown](forms::Form &form) {
+            const auto *title = form.findChild<QLabel *>(QStringLiteral("lbl_Title"));
+            shown << form.objectName() + QLatin1Char('|') + (title ? title->text() : QString());
+        });
+        const auto restore = qScopeGuard([&previous] { forms::SetModalHandler(previous); });
+        QVERIFY(fixture::ResizeSmallDisk(folder, fixture::SmallDiskUsed(folder)));
+        IdleUpkeep watcher(m_main.get());
+        QVERIFY(watcher.CheckNow());
+        QVERIFY(!watcher.Continuing());
+        QTest::qWait(20);
+        QCOMPARE(shown, QStringList());
+        const QString term = QStringLiteral("Gast 1234");
+        QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),
+                 fixture::SearchKeys(ReservationSearchCondition(term, false)));
+        QVERIFY(!fixture::SearchKeys(ReservationSearchCondition(term, false)).isEmpty());
+        Type(m_main.get());
+        QTRY_COMPARE(shown, QStringList{QStringLiteral("frm_Dialog|") + GetText(1740).toUpper()});
+        IdleUpkeep::SetTimes(0, 0);
+        QVERIFY(watcher.CheckNow());
+        Type(m_main.get());
+        QTest::qWait(20);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(fixture::ResizeSmallDisk(folder, 64 << 20));
+        IdleUpkeep::SetTimes(0, 0);
+        QVERIFY(watcher.CheckNow());
+        QTRY_VERIFY(!watcher.Continuing());
+        SetSearchIndexPartRows(0);
+        QVERIFY(!SearchIndexDue(*G().DbConnection));
+        QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),
+                 fixture::SearchKeys(ReservationSearchCondition(term, false)));
+        QCOMPARE(shown.size(), 1);
+    }
 };
 
-QTEST_MAIN(TestIdleUpkeep)
+int main(int argc, char *argv[])
+{
+    // While the process has one thread.
+    const bool ownMounts = fixture::EnterOwnMounts();
+    QApplication app(argc, argv);
+    TestIdleUpkeep test(ownMounts);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_idleupkeep.moc"

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,21 @@ inline void CreateDatabase(const QString &path, const QString &schemaFile)
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error(schemaFile.toStdString() + ": " + message);
+}
+
+// A new database file at path (replacing one that is there) holding one
+// table, t (n INTEGER), opened with that busy time-out.
+inline std::shared_ptr<db::Connection> OpenTableFile(const QString &path, int busyTimeout)
+{
+    QFile::remove(path);
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            throw std::runtime_error("can't create " + path.toStdString());
+    }
+    auto conn = db::Connection::Open(path, busyTimeout);
+    conn->Execute(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+    return conn;
 }
 
 // Null, True/False, whole numbers, other numbers to 15 digits, dates as
@@ -117,6 +133,37 @@ private:
     int m_locks = 0;
     QStringList m_alone;
     QStringList m_statements;
+};
+
+// Another program, a plain SQLite tool in a process of its own, holding the
+// file alone while it lives (a connection of this process would be refused
+// by SQLite's own bookkeeping of the process's locks, without a request).
+class ToolHoldsFile
+{
+public:
+    explicit ToolHoldsFile(const QString &path)
+    {
+        m_tool.start(QStringLiteral("sqlite3"), {path});
+        m_tool.write("BEGIN EXCLUSIVE;\n.print held\n");
+        QByteArray said;
+        while (!said.contains("held") && m_tool.waitForReadyRead(30000))
+            said += m_tool.readAllStandardOutput();
+        m_held = said.contains("held");
+    }
+    ~ToolHoldsFile()
+    {
+        m_tool.closeWriteChannel();
+        if (!m_tool.waitForFinished(30000))
+            m_tool.kill();
+    }
+    ToolHoldsFile(const ToolHoldsFile &) = delete;
+    ToolHoldsFile &operator=(const ToolHoldsFile &) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    QProcess m_tool;
+    bool m_held = false;
 };
 
 } // namespace vlt::dbtest

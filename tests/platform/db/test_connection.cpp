@@ -1054,12 +1054,8 @@ void TestConnection::heldFileWaitFollowsThePauses()
     auto conn = Connection::Open(m_path, 60000);
     // Another process: a connection of this one would be refused by SQLite's
     // own bookkeeping of the process's locks, without a request.
-    QProcess other;
-    other.start(QStringLiteral("sqlite3"), {m_path});
-    QVERIFY(other.waitForStarted());
-    other.write("BEGIN EXCLUSIVE;\n.print held\n");
-    while (!other.readAllStandardOutput().contains("held"))
-        QVERIFY2(other.waitForReadyRead(30000), "the other process took no lock");
+    auto other = std::make_unique<dbtest::ToolHoldsFile>(m_path);
+    QVERIFY2(other->Held(), "the other process took no lock");
     int waits = 0;
     conn->SetWaitObserver([&] { ++waits; });
     qint64 requests = 0;
@@ -1075,8 +1071,7 @@ void TestConnection::heldFileWaitFollowsThePauses()
         }
         requests = counter.Count();
     }
-    other.closeWriteChannel();
-    QVERIFY(other.waitForFinished(30000));
+    other.reset();
     QVERIFY(failedBusy);
     const qint64 most = PausesWithin(qint64(ActionDeadline::DefaultBoundMs) * 1000);
     qInfo("%d waits, %lld lock requests; pauses within the allowance at most %lld", waits, requests, most);

@@ -1,0 +1,147 @@
+// Another workstation of this program saving back to back, in a process of
+// its own: the program's own save (SaveReservation: the period test and the
+// writes in one transaction, on a connection that waits and takes turns as
+// the program's does), one reservation with its object per save, while it
+// holds the program's shared lock file as a running program does. Each save
+// is noted in the log file, one line each: "s" for a save that committed or
+// "f" for one that failed, when it began and when it ended on the steady
+// clock (ns, the system's monotonic clock, which the benchmark reads too).
+// Ends when its input ends. With "rows" the saves are the bare rows instead
+// (the reservation and its object inserted in one transaction of the
+// program's database layer, which waits and takes turns as the program's):
+// the shortest transactions a workstation makes, back to back.
+//
+//   bench_saver <database> <log file> [rows]
+#include "bench/core/benchdb.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "platform/base/vlocale.h"
+#include "platform/db/actiondeadline.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/base/variant.h"
+#include "reservations/store/reservationsave.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+vlt::SaveResult SaveRows(vlt::db::Connection &conn, const vlt::ReservationInput &save)
+{
+    vlt::SaveResult result;
+    try {
+        vlt::db::TransactionScope scope(conn);
+        const qint64 id = conn.OpenRecordset(QStringLiteral("SELECT Max(ReservationID) FROM tbl_Reservations"))
+                              ->Field(0)
+                              .toInteger()
+                          + 1;
+        conn.PrepareStatement(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, BeginDate, EndDate, "
+                                             "ListClient, Persons, Active, RepParentID, Recurrency) VALUES (?, ?, ?, "
+                                             "?, 2, 1, 0, 1)"))
+            ->Execute({vlt::Variant(id), vlt::Variant(save.BeginDate), vlt::Variant(save.EndDate),
+                       vlt::Variant(save.ListClient)});
+        conn.PrepareStatement(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (?, ?)"))
+            ->Execute({vlt::Variant(save.ObjectIDs.toInt()), vlt::Variant(id)});
+        scope.Commit();
+        result.outcome = vlt::SaveOutcome::Saved;
+    } catch (const std::exception &e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3 && argc != 4)
+        return 1;
+    const bool bareRows = argc == 4 && qstrcmp(argv[3], "rows") == 0;
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    std::FILE *log = std::fopen(argv[2], "w");
+    if (!log)
+        return 1;
+    const int lock = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
+    if (lock >= 0)
+        ::flock(lock, LOCK_SH);
+    vlt::VLocale::Pin(QStringLiteral("de_DE"));
+    vlt::GlobalState &g = vlt::G();
+    g.DbConnection = vlt::db::Connection::Open(path, vlt::DatabaseWaitMs);
+    g.CurrentUserName = QStringLiteral("Nebenher");
+    g.DbConnection->Execute(QStringLiteral("INSERT OR IGNORE INTO tbl_Clients (ClientID, SalutationFX, LastName, "
+                                           "Phone) VALUES (1, 2, 'Berg', '030')"));
+    std::atomic<bool> stop{false};
+    std::thread input([&stop] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        stop = true;
+    });
+    std::printf("saving\n");
+    std::fflush(stdout);
+    bool toldFailure = false;
+    // Slots from a place of their own: a saver on a file an earlier saver
+    // wrote to finds most of them free.
+    const int first = int(std::chrono::steady_clock::now().time_since_epoch().count() / 1000 % (200 * benchdb::Days));
+    for (int i = first; !stop; ++i) {
+        // 05:00 to 06:00, before every stored reservation of the day: free.
+        const double day = benchdb::FirstDay + (i / 200) % benchdb::Days;
+        vlt::ReservationInput save;
+        save.CustomerID = 1;
+        save.ObjectIDs = QString::number(1 + i % 200);
+        save.BeginDate = benchdb::AtHour(day, 5);
+        save.EndDate = benchdb::AtHour(day, 6);
+        save.Persons = 2;
+        save.State = 1;
+        save.StateText = QStringLiteral("Reserviert");
+        save.LastName = QStringLiteral("Berg");
+        save.ListClient = QStringLiteral("Kunde Nebenher");
+        save.CustomerFields = {{QStringLiteral("SalutationFX"), 2},
+                               {QStringLiteral("LastName"), QStringLiteral("Berg")},
+                               {QStringLiteral("Phone"), QStringLiteral("030")}};
+        const auto ns = [] {
+            return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::steady_clock::now().time_since_epoch())
+                                              .count());
+        };
+        const long long begun = ns();
+        vlt::SaveResult result;
+        {
+            // One click's allowance, as the editor's save has.
+            const vlt::db::ActionDeadline action;
+            if (bareRows)
+                result = SaveRows(*g.DbConnection, save);
+            else
+                result = vlt::SaveReservation(save);
+        }
+        // A slot an earlier saver took: the next one.
+        if (result.outcome == vlt::SaveOutcome::NotFree)
+            continue;
+        if (result.outcome != vlt::SaveOutcome::Saved && !toldFailure) {
+            toldFailure = true;
+            std::fprintf(stderr, "bench_saver: a save failed (%d): %s\n", int(result.outcome),
+                         qPrintable(result.error));
+        }
+        std::fprintf(log, "%c %lld %lld\n", result.outcome == vlt::SaveOutcome::Saved ? 's' : 'f', begun, ns());
+        std::fflush(log);
+    }
+    input.join();
+    g.DbConnection->Close();
+    std::fclose(log);
+    if (lock >= 0)
+        ::close(lock);
+    return 0;
+}
