@@ -793,6 +793,16 @@ private slots:
             interlaced.indices[i] = std::uint8_t(i % 4 == 0 ? 3 : i % 3);
         QTest::newRow("an interlaced frame with holes")
             << WriteGif(3, 9, {SolidFrame(0, 0, 3, 9, 2, 10), interlaced}) << 2;
+        // Past the screen's bottom, 3 and 4 rows on it: the decoder's passes
+        // write one of them twice, from data rows past those shown.
+        for (const int rows : {3, 4}) {
+            GifTestFrame below = SolidFrame(0, 6 - rows, 3, 6, 1, 10);
+            below.interlaced = true;
+            for (int i = 0; i < 18; ++i)
+                below.indices[i] = std::uint8_t(i / 3 % 3);
+            QTest::newRow(qPrintable(QStringLiteral("an interlaced frame past the screen's bottom, %1 rows on it").arg(rows)))
+                << WriteGif(3, 6, {SolidFrame(0, 0, 3, 6, 3, 10), below}) << 2;
+        }
     }
     void layoutsAsQtReadsThem()
     {
@@ -800,6 +810,61 @@ private slots:
         QFETCH(int, count);
         QCOMPARE(ReadWithQt(gif, kGifTransparent).frames.size(), count);
         QCOMPARE(AgainstQt(gif), QString());
+    }
+
+    // Small animations of every mix the writers' files hold and more: frames
+    // anywhere on the screen (some past its edge), every disposal, with and
+    // without transparency, control extension, colour table of their own,
+    // global table or interlacing. Each, put together, is what Qt's reader
+    // shows.
+    void mixedAnimationsAsQtShowsThem()
+    {
+        QRandomGenerator random(2024);
+        const QList<QRgb> local{qRgb(9, 9, 9), qRgb(200, 100, 0), qRgb(0, 120, 240), qRgb(255, 255, 255)};
+        for (int file = 0; file < 600; ++file) {
+            GifTestCanvas canvas;
+            canvas.width = 1 + random.bounded(6);
+            canvas.height = 1 + random.bounded(6);
+            canvas.globalTable = random.bounded(6) != 0;
+            canvas.background = random.bounded(5);
+            canvas.loop = random.bounded(2);
+            QList<GifTestFrame> list;
+            bool transparent = false;
+            const int count = 2 + random.bounded(4);
+            for (int k = 0; k < count; ++k) {
+                const bool past = random.bounded(8) == 0;
+                const int left = random.bounded(canvas.width + (past ? 2 : 0));
+                const int top = random.bounded(canvas.height + (past ? 2 : 0));
+                const int width = 1 + random.bounded(std::max(1, canvas.width - left + (past ? 2 : 0)));
+                const int height = 1 + random.bounded(std::max(1, canvas.height - top + (past ? 2 : 0)));
+                GifTestFrame f = SolidFrame(left, top, width, height, 0, int(random.bounded(4)) * 5);
+                for (std::uint8_t &index : f.indices)
+                    index = std::uint8_t(random.bounded(4));
+                f.disposal = random.bounded(8) == 0 ? 4 + random.bounded(4) : random.bounded(4);
+                f.transparentIndex = random.bounded(3) == 0 ? random.bounded(4) : -1;
+                f.controlExtension = k == 0 || random.bounded(6) != 0;
+                // (An interlaced picture of up to 4 rows on the screen has
+                // Qt's reader write one row twice; where the second holds a
+                // transparent pixel the first picture of a decode shows it,
+                // a later one what was there: not with transparency.)
+                // (A frame without a control extension keeps the transparency before it.)
+                if (f.controlExtension)
+                    transparent = f.transparentIndex >= 0;
+                const bool fewRows = std::min(top + height, canvas.height) - top <= 4;
+                f.interlaced = random.bounded(5) == 0 && (!fewRows || !transparent);
+                // (Qt's reader clears the screen under a first frame with a
+                // table of its own to a colour of that table before it has
+                // read it: no such first frame where the screen has a
+                // background colour.)
+                if (!canvas.globalTable || (k > 0 && random.bounded(5) == 0))
+                    f.localPalette = local;
+                list << f;
+            }
+            const QByteArray gif = WriteGif(canvas, list);
+            QVERIFY2(AgainstQt(gif).isEmpty(), qPrintable(QStringLiteral("file %1 (%2): %3")
+                                                              .arg(file).arg(QString::fromLatin1(gif.toHex()))
+                                                              .arg(AgainstQt(gif))));
+        }
     }
 
     // The blocks are read as the decoder reads them: on real animations,
