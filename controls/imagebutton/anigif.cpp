@@ -15,6 +15,8 @@ namespace {
 
 // More frames than the control's arrays hold.
 constexpr int kMaxFrames = 32767;
+// Where the global colour table stands in a file.
+constexpr qsizetype kGlobalTable = 13;
 
 bool ReadGifFile(const QString &fileName, QByteArray &data)
 {
@@ -56,7 +58,7 @@ public:
         m_screen = QSize(Word(bytes, 6), Word(bytes, 8));
         plan.head = 13 + TableBytes(bytes[10]);
         plan.background = (bytes[10] & 0x80) ? bytes[11] : -1;
-        m_globalTable = (bytes[10] & 0x80) ? 13 : -1;
+        m_globalTable = (bytes[10] & 0x80) ? kGlobalTable : -1;
         m_globalColours = int(qint64(2) << (bytes[10] & 7));
         if (plan.head > size)
             return plan;
@@ -314,6 +316,20 @@ void SetDisposal(GifFrame &member, const QByteArray &data, const GifPlan &plan, 
         member.ClearedToCorner = true;
 }
 
+// Qt's decoder clears the screen around a first picture with a colour table
+// of its own to a colour of that table before it has read the table (so to
+// whatever its memory held): around it goes what it was to be cleared to.
+void ClearAround(QImage &canvas, const QRect &place, QRgb underneath)
+{
+    const QRect inside = place.intersected(canvas.rect());
+    for (int y = 0; y < canvas.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(canvas.scanLine(y));
+        for (int x = 0; x < canvas.width(); ++x)
+            if (!inside.contains(x, y))
+                line[x] = underneath | 0xFF000000u;
+    }
+}
+
 // What the canvas holds under the first picture: nothing (zeros) where the
 // picture fills the screen, else its transparent colour or the background.
 QRgb Underneath(const QByteArray &data, const GifPlan &plan, const QSize &canvas, bool opaqueCanvas)
@@ -415,6 +431,8 @@ bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &f
         }
         SetDisposal(member, data, plan, piece, opaqueCanvas);
         member.Picture = CutFrame(std::move(canvas), k == 1 ? QRect() : member.Place);
+        if (k == 1 && piece.colourTable > kGlobalTable)
+            ClearAround(member.Picture, member.Place, frames.Underneath);
         frames.Filled = int(k);
     }
     return true;

@@ -812,6 +812,45 @@ private slots:
         QCOMPARE(AgainstQt(gif), QString());
     }
 
+    // A first frame with a colour table of its own that leaves part of the
+    // screen uncovered: the rest is that table's background colour (Qt's
+    // reader clears it before it has read the table, to whatever its memory
+    // held), the same on every load; with a transparent colour, transparent.
+    void firstFrameWithItsOwnTable_data()
+    {
+        QTest::addColumn<int>("transparent");
+        QTest::addColumn<quint32>("around");
+        QTest::newRow("opaque") << -1 << quint32(0x204060);
+        QTest::newRow("transparent") << 2 << quint32(kGifTransparent);
+    }
+    void firstFrameWithItsOwnTable()
+    {
+        QFETCH(int, transparent);
+        QFETCH(quint32, around);
+        GifTestCanvas canvas;
+        canvas.width = 4;
+        canvas.height = 3;
+        canvas.background = 1;
+        GifTestFrame first = SolidFrame(1, 1, 2, 1, 3, 10);
+        first.localPalette = {qRgb(9, 9, 9), qRgb(0x20, 0x40, 0x60), qRgb(1, 2, 3), qRgb(200, 100, 0)};
+        first.transparentIndex = transparent;
+        const QByteArray gif = WriteGif(canvas, {first, SolidFrame(0, 0, 1, 1, 2, 10)});
+        QList<quint32> want(12, around);
+        want[5] = want[6] = 0xC86400;
+        for (int load = 0; load < 5; ++load) {
+            GifFrames frames;
+            QVERIFY(LoadAniGifData(gif, frames));
+            QCOMPARE(frames.Filled, 2);
+            GifCanvas shown;
+            QVERIFY(ComposeGifFrame(frames, 0, shown));
+            QCOMPARE(Hex(Pixels(shown.Picture)), Hex(want));
+            QVERIFY(ComposeGifFrame(frames, 1, shown));
+            want[0] = 0x0000FF;
+            QCOMPARE(Hex(Pixels(shown.Picture)), Hex(want));
+            want[0] = around;
+        }
+    }
+
     // Small animations of every mix the writers' files hold and more: frames
     // anywhere on the screen (some past its edge), every disposal, with and
     // without transparency, control extension, colour table of their own,
@@ -854,8 +893,7 @@ private slots:
                 f.interlaced = random.bounded(5) == 0 && (!fewRows || !transparent);
                 // (Qt's reader clears the screen under a first frame with a
                 // table of its own to a colour of that table before it has
-                // read it: no such first frame where the screen has a
-                // background colour.)
+                // read it, whatever its memory held: firstFrameWithItsOwnTable.)
                 if (!canvas.globalTable || (k > 0 && random.bounded(5) == 0))
                     f.localPalette = local;
                 list << f;
