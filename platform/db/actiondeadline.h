@@ -52,11 +52,13 @@ public:
     // up, so the waits of one action before its latest took less than the
     // allowance. For tests, which show an allowance held by this count
     // rather than by the time a whole action took.
+    // Of the waits, backgroundWaits were made under BackgroundWaits.
     struct Tally
     {
         qint64 waits = 0;
         qint64 waitedUs = 0;
         qint64 latestUs = 0;
+        qint64 backgroundWaits = 0;
     };
     static Tally ThreadTally();
 
@@ -64,6 +66,23 @@ private:
     int m_savedDepth = 0;
     qint64 m_savedWaited = 0;
     Kind m_kind;
+};
+
+// Work no user started and nobody waits for (the upkeep at the program's
+// quiet moments): while one lives on the thread, a statement waiting for
+// another program's lock shows no hourglass (the connection's wait observer
+// is not told) and its waits are counted apart in the tally, so what the
+// user types meanwhile is no input given to a program that did not answer.
+class BackgroundWaits
+{
+public:
+    BackgroundWaits();
+    ~BackgroundWaits();
+    BackgroundWaits(const BackgroundWaits &) = delete;
+    BackgroundWaits &operator=(const BackgroundWaits &) = delete;
+
+    // True while one lives on this thread.
+    static bool Active();
 };
 
 } // namespace vlt::db
