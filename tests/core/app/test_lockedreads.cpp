@@ -254,6 +254,35 @@ class LockedReadsTest : public QObject
             o.close = [] { Editor().CloseEditor(); };
             o.what = frm_EditorReservation::kReservationNotRead;
             o.stored = QStringLiteral("Kessler|6");
+        } else if (name == QLatin1String("reservation, from the availability page's card")) {
+            // A reservation of its own takes the card in the page's window.
+            o.prepare = [] {
+                G().DbConnection->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Reservations (ReservationID, "
+                                                         "ClientFX, BeginDate, EndDate, Persons, State, RepParentID, "
+                                                         "Recurrency, Repetitions, Active) "
+                                                         "VALUES (80, 3, %1, %2, 5, 1, 0, 1, 0, 1)")
+                                              .arg(Sql(kDay + 0.52), Sql(kDay + 0.55)));
+                G().DbConnection->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_ResvObjects (VenueObjectFX, "
+                                                         "ReservationFX) VALUES (2, 80)"));
+                Page().GDATEFROM = 11 / 24.0;
+                Page().GDATETO = 15 / 24.0;
+                // The taken objects listed.
+                Page().btn_ShowNOK_Click();
+                SelectOnly(QStringLiteral("Tisch 2"));
+            };
+            o.click = [] { Page().btn_Edit_Click(); };
+            o.opened = [] { return Editor().isVisible() && Editor().Activated() && Editor().ReservationID() == 80; };
+            o.shown = [] { return OnShow(Editor().tbx_LastName->Text() + QLatin1Char('|') + Editor().tbx_Persons->Text()); };
+            o.close = [] {
+                Editor().CloseEditor();
+                G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX=80"));
+                G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID=80"));
+                Page().GDATEFROM = Page().GDATETO = 0;
+                Page().btn_ShowOK_Click();
+                SelectOnly(QStringLiteral("Tisch 1"));
+            };
+            o.what = frm_EditorReservation::kReservationNotRead;
+            o.stored = QStringLiteral("Kessler|5");
         } else if (name == QLatin1String("customer, from the reservation editor's list")) {
             o.prepare = [] {
                 SelectOnly(QStringLiteral("Tisch 1"));
@@ -493,6 +522,7 @@ private slots:
         QTest::addColumn<QString>("lockStarts");
         for (const char *window :
              {"new reservation, from the availability page", "reservation, from the reservation list",
+              "reservation, from the availability page's card",
               "customer, from the reservation editor's list", "venue picker", "time picker", "date picker",
               "customer editor, from the customer page", "drop-down of the customer editor",
               "groups editor, from the settings menu", "group, from the groups editor's list",
@@ -884,7 +914,9 @@ private slots:
         field->setFocus();
         // A part of the search index's work is due: a save noted a key.
         G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Reservations SET Persons=Persons WHERE ReservationID=50"));
-        IdleUpkeep::SetTimes(0, 0);
+        // Only the upkeep's row has quiet moments at once.
+        if (upkeep)
+            IdleUpkeep::SetTimes(0, 0);
         IdleUpkeep quiet(main);
         const db::ActionDeadline::Tally before = db::ActionDeadline::ThreadTally();
         bool hourglass = false;
