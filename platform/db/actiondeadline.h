@@ -69,10 +69,10 @@ private:
 };
 
 // Work no user started and nobody waits for (the upkeep at the program's
-// quiet moments): while one lives on the thread, a statement waiting for
-// another program's lock shows no hourglass (the connection's wait observer
-// is not told) and its waits are counted apart in the tally, so what the
-// user types meanwhile is no input given to a program that did not answer.
+// quiet moments): while one lives on the thread, the waits for another
+// program's lock are counted apart in the tally, and the program shows no
+// hourglass for them and takes what the user types meanwhile as input
+// given to a program that answered.
 class BackgroundWaits
 {
 public:

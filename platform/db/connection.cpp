@@ -742,7 +742,7 @@ int Connection::OnBusy(void *self, int count)
         c->m_turns->Announce();
         c->UpdateTrace();
     }
-    if (c->m_waitObserver && !BackgroundWaits::Active())
+    if (c->m_waitObserver)
         c->m_waitObserver();
     if (!ActionDeadline::WaitMicroseconds(std::min(BusyPauseMicroseconds(priorUs), timeoutUs - priorUs)))
         return giveUp();

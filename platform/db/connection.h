@@ -131,8 +131,7 @@ public:
     void SetBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds < 0 ? 0 : milliseconds; }
     int BusyTimeout() const { return m_busyTimeout; }
     // Called, on the waiting thread, each time this connection waits for a
-    // lock another connection holds, but for waits of work no user started
-    // (db::BackgroundWaits). For the hourglass, diagnostics and tests.
+    // lock another connection holds. For diagnostics and tests.
     void SetWaitObserver(std::function<void()> observer) { m_waitObserver = std::move(observer); }
     // How long a wait for another connection's lock sleeps before it asks
     // again, after waitedMicroseconds of waiting for that lock: fine at
