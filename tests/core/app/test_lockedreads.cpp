@@ -8,6 +8,7 @@
 // could not be read is not called deleted; what the user clicks while a
 // click waits does not act on the page afterwards.
 #include "fullfile.h"
+#include "lockedreads.h"
 #include "programstart.h"
 #include "core/lib/schemafixture.h"
 #include "platform/db/waitfixture.h"
@@ -73,126 +74,7 @@
 
 using namespace vlt;
 
-namespace {
-
-constexpr int kBoundMs = 300;
-
-// The day the test works on, and a closed day in its month.
-const double kDay = MakeSerial(2026, 3, 10);
-const double kClosedDay = MakeSerial(2026, 3, 20);
-
-QString Sql(double serial)
-{
-    return QString::number(serial, 'g', 17);
-}
-
-// A language text as a dialog shows it.
-QString Shown(int number)
-{
-    return GetText(number).replace(QStringLiteral("/n"), QStringLiteral("\n"));
-}
-
-// The click: one action, then what it queued, each event an action of its own.
-void Act(const std::function<void()> &click)
-{
-    {
-        const db::ActionDeadline action(db::ActionDeadline::New);
-        click();
-    }
-    QCoreApplication::processEvents();
-}
-
-frm_Availability &Page()
-{
-    return forms::Get<frm_Availability>();
-}
-
-frm_EditorReservation &Editor()
-{
-    return forms::Get<frm_EditorReservation>();
-}
-
-// The card that shows the object of that name; 0 for none.
-int CardOf(const QString &name)
-{
-    frm_Availability &v = Page();
-    for (std::size_t i = 1; i < v.pic_Object.size(); ++i)
-        if (!v.pic_Object[i]->isHidden() && v.lbl_Object[i]->Caption() == name)
-            return int(i);
-    return 0;
-}
-
-QStringList Selection()
-{
-    QStringList keys;
-    for (const auto &entry : Page().ObjectSelected)
-        keys << *entry.item;
-    return keys;
-}
-
-// Only that object's card selected.
-void SelectOnly(const QString &name)
-{
-    frm_Availability &v = Page();
-    v.ObjectSelected.Clear();
-    v.SetTimeFilter(true);
-    v.btn_Object_Click(CardOf(name));
-}
-
-// A point of the card's button on the canvas that takes the card's clicks.
-QPoint CardPoint(int card)
-{
-    frm_Availability &v = Page();
-    const std::size_t c = std::size_t(card);
-    return v.pic_Object[c]->pos() + v.btn_Object[c]->geometry().center();
-}
-
-// What the reservation editor shows, while it is shown.
-QString OnShow(const QString &text)
-{
-    return Editor().isVisible() ? text : QString();
-}
-
-template<class F>
-F *Shown()
-{
-    F *form = forms::Loaded<F>();
-    return form && form->isVisible() ? form : nullptr;
-}
-
-// The windows shown while it lives, but for the program's messages and the
-// series question (asked before the lock starts).
-class ShownWindows : public QObject
-{
-public:
-    ShownWindows() { qApp->installEventFilter(this); }
-    ~ShownWindows() override { qApp->removeEventFilter(this); }
-    QStringList names;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
-            && watched->objectName() != QLatin1String("frm_Dialog")
-            && watched->objectName() != QLatin1String("frm_DialogSerie"))
-            names << watched->objectName();
-        return false;
-    }
-};
-
-// One window or control as a click opens it.
-struct Opening
-{
-    std::function<void()> prepare;    // without the lock: what must be open first
-    std::function<void()> click;
-    std::function<bool()> opened;     // on show, filled
-    std::function<QString()> shown;   // what it shows of the stored values
-    std::function<void()> close;
-    int what = 0;
-    QString stored;
-};
-
-} // namespace
+using namespace vlt::lockedreads;
 
 class LockedReadsTest : public QObject
 {
@@ -326,7 +208,7 @@ class LockedReadsTest : public QObject
             o.stored = QStringLiteral("Hidden");
         } else if (name == QLatin1String("customer editor, from the customer page")) {
             o.click = [] { forms::Get<frm_Customers>().ShowCustomerID(3); };
-            o.opened = [] { return Shown<frm_EditorCustomer>() != nullptr; };
+            o.opened = [] { return ShownForm<frm_EditorCustomer>() != nullptr; };
             o.shown = [] {
                 auto *e = forms::Loaded<frm_EditorCustomer>();
                 return e ? e->tbx_LastName->Text() + QLatin1Char('|') + e->drp_Groups->Text() : QString();
@@ -348,7 +230,7 @@ class LockedReadsTest : public QObject
             o.stored = Salutation(1) + QStringLiteral("|2");
         } else if (name == QLatin1String("groups editor, from the settings menu")) {
             o.click = [] { OpenSettingsEditor(3); };
-            o.opened = [] { return Shown<frm_EditorGroups>() != nullptr; };
+            o.opened = [] { return ShownForm<frm_EditorGroups>() != nullptr; };
             o.shown = [] {
                 auto *e = forms::Loaded<frm_EditorGroups>();
                 return e ? e->kvl_Groups->GetFieldValue(Variant(2), QStringLiteral("GroupName")).toText() : QString();
@@ -366,7 +248,7 @@ class LockedReadsTest : public QObject
             o.stored = QStringLiteral("Stammgäste");
         } else if (name == QLatin1String("users editor, from the settings menu")) {
             o.click = [] { OpenSettingsEditor(2); };
-            o.opened = [] { return Shown<frm_EditorUser>() != nullptr; };
+            o.opened = [] { return ShownForm<frm_EditorUser>() != nullptr; };
             o.shown = [] {
                 auto *e = forms::Loaded<frm_EditorUser>();
                 return e ? QString::number(e->kvl_Users->RecordCount()) : QString();
@@ -387,7 +269,7 @@ class LockedReadsTest : public QObject
             o.stored = QStringLiteral("Brisk|") + GetText(6);
         } else if (name == QLatin1String("venues editor, from the settings menu")) {
             o.click = [] { OpenSettingsEditor(1); };
-            o.opened = [] { return Shown<frm_EditorVenues>() != nullptr; };
+            o.opened = [] { return ShownForm<frm_EditorVenues>() != nullptr; };
             o.shown = [] {
                 auto *e = forms::Loaded<frm_EditorVenues>();
                 return e ? e->kvl_Venues->GetFieldValue(Variant(1), QStringLiteral("VenueText")).toText() : QString();
@@ -419,7 +301,7 @@ class LockedReadsTest : public QObject
             o.stored = QStringLiteral("Tisch 2");
         } else if (name == QLatin1String("opening-hours editor, from the settings menu")) {
             o.click = [] { OpenSettingsEditor(4); };
-            o.opened = [] { return Shown<frm_EditorOpenHours>() != nullptr; };
+            o.opened = [] { return ShownForm<frm_EditorOpenHours>() != nullptr; };
             o.shown = [] {
                 auto *e = forms::Loaded<frm_EditorOpenHours>();
                 return e ? e->tbx_Time3[0]->Text() + QLatin1Char('|') + QString::number(e->kvl_ClosedDays->RecordCount())
@@ -438,7 +320,7 @@ class LockedReadsTest : public QObject
             o.stored = QStringLiteral("Betriebsferien");
         } else if (name == QLatin1String("settings editor, from the settings menu")) {
             o.click = [] { OpenSettingsEditor(5); };
-            o.opened = [] { return Shown<frm_EditorSettings>() != nullptr; };
+            o.opened = [] { return ShownForm<frm_EditorSettings>() != nullptr; };
             o.shown = [] {
                 auto *e = forms::Loaded<frm_EditorSettings>();
                 return e ? e->tbx_Company->Text() : QString();
@@ -529,7 +411,13 @@ private slots:
               "users editor, from the settings menu", "user, from the users editor's list",
               "venues editor, from the settings menu", "venue, from the venues editor's list",
               "object, from the venues editor's list", "opening-hours editor, from the settings menu",
-              "closed day, from the opening-hours editor's list", "settings editor, from the settings menu"})
+              "closed day, from the opening-hours editor's list", "settings editor, from the settings menu",
+              "groups drop-down of the customer editor", "state drop-down of the reservation editor",
+              "groups drop-down of the reservation editor's customer panel",
+              "object type drop-down of the venues editor", "user type drop-down of the users editor",
+              "time grid drop-down of the settings editor", "customer list, all customers again",
+              "reservation list, its window on the working date",
+              "customer list of the reservation editor, a name typed"})
             QTest::newRow(window) << QString::fromLatin1(window) << QStringLiteral("at once");
         QTest::newRow("occurrence, from the reservation list, the lock starting in the series question")
             << QStringLiteral("occurrence") << QStringLiteral("in the series question");
@@ -552,6 +440,8 @@ private slots:
             o.stored = QStringLiteral("Kessler|2");
         } else {
             o = OpeningOf(window, &asked);
+            if (!o.click)
+                o = ChoicesOpening(window);
         }
         QVERIFY(o.click);
         const auto answerQuestion = [this](bool lock) {
@@ -593,11 +483,19 @@ private slots:
             QVERIFY2(span.WithinAllowance(kBoundMs), qPrintable(span.Describe()));
         }
         const auto &told = m_dialogs->Asked();
-        QCOMPARE(told.size(), asked + 1);
-        QVERIFY2(TellsStop(told.last(), o.what), qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+        if (o.inPlace) {
+            // The list says so in place of its rows, and shows none.
+            QCOMPARE(told.size(), asked);
+            QVERIFY(o.inPlace()->ReadStoppedByLock());
+            QCOMPARE(o.shown(), QString());
+        } else {
+            QCOMPARE(told.size(), asked + 1);
+            QVERIFY2(TellsStop(told.last(), o.what),
+                     qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+            // Nothing it could not read shows: an open window shows what it did.
+            QCOMPARE(o.shown(), before);
+        }
         QVERIFY(!o.opened());
-        // Nothing it could not read shows: an open window shows what it did.
-        QCOMPARE(o.shown(), before);
         o.close();
 
         // The lock gone, the same click shows what is stored.
@@ -618,30 +516,139 @@ private slots:
     }
 
     // The lock starts between a record editor's read and its OK: the save
-    // says so and keeps the input, the stored row stays as it was; after
-    // the lock the same OK saves it.
+    // says so within one allowance and keeps the input, the stored row stays
+    // as it was; after the lock the same OK saves what the editor shows.
+    void okAfterTheLockBegan_data()
+    {
+        QTest::addColumn<QString>("editor");
+        for (const char *editor : {"customer", "group", "venue", "object", "user", "settings", "opening hours",
+                                   "closed day"})
+            QTest::newRow(editor) << QString::fromLatin1(editor);
+    }
     void okAfterTheLockBegan()
     {
-        Act([] { forms::Get<frm_Customers>().ShowCustomerID(3); });
-        auto &e = forms::Get<frm_EditorCustomer>();
-        QVERIFY(e.isVisible());
-        e.tbx_LastName->SetText(QStringLiteral("Kessler-Brandt"));
+        QFETCH(QString, editor);
+        // open: the editor with the row read; field: the input changed;
+        // ok: the button that saves; row: the stored row, all its columns.
+        std::function<void()> open;
+        std::function<forms::TextBox *()> field;
+        std::function<forms::PushButton *()> ok;
+        std::function<bool()> shown;
+        QString table, key, column, id;
+        const auto settingsEditor = [](int menu, std::function<void()> then = {}) {
+            return [menu, then] {
+                Act([menu] { OpenSettingsEditor(menu); });
+                if (then)
+                    Act(then);
+            };
+        };
+        if (editor == QLatin1String("customer")) {
+            open = [] { Act([] { forms::Get<frm_Customers>().ShowCustomerID(3); }); };
+            field = [] { return forms::Get<frm_EditorCustomer>().tbx_LastName; };
+            ok = [] { return forms::Get<frm_EditorCustomer>().btn_OK; };
+            shown = [] { return ShownForm<frm_EditorCustomer>() != nullptr; };
+            table = QStringLiteral("tbl_Clients"), key = QStringLiteral("ClientID"), id = QStringLiteral("3");
+            column = QStringLiteral("LastName");
+        } else if (editor == QLatin1String("group")) {
+            open = settingsEditor(3, [] { forms::Get<frm_EditorGroups>().ShowID(2); });
+            field = [] { return forms::Get<frm_EditorGroups>().tbx_GroupName; };
+            ok = [] { return forms::Get<frm_EditorGroups>().btn_Save; };
+            shown = [] { return ShownForm<frm_EditorGroups>() != nullptr; };
+            table = QStringLiteral("tbl_Groups"), key = QStringLiteral("GroupID"), id = QStringLiteral("2");
+            column = QStringLiteral("GroupName");
+        } else if (editor == QLatin1String("venue")) {
+            open = settingsEditor(1, [] { forms::Get<frm_EditorVenues>().ShowVenueID(1); });
+            field = [] { return forms::Get<frm_EditorVenues>().tbx_VenueText; };
+            ok = [] { return forms::Get<frm_EditorVenues>().btn_SaveVenue; };
+            shown = [] { return ShownForm<frm_EditorVenues>() != nullptr; };
+            table = QStringLiteral("tbl_Venues"), key = QStringLiteral("VenueID"), id = QStringLiteral("1");
+            column = QStringLiteral("VenueText");
+        } else if (editor == QLatin1String("object")) {
+            open = settingsEditor(1, [] {
+                forms::Get<frm_EditorVenues>().ShowVenueID(1);
+                forms::Get<frm_EditorVenues>().ShowVenueObjectID(2);
+            });
+            field = [] { return forms::Get<frm_EditorVenues>().tbx_ObjectText; };
+            ok = [] { return forms::Get<frm_EditorVenues>().btn_SaveObject; };
+            shown = [] { return ShownForm<frm_EditorVenues>() != nullptr; };
+            table = QStringLiteral("tbl_VenueObjects"), key = QStringLiteral("VenueObjectID"), id = QStringLiteral("2");
+            column = QStringLiteral("ObjectText");
+        } else if (editor == QLatin1String("user")) {
+            open = settingsEditor(2, [] {
+                auto &e = forms::Get<frm_EditorUser>();
+                e.ShowID(1);
+                // What the save asks for besides.
+                for (forms::TextBox *box : {e.tbx_FirstName, e.tbx_LastName})
+                    if (box->Text().trimmed().isEmpty())
+                        box->SetText(QStringLiteral("Brandt"));
+            });
+            field = [] { return forms::Get<frm_EditorUser>().tbx_Phone; };
+            ok = [] { return forms::Get<frm_EditorUser>().btn_Save; };
+            shown = [] { return ShownForm<frm_EditorUser>() != nullptr; };
+            table = QStringLiteral("tbl_Users"), key = QStringLiteral("UserID"), id = QStringLiteral("1");
+            column = QStringLiteral("Phone");
+        } else if (editor == QLatin1String("settings")) {
+            open = settingsEditor(5);
+            field = [] { return forms::Get<frm_EditorSettings>().tbx_Company; };
+            ok = [] { return forms::Get<frm_EditorSettings>().btn_OK; };
+            shown = [] { return ShownForm<frm_EditorSettings>() != nullptr; };
+            table = QStringLiteral("tbl_Settings"), key = QStringLiteral("SettingsID"), id = QStringLiteral("1");
+            column = QStringLiteral("Company");
+        } else if (editor == QLatin1String("opening hours")) {
+            open = settingsEditor(4);
+            field = [] { return forms::Get<frm_EditorOpenHours>().tbx_Time3[0]; };
+            ok = [] { return forms::Get<frm_EditorOpenHours>().btn_OK; };
+            shown = [] { return ShownForm<frm_EditorOpenHours>() != nullptr; };
+            table = QStringLiteral("tbl_OpenHours"), key = QStringLiteral("OpenHourID"), id = QStringLiteral("1");
+            column = QStringLiteral("Time3");
+        } else {
+            open = settingsEditor(4, [] { forms::Get<frm_EditorOpenHours>().ShowClosedDayID(1); });
+            field = [] { return forms::Get<frm_EditorOpenHours>().tbx_DayName; };
+            ok = [] { return forms::Get<frm_EditorOpenHours>().btn_SaveDay; };
+            shown = [] { return ShownForm<frm_EditorOpenHours>() != nullptr; };
+            table = QStringLiteral("tbl_ClosedDays"), key = QStringLiteral("ClosedDayID"), id = QStringLiteral("1");
+            column = QStringLiteral("DayName");
+        }
+        const QString where = QStringLiteral(" FROM %1 WHERE %2=%3").arg(table, key, id);
+        const auto storedRow = [&where] {
+            auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT *") + where);
+            QStringList values;
+            for (int i = 0; !rs->EOF_() && i < rs->FieldCount(); ++i)
+                values << rs->Field(i).toText();
+            return values;
+        };
+        const QString storedValue = StoredField(QStringLiteral("SELECT ") + column + where).toString();
+        // A value of the column's own form that it did not hold.
+        const QString changed = column == QLatin1String("Time3") ? QStringLiteral("11:00")
+                                : storedValue.isEmpty()          ? QStringLiteral("0711 2")
+                                                                 : storedValue + QStringLiteral(" 2");
+
+        open();
+        QVERIFY(shown());
+        QCOMPARE(field()->Text(), storedValue);
+        field()->SetText(changed);
+        const QStringList before = storedRow();
+        QVERIFY(!before.isEmpty());
         const qsizetype asked = m_dialogs->Asked().size();
         {
             const fixture::OtherWorkstation other(DbFile(), true);
-            Act([&e] { e.btn_OK->PerformClick(); });
+            const fixture::WaitSpan span;
+            Act([&ok] { ok()->PerformClick(); });
+            qInfo("%s: %s", qPrintable(editor), qPrintable(span.Describe()));
+            QVERIFY2(span.WithinAllowance(kBoundMs), qPrintable(span.Describe()));
         }
         QCOMPARE(m_dialogs->Asked().size(), asked + 1);
         QCOMPARE(m_dialogs->Asked().last().title, GetText(1203).toUpper());
-        QVERIFY(e.isVisible());
-        QCOMPARE(e.tbx_LastName->Text(), QStringLiteral("Kessler-Brandt"));
-        QCOMPARE(StoredField(QStringLiteral("SELECT LastName FROM tbl_Clients WHERE ClientID=3")).toString(),
-                 QStringLiteral("Kessler"));
-        Act([&e] { e.btn_OK->PerformClick(); });
-        QVERIFY(!forms::IsLoaded<frm_EditorCustomer>());
-        QCOMPARE(StoredField(QStringLiteral("SELECT LastName FROM tbl_Clients WHERE ClientID=3")).toString(),
-                 QStringLiteral("Kessler-Brandt"));
-        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Clients SET LastName='Kessler' WHERE ClientID=3"));
+        QVERIFY(shown());
+        QCOMPARE(field()->Text(), changed);
+        QCOMPARE(storedRow(), before);
+
+        Act([&ok] { ok()->PerformClick(); });
+        QCOMPARE(m_dialogs->Asked().size(), asked + 1);
+        QCOMPARE(StoredField(QStringLiteral("SELECT ") + column + where).toString(), changed);
+        G().DbConnection->Execute(QStringLiteral("UPDATE %1 SET %2='%3' WHERE %4=%5").arg(table, column, storedValue, key, id));
+        // The cards show the object's stored name again.
+        Page().SetTimeFilter(true);
     }
 
     // A new reservation under the lock, then the same click after it: the

@@ -1,0 +1,283 @@
+#pragma once
+// The pieces the test of lock-stopped reads works with: the day it works
+// on, the click as one action, the availability page's cards and the
+// table row of one window or control as a click opens it.
+#include "controls/list/combolist.h"
+#include "controls/list/kvcombo.h"
+#include "controls/list/kvlist.h"
+#include "core/lib/globals.h"
+#include "core/lib/texts.h"
+#include "core/ui/mainwindow.h"
+#include "editors/customers.h"
+#include "editors/editorcustomer.h"
+#include "editors/editorsettings.h"
+#include "editors/editorusers.h"
+#include "editors/editorvenues.h"
+#include "editors/settingselect.h"
+#include "platform/base/oledate.h"
+#include "platform/db/actiondeadline.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/form.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
+#include "platform/forms/textbox.h"
+#include "reservations/availability.h"
+#include "reservations/editorreservation.h"
+#include "reservations/reservationlist.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <functional>
+
+namespace vlt::lockedreads {
+
+inline constexpr int kBoundMs = 300;
+
+// The day the test works on, and a closed day in its month.
+inline const double kDay = MakeSerial(2026, 3, 10);
+inline const double kClosedDay = MakeSerial(2026, 3, 20);
+
+inline QString Sql(double serial)
+{
+    return QString::number(serial, 'g', 17);
+}
+
+// A language text as a dialog shows it.
+inline QString Shown(int number)
+{
+    return GetText(number).replace(QStringLiteral("/n"), QStringLiteral("\n"));
+}
+
+// The click: one action, then what it queued, each event an action of its own.
+inline void Act(const std::function<void()> &click)
+{
+    {
+        const db::ActionDeadline action(db::ActionDeadline::New);
+        click();
+    }
+    QCoreApplication::processEvents();
+}
+
+inline frm_Availability &Page()
+{
+    return forms::Get<frm_Availability>();
+}
+
+inline frm_EditorReservation &Editor()
+{
+    return forms::Get<frm_EditorReservation>();
+}
+
+// The card that shows the object of that name; 0 for none.
+inline int CardOf(const QString &name)
+{
+    frm_Availability &v = Page();
+    for (std::size_t i = 1; i < v.pic_Object.size(); ++i)
+        if (!v.pic_Object[i]->isHidden() && v.lbl_Object[i]->Caption() == name)
+            return int(i);
+    return 0;
+}
+
+inline QStringList Selection()
+{
+    QStringList keys;
+    for (const auto &entry : Page().ObjectSelected)
+        keys << *entry.item;
+    return keys;
+}
+
+// Only that object's card selected.
+inline void SelectOnly(const QString &name)
+{
+    frm_Availability &v = Page();
+    v.ObjectSelected.Clear();
+    v.SetTimeFilter(true);
+    v.btn_Object_Click(CardOf(name));
+}
+
+// A point of the card's button on the canvas that takes the card's clicks.
+inline QPoint CardPoint(int card)
+{
+    frm_Availability &v = Page();
+    const std::size_t c = std::size_t(card);
+    return v.pic_Object[c]->pos() + v.btn_Object[c]->geometry().center();
+}
+
+// What the reservation editor shows, while it is shown.
+inline QString OnShow(const QString &text)
+{
+    return Editor().isVisible() ? text : QString();
+}
+
+template<class F>
+F *ShownForm()
+{
+    F *form = forms::Loaded<F>();
+    return form && form->isVisible() ? form : nullptr;
+}
+
+// The windows shown while it lives, but for the program's messages and the
+// series question (asked before the lock starts).
+class ShownWindows : public QObject
+{
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
+            && watched->objectName() != QLatin1String("frm_Dialog")
+            && watched->objectName() != QLatin1String("frm_DialogSerie"))
+            names << watched->objectName();
+        return false;
+    }
+};
+
+// One window or control as a click opens it.
+struct Opening
+{
+    std::function<void()> prepare;    // without the lock: what must be open first
+    std::function<void()> click;
+    std::function<bool()> opened;     // on show, filled
+    std::function<QString()> shown;   // what it shows of the stored values
+    std::function<void()> close;
+    int what = 0;
+    QString stored;
+    // A list that tells a stopped read in its own place, rather than in a
+    // message: its rows' notice.
+    std::function<kv_List *()> inPlace;
+};
+
+// One field of the first row of a query, as text.
+inline QString FirstField(const QString &sql)
+{
+    auto rs = G().DbConnection->OpenRecordset(sql);
+    return rs->EOF_() ? QString() : rs->Field(0).toText();
+}
+
+// A drop-down of a window that prepare opened: what it shows is its text
+// and, dropped down, its rows.
+inline Opening DropDownOpening(std::function<void()> prepare, std::function<kv_Combo *()> combo, const QString &table,
+                               std::function<void()> close)
+{
+    Opening o;
+    o.prepare = std::move(prepare);
+    o.click = [combo] { combo()->DropDown(); };
+    // Dropped down with every row of its table.
+    const int stored = FirstField(QStringLiteral("SELECT Count(*) FROM ") + table).toInt();
+    o.opened = [combo, stored] {
+        kv_Combo *c = combo();
+        return c->IsDroppedDown() && c->ListWindow()->List()->RecordCount() == stored && stored > 0;
+    };
+    o.shown = [combo] {
+        kv_Combo *c = combo();
+        const int rows = c->IsDroppedDown() ? c->ListWindow()->List()->RecordCount() : 0;
+        return c->Text() + QLatin1Char('|') + QString::number(rows);
+    };
+    o.close = [combo, close = std::move(close)] {
+        if (combo()->IsDroppedDown())
+            combo()->DropDown();
+        close();
+    };
+    o.what = 1714;   // "The choices of this drop-down list could not be read."
+    return o;
+}
+
+// A list that a click fills: which of the stored keys it shows, and how
+// many rows; nothing when it could not read them.
+inline Opening ListOpening(std::function<void()> prepare, std::function<void()> click, std::function<kv_List *()> list,
+                           const QStringList &storedKeys, std::function<void()> close)
+{
+    Opening o;
+    o.prepare = std::move(prepare);
+    o.click = std::move(click);
+    o.inPlace = list;
+    o.opened = [list] { return !list()->ReadFailed(); };
+    o.shown = [list, storedKeys] {
+        kv_List *l = list();
+        if (l->ReadFailed())
+            return QString();
+        QStringList keys;
+        for (const QString &key : storedKeys)
+            if (l->GetRowPos(Variant(key.toInt())) > 0)
+                keys << key;
+        return keys.join(QLatin1Char(',')) + QLatin1Char('|') + QString::number(l->RecordCount());
+    };
+    o.close = std::move(close);
+    o.stored = storedKeys.join(QLatin1Char(',')) + QLatin1Char('|') + QString::number(storedKeys.size());
+    return o;
+}
+
+// The drop-downs and lists among the windows and controls that read as they
+// open or fill; an empty click for another name.
+inline Opening ChoicesOpening(const QString &name)
+{
+    const auto none = [] {};
+    const auto newReservation = [] {
+        SelectOnly(QStringLiteral("Tisch 1"));
+        Act([] { Page().btn_AddSelect_Click(); });
+    };
+    const auto closeReservation = [] { Editor().CloseEditor(); };
+    const auto customerEditor = [] { Act([] { forms::Get<frm_Customers>().ShowCustomerID(3); }); };
+    const auto closeCustomer = [] { forms::Unload<frm_EditorCustomer>(); };
+    if (name == QLatin1String("groups drop-down of the customer editor"))
+        return DropDownOpening(customerEditor, [] { return forms::Get<frm_EditorCustomer>().drp_Groups; },
+                               QStringLiteral("tbl_Groups"), closeCustomer);
+    if (name == QLatin1String("state drop-down of the reservation editor"))
+        return DropDownOpening(newReservation, [] { return Editor().drp_State; }, QStringLiteral("tbl_States"),
+                               closeReservation);
+    if (name == QLatin1String("groups drop-down of the reservation editor's customer panel"))
+        return DropDownOpening(newReservation, [] { return Editor().drp_Groups; }, QStringLiteral("tbl_Groups"),
+                               closeReservation);
+    if (name == QLatin1String("object type drop-down of the venues editor"))
+        return DropDownOpening(
+            [] {
+                Act([] { OpenSettingsEditor(1); });
+                Act([] { forms::Get<frm_EditorVenues>().ShowVenueID(1); });
+                Act([] { forms::Get<frm_EditorVenues>().ShowVenueObjectID(2); });
+            },
+            [] { return forms::Get<frm_EditorVenues>().drp_Type; }, QStringLiteral("tbl_ObjectTypes"), none);
+    if (name == QLatin1String("user type drop-down of the users editor"))
+        return DropDownOpening(
+            [] {
+                Act([] { OpenSettingsEditor(2); });
+                Act([] { forms::Get<frm_EditorUser>().ShowID(1); });
+            },
+            [] { return forms::Get<frm_EditorUser>().drp_UserTypeFX; }, QStringLiteral("tbl_UserTypes"), none);
+    if (name == QLatin1String("time grid drop-down of the settings editor"))
+        return DropDownOpening([] { Act([] { OpenSettingsEditor(5); }); },
+                               [] { return forms::Get<frm_EditorSettings>().drp_TimegridFX; },
+                               QStringLiteral("tbl_TimeGrids"), none);
+    if (name == QLatin1String("customer list, all customers again"))
+        return ListOpening(
+            [] { forms::Get<frm_Customers>(); }, [] { forms::Get<frm_Customers>().SetFilter(QString()); },
+            [] { return forms::Get<frm_Customers>().kvl_Customers; },
+            FirstField(QStringLiteral("SELECT group_concat(ClientID) FROM tbl_Clients")).split(QLatin1Char(',')),
+            none);
+    if (name == QLatin1String("reservation list, its window on the working date"))
+        return ListOpening(
+            [] {
+                auto &list = forms::Get<frm_Reservations>();
+                list.GDATEFROM = 17 / 24.0;
+                list.GDATETO = 20 / 24.0;
+            },
+            [] { forms::Get<frm_Reservations>().SetTimeFilter(); },
+            [] { return forms::Get<frm_Reservations>().kvl_Reservations; }, {QStringLiteral("50")}, none);
+    if (name == QLatin1String("customer list of the reservation editor, a name typed"))
+        return ListOpening(
+            [newReservation] {
+                newReservation();
+                Editor().btn_Search_Click();
+            },
+            [] { Editor().SetFilter(QStringLiteral("Kess")); }, [] { return Editor().kvl_Customers; },
+            {QStringLiteral("3")}, closeReservation);
+    return {};
+}
+
+
+} // namespace vlt::lockedreads
