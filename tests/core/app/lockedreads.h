@@ -10,6 +10,8 @@
 #include "core/ui/mainwindow.h"
 #include "editors/customers.h"
 #include "editors/editorcustomer.h"
+#include "editors/editorgroups.h"
+#include "editors/editoropenhours.h"
 #include "editors/editorsettings.h"
 #include "editors/editorusers.h"
 #include "editors/editorvenues.h"
@@ -152,6 +154,31 @@ struct Opening
     // message: its rows' notice.
     std::function<kv_List *()> inPlace;
 };
+
+// A record editor opened on a stored row: the input changed, the button
+// that saves, and where the row lies.
+struct EditedRow
+{
+    std::function<void()> open;
+    std::function<forms::TextBox *()> field;
+    std::function<forms::PushButton *()> ok;
+    std::function<bool()> shown;
+    QString table, key, id, column;
+};
+
+template<class F, class Field, class Ok>
+EditedRow Edited(std::function<void()> open, Field field, Ok ok, const char *table, const char *key, int id,
+                 const char *column)
+{
+    return {std::move(open),
+            [field] { return field(forms::Get<F>()); },
+            [ok] { return ok(forms::Get<F>()); },
+            [] { return ShownForm<F>() != nullptr; },
+            QString::fromLatin1(table),
+            QString::fromLatin1(key),
+            QString::number(id),
+            QString::fromLatin1(column)};
+}
 
 // One field of the first row of a query, as text.
 inline QString FirstField(const QString &sql)

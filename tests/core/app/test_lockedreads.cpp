@@ -528,13 +528,6 @@ private slots:
     void okAfterTheLockBegan()
     {
         QFETCH(QString, editor);
-        // open: the editor with the row read; field: the input changed;
-        // ok: the button that saves; row: the stored row, all its columns.
-        std::function<void()> open;
-        std::function<forms::TextBox *()> field;
-        std::function<forms::PushButton *()> ok;
-        std::function<bool()> shown;
-        QString table, key, column, id;
         const auto settingsEditor = [](int menu, std::function<void()> then = {}) {
             return [menu, then] {
                 Act([menu] { OpenSettingsEditor(menu); });
@@ -542,73 +535,55 @@ private slots:
                     Act(then);
             };
         };
-        if (editor == QLatin1String("customer")) {
-            open = [] { Act([] { forms::Get<frm_Customers>().ShowCustomerID(3); }); };
-            field = [] { return forms::Get<frm_EditorCustomer>().tbx_LastName; };
-            ok = [] { return forms::Get<frm_EditorCustomer>().btn_OK; };
-            shown = [] { return ShownForm<frm_EditorCustomer>() != nullptr; };
-            table = QStringLiteral("tbl_Clients"), key = QStringLiteral("ClientID"), id = QStringLiteral("3");
-            column = QStringLiteral("LastName");
-        } else if (editor == QLatin1String("group")) {
-            open = settingsEditor(3, [] { forms::Get<frm_EditorGroups>().ShowID(2); });
-            field = [] { return forms::Get<frm_EditorGroups>().tbx_GroupName; };
-            ok = [] { return forms::Get<frm_EditorGroups>().btn_Save; };
-            shown = [] { return ShownForm<frm_EditorGroups>() != nullptr; };
-            table = QStringLiteral("tbl_Groups"), key = QStringLiteral("GroupID"), id = QStringLiteral("2");
-            column = QStringLiteral("GroupName");
-        } else if (editor == QLatin1String("venue")) {
-            open = settingsEditor(1, [] { forms::Get<frm_EditorVenues>().ShowVenueID(1); });
-            field = [] { return forms::Get<frm_EditorVenues>().tbx_VenueText; };
-            ok = [] { return forms::Get<frm_EditorVenues>().btn_SaveVenue; };
-            shown = [] { return ShownForm<frm_EditorVenues>() != nullptr; };
-            table = QStringLiteral("tbl_Venues"), key = QStringLiteral("VenueID"), id = QStringLiteral("1");
-            column = QStringLiteral("VenueText");
-        } else if (editor == QLatin1String("object")) {
-            open = settingsEditor(1, [] {
+        const auto venue = [](int object) {
+            return [object] {
                 forms::Get<frm_EditorVenues>().ShowVenueID(1);
-                forms::Get<frm_EditorVenues>().ShowVenueObjectID(2);
-            });
-            field = [] { return forms::Get<frm_EditorVenues>().tbx_ObjectText; };
-            ok = [] { return forms::Get<frm_EditorVenues>().btn_SaveObject; };
-            shown = [] { return ShownForm<frm_EditorVenues>() != nullptr; };
-            table = QStringLiteral("tbl_VenueObjects"), key = QStringLiteral("VenueObjectID"), id = QStringLiteral("2");
-            column = QStringLiteral("ObjectText");
-        } else if (editor == QLatin1String("user")) {
-            open = settingsEditor(2, [] {
-                auto &e = forms::Get<frm_EditorUser>();
-                e.ShowID(1);
-                // What the save asks for besides.
-                for (forms::TextBox *box : {e.tbx_FirstName, e.tbx_LastName})
-                    if (box->Text().trimmed().isEmpty())
-                        box->SetText(QStringLiteral("Brandt"));
-            });
-            field = [] { return forms::Get<frm_EditorUser>().tbx_Phone; };
-            ok = [] { return forms::Get<frm_EditorUser>().btn_Save; };
-            shown = [] { return ShownForm<frm_EditorUser>() != nullptr; };
-            table = QStringLiteral("tbl_Users"), key = QStringLiteral("UserID"), id = QStringLiteral("1");
-            column = QStringLiteral("Phone");
-        } else if (editor == QLatin1String("settings")) {
-            open = settingsEditor(5);
-            field = [] { return forms::Get<frm_EditorSettings>().tbx_Company; };
-            ok = [] { return forms::Get<frm_EditorSettings>().btn_OK; };
-            shown = [] { return ShownForm<frm_EditorSettings>() != nullptr; };
-            table = QStringLiteral("tbl_Settings"), key = QStringLiteral("SettingsID"), id = QStringLiteral("1");
-            column = QStringLiteral("Company");
-        } else if (editor == QLatin1String("opening hours")) {
-            open = settingsEditor(4);
-            field = [] { return forms::Get<frm_EditorOpenHours>().tbx_Time3[0]; };
-            ok = [] { return forms::Get<frm_EditorOpenHours>().btn_OK; };
-            shown = [] { return ShownForm<frm_EditorOpenHours>() != nullptr; };
-            table = QStringLiteral("tbl_OpenHours"), key = QStringLiteral("OpenHourID"), id = QStringLiteral("1");
-            column = QStringLiteral("Time3");
-        } else {
-            open = settingsEditor(4, [] { forms::Get<frm_EditorOpenHours>().ShowClosedDayID(1); });
-            field = [] { return forms::Get<frm_EditorOpenHours>().tbx_DayName; };
-            ok = [] { return forms::Get<frm_EditorOpenHours>().btn_SaveDay; };
-            shown = [] { return ShownForm<frm_EditorOpenHours>() != nullptr; };
-            table = QStringLiteral("tbl_ClosedDays"), key = QStringLiteral("ClosedDayID"), id = QStringLiteral("1");
-            column = QStringLiteral("DayName");
-        }
+                if (object)
+                    forms::Get<frm_EditorVenues>().ShowVenueObjectID(object);
+            };
+        };
+        const auto user = [] {
+            auto &e = forms::Get<frm_EditorUser>();
+            e.ShowID(1);
+            // What the save asks for besides.
+            for (forms::TextBox *box : {e.tbx_FirstName, e.tbx_LastName})
+                if (box->Text().trimmed().isEmpty())
+                    box->SetText(QStringLiteral("Brandt"));
+        };
+        EditedRow r;
+        if (editor == QLatin1String("customer"))
+            r = Edited<frm_EditorCustomer>([] { Act([] { forms::Get<frm_Customers>().ShowCustomerID(3); }); },
+                                           [](auto &e) { return e.tbx_LastName; }, [](auto &e) { return e.btn_OK; },
+                                           "tbl_Clients", "ClientID", 3, "LastName");
+        else if (editor == QLatin1String("group"))
+            r = Edited<frm_EditorGroups>(settingsEditor(3, [] { forms::Get<frm_EditorGroups>().ShowID(2); }),
+                                         [](auto &e) { return e.tbx_GroupName; }, [](auto &e) { return e.btn_Save; },
+                                         "tbl_Groups", "GroupID", 2, "GroupName");
+        else if (editor == QLatin1String("venue"))
+            r = Edited<frm_EditorVenues>(settingsEditor(1, venue(0)), [](auto &e) { return e.tbx_VenueText; },
+                                         [](auto &e) { return e.btn_SaveVenue; }, "tbl_Venues", "VenueID", 1,
+                                         "VenueText");
+        else if (editor == QLatin1String("object"))
+            r = Edited<frm_EditorVenues>(settingsEditor(1, venue(2)), [](auto &e) { return e.tbx_ObjectText; },
+                                         [](auto &e) { return e.btn_SaveObject; }, "tbl_VenueObjects",
+                                         "VenueObjectID", 2, "ObjectText");
+        else if (editor == QLatin1String("user"))
+            r = Edited<frm_EditorUser>(settingsEditor(2, user), [](auto &e) { return e.tbx_Phone; },
+                                       [](auto &e) { return e.btn_Save; }, "tbl_Users", "UserID", 1, "Phone");
+        else if (editor == QLatin1String("settings"))
+            r = Edited<frm_EditorSettings>(settingsEditor(5), [](auto &e) { return e.tbx_Company; },
+                                           [](auto &e) { return e.btn_OK; }, "tbl_Settings", "SettingsID", 1,
+                                           "Company");
+        else if (editor == QLatin1String("opening hours"))
+            r = Edited<frm_EditorOpenHours>(settingsEditor(4), [](auto &e) { return e.tbx_Time3[0]; },
+                                            [](auto &e) { return e.btn_OK; }, "tbl_OpenHours", "OpenHourID", 1,
+                                            "Time3");
+        else
+            r = Edited<frm_EditorOpenHours>(
+                settingsEditor(4, [] { forms::Get<frm_EditorOpenHours>().ShowClosedDayID(1); }),
+                [](auto &e) { return e.tbx_DayName; }, [](auto &e) { return e.btn_SaveDay; }, "tbl_ClosedDays",
+                "ClosedDayID", 1, "DayName");
+        const auto &[open, field, ok, shown, table, key, id, column] = r;
         const QString where = QStringLiteral(" FROM %1 WHERE %2=%3").arg(table, key, id);
         const auto storedRow = [&where] {
             auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT *") + where);
