@@ -376,6 +376,7 @@ int Connection::Execute(const QString &sql)
     if (BindLifted(st, tr) != SQLITE_OK)
         Fail();
     LetWaitersInBefore(st);
+    LetWaitersInBetweenReads();
     // sqlite3_changes() keeps the count of the last INSERT, UPDATE or DELETE
     // through any other statement; the running total tells whether this one
     // changed rows at all.
@@ -425,6 +426,7 @@ int PreparedStatement::Execute(const std::vector<Variant> &values)
     m_connection->RefuseWriteWhileReading(st);
     m_connection->LetWaitersInBefore(st);
     sqlite3_reset(st);
+    m_connection->LetWaitersInBetweenReads();
     sqlite3_clear_bindings(st);
     BindValues(st, values);
     const sqlite3_int64 before = sqlite3_total_changes64(db);
@@ -553,6 +555,44 @@ void Connection::LetWaitersInBefore(sqlite3_stmt *statement)
         m_turns->LetWaitersIn();
 }
 
+void Connection::LetWaitersInBetweenReads()
+{
+    // Only a read holding its lock, between two statements, and one whose
+    // reads may be of two states.
+    if (!m_turns || !m_reading || !m_readEndsAtWrite || m_depth > 0 || m_snapshotHolds > 0
+        || sqlite3_txn_state(m_db, "main") != SQLITE_TXN_READ)
+        return;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
+        if (sqlite3_stmt_busy(st))
+            return;
+    unsigned int version = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return;
+    if (m_turnGiven) {
+        m_turnGiven = false;
+        m_turns->ReadTurnEnded(version != m_versionAtTurn);
+    }
+    if (!m_turns->ReadTurnDue())
+        return;
+    m_turnGiven = true;
+    m_versionAtTurn = version;
+    // A deferred transaction again: the next read takes the lock, after the
+    // waiter's commit.
+    try {
+        for (const char *sql : {"ROLLBACK", "BEGIN"}) {
+            Statement st = Prepare(sql);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                Fail();
+        }
+    } catch (const DbError &) {
+        // Reads take their own locks, as after a write.
+        RollbackQuietly();
+        m_reading = false;
+        m_readEndsAtWrite = false;
+        m_turnGiven = false;
+    }
+}
+
 void Connection::CheckTransactionAlive()
 {
     if (m_depth > 0 && m_db && sqlite3_get_autocommit(m_db)) {
@@ -607,6 +647,7 @@ bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce)
     }
     m_reading = true;
     m_readEndsAtWrite = endsAtWrite;
+    m_turnGiven = false;
     ++m_readsBegun;
     return true;
 }
@@ -772,10 +813,19 @@ ReadScope::ReadScope(Connection &connection, Writes writes, Lock lock)
     : m_connection(connection), m_began(connection.BeginRead(writes == Writes::EndIt, lock == Lock::AtOnce)),
       m_read(connection.m_readsBegun)
 {
+    // Inside a read that may give its lock up, this one's reads stay of
+    // one state: a turn first, then none while it lasts.
+    if (!m_began && writes == Writes::Refused && connection.m_reading) {
+        connection.LetWaitersInBetweenReads();
+        m_holds = true;
+        ++connection.m_snapshotHolds;
+    }
 }
 
 ReadScope::~ReadScope()
 {
+    if (m_holds)
+        --m_connection.m_snapshotHolds;
     // Ended by a write already, its end leaves a later scope's read alone.
     if (m_began && m_connection.m_readsBegun == m_read)
         m_connection.EndRead();

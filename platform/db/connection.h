@@ -120,7 +120,10 @@ public:
     // it: for keeping what was read until something changes it. Empty
     // outside a snapshot that holds its lock (before its first read, inside
     // a TransactionScope or a transaction of its own), where no stamp can
-    // tell: what is read there is kept by no one.
+    // tell: what is read there is kept by no one. A scope of
+    // ReadScope::Writes::EndIt may take its lock anew between two
+    // statements: take the stamp before the reads it keeps (they are then
+    // read again at worst), or inside a ReadScope of their own.
     std::optional<DataStamp> SnapshotStamp() const;
     // Ends a snapshot of ReadScope::Writes::EndIt now, as a write would:
     // before slow work that needs no lock (a hash, a window shown), which
@@ -207,6 +210,11 @@ private:
     // Before a statement that writes outside a transaction: its turn comes
     // after a connection known to wait (turns.h).
     void LetWaitersInBefore(sqlite3_stmt *statement);
+    // Before a statement of a read of ReadScope::Writes::EndIt: while
+    // another connection is known to wait, the read gives its lock up and
+    // takes it again at its next read (turns.h). Never while a statement
+    // runs or a scope inside needs the read's one state.
+    void LetWaitersInBetweenReads();
 
     sqlite3 *m_db = nullptr;
     QString m_path;
@@ -223,6 +231,9 @@ private:
     bool m_rollbackOnly = false;
     bool m_reading = false;
     bool m_readEndsAtWrite = false;   // the open ReadScope's Writes::EndIt
+    int m_snapshotHolds = 0;          // scopes inside it that need its one state
+    bool m_turnGiven = false;         // the read gave its lock up for a waiter
+    unsigned int m_versionAtTurn = 0;   // the file's count of changes then
     quint64 m_readsBegun = 0;
     quint64 m_serial = 0;   // unique among the process's connections
 };
@@ -302,7 +313,13 @@ private:
 //
 // Writes::EndIt is for a series of steps that mostly read and now and then
 // write: a write (a statement or a TransactionScope) ends the snapshot
-// first, and the reads after it take their own locks. Lock::AtFirstRead
+// first, and the reads after it take their own locks. Such a scope is no
+// one state either while another of the program's connections is known to
+// wait (turns.h): a writer's commit waits for every read, so it gives its
+// lock up between two statements and takes it again at its next read.
+// Never while a statement runs (ForwardRows), nor while a ReadScope of
+// Writes::Refused opened inside it lasts: that one's reads stay of one
+// state. Lock::AtFirstRead
 // takes the lock with the first read (the snapshot is of that moment): a
 // scope whose reads are all answered from memory takes none, which beside
 // another workstation that commits back to back saves a wait for a gap.
@@ -321,6 +338,7 @@ public:
 private:
     Connection &m_connection;
     bool m_began;
+    bool m_holds = false;   // inside another's read that may give its lock up
     quint64 m_read;   // which of the connection's reads it began
 };
 

@@ -149,6 +149,10 @@ void Recordset::Read()
     // The check of a cached table shares the query's lock: a query that
     // finds no row gives its lock back at once, before the check could run.
     std::optional<ReadScope> snapshot;
+    // A known waiter's turn comes before the query (in the scope's or the
+    // table description's start where there is one).
+    if (tr.keyInsertAt < 0)
+        c.LetWaitersInBetweenReads();
     if (tr.keyInsertAt >= 0) {
         table = c.CachedTable(tr.sourceName);
         unchecked = table != nullptr;
