@@ -8,6 +8,7 @@
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
+#include "core/ui/openwindow.h"
 #include "core/ui/runwrites.h"
 #include "editors/editorcustomer.h"
 #include "editors/editorstyle.h"
@@ -196,7 +197,8 @@ void frm_Customers::ShowCustomerID(int vCustomerID)
 {
     forms::Unload<frm_EditorCustomer>();
     frm_EditorCustomer::ID = vCustomerID;
-    forms::Get<frm_EditorCustomer>().ShowModeless(forms::MainWindow());
+    if (auto *editor = LoadForOpening<frm_EditorCustomer>(frm_EditorCustomer::kReadWhat))
+        editor->ShowModeless(forms::MainWindow());
 }
 
 int frm_Customers::CurrentRow() const

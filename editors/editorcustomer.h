@@ -21,6 +21,8 @@ class frm_EditorCustomer : public EditorForm
 {
     Q_OBJECT
 public:
+    // The text that names what it reads: the customer.
+    static constexpr int kReadWhat = 1713;
     // The customer to show when the form loads; 0 for a new one. Kept over
     // an unload, as the customer page sets it before the load.
     static inline int ID = 0;

@@ -10,7 +10,7 @@ namespace vlt {
 
 frm_EditorGroups::frm_EditorGroups()
     : RecordEditor(QStringLiteral("frm_EditorGroups"), QStringLiteral("KUNDENGRUPPEN"), QStringLiteral("tbl_Groups"),
-                   QStringLiteral("GroupID"), QStringLiteral("kvl_Groups"))
+                   QStringLiteral("GroupID"), QStringLiteral("kvl_Groups"), kReadWhat)
 {
     kvl_Groups = List;
     AddCaption(0, QStringLiteral("Gruppenname"), QRect(306, 40, 320, 18));

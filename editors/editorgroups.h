@@ -11,6 +11,8 @@ class frm_EditorGroups : public RecordEditor
 {
     Q_OBJECT
 public:
+    // The text that names what it reads: the customer groups.
+    static constexpr int kReadWhat = 1719;
     frm_EditorGroups();
 
     kv_List *kvl_Groups;

@@ -6,6 +6,7 @@
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/recordbinding.h"
 #include "core/lib/rules.h"
 #include "core/lib/settings.h"
@@ -91,7 +92,7 @@ void ShowPagesOpenHours()
 
 frm_EditorOpenHours::frm_EditorOpenHours()
     : EditorForm(QStringLiteral("frm_EditorOpenHours"), QStringLiteral("\u00d6FFNUNGSZEITEN"), kDesignSize,
-                 QString(), QString())
+                 QString(), QString(), kReadWhat)
 {
     // The grid's headings and its explanation.
     AddCaption(0, QStringLiteral("Tag"), QRect(kDayLeft, 40, 56, 16));
@@ -201,8 +202,8 @@ frm_EditorOpenHours::frm_EditorOpenHours()
     });
     connect(kvl_ClosedDays, &kv_List::ItemClick, this, [this](Variant &, int &, int &, int &, short &, short &) {
         const int id = int(ToLong(kvl_ClosedDays->CursorID()));
-        if (id > 0)
-            ShowClosedDayID(id);
+        if (id > 0 && !ShowClosedDayID(id))
+            kvl_ClosedDays->PointAt(Variant(CurrentID()));
     });
     connect(kvl_ClosedDays, &kv_List::KeyDown, this, [this](short &keyCode, short &) {
         if (keyCode == KeyF5) {
@@ -440,16 +441,25 @@ void frm_EditorOpenHours::EditorUnload()
     ShowPagesOpenHours();
 }
 
-void frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
+bool frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
 {
+    OpeningReads reads(kReadWhat);
+    RecordsetPtr rs;
+    try {
+        rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(vClosedDayID));
+        rs->EOF_();   // raises the error of a failed query
+    } catch (const std::exception &) {
+        rs.reset();
+    }
+    // Empty fields under the day's key would let a save overwrite it.
+    if (reads.TellStopped())
+        return false;
     m_currentID = vClosedDayID;
     QString name, date, mutDate, mutUser;
     bool yearly = false;
     bool stamped = false;
     ForgetShown(QStringLiteral("tbl_ClosedDays"));
     try {
-        RecordsetPtr rs =
-            OpenRecordset(QStringLiteral("SELECT * FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(vClosedDayID));
         if (rs && !rs->EOF_()) {
             RememberShown(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), vClosedDayID, *rs);
             name = rs->Field(QStringLiteral("DayName")).toText();
@@ -475,6 +485,7 @@ void frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
     btn_AddDay->show();
     btn_DeleteDay->setVisible(vClosedDayID != 0);
     btn_SaveDay->hide();
+    return true;
 }
 
 QStringList frm_EditorOpenHours::ShownColumns(const QString &table) const
@@ -569,7 +580,8 @@ void frm_EditorOpenHours::CalendarClick()
     auto &picker = forms::Get<frm_DateSelector>();
     frm_DateSelector::SelectedDate = date;
     frm_DateSelector::CalenderMode = 4;
-    picker.ShowReset();
+    if (!picker.ShowReset())
+        return;
     picker.ShowModal(this);
     QCoreApplication::processEvents();
     tbx_ClosedDate->SetText(VLocale::ShortDate(DateOnly(frm_DateSelector::SelectedDate)));

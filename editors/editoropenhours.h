@@ -26,6 +26,8 @@ class frm_EditorOpenHours : public EditorForm
 {
     Q_OBJECT
 public:
+    // The text that names what it reads: the opening hours and closed days.
+    static constexpr int kReadWhat = 1723;
     frm_EditorOpenHours();
 
     // Index 0 Monday to 6 Sunday (the rows' control index is 1 to 7).
@@ -53,8 +55,10 @@ public:
     forms::PushButton *btn_OK;
     forms::PushButton *btn_Cancel;
 
-    // Shows one closed day in the panel; 0 (or a key without row) an empty one.
-    void ShowClosedDayID(int vClosedDayID);
+    // Shows one closed day in the panel; 0 (or a key without row) an empty
+    // one. False, the panel as it was, when another workstation's lock kept
+    // the day from being read (the user is told).
+    bool ShowClosedDayID(int vClosedDayID);
     // Checks and normalises the seven rows in place.
     void CheckOpenHours();
     static QString myFormatDateTime(const QString &vInput, const QString &vFormat);

@@ -95,7 +95,7 @@ void StyleBrowseButton(QWidget *b)
 
 frm_EditorSettings::frm_EditorSettings()
     : EditorForm(QStringLiteral("frm_EditorSettings"), QStringLiteral("EINSTELLUNGEN"), kDesignSize,
-                 QStringLiteral("tbl_Settings"), QStringLiteral("SettingsID"))
+                 QStringLiteral("tbl_Settings"), QStringLiteral("SettingsID"), kReadWhat)
 {
     m_currentID = 1;
 

@@ -32,6 +32,8 @@ class frm_EditorSettings : public EditorForm
 {
     Q_OBJECT
 public:
+    // The text that names what it reads: the settings.
+    static constexpr int kReadWhat = 1722;
     frm_EditorSettings();
 
     // The settings row on show; always 1.

@@ -39,7 +39,7 @@ void MoveBy(QWidget *w, int dx, int dy)
 
 frm_EditorUser::frm_EditorUser()
     : RecordEditor(QStringLiteral("frm_EditorUser"), QStringLiteral("BENUTZER"), QStringLiteral("tbl_Users"),
-                   QStringLiteral("UserID"), QStringLiteral("kvl_Users"))
+                   QStringLiteral("UserID"), QStringLiteral("kvl_Users"), kReadWhat)
 {
     kvl_Users = List;
     btn_AddUser = btn_Add;

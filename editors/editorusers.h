@@ -18,6 +18,8 @@ class frm_EditorUser : public RecordEditor
 {
     Q_OBJECT
 public:
+    // The text that names what it reads: the users.
+    static constexpr int kReadWhat = 1720;
     frm_EditorUser();
 
     kv_List *kvl_Users;

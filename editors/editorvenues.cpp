@@ -6,6 +6,7 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/recordbinding.h"
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
@@ -89,7 +90,7 @@ VenueHandOver SetVenueHandOver(VenueHandOver handOver)
 
 frm_EditorVenues::frm_EditorVenues()
     : EditorForm(QStringLiteral("frm_EditorVenues"), QStringLiteral("R\u00c4UME UND OBJEKTE"), kDesignSize,
-                 QStringLiteral("tbl_Venues"), QStringLiteral("VenueID"))
+                 QStringLiteral("tbl_Venues"), QStringLiteral("VenueID"), kReadWhat)
 {
     // The venue level. Only the name is bound: ShowID fills it and the
     // bookkeeping; every save names its fields itself.
@@ -222,8 +223,20 @@ frm_EditorVenues::frm_EditorVenues()
             }
         });
     };
-    wireList(kvl_Venues, [this](int id) { ShowVenueID(id); }, [this] { DeleteVenue(); });
-    wireList(kvl_Objects, [this](int id) { ShowVenueObjectID(id); }, [this] { DeleteObject(); });
+    wireList(
+        kvl_Venues,
+        [this](int id) {
+            if (!ShowVenueID(id))
+                kvl_Venues->PointAt(Variant(CurrentID()));
+        },
+        [this] { DeleteVenue(); });
+    wireList(
+        kvl_Objects,
+        [this](int id) {
+            if (!ShowVenueObjectID(id))
+                kvl_Objects->PointAt(Variant(m_editObjectID));
+        },
+        [this] { DeleteObject(); });
     WireDrag(kvl_Venues, VenueList);
     WireDrag(kvl_Objects, ObjectList);
 }
@@ -321,12 +334,12 @@ void frm_EditorVenues::ConfigureObjectList()
 
 // ---- showing ----
 
-void frm_EditorVenues::ShowVenueID(int vVenueID)
+bool frm_EditorVenues::ShowVenueID(int vVenueID)
 {
     // The name is selected whole when the box gets the focus, ready to retype.
     tbx_VenueText->SetSelectOnFocus(true);
-    chk_Active->SetValue(forms::CheckBox::Checked);
-    ShowID(vVenueID);
+    // The details set the active box, for a venue shown or a new one.
+    return ShowID(vVenueID);
 }
 
 void frm_EditorVenues::ShowDetails(int id)
@@ -369,15 +382,24 @@ void frm_EditorVenues::ShowDetails(int id)
     btn_SaveVenue->hide();
 }
 
-void frm_EditorVenues::ShowVenueObjectID(int vVenueObjectID)
+bool frm_EditorVenues::ShowVenueObjectID(int vVenueObjectID)
 {
-    m_editObjectID = vVenueObjectID;
+    // The object's read takes the lock its type's read goes on under.
+    OpeningReads reads(kReadWhat);
+    RecordsetPtr rs;
     bool found = false;
+    try {
+        rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueObjectID=%1").arg(vVenueObjectID));
+        found = !rs->EOF_();
+    } catch (const std::exception &) {
+        found = false;
+    }
+    // The fields keep the object they show, under its key.
+    if (reads.TellStopped())
+        return false;
+    m_editObjectID = vVenueObjectID;
     ForgetShown(QStringLiteral("tbl_VenueObjects"));
     try {
-        const RecordsetPtr rs = OpenRecordset(
-            QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueObjectID=%1").arg(vVenueObjectID));
-        found = !rs->EOF_();
         if (found) {
             RememberShown(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), vVenueObjectID, *rs);
             tbx_ObjectText->SetText(rs->Field(QStringLiteral("ObjectText")).toText());
@@ -395,6 +417,7 @@ void frm_EditorVenues::ShowVenueObjectID(int vVenueObjectID)
     btn_DeleteObject->setVisible(found);
     btn_AddObject->show();
     btn_SaveObject->hide();
+    return true;
 }
 
 QStringList frm_EditorVenues::ShownColumns(const QString &table) const

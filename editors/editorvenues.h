@@ -40,6 +40,8 @@ class frm_EditorVenues : public EditorForm
 {
     Q_OBJECT
 public:
+    // The text that names what it reads: the venues and their objects.
+    static constexpr int kReadWhat = 1721;
     frm_EditorVenues();
 
     // The venue level.
@@ -79,10 +81,13 @@ public:
     int EditVenueID() const { return CurrentID(); }
     int EditObjectID() const { return m_editObjectID; }
 
-    // Shows that venue, or an empty new venue for 0 or a key without a row.
-    void ShowVenueID(int vVenueID);
-    // Shows that object in the object fields, or an empty new object.
-    void ShowVenueObjectID(int vVenueObjectID);
+    // Shows that venue, or an empty new venue for 0 or a key without a row;
+    // false, all as it was, when another workstation's lock kept it from
+    // being read (the user is told).
+    bool ShowVenueID(int vVenueID);
+    // Shows that object in the object fields, or an empty new object; false
+    // as ShowVenueID.
+    bool ShowVenueObjectID(int vVenueObjectID);
 
     // The button reactions, as a click (Enter, the lists' Delete key) runs them.
     void SaveVenue();

@@ -5,6 +5,7 @@
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/recordbinding.h"
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
@@ -79,8 +80,9 @@ bool SettingsRightsOrSay(QWidget *owner)
 }
 
 EditorForm::EditorForm(const QString &name, const QString &designTitle, QSize designSize, const QString &table,
-                       const QString &keyField)
-    : PopupForm(name, designTitle, designSize, kTitleHeight), m_table(table), m_keyField(keyField)
+                       const QString &keyField, int readWhat)
+    : PopupForm(name, designTitle, designSize, kTitleHeight), m_table(table), m_keyField(keyField),
+      m_readWhat(readWhat)
 {
     lbl_MutDate = nullptr;
     lbl_MutUser = nullptr;
@@ -138,18 +140,24 @@ void EditorForm::Form_LanguageChanged()
     ShowChangeStamp(m_stampShown, m_stampDate, m_stampUser);
 }
 
-void EditorForm::ShowID(int vID)
+bool EditorForm::ShowID(int vID)
 {
     const forms::BusyCursor busy;
-    m_currentID = vID;
-    m_rowShown = false;
+    // The row's read takes the lock the details' reads go on under.
+    OpeningReads reads(m_readWhat);
     RecordsetPtr rs;
+    bool found = false;
     try {
         rs = OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(vID));
-        m_rowShown = !rs->EOF_();
+        found = !rs->EOF_();
     } catch (const std::exception &) {
         // A failed query shows the empty record.
     }
+    // Empty fields under the row's key would let a save overwrite it.
+    if (reads.TellStopped())
+        return false;
+    m_currentID = vID;
+    m_rowShown = found;
     bool stamped = false;
     QString mutDate;
     QString mutUser;
@@ -170,6 +178,7 @@ void EditorForm::ShowID(int vID)
     ShowChangeStamp(stamped, mutDate, mutUser);
     rs.reset();
     ShowDetails(vID);
+    return true;
 }
 
 bool EditorForm::RunSave(const std::function<void()> &writes)
@@ -234,8 +243,16 @@ bool EditorForm::SaveRecord()
     return true;
 }
 
+void EditorForm::Discard()
+{
+    m_discarding = true;
+    Unload();
+}
+
 void EditorForm::Form_Unload()
 {
+    if (m_discarding)
+        return;
     EditorUnload();
     if (G().HideWizard || G().AppClosing || s_linksPaused > 0)
         return;
@@ -266,8 +283,8 @@ constexpr int kButtonWidth = 100;
 } // namespace
 
 RecordEditor::RecordEditor(const QString &name, const QString &designTitle, const QString &table,
-                           const QString &keyField, const QString &listName)
-    : EditorForm(name, designTitle, kDesignSize, table, keyField), m_table(table), m_keyField(keyField)
+                           const QString &keyField, const QString &listName, int readWhat)
+    : EditorForm(name, designTitle, kDesignSize, table, keyField, readWhat), m_table(table), m_keyField(keyField)
 {
     pic_Venues = new QWidget(this);
     pic_Venues->setObjectName(QStringLiteral("pic_Venues"));
@@ -304,8 +321,8 @@ RecordEditor::RecordEditor(const QString &name, const QString &designTitle, cons
     // The list's own events: its arguments are not used, its cursor is.
     connect(List, &kv_List::ItemClick, this, [this](Variant &, int &, int &, int &, short &, short &) {
         const int id = int(ToLong(List->CursorID()));
-        if (id > 0)
-            ShowID(id);
+        if (id > 0 && !ShowID(id))
+            List->PointAt(Variant(CurrentID()));
     });
     connect(List, &kv_List::KeyDown, this, [this](short &keyCode, short &) {
         if (keyCode == KeyF5) {
@@ -380,7 +397,8 @@ void RecordEditor::ReloadRecord(const RecordConflict &conflict)
 
 void RecordEditor::AddClick()
 {
-    ShowID(0);
+    if (!ShowID(0))
+        return;
     if (QWidget *input = FirstInput())
         input->setFocus();
 }

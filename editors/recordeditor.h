@@ -92,8 +92,15 @@ public:
 
     // Shows the row whose key is vID in the bound controls and the bookkeeping
     // labels; 0, or a key that has no row, empties them. A failing step is
-    // skipped; nothing is reported.
-    void ShowID(int vID);
+    // skipped; nothing is reported. But when another workstation's lock kept
+    // the row from being read, the editor stays as it was (the row and key
+    // it showed) and the user is told (OpeningReads): false then.
+    bool ShowID(int vID);
+    // The number of the text that names what the editor reads.
+    int ReadWhat() const { return m_readWhat; }
+    // Unloads an editor that never opened (its reads were stopped): without
+    // its unload duties or the first-run link, which follow an editor used.
+    void Discard();
     // Writes the bound controls into the row of CurrentID (adding it when
     // there is none, with the key NextID), the bookkeeping and the editor's
     // further rows (SaveDetails), all in one transaction, and makes the key
@@ -106,9 +113,10 @@ protected:
     // A frame named name of the design size with a title strip 26 pixels
     // high. The bound row lies in table and is found by keyField; both plain
     // names. An editor without a bound row passes empty names and never calls
-    // ShowID or SaveRecord.
+    // ShowID or SaveRecord. readWhat: the text that names what it reads
+    // ("The customer could not be read.").
     EditorForm(const QString &name, const QString &designTitle, QSize designSize, const QString &table,
-               const QString &keyField);
+               const QString &keyField, int readWhat);
 
     // Whether ShowID found its row; for the editors' own steps after it.
     bool RowShown() const { return m_rowShown; }
@@ -171,6 +179,8 @@ private:
     QString m_stampUser;
     QString m_table;
     QString m_keyField;
+    int m_readWhat;
+    bool m_discarding = false;
     bool m_rowShown = false;
     std::map<std::pair<QString, int>, ShownRow> m_shown;
 };
@@ -207,7 +217,7 @@ protected:
     // listName names the list control ("kvl_Groups"); the list shows the rows
     // of "SELECT * FROM <table>" keyed by keyField.
     RecordEditor(const QString &name, const QString &designTitle, const QString &table, const QString &keyField,
-                 const QString &listName);
+                 const QString &listName, int readWhat);
 
     // The input the save needs, checked before anything is written; false
     // after the editor has told the user what is missing.

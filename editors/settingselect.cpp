@@ -3,6 +3,7 @@
 #include "core/lib/settings.h"
 #include "core/lib/texts.h"
 #include "core/ui/mainwindow.h"
+#include "core/ui/openwindow.h"
 #include "editors/editorgroups.h"
 #include "editors/editoropenhours.h"
 #include "editors/editorsettings.h"
@@ -23,7 +24,10 @@ constexpr int kMenuTexts[] = {162, 163, 199, 164, 165};
 template<class F>
 bool OpenEditor()
 {
-    forms::Get<F>().ShowModeless(forms::MainWindow());
+    F *editor = LoadForOpening<F>(F::kReadWhat);
+    if (!editor)
+        return false;
+    editor->ShowModeless(forms::MainWindow());
     return true;
 }
 

@@ -33,7 +33,9 @@ protected:
 
 // Opens the editor of menu number 1 to 5 modeless over the main window (an
 // open one stays the same instance); another number, an editor this program
-// lacks, or a user without the right opens nothing. True when it opened.
+// lacks, or a user without the right opens nothing, and neither does one
+// whose reads another workstation's lock stopped (the user is told so).
+// True when it opened.
 bool OpenSettingsEditor(int menuNumber);
 
 // The main window's settings button: the menu, modal over owner.

@@ -8,6 +8,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
 #include "core/lib/lookups.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/startup.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
@@ -647,7 +648,13 @@ void frm_Availability::btn_AddSelect_Click()
         return;
     }
     const QString ids = SelectedObjectIDs();
-    if (CountVenuesOfObjects(ids)) {
+    // The click's reads and the editor's filling are one opening: a lock
+    // that stops one tells once, and the editor doesn't open.
+    OpeningReads reads(frm_EditorReservation::kNewReservationNotRead);
+    const bool twoVenues = CountVenuesOfObjects(ids);
+    if (reads.TellStopped())
+        return;
+    if (twoVenues) {
         ShowErrorDialog(GetText(58), GetText(59), forms::MainWindow());
         return;
     }
@@ -663,7 +670,8 @@ void frm_Availability::btn_AddSelect_Click()
     editor.SetEditSerie(true);
     editor.SetObjectIDs(ids);
     editor.SetReservationID(0);
-    editor.ShowModeless(forms::MainWindow());
+    if (!editor.Open(forms::MainWindow()))
+        reads.TellStopped();
 }
 
 void frm_Availability::SetVenue(int venueID, const QString &venueText)
@@ -795,16 +803,19 @@ void frm_Availability::btn_Edit_Click()
         return;
     // The reservation that makes the card taken in the listed window: an
     // object's past or cancelled reservations are not the one the user sees.
+    OpeningReads reads(frm_EditorReservation::kReservationNotRead);
     int reservationID = 0;
     try {
         auto rs = OpenRecordset(TakingReservationSql(object, m_SQLWhere));
         if (!rs->EOF_())
             reservationID = int(ToLong(rs->Field(QStringLiteral("ReservationID"))));
     } catch (const std::exception &) {
+        reads.TellStopped();
         return;
     }
     if (reservationID != 0)
         forms::Get<frm_Reservations>().ShowReservationID(reservationID);
+    reads.TellStopped();
 }
 
 void frm_Availability::btn_CancelSelect_Click()
@@ -831,24 +842,18 @@ void frm_Availability::btn_ShowOK_Click()
 
 void frm_Availability::btn_Calendar_Click()
 {
-    page::PickDate();
-    RefreshReservations(false);
+    if (page::PickDate())
+        RefreshReservations(false);
 }
 
 void frm_Availability::btn_Rooms_Click()
 {
-    if (CountActiveVenues() != 0) {
-        frm_VenueSelect::CalenderMode = 2;
-        forms::Get<frm_VenueSelect>().ShowModal(forms::MainWindow());
-    } else {
-        ShowErrorDialog(GetText(2), GetText(63), forms::MainWindow());
-    }
+    page::PickVenue(2, 63);
 }
 
 void frm_Availability::btn_SelectTime_Click()
 {
-    frm_TimeSelect::CalenderMode = 2;
-    forms::Get<frm_TimeSelect>().ShowModal(forms::MainWindow());
+    page::PickTime(2);
 }
 
 void frm_Availability::btn_MoveTop_Click()

@@ -1,6 +1,7 @@
 #include "reservations/dateselector.h"
 #include "platform/codes/palette.h"
 
+#include "core/lib/openingreads.h"
 #include "core/lib/rules.h"
 #include "core/lib/texts.h"
 #include "core/ui/formstyle.h"
@@ -237,7 +238,14 @@ void frm_DateSelector::Form_Load()
     ApplyAlpha();
 }
 
-void frm_DateSelector::ShowReset()
+bool frm_DateSelector::ShowMonth()
+{
+    OpeningReads reads(kReadWhat);
+    GetAgendaPanel();
+    return !reads.TellStopped();
+}
+
+bool frm_DateSelector::ShowReset()
 {
     if (!m_dressed) {
         ApplyFormStyle(this);
@@ -253,7 +261,9 @@ void frm_DateSelector::ShowReset()
         m_month = 1;
     else if (selected.year > kLastYear)
         m_month = 12;
-    GetAgendaPanel();
+    // A closed day shown as open could be picked.
+    if (!ShowMonth())
+        return false;
     // The keyboard starts on the selected day when it is in view.
     const QString tag = DateOf(SelectedDate).toString(Qt::ISODate);
     forms::PushButton *focus = btn_GoToday;
@@ -261,6 +271,7 @@ void frm_DateSelector::ShowReset()
         if (button->Tag() == tag)
             focus = button;
     focus->setFocus();
+    return true;
 }
 
 int frm_DateSelector::GetWeek(double vDate)
@@ -366,8 +377,15 @@ void frm_DateSelector::Navigate(int months, int years)
         year = kLastYear;
         month = 12;
     }
+    const int shownMonth = m_month;
+    const int shownYear = m_year;
     m_month = month;
     m_year = year;
+    if (ShowMonth())
+        return;
+    // The month shown before, its closed days answered from what was read.
+    m_month = shownMonth;
+    m_year = shownYear;
     GetAgendaPanel();
 }
 

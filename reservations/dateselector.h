@@ -67,8 +67,12 @@ public:
     frm_DateSelector();
 
     // Dresses the form on its first showing and shows the month of
-    // SelectedDate. Callers run it after setting the properties.
-    void ShowReset();
+    // SelectedDate. Callers run it after setting the properties, and show
+    // the picker only when it gives true: false when another workstation's
+    // lock kept the month's closed days from being read (the user is told).
+    bool ShowReset();
+    // The text that names what it reads: the closed days.
+    static constexpr int kReadWhat = 1716;
     // Fills the 42 day buttons, the week numbers and the captions for the
     // month and year shown.
     void GetAgendaPanel();
@@ -115,8 +119,12 @@ private:
     void GoToday();
     void Cancel();
     // Moves the month shown by months and years, held to January 1900 ..
-    // December 9999, and fills the view again.
+    // December 9999, and fills the view again; the month stays when its
+    // closed days could not be read for another workstation's lock.
     void Navigate(int months, int years);
+    // GetAgendaPanel as one opening: false, the user told, when a lock
+    // stopped a read.
+    bool ShowMonth();
     const QLabel *PictureOf(const QString &look) const;
 
     int m_month = 1;

@@ -9,6 +9,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
 #include "core/lib/lookups.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/rules.h"
 #include "core/lib/texts.h"
 #include "core/ui/binder.h"
@@ -295,10 +296,31 @@ void frm_EditorReservation::Form_Activate()
     // that closed itself on a missing reservation must not load it again.
     if (m_Activated || !IsLoaded() || !isVisible())
         return;
+    Fill();
+}
+
+bool frm_EditorReservation::Open(QWidget *owner)
+{
+    // Filled before it shows: what it could not read is never on screen.
+    if (!m_Activated && !Fill())
+        return false;
+    ShowModeless(owner);
+    return true;
+}
+
+bool frm_EditorReservation::Fill()
+{
+    OpeningReads reads(m_ReservationID != 0 ? kReservationNotRead : kNewReservationNotRead);
     m_RepetitionsChanged = false;
     m_DropModified = false;
-    m_Activated = true;
+    // The defaults, whatever an editor closed before held.
     tbx_Search->SetText(QString());
+    btn_RemoveFilter_Click();
+    ClearBoundControls(this);
+    for (size_t i = 1; i < lbl_Prefs.size(); ++i)
+        lbl_Prefs[i]->SetValue(forms::CheckBox::Unchecked);
+    lbl_MutDate->SetCaption(QString());
+    lbl_MutUser->SetCaption(QString());
 
     ShowTitle();
     ForgetSummaryTexts();
@@ -309,9 +331,31 @@ void frm_EditorReservation::Form_Activate()
     drp_Interval->setVisible(repeats);
     tbx_Repetitions->setVisible(repeats);
 
-    ShowReservationID(m_ReservationID);
-    ShowID(m_CustomerID);
-    ShowResumee();
+    const bool found = ShowReservationID(m_ReservationID);
+    if (found) {
+        ShowID(m_CustomerID);
+        // The customer list of a load that could not read it reads again.
+        if (kvl_Customers->ReadFailed())
+            kvl_Customers->Requery();
+        ShowResumee();
+    }
+    if (reads.TellStopped()) {
+        CloseEditor();
+        return false;
+    }
+    if (!found) {
+        TellGone();
+        return false;
+    }
+    m_Activated = true;
+    return true;
+}
+
+void frm_EditorReservation::TellGone()
+{
+    CloseEditor();
+    QCoreApplication::processEvents();
+    ShowErrorDialog(GetText(106), GetText(107));
 }
 
 void frm_EditorReservation::CloseEditor()
@@ -343,39 +387,41 @@ void frm_EditorReservation::Form_KeyDown(int &keyCode, int)
 
 // ---- loading ----
 
-void frm_EditorReservation::ShowReservationID(int vID)
+bool frm_EditorReservation::ShowReservationID(int vID)
 {
-    m_Loading = true;
-    bool found = false;
+    RecordsetPtr rs;
+    ShownReservation shown = m_Shown;
+    QString objects;
     if (vID != 0) {
         try {
-            auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE ReservationID=")
-                                    + QString::number(vID));
-            if (!rs->EOF_()) {
-                found = true;
-                m_ObjectIDs = GetReservationObjectIDs(vID);
-                m_State = int(ToLong(rs->Field("State")));
-                m_CustomerID = int(ToLong(rs->Field("ClientFX")));
-                m_RepParentID = int(ToLong(rs->Field("RepParentID")));
-                m_Recurrency = int(ToLong(rs->Field("Recurrency")));
-                m_Repetitions = int(ToLong(rs->Field("Repetitions")));
-                m_BeginDate = rs->Field("BeginDate").toDate();
-                m_EndDate = rs->Field("EndDate").toDate();
-                m_ResvDate = DateOnly(m_BeginDate);
-                m_EndDay = DateOnly(m_EndDate);
-                m_StartTime = ToMinute(m_BeginDate);
-                m_EndTime = ToMinute(m_EndDate);
-                m_Persons = int(ToLong(rs->Field("Persons")));
-                RememberReservation(m_Shown, vID, m_EditSerie);
-            }
+            rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE ReservationID=")
+                               + QString::number(vID));
+            if (rs->EOF_())
+                return false;
+            objects = GetReservationObjectIDs(vID);
+            RememberReservation(shown, vID, m_EditSerie);
         } catch (const db::DbError &) {
-            found = false;   // a reservation that can't be read is reported as gone
+            // One that can't be read is reported as gone, but for a lock: the
+            // opening tells that.
+            return false;
         }
-        if (!found) {
-            CloseEditor();
-            QCoreApplication::processEvents();
-            ShowErrorDialog(GetText(106), GetText(107));
-        }
+    }
+    m_Loading = true;
+    if (rs) {
+        m_ObjectIDs = objects;
+        m_Shown = shown;
+        m_State = int(ToLong(rs->Field("State")));
+        m_CustomerID = int(ToLong(rs->Field("ClientFX")));
+        m_RepParentID = int(ToLong(rs->Field("RepParentID")));
+        m_Recurrency = int(ToLong(rs->Field("Recurrency")));
+        m_Repetitions = int(ToLong(rs->Field("Repetitions")));
+        m_BeginDate = rs->Field("BeginDate").toDate();
+        m_EndDate = rs->Field("EndDate").toDate();
+        m_ResvDate = DateOnly(m_BeginDate);
+        m_EndDay = DateOnly(m_EndDate);
+        m_StartTime = ToMinute(m_BeginDate);
+        m_EndTime = ToMinute(m_EndDate);
+        m_Persons = int(ToLong(rs->Field("Persons")));
     } else {
         RememberReservation(m_Shown, 0, true);
         m_CustomerID = 0;
@@ -411,6 +457,7 @@ void frm_EditorReservation::ShowReservationID(int vID)
     tbx_Repetitions->SetText(QString::number(m_Repetitions));
     ShowRepetitionCount(m_Recurrency >= 2);
     m_Loading = false;
+    return true;
 }
 
 void frm_EditorReservation::ShowTitle()
@@ -541,7 +588,8 @@ void frm_EditorReservation::btn_Calendar_Click()
     auto &picker = forms::Get<frm_DateSelector>();
     frm_DateSelector::SelectedDate = m_ResvDate;
     frm_DateSelector::CalenderMode = 3;
-    picker.ShowReset();
+    if (!picker.ShowReset())
+        return;
     picker.ShowModal(this);
     QCoreApplication::processEvents();
     TakeDate(frm_DateSelector::SelectedDate);
@@ -658,6 +706,12 @@ void frm_EditorReservation::btn_OK_Click()
         tbx_Phone->setFocus();
         return;
     }
+    // A reservation is for one person at least, whatever the objects hold.
+    if (m_Persons < 1) {
+        ShowErrorDialog(GetText(121), GetText(122), this);
+        tbx_Persons->setFocus();
+        return;
+    }
 
     // A series needs an interval and a count; anything else is one reservation.
     if (m_Recurrency < 2)
@@ -696,7 +750,8 @@ void frm_EditorReservation::btn_OK_Click()
         return;
     case SaveOutcome::Failed:
         show();
-        ShowErrorDialog(GetText(88), result.error);
+        ShowErrorDialog(GetText(FailedChangeTitle(result.errorCode, 88)),
+                        FailedChangeMessage(result.errorCode, result.error));
         return;
     }
 }
@@ -716,14 +771,22 @@ void frm_EditorReservation::SaveConflict(const SaveResult &result)
         RefreshPages();
         return;
     }
-    // The reservation and its customer as they now are.
-    m_RepetitionsChanged = false;
-    m_DropModified = false;
-    ShowReservationID(m_ReservationID);
-    if (m_Activated) {
+    // The reservation and its customer as they now are; under another
+    // workstation's lock the input stays.
+    OpeningReads reads(kReservationNotRead);
+    const bool found = ShowReservationID(m_ReservationID);
+    if (found && m_Activated) {
         ShowID(m_CustomerID);
         ShowResumee();
     }
+    if (reads.TellStopped())
+        return;
+    if (!found) {
+        TellGone();
+        return;
+    }
+    m_RepetitionsChanged = false;
+    m_DropModified = false;
 }
 
 void frm_EditorReservation::RefreshPages()

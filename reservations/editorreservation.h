@@ -12,9 +12,14 @@
 //   editor.SetHideRepeats(false);
 //   editor.ShowModeless();
 //
-// It fills itself on the first activation after a close (m_Activated), so
-// coming back from the date picker or a message keeps what the user typed.
-// Closing only hides it, until the program closes (G().AppClosing).
+// Open fills it before it shows (the program's openers); shown without it,
+// it fills itself on the first activation after a close (m_Activated). So
+// coming back from the date picker or a message keeps what the user typed,
+// and every opening starts from the defaults, never from a closed editor's
+// input. When another workstation's lock stops a read of the filling the
+// editor does not open and the user is told (OpeningReads); a reservation
+// that is gone is told as gone. Closing only hides it, until the program
+// closes (G().AppClosing).
 //
 // The customer panel (the list of customers with its search, the fields bound
 // to tbl_Clients by their tags, the guest-information boxes) lives in
@@ -54,6 +59,12 @@ class frm_EditorReservation : public PopupForm
 public:
     frm_EditorReservation();
 
+    // The texts that name what an opening could not read: a reservation,
+    // what a new one starts from, a customer.
+    static constexpr int kReservationNotRead = 1711;
+    static constexpr int kNewReservationNotRead = 1712;
+    static constexpr int kCustomerNotRead = 1713;
+
     // ---- the opener's properties; the form reads them when activated ----
     // The reserved objects: VenueObjectID values joined by "," without blanks.
     QString ObjectIDs() const { return m_ObjectIDs; }
@@ -71,16 +82,25 @@ public:
     bool HideRepeats() const { return m_HideRepeats; }
     void SetHideRepeats(bool on) { m_HideRepeats = on; }
 
+    // Fills the editor from the properties above and shows it modeless over
+    // owner; one already filled and shown only comes to the front. False,
+    // with the editor hidden, when a read could not be made (another
+    // workstation's lock) or the reservation is gone: the user is told which.
+    bool Open(QWidget *owner);
+
     // Loads the reservation (0: a new one of ObjectIDs in the working
-    // window) into the editor's state and the reservation fields.
-    void ShowReservationID(int vID);
+    // window) into the editor's state and the reservation fields. False,
+    // all as it was, when it is gone or could not be read; nothing is told.
+    bool ShowReservationID(int vID);
     // Writes the summary labels from the editor's state.
     void ShowResumee();
 
     // ---- the customer panel ----
     // Loads customer vID into the bound fields with its guest information;
-    // 0 or a missing customer empties them.
-    void ShowID(int vID);
+    // 0 or a missing customer empties them. False, the fields as they were,
+    // when another workstation's lock kept it from being read (the user is
+    // told, unless an opening under way tells).
+    bool ShowID(int vID);
     // Ticks the guest-information boxes of customer vID; shows each box
     // whose text is not empty.
     // The guest-information boxes: their texts, and with ticks the customer's ticks.
@@ -185,6 +205,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The reads and fields of an opening: the defaults, the reservation, its
+    // customer, the summary. False, the editor closed and the user told,
+    // when they could not all be read.
+    bool Fill();
+    // The reservation is gone: the editor closes and says so.
+    void TellGone();
     void BuildReservationArea();
     void BuildCustomerPanel();
     void SetUpCustomerList();

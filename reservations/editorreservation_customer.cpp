@@ -11,6 +11,7 @@
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/helpers.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/texts.h"
 #include "core/ui/binder.h"
 #include "core/ui/translateform.h"
@@ -187,13 +188,26 @@ void frm_EditorReservation::ShowChangeStamp(db::Recordset &rs)
     lbl_MutUser->SetCaption(GetText(87) + QLatin1Char(' ') + rs.Field("MutUser").toText());
 }
 
-void frm_EditorReservation::ShowID(int vID)
+bool frm_EditorReservation::ShowID(int vID)
 {
     forms::BusyCursor busy;
+    // The customer's read takes the lock the reads after it go on under.
+    OpeningReads reads(kCustomerNotRead);
+    RecordsetPtr rs;
+    try {
+        rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Clients WHERE ClientID=") + QString::number(vID));
+        rs->EOF_();   // raises the error of a failed query
+    } catch (const db::DbError &) {
+        rs.reset();
+    }
+    // The fields keep the customer they show, under its key.
+    if (reads.TellStopped())
+        return false;
     m_CustomerID = vID;
     try {
-        auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Clients WHERE ClientID=") + QString::number(vID));
-        if (rs->EOF_()) {
+        if (!rs) {
+            // A customer that can't be read leaves the fields as they were.
+        } else if (rs->EOF_()) {
             ClearBoundControls(this);
             lbl_MutDate->SetCaption(QString());
             lbl_MutUser->SetCaption(QString());
@@ -201,15 +215,18 @@ void frm_EditorReservation::ShowID(int vID)
             FillBoundControls(this, *rs);
             ShowChangeStamp(*rs);
         }
-        // What a save compares: the columns the panel shows and writes.
-        QStringList columns;
-        for (const auto &bound : CollectBoundValues(this))
-            columns << bound.first;
-        RememberCustomer(m_Shown, vID, columns);
+        if (rs) {
+            // What a save compares: the columns the panel shows and writes.
+            QStringList columns;
+            for (const auto &bound : CollectBoundValues(this))
+                columns << bound.first;
+            RememberCustomer(m_Shown, vID, columns);
+        }
     } catch (const db::DbError &) {
         // A customer that can't be read leaves the fields as far as they were filled.
     }
     ShowPrefs(m_CustomerID);
+    return true;
 }
 
 void frm_EditorReservation::ShowPrefs(int vID, bool ticks)
@@ -287,8 +304,8 @@ void frm_EditorReservation::btn_RemoveFilter_Click()
 void frm_EditorReservation::kvl_Customers_ItemClick(const Variant &id)
 {
     const int key = int(ToLong(id));
-    if (key != 0)
-        ShowID(key);
+    if (key != 0 && !ShowID(key))
+        kvl_Customers->PointAt(Variant(m_CustomerID));
 }
 
 void frm_EditorReservation::kvl_Customers_ItemDblClick()

@@ -2,7 +2,11 @@
 
 #include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
+#include "core/lib/lookups.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/texts.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/openwindow.h"
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/dberror.h"
@@ -14,6 +18,8 @@
 #include "platform/forms/pics.h"
 #include "platform/forms/pushbutton.h"
 #include "reservations/dateselector.h"
+#include "reservations/timeselect.h"
+#include "reservations/venueselect.h"
 
 #include <QPalette>
 
@@ -183,12 +189,13 @@ double HoursOf(double time)
     return p.hour + p.minute / 60.0;
 }
 
-void PickDate()
+bool PickDate()
 {
     frm_DateSelector::SelectedDate = G().SelectedDate;
     frm_DateSelector::CalenderMode = 1;
     frm_DateSelector &picker = forms::Get<frm_DateSelector>();
-    picker.ShowReset();
+    if (!picker.ShowReset())
+        return false;
     picker.ShowModal(forms::MainWindow());
     forms::LetPendingRun();
     if (frm_DateSelector::JumpToTime) {
@@ -196,6 +203,30 @@ void PickDate()
         g.TimeFromHours = TimeOnly(PickerNow()) * 24;
         g.TimeToHours = g.TimeFromHours;
     }
+    return true;
+}
+
+void PickVenue(int calenderMode, int noVenue)
+{
+    OpeningReads reads(frm_VenueSelect::kReadWhat);
+    // No active venue is no answer while a lock kept the venues from being read.
+    const bool active = CountActiveVenues() != 0;
+    if (reads.TellStopped())
+        return;
+    if (!active) {
+        ShowErrorDialog(GetText(2), GetText(noVenue), forms::MainWindow());
+        return;
+    }
+    frm_VenueSelect::CalenderMode = calenderMode;
+    if (auto *picker = LoadForOpening<frm_VenueSelect>(frm_VenueSelect::kReadWhat))
+        picker->ShowModal(forms::MainWindow());
+}
+
+void PickTime(int calenderMode)
+{
+    frm_TimeSelect::CalenderMode = calenderMode;
+    if (auto *picker = LoadForOpening<frm_TimeSelect>(frm_TimeSelect::kReadWhat))
+        picker->ShowModal(forms::MainWindow());
 }
 
 } // namespace vlt::page

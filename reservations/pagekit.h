@@ -61,8 +61,20 @@ double HoursOf(double time);
 // closes, the pending events run; when it ended with its today button, the
 // window starts at the current time of day (TimeFromHours and TimeToHours
 // both that time; the page's bar then gives it its length). The caller takes
-// the picked date itself.
-void PickDate();
+// the picked date itself. False, with nothing shown, when another
+// workstation's lock kept the picker from reading its month (the user is
+// told): the page stays as it is.
+bool PickDate();
+
+// The venue picker over the main window for the page of calenderMode (see
+// frm_VenueSelect); without an active venue the message noVenue (title 2)
+// instead. When another workstation's lock stops a read the user is told so
+// and neither shows.
+void PickVenue(int calenderMode, int noVenue);
+// The time picker over the main window for the page of calenderMode; when
+// another workstation's lock kept it from reading its windows the user is
+// told so instead.
+void PickTime(int calenderMode);
 
 } // namespace page
 

@@ -10,6 +10,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
 #include "core/lib/lookups.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/rules.h"
 #include "core/lib/startup.h"
 #include "core/lib/texts.h"
@@ -73,7 +74,7 @@ void DefaultOpenEditor(int reservationID, bool editSerie, bool hideRepeats)
     editor.SetHideRepeats(hideRepeats);
     editor.SetEditSerie(editSerie);
     editor.SetReservationID(reservationID);
-    editor.ShowModeless(forms::MainWindow());
+    editor.Open(forms::MainWindow());
 }
 
 // The editor loads a reservation when it is shown after a close, so an open
@@ -500,11 +501,18 @@ int frm_Reservations::SheetKey(int reservationID)
 void frm_Reservations::ShowReservationID(int vReservationID)
 {
     CloseReservationEditor();
+    // Whether it belongs to a series and the editor's filling are one
+    // opening: a lock that stops either tells once, and nothing opens.
+    OpeningReads reads(frm_EditorReservation::kReservationNotRead);
     int parent = 0;
     bool editSerie = true;
     bool hideRepeats = false;
     int id = vReservationID;
-    if (GetSeriesInfo(vReservationID, parent) && parent != 0) {
+    const bool series = GetSeriesInfo(vReservationID, parent);
+    if (reads.TellStopped())
+        return;
+    if (series && parent != 0) {
+        reads.EndLock();
         frm_DialogSerie::Title = GetText(175);
         frm_DialogSerie::Message = GetText(159);
         forms::Get<frm_DialogSerie>().ShowModal(forms::MainWindow());
@@ -519,6 +527,7 @@ void frm_Reservations::ShowReservationID(int vReservationID)
     }
     ReservationListActions &actions = Actions();
     (actions.openEditor ? actions.openEditor : DefaultOpenEditor)(id, editSerie, hideRepeats);
+    reads.TellStopped();
 }
 
 void frm_Reservations::btn_Edit_Click()
@@ -595,24 +604,18 @@ void frm_Reservations::btn_AddNew_Click()
 
 void frm_Reservations::btn_Calendar_Click()
 {
-    page::PickDate();
-    RefreshReservations();
+    if (page::PickDate())
+        RefreshReservations();
 }
 
 void frm_Reservations::btn_Rooms_Click()
 {
-    if (CountActiveVenues() != 0) {
-        frm_VenueSelect::CalenderMode = 1;
-        forms::Get<frm_VenueSelect>().ShowModal(forms::MainWindow());
-    } else {
-        ShowErrorDialog(GetText(2), GetText(160), forms::MainWindow());
-    }
+    page::PickVenue(1, 160);
 }
 
 void frm_Reservations::btn_SelectTime_Click()
 {
-    frm_TimeSelect::CalenderMode = 1;
-    forms::Get<frm_TimeSelect>().ShowModal(forms::MainWindow());
+    page::PickTime(1);
 }
 
 void frm_Reservations::ListKeyDown(short &keyCode, short &shift)

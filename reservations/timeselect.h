@@ -49,6 +49,8 @@ public:
     // The view to refresh after a choice: 1 the reservation list, 2 the
     // availability view; set by the opener before every show.
     static inline int CalenderMode = 0;
+    // The text that names what it reads: the time windows.
+    static constexpr int kReadWhat = 1717;
     // Kept for callers; the picker neither sets nor reads them.
     static inline QString TimeFrom;
     static inline QString TimeTo;

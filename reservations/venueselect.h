@@ -16,6 +16,8 @@ public:
     // The view to refresh after a choice: 1 the reservation list, 2 the
     // availability view; set by the opener before every show.
     static inline int CalenderMode = 0;
+    // The text that names what it reads: the venues.
+    static constexpr int kReadWhat = 1718;
     // The venue chosen, 0 for all venues, and its button's caption. The venue
     // editor sets them itself before it calls the views' SetVenue.
     static inline int VenueID = 0;

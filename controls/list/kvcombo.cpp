@@ -14,6 +14,7 @@
 #include "platform/base/conversions.h"
 #include "platform/codes/inputcodes.h"
 #include "platform/component/container.h"
+#include "platform/db/lockstop.h"
 #include "platform/db/programqueries.h"
 #include "platform/db/recordset.h"
 #include "platform/db/textcompare.h"
@@ -34,6 +35,9 @@ constexpr uint kButtonText = palette::kDarkText;
 // The classic design draws Marlett's "6"; this platform's fonts have the
 // same down-pointing triangle as a character of its own.
 const QString kButtonCaption = QString(QChar(0x25BC));
+
+// The text that names what a lock kept from being read: the choices.
+constexpr int kChoicesNotRead = 1714;
 
 // Rows a page key moves.
 constexpr int kPageRows = 20;
@@ -317,6 +321,7 @@ void kv_Combo::TypeAhead()
     Variant key;
     QString rowText;
     int position = 0;
+    const db::LockStopWatch watch;
     try {
         // The typed text is a value: compared character for character, never
         // part of the SQL.
@@ -333,6 +338,8 @@ void kv_Combo::TypeAhead()
     }
     if (!found) {
         ShowText(m_text, caret);
+        if (watch.Stopped())
+            program::TellReadStopped(kChoicesNotRead, watch.Failure());
         return;
     }
     const Variant newID(int(ToLong(key)));
@@ -350,6 +357,7 @@ void kv_Combo::Navigate(int code)
     if (fList->IsLoaded())
         fList->Unload();
     const int l = m_listIndex;
+    const db::LockStopWatch watch;
     try {
         const RecordsetPtr rs = program::OpenRecordset(GetSQLString());
         if (rs && rs->IsOpen() && rs->RecordCount() > 0) {
@@ -396,6 +404,8 @@ void kv_Combo::Navigate(int code)
     }
     m_suppressTypeAhead = false;
     m_text = tbx_Text->text();
+    if (watch.Stopped())
+        program::TellReadStopped(kChoicesNotRead, watch.Failure());
     RaiseChange();
 }
 
@@ -425,6 +435,7 @@ void kv_Combo::DropDown()
     fList->SetBoundField(m_boundText);
     fList->SetID(m_id);
     kv_List *list = fList->Load();
+    const db::LockStopWatch watch;
     try {
         list->SetFont(tbx_Text->font());
         list->Columns.Clear();
@@ -451,6 +462,13 @@ void kv_Combo::DropDown()
         list->Refresh();
     } catch (...) {
         // A list that can't be set up still opens, empty.
+    }
+    // Choices another workstation's lock kept from being read: the list
+    // would open empty, as if there were none.
+    if (watch.Stopped()) {
+        fList->Unload();
+        program::TellReadStopped(kChoicesNotRead, watch.Failure());
+        return;
     }
     // Always below the text box's lower edge.
     fList->setGeometry(origin.x(), origin.y() + tbx_Text->height() + 2, width, m_dropDownHeight + 1);

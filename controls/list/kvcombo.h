@@ -22,7 +22,10 @@
 // with the arrow and page keys, never when the host sets ID or Text. An ID
 // that no row has (0, Null, empty, not a number) shows the empty text and
 // reads back as 0. Every lookup opens the query anew on the program's
-// connection, so the combo always shows the table as it is.
+// connection, so the combo always shows the table as it is. When another
+// workstation's lock keeps the choices from being read as the user opens
+// the list, types or steps, nothing changes and the user is told so
+// (program::TellReadStopped); a lookup from code leaves that to its host.
 
 #include <QFont>
 #include <QPointer>

@@ -439,6 +439,15 @@ void kv_List::SetCursorID(const Variant &id)
     RefreshIfUserMode();
 }
 
+void kv_List::PointAt(const Variant &id)
+{
+    SelectedRows.Clear();
+    const std::optional<qint64> key = SqlKey(id);
+    if (key && *key > 0)
+        SelectedRows.Add(id, true);
+    SetCursorID(id);
+}
+
 int kv_List::GetRowPos(const Variant &id)
 {
     if (!m_rs || m_idField.isEmpty())

@@ -212,6 +212,8 @@ public:
     // (null otherwise), for a host's notice. RowsRead tells each opening.
     bool ReadFailed() const { return !m_failedSource.isEmpty(); }
     std::exception_ptr ReadFailure() const { return m_readFailure; }
+    // True while its read failed because another workstation held a lock.
+    bool ReadStoppedByLock() const;
     void SetRecordSet(std::shared_ptr<db::Recordset> rs);
 
     // The name the container placed the list under; the window handle as text.
@@ -227,6 +229,10 @@ public:
     void SetCursorRow(int row);
     Variant CursorID() const { return m_cursorID; }
     void SetCursorID(const Variant &id);
+    // The cursor and the selection on the row with that key alone (no row
+    // for 0), raising nothing: a host puts the list back on the row it
+    // shows when the row clicked could not be read.
+    void PointAt(const Variant &id);
     Variant CursorAltID() const { return m_cursorAltID; }
 
     // ---- methods ----

@@ -7,6 +7,7 @@
 #include "controls/list/kvlist.h"
 #include "controls/list/sqlcompose.h"
 #include "platform/base/vbtext.h"
+#include "platform/db/lockstop.h"
 #include "platform/db/programqueries.h"
 #include "platform/forms/busycursor.h"
 
@@ -61,6 +62,19 @@ void kv_List::OpenSource(QString source)
         m_readFailure = failure;
     }
     emit RowsRead();
+}
+
+bool kv_List::ReadStoppedByLock() const
+{
+    if (!m_readFailure)
+        return false;
+    try {
+        std::rethrow_exception(m_readFailure);
+    } catch (const db::DbError &e) {
+        return db::IsLockStop(e.code());
+    } catch (...) {
+    }
+    return false;
 }
 
 void kv_List::Requery()

@@ -166,13 +166,15 @@ void kv_List::PaintPass()
         m_cScroll->SetVisible(hBar, false);
         m_cScroll->SetVisible(vBar, false);
         const bool failed = ReadFailed() && UserMode();
-        OnSurface([this, failed](ListCanvas &c) {
+        // Another workstation's lock is told as such: it passes.
+        const int notice = failed && ReadStoppedByLock() ? 1715 : 1205;
+        OnSurface([this, failed, notice](ListCanvas &c) {
             c.Fill({0, 0, m_buffer.width(), m_buffer.height()}, Rgb(m_backColor));
             // A list that could not read its rows must not look empty. The
             // notice keeps clear of where the scroll bar stands: a host may
             // hide that strip (the editors' lists).
             if (failed)
-                c.Text(GetText(1205),
+                c.Text(GetText(notice),
                        {6, 6, m_buffer.width() - 6 - cScrollBars::SystemBarExtent(), m_buffer.height() - 6},
                        draw::DT_WORDBREAK | draw::DT_CENTER | draw::DT_NOPREFIX, font(), Rgb(m_foreColor));
         });

@@ -21,6 +21,7 @@
 #include "platform/forms/busycursor.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
+#include "platform/forms/inputlock.h"
 #include "platform/forms/pushbutton.h"
 #include "reservations/availability.h"
 #include "reservations/dateselector.h"
@@ -29,7 +30,9 @@
 
 #include "vlt_version.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QThread>
@@ -68,10 +71,86 @@ void ShowFatal(FatalBox box, const QString &title, const QString &message)
 
 } // namespace
 
+namespace {
+
+qint64 LockWaits()
+{
+    return db::ActionDeadline::ThreadTally().waits;
+}
+
+} // namespace
+
 bool ProgramApplication::notify(QObject *receiver, QEvent *event)
 {
     const db::ActionDeadline action(db::ActionDeadline::New);
-    return QApplication::notify(receiver, event);
+    if (!m_idleWatched) {
+        if (auto *dispatcher = QAbstractEventDispatcher::instance()) {
+            m_idleWatched = true;
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_waitsSeen = LockWaits(); });
+        }
+    }
+    // Waits outside every action (the start's) held up no click.
+    if (m_depth == 0)
+        m_waitsSeen = LockWaits();
+    if (GivenDuringWait(event))
+        return true;
+    FollowPresses(event, true);
+    const qint64 before = LockWaits();
+    ++m_depth;
+    const bool handled = QApplication::notify(receiver, event);
+    FollowPresses(event, false);
+    // Only once the outermost event is handled: an event handled within it
+    // (a focus change inside a press) must not let the input after it in
+    // before the rest of it.
+    if (m_depth == 1 && LockWaits() != before)
+        DropInputGivenDuringWait();
+    --m_depth;
+    return handled;
+}
+
+bool ProgramApplication::GivenDuringWait(const QEvent *event) const
+{
+    if (LockWaits() == m_waitsSeen || !forms::IsUserInput(event->type()))
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease)
+        return !m_heldButtons.contains(int(static_cast<const QMouseEvent *>(event)->button()));
+    if (event->type() == QEvent::KeyRelease)
+        return !m_heldKeys.contains(static_cast<const QKeyEvent *>(event)->key());
+    return true;
+}
+
+void ProgramApplication::FollowPresses(const QEvent *event, bool delivered)
+{
+    // A press seen on its way in holds; its release lets go once handled
+    // (a window hands both on to its widget, each through here).
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (delivered)
+            m_heldButtons.insert(int(static_cast<const QMouseEvent *>(event)->button()));
+        break;
+    case QEvent::MouseButtonRelease:
+        if (!delivered)
+            m_heldButtons.remove(int(static_cast<const QMouseEvent *>(event)->button()));
+        break;
+    case QEvent::KeyPress:
+        if (delivered)
+            m_heldKeys.insert(static_cast<const QKeyEvent *>(event)->key());
+        break;
+    case QEvent::KeyRelease:
+        if (!delivered)
+            m_heldKeys.remove(static_cast<const QKeyEvent *>(event)->key());
+        break;
+    default:
+        break;
+    }
+}
+
+void ProgramApplication::DropInputGivenDuringWait()
+{
+    // Everything queued by now came while the action waited.
+    processEvents(QEventLoop::AllEvents);
+    m_waitsSeen = LockWaits();
 }
 
 void WireProgram()

@@ -16,6 +16,7 @@
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
+#include "platform/db/lockstop.h"
 #include "platform/db/textcompare.h"
 #include "platform/db/turns.h"
 
@@ -42,9 +43,8 @@ namespace vlt {
 namespace {
 
 const QString AndMarker = QStringLiteral("@@AND@@");
-// SQLite's primary result codes of a lock another connection holds.
+// SQLite's primary result code of a lock another connection holds.
 constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
 constexpr int kSqliteCantOpen = 14;
 
 // The lock every running program holds on "<database>.lock": shared while it
@@ -442,9 +442,7 @@ bool IsBusyError(const std::exception &e)
     const auto *dbError = dynamic_cast<const db::DbError *>(&e);
     if (!dbError)
         return false;
-    const int primary = dbError->code() & 0xff;
-    // The layer's own codes are ADO's numbers, none of them ends in 5 or 6.
-    return dbError->code() < 3000 && (primary == kSqliteBusy || primary == kSqliteLocked);
+    return db::IsLockStop(dbError->code());
 }
 
 QString BusyMessage(const std::exception &e)
@@ -457,11 +455,31 @@ QString BusyMessage(const std::exception &e)
 
 QString DescribeError(const std::exception &e)
 {
-    if (const QString busy = BusyMessage(e); !busy.isEmpty())
-        return busy;
     if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
-        return dbError->description();
+        return FailedChangeMessage(dbError->code(), dbError->description());
     return QString::fromUtf8(e.what());
+}
+
+QString FailedChangeMessage(int code, const QString &description)
+{
+    if (db::IsLockStop(code))
+        return DatabaseErrorMessage(code, description);
+    if (IsNoRoom(code, true))
+        return FullDiskSaveMessage(description);
+    return description;
+}
+
+int FailedChangeTitle(int code, int otherwise)
+{
+    if (db::IsLockStop(code))
+        return 1203;
+    return IsNoRoom(code, true) ? 1660 : otherwise;
+}
+
+int FailedChangeTitle(const std::exception &e, int otherwise)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    return dbError ? FailedChangeTitle(dbError->code(), otherwise) : otherwise;
 }
 
 ReadsUntilWait::ReadsUntilWait()

@@ -53,8 +53,18 @@ bool IsBusyError(const std::exception &e);
 // busy, nothing was changed, with the database's description); else "".
 QString BusyMessage(const std::exception &e);
 // The text an error dialog shows for a failed change: the busy message, the
-// database's own description, or the exception's text.
+// full disk's (FailedChangeMessage), the database's own description, or the
+// exception's text.
 QString DescribeError(const std::exception &e);
+// The same for a change that failed with the database's code and words: for
+// a lock the busy message, for a full disk that nothing was saved and what to
+// do (FullDiskSaveMessage); else the words themselves.
+QString FailedChangeMessage(int code, const QString &description);
+// The title of that dialog: 1203 for a lock, 1660 for a full disk, else
+// otherwise.
+int FailedChangeTitle(int code, int otherwise);
+// The same for the exception of a failed change.
+int FailedChangeTitle(const std::exception &e, int otherwise);
 
 // Called on the waiting thread each time a statement of the program's
 // connection waits for another workstation (the program shows the busy

@@ -47,6 +47,8 @@ constexpr int TextDbRolledBack = 1165;
 constexpr int TextDbDetail = 1166;   // @1 the database's description
 constexpr int TextDbBusy = 1430;
 constexpr int TextReadBusy = 1642;
+constexpr int TextReadStopped = 1710;   // @1 what could not be read
+constexpr int TextFullDiskSave = 1730;
 
 } // namespace
 
@@ -160,6 +162,18 @@ QString ReadFailureNotice(const QList<int> &whats, const std::exception &e)
             notice += QLatin1Char(' ') + why;
     }
     return notice + QLatin1Char('\n') + DetailLine(description);
+}
+
+QString LockStopMessage(int what, const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    const QString description = dbError ? dbError->description() : QString::fromUtf8(e.what());
+    return GetText(TextReadStopped, GetText(what)) + QStringLiteral("\n\n") + DetailLine(description);
+}
+
+QString FullDiskSaveMessage(const QString &description)
+{
+    return GetText(TextFullDiskSave) + QStringLiteral("\n\n") + DetailLine(description);
 }
 
 void OfferSavedFile(const QString &title, const QString &path)

@@ -39,6 +39,16 @@ QString ReadFailureNotice(int what, const std::exception &e);
 // be read one after the other, then why and the detail line once.
 QString ReadFailureNotice(const QList<int> &whats, const std::exception &e);
 
+// The message of a read that another workstation's lock stopped: that
+// another workstation is working with the database, text what (what could
+// not be read), to try the same again in a moment, and the database's words
+// on a detail line.
+QString LockStopMessage(int what, const std::exception &e);
+// The message of a save refused for lack of room on the disk: nothing was
+// saved, what to do (make room, save again), the input stays; the
+// database's words on a detail line.
+QString FullDiskSaveMessage(const QString &description);
+
 // A file the program saved for the user that no application opened: the
 // handler tells where it is and offers to open its folder. The dialogs
 // install it; without one the notice goes to standard error.

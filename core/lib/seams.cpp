@@ -2,6 +2,7 @@
 
 #include "core/lib/database.h"
 #include "core/lib/errorseam.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/texts.h"
 #include "platform/base/seams.h"
 #include "platform/db/programqueries.h"
@@ -12,7 +13,7 @@ void InstallCoreSeams()
 {
     InstallTextSource(&TableText);
     InstallErrorWording(&UserErrorMessage);
-    db::InstallProgramQueries({&OpenRecordset, &OpenRecordsetAndOr});
+    db::InstallProgramQueries({&OpenRecordset, &OpenRecordsetAndOr, &TellLockStop});
 }
 
 } // namespace vlt

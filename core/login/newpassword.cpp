@@ -130,7 +130,7 @@ void frm_NewPassword::Save()
     try {
         SetPassword(UserID, password);
     } catch (const std::exception &e) {
-        ShowErrorDialog(GetText(IsBusyError(e) ? 1203 : 30), DescribeError(e), this);
+        ShowErrorDialog(GetText(FailedChangeTitle(e, 30)), DescribeError(e), this);
         return;
     }
     Result = 6;

@@ -25,8 +25,8 @@ bool RunWrites(const std::function<void()> &writes, int failTitle, QWidget *owne
         return false;
     } catch (const std::exception &e) {
         // Nothing of the writes stays; when another workstation was busy the
-        // user can simply try again.
-        ShowErrorDialog(GetText(IsBusyError(e) ? 1203 : failTitle), DescribeError(e), owner);
+        // user can simply try again, on a full disk once there is room.
+        ShowErrorDialog(GetText(FailedChangeTitle(e, failTitle)), DescribeError(e), owner);
         return false;
     }
     return true;

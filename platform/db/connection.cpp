@@ -6,6 +6,7 @@
 #include "platform/db/actiondeadline.h"
 #include "platform/db/dialect.h"
 #include "platform/db/internal.h"
+#include "platform/db/lockstop.h"
 #include "platform/db/recordset.h"
 #include "platform/db/textcompare.h"
 #include "platform/db/turns.h"
@@ -322,7 +323,10 @@ sqlite3 *Connection::Handle() const
 
 void Connection::Fail() const
 {
-    throw DbError(sqlite3_extended_errcode(m_db), MessageOf(m_db));
+    DbError error(sqlite3_extended_errcode(m_db), MessageOf(m_db));
+    // Counted where it arises: most reads catch it and answer "none".
+    detail::NoteFailure(error);
+    throw error;
 }
 
 Statement Connection::Prepare(const QByteArray &sql, bool runsNow) const

@@ -1,5 +1,7 @@
 #include "platform/db/programqueries.h"
 
+#include "platform/base/seams.h"
+
 #include <atomic>
 
 namespace vlt {
@@ -8,6 +10,7 @@ namespace {
 
 constinit std::atomic<RecordsetPtr (*)(const QString &)> s_open{nullptr};
 constinit std::atomic<RecordsetPtr (*)(const QString &, const QString &, std::exception_ptr *)> s_openAndOr{nullptr};
+constinit std::atomic<void (*)(int, const db::DbError &)> s_tellStopped{nullptr};
 
 } // namespace
 
@@ -17,6 +20,7 @@ void InstallProgramQueries(const ProgramQueries &queries)
 {
     s_open.store(queries.OpenRecordset);
     s_openAndOr.store(queries.OpenRecordsetAndOr);
+    s_tellStopped.store(queries.TellReadStopped);
 }
 
 DbError NotOpenError()
@@ -44,6 +48,15 @@ RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field, std::e
     if (failure)
         *failure = std::make_exception_ptr(db::NotOpenError());
     return nullptr;
+}
+
+void TellReadStopped(int what, const db::DbError &failure)
+{
+    if (const auto tell = s_tellStopped.load()) {
+        tell(what, failure);
+        return;
+    }
+    ReportError(QString(), failure.description());
 }
 
 } // namespace program

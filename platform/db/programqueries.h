@@ -27,6 +27,9 @@ struct ProgramQueries
     // *failure when that is given.
     RecordsetPtr (*OpenRecordsetAndOr)(const QString &sql, const QString &field,
                                        std::exception_ptr *failure) = nullptr;
+    // Tells the user that another workstation's lock stopped a read (see
+    // lockstop.h): what, a text number, names what could not be read.
+    void (*TellReadStopped)(int what, const DbError &failure) = nullptr;
 };
 
 void InstallProgramQueries(const ProgramQueries &queries);
@@ -44,6 +47,8 @@ namespace program {
 RecordsetPtr OpenRecordset(const QString &sql);
 RecordsetPtr OpenRecordsetAndOr(const QString &sql, const QString &field = QString(),
                                 std::exception_ptr *failure = nullptr);
+// Before any is installed the failure is reported with its own words.
+void TellReadStopped(int what, const db::DbError &failure);
 
 } // namespace program
 

@@ -333,11 +333,12 @@ void WriteReservation(ReservationInput &input)
         RewriteOccurrences(input, shared, first);
 }
 
-SaveResult Failure(const QString &description)
+SaveResult Failure(const QString &description, int code = 0)
 {
     SaveResult result;
     result.outcome = SaveOutcome::Failed;
     result.error = description;
+    result.errorCode = code;
     return result;
 }
 
@@ -417,7 +418,7 @@ SaveResult SaveReservation(ReservationInput &input)
         result.conflictDeleted = e.deleted();
         return result;
     } catch (const db::DbError &e) {
-        return Failure(e.description());
+        return Failure(e.description(), e.code());
     } catch (const std::exception &e) {
         return Failure(QString::fromUtf8(e.what()));
     }

@@ -65,6 +65,7 @@ struct SaveResult
     SaveOutcome outcome = SaveOutcome::Failed;
     double collidingBegin = 0.0; // NotFree: BeginDate of the colliding reservation
     QString error;               // Failed: the description for the error dialog
+    int errorCode = 0;           // Failed: the database's code of it, 0 for none
     // Conflict: another workstation changed or deleted what the editor showed
     // since it was read; the table is "tbl_Clients" for the customer (its
     // guest information too), "tbl_Reservations" for the reservation, its

@@ -6,9 +6,12 @@
 
 #include "combofixture.h"
 #include "controls/list/combolist.h"
+#include "controls/list/kvlist.h"
 #include "platform/codes/inputcodes.h"
 #include "platform/component/container.h"
 #include "platform/component/propertybag.h"
+#include "platform/db/actiondeadline.h"
+#include "core/lib/texts.h"
 
 using namespace vlt;
 using fixture::Durations;
@@ -308,6 +311,58 @@ private slots:
         QCOMPARE(f.combo->Text(), TextOf(3));
         QCOMPARE(log.count, 1);
         QCOMPARE(log.id.toInteger(), 3);
+    }
+
+    // Choices another workstation's lock kept from being read as the user
+    // opens the list, types or steps: nothing changes, no list opens empty,
+    // and the user reads why, once.
+    void underALock_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("the list dropped down") << QStringLiteral("drop down");
+        QTest::newRow("a letter typed") << QStringLiteral("type");
+        QTest::newRow("the down arrow") << QStringLiteral("step");
+    }
+    void underALock()
+    {
+        QFETCH(QString, action);
+        SetText(1166, QStringLiteral("Technische Angabe: @1"));
+        SetText(1710, QStringLiteral("Ein anderer Arbeitsplatz arbeitet gerade mit der Datenbank. @1/n/nBitte gleich noch einmal."));
+        SetText(1714, QStringLiteral("Die Auswahl dieser Liste konnte nicht gelesen werden."));
+        db::ActionDeadline::SetBound(50);
+        fixture::ComboForm f;
+        f.combo->SetID(Variant(3));
+        ChangeLog log(f.combo);
+        const fixture::Reports reports;
+        {
+            const fixture::OtherWorkstation other(m_dir.filePath(QStringLiteral("combo.mdb")), true);
+            const db::ActionDeadline click;
+            if (action == QLatin1String("drop down"))
+                f.combo->DropDown();
+            else if (action == QLatin1String("type"))
+                fixture::Type(f.combo->TextBox(), QStringLiteral("1"));
+            else
+                f.combo->Navigate(1);
+        }
+        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+        QVERIFY(!f.combo->IsDroppedDown());
+        QCOMPARE(f.combo->ID().toInteger(), 3);
+        QCOMPARE(f.combo->Text(), TextOf(3));
+        QCOMPARE(f.combo->TextBox()->text(), TextOf(3));
+        // Stepping reports the row it stays on; nothing else changes.
+        QVERIFY(log.count == 0 || log.id.toInteger() == 3);
+        QCOMPARE(reports.entries.size(), 1);
+        QVERIFY2(reports.entries[0].message.startsWith(QStringLiteral("Ein anderer Arbeitsplatz")), qPrintable(reports.entries[0].message));
+        QVERIFY(reports.entries[0].message.contains(QStringLiteral("Die Auswahl dieser Liste konnte nicht gelesen werden.")));
+        QVERIFY(reports.entries[0].message.contains(QStringLiteral("database is locked")));
+
+        // The lock gone, the same action reads the choices.
+        if (action == QLatin1String("drop down")) {
+            f.combo->DropDown();
+            QVERIFY(f.combo->IsDroppedDown());
+            QCOMPARE(f.combo->ListWindow()->List()->RecordCount(), int(Durations().size()));
+        }
+        QCOMPARE(reports.entries.size(), 1);
     }
 
     // A re-read (a change of the language) shows the row's new text; one that

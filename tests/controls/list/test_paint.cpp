@@ -667,6 +667,40 @@ private slots:
         ClearTexts();
     }
 
+    // A read another workstation's lock stopped says so, apart from a query
+    // that fails on its own; once the lock is gone Requery shows the rows.
+    void couldNotReadForALock()
+    {
+        SetText(1205, QStringLiteral("Nicht gelesen"));
+        SetText(1715, QStringLiteral("Ein anderer Arbeitsplatz arbeitet gerade mit der Datenbank: nicht gelesen"));
+        testing::AddCase({{"CaseID", Variant(1)}, {"GroupV", Variant("eins")}});
+        {
+            const QString path = G().DbConnection->Path();
+            const auto other = db::Connection::Open(path, 0);
+            other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            const int timeout = G().DbConnection->BusyTimeout();
+            G().DbConnection->SetBusyTimeout(0);
+            OpenCases();
+            m_list->Columns.Add("G", "", "GroupV", 0, "", "", 100);
+            G().DbConnection->SetBusyTimeout(timeout);
+            other->Execute(QStringLiteral("ROLLBACK"));
+        }
+        QVERIFY(m_list->ReadFailed());
+        QVERIFY(m_list->ReadStoppedByLock());
+        Paint();
+        QCOMPARE(m_rec.texts.size(), 1);
+        QCOMPARE(m_rec.texts.at(0).text, GetText(1715));
+        m_rec.Clear();
+        m_list->Requery();
+        QVERIFY(!m_list->ReadFailed());
+        QVERIFY(!m_list->ReadStoppedByLock());
+        QStringList texts;
+        for (const auto &t : m_rec.texts)
+            texts << t.text;
+        QVERIFY2(texts.contains(QStringLiteral("eins")), qPrintable(texts.join(QLatin1Char('|'))));
+        ClearTexts();
+    }
+
     void earlyEnds()
     {
         AddGroups({"a"});

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Pictures, in German and English, of what the user reads when another
-# workstation holds the database locked (a save and a search, from the screen
-# tour's "busy" mode) and of a start-up message (the database path is a
-# folder), under Xvfb with a window manager, into build/artifacts/:
-# busy-<language>-busy-save.png, busy-<language>-busy-search.png and
-# startup-folder-<language>.png.
+# workstation holds the database locked (a save, a search, the reservation
+# editor and a drop-down, from the screen tour's "busy" mode), of a save on a
+# full disk, and of a start-up message (the database path is a folder), under
+# Xvfb with a window manager, into build/artifacts/:
+# busy-<language>-busy-save.png, busy-<language>-busy-search.png,
+# busy-<language>-busy-reservation.png, busy-<language>-busy-dropdown.png,
+# busy-<language>-fulldisk-save.png and startup-folder-<language>.png.
 #   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where the pictures go (default build/artifacts)
 set -euo pipefail

@@ -14,8 +14,10 @@
 // the question of its reading (answered UTF-8), the message and the main
 // window's pages after it.
 // With "busy" instead: the messages while another workstation holds the
-// database locked (a save, a search), in the program folder's language.
+// database locked (a save, a search, the reservation editor, a drop-down)
+// and at a save on a full disk, in the program folder's language.
 #include "formwalk.h"
+#include "fullfile.h"
 #include "tests/core/ui/screengrab.h"
 
 #include "controls/list/combolist.h"
@@ -25,12 +27,18 @@
 #include "core/lib/startup.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/mainwindow.h"
+#include "editors/customers.h"
+#include "editors/editorcustomer.h"
 #include "editors/editorgroups.h"
 #include "platform/base/progpath.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/forms/form.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
 #include "output/backup/backupfile.h"
+#include "reservations/availability.h"
 #include "reservations/reservationlist.h"
 #include "reservations/store/reservationsave.h"
 
@@ -249,12 +257,15 @@ void RestoredLanguage(frm_Main &main)
 }
 
 // The messages of a program whose database another workstation holds
-// locked: a save that could not wait longer, a search that could not read.
+// locked: a save that could not wait longer, a search that could not read,
+// the reservation editor and a drop-down that could not read what they
+// show; and a save refused for a full disk.
 void LockedDatabase(frm_Main &main)
 {
-    const forms::ModalHandler previous = forms::SetModalHandler([](forms::Form &form) {
-        static int shot = 0;
-        ShotWindow(QString::fromLatin1(shot++ == 0 ? "busy-save" : "busy-search"), &form);
+    QStringList shots{QStringLiteral("busy-save"), QStringLiteral("busy-search"), QStringLiteral("busy-reservation"),
+                      QStringLiteral("busy-dropdown"), QStringLiteral("fulldisk-save")};
+    const forms::ModalHandler previous = forms::SetModalHandler([&shots](forms::Form &form) {
+        ShotWindow(shots.isEmpty() ? QStringLiteral("busy-more") : shots.takeFirst(), &form);
     });
     auto &editor = forms::Get<frm_EditorGroups>();
     editor.ShowModeless(&main);
@@ -268,6 +279,45 @@ void LockedDatabase(frm_Main &main)
     main.ShowMainTab(2);
     forms::Get<frm_Reservations>().SetFilter(QStringLiteral("Müller"));
     other->Execute(QStringLiteral("ROLLBACK"));
+
+    // A free card chosen, and "+" under the lock.
+    main.ShowMainTab(1);
+    auto &page = forms::Get<frm_Availability>();
+    page.ObjectSelected.Clear();
+    page.SetTimeFilter(true);
+    for (std::size_t i = 1; i < page.pic_Object.size(); ++i)
+        if (!page.pic_Object[i]->isHidden() && page.btn_Object[i]->Tag() == QLatin1String("OK")) {
+            page.btn_Object_Click(int(i));
+            break;
+        }
+    Wait(500);
+    other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    {
+        // One click, one allowance, as the program's events have.
+        const db::ActionDeadline click;
+        page.btn_AddSelect_Click();
+    }
+    other->Execute(QStringLiteral("ROLLBACK"));
+
+    // A new customer's salutations dropped down under the lock.
+    forms::Get<frm_Customers>().ShowCustomerID(0);
+    auto &customer = forms::Get<frm_EditorCustomer>();
+    Wait(500);
+    other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    {
+        const db::ActionDeadline click;
+        customer.drp_Salutation->DropDown();
+    }
+    other->Execute(QStringLiteral("ROLLBACK"));
+
+    // The same customer saved on a full disk.
+    customer.drp_Salutation->SetID(Variant(2));
+    customer.tbx_LastName->SetText(QStringLiteral("Vollmer"));
+    customer.tbx_Phone->SetText(QStringLiteral("030 4455"));
+    fixture::FillTheFile();
+    customer.btn_OK->PerformClick();
+    fixture::MakeRoom();
+    customer.Unload();
     forms::SetModalHandler(previous);
 }
 

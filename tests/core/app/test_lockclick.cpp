@@ -7,7 +7,7 @@
 // The mouse's release reaches the program while it still handles the press
 // (the field's leave handler waiting for the lock): here it is queued before
 // the press, as the window system queues it.
-#include "programfixture.h"
+#include "programstart.h"
 #include "core/lib/schemafixture.h"
 
 #include "core/app/program.h"
@@ -94,15 +94,9 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(db::ActionDeadline::Bound(), db::ActionDeadline::DefaultBoundMs);
-        QString failed;
-        QVERIFY2(fixture::CopyProgramFolder(QStringLiteral(VLT_DIST_DIR), m_dir.path(), &failed), qPrintable(failed));
-        QFile::remove(DbFile() + QStringLiteral(".lock"));
-        SetProgramFolder(m_dir.path());
-        // The program's wiring: its hourglass shows during every wait.
-        WireProgram();
-        SetProgramEndHandler([](int) {});
         m_dialogs = std::make_unique<DialogSeam>(DialogAnswer::OK);
-        QCOMPARE(StartProgram(), int(StartupOK));
+        QString failed;
+        QVERIFY2(fixture::StartProgramCopy(m_dir.path(), &failed), qPrintable(failed));
         const auto &conn = G().DbConnection;
         conn->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (2, 'Stammgäste')"));
         conn->Execute(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 1)"));

@@ -457,6 +457,41 @@ private slots:
         QVERIFY(reports.entries.isEmpty());
     }
 
+    // A change that failed is told by its kind: another workstation's lock
+    // (try again), a full disk (nothing saved, make room, save again), else
+    // the database's words alone.
+    void failedChange_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("title");
+        QTest::addColumn<int>("text");
+        QTest::newRow("another workstation's lock") << 5 << 1203 << 1430;
+        QTest::newRow("a table locked") << 6 << 1203 << 1430;
+        QTest::newRow("a full disk") << 13 << 1660 << 1730;
+        QTest::newRow("a constraint") << 19 << 88 << 0;
+        QTest::newRow("a row changed elsewhere") << int(vlt::db::ErrRowChanged) << 88 << 0;
+    }
+    void failedChange()
+    {
+        QFETCH(int, code);
+        QFETCH(int, title);
+        QFETCH(int, text);
+        vlt::LoadLanguageLines(m_dir.filePath(QStringLiteral("language/Deutsch.language")));
+        vlt::SetText(30, QStringLiteral("Fehler"));
+        const QString words = QStringLiteral("the database's words %1").arg(code);
+        const vlt::db::DbError error(code, words);
+        QCOMPARE(vlt::FailedChangeTitle(error, 88), title);
+        QCOMPARE(vlt::FailedChangeTitle(code, 88), title);
+        const QString message = vlt::DescribeError(error);
+        QCOMPARE(vlt::FailedChangeMessage(code, words), message);
+        if (text == 0) {
+            QCOMPARE(message, words);
+            return;
+        }
+        QVERIFY2(message.startsWith(vlt::GetText(text)), qPrintable(message));
+        QVERIFY2(message.endsWith(vlt::GetText(1166, words)), qPrintable(message));
+    }
+
     void executeSqlReportsAndGoesOn()
     {
         fixture::Reports reports;

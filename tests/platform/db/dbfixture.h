@@ -44,6 +44,21 @@ inline void CreateDatabase(const QString &path, const QString &schemaFile)
         throw std::runtime_error(schemaFile.toStdString() + ": " + message);
 }
 
+// A new database file at path (replacing one that is there) holding one
+// table, t (n INTEGER), opened with that busy time-out.
+inline std::shared_ptr<db::Connection> OpenTableFile(const QString &path, int busyTimeout)
+{
+    QFile::remove(path);
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            throw std::runtime_error("can't create " + path.toStdString());
+    }
+    auto conn = db::Connection::Open(path, busyTimeout);
+    conn->Execute(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+    return conn;
+}
+
 // Null, True/False, whole numbers, other numbers to 15 digits, dates as
 // yyyy-mm-dd (with hh:nn:ss unless midnight), texts as they are and
 // "(empty)" for the empty text.

@@ -11,6 +11,7 @@
 
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
+#include "platform/db/dbfixture.h"
 
 using namespace vlt::db;
 
@@ -41,13 +42,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("a.db"));
-        QFile::remove(m_path);
-        {
-            QFile f(m_path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
-        m_conn = Connection::Open(m_path, 60);
-        m_conn->Execute(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+        m_conn = vlt::dbtest::OpenTableFile(m_path, 60);
         m_conn->SetWaitObserver([this] { ++m_waits; });
         ActionDeadline::SetBound(60);
     }

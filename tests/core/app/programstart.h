@@ -1,0 +1,35 @@
+#pragma once
+// The built program started on a copy of the staged program folder with the
+// program's own wiring (its hourglass shows during every wait), for the
+// tests of a running program. A test's answers to the dialogs (DialogSeam)
+// come before it: the start may ask.
+
+#include "programfixture.h"
+
+#include "core/app/program.h"
+#include "core/lib/startup.h"
+#include "core/ui/mainwindow.h"
+#include "platform/base/progpath.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace fixture {
+
+// The program started in folder, no shutdown ending the test's process:
+// false with what failed in *failed.
+inline bool StartProgramCopy(const QString &folder, QString *failed)
+{
+    if (!CopyProgramFolder(QStringLiteral(VLT_DIST_DIR), folder, failed))
+        return false;
+    QFile::remove(QDir(folder).filePath(QStringLiteral("Data/data.mdb.lock")));
+    vlt::SetProgramFolder(folder);
+    vlt::WireProgram();
+    vlt::SetProgramEndHandler([](int) {});
+    if (vlt::StartProgram() == vlt::StartupOK)
+        return true;
+    *failed = QStringLiteral("the start");
+    return false;
+}
+
+} // namespace fixture

@@ -1,0 +1,817 @@
+// Every window and control that reads as it opens, while another
+// workstation holds the database file alone: it does not open, nothing it
+// could not read shows, and the user reads that another workstation is
+// working with the database, what could not be read and to try again; the
+// click waits one allowance at most, by the deadline's own count. Once the
+// lock is gone, the same click shows what is stored. A new reservation
+// starts from its defaults and saves what it showed; a reservation that
+// could not be read is not called deleted; what the user clicks while a
+// click waits does not act on the page afterwards.
+#include "fullfile.h"
+#include "programstart.h"
+#include "core/lib/schemafixture.h"
+#include "platform/db/waitfixture.h"
+
+#include "controls/list/combolist.h"
+#include "controls/list/kvcombo.h"
+#include "controls/list/kvlist.h"
+#include "core/app/program.h"
+#include "core/lib/database.h"
+#include "core/lib/globals.h"
+#include "core/lib/lookups.h"
+#include "core/lib/rules.h"
+#include "core/lib/startup.h"
+#include "core/lib/texts.h"
+#include "core/ui/binder.h"
+#include "core/ui/dialogs_seam.h"
+#include "core/ui/mainwindow.h"
+#include "editors/customers.h"
+#include "editors/editorcustomer.h"
+#include "editors/editorgroups.h"
+#include "editors/editoropenhours.h"
+#include "editors/editorsettings.h"
+#include "editors/editorusers.h"
+#include "editors/editorvenues.h"
+#include "editors/settingselect.h"
+#include "platform/base/oledate.h"
+#include "platform/base/progpath.h"
+#include "platform/db/actiondeadline.h"
+#include "platform/db/connection.h"
+#include "platform/forms/busycursor.h"
+#include "platform/forms/checkbox.h"
+#include "platform/forms/form.h"
+#include "platform/forms/label.h"
+#include "platform/forms/pushbutton.h"
+#include "platform/forms/textbox.h"
+#include "reservations/availability.h"
+#include "reservations/dateselector.h"
+#include "reservations/dialogserie.h"
+#include "reservations/editorreservation.h"
+#include "reservations/reservationlist.h"
+#include "reservations/timeselect.h"
+#include "reservations/venueselect.h"
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace vlt;
+
+namespace {
+
+constexpr int kBoundMs = 300;
+
+// The day the test works on, and a closed day in its month.
+const double kDay = MakeSerial(2026, 3, 10);
+const double kClosedDay = MakeSerial(2026, 3, 20);
+
+QString Sql(double serial)
+{
+    return QString::number(serial, 'g', 17);
+}
+
+// A language text as a dialog shows it.
+QString Shown(int number)
+{
+    return GetText(number).replace(QStringLiteral("/n"), QStringLiteral("\n"));
+}
+
+// The click: one action, then what it queued, each event an action of its own.
+void Act(const std::function<void()> &click)
+{
+    {
+        const db::ActionDeadline action(db::ActionDeadline::New);
+        click();
+    }
+    QCoreApplication::processEvents();
+}
+
+frm_Availability &Page()
+{
+    return forms::Get<frm_Availability>();
+}
+
+frm_EditorReservation &Editor()
+{
+    return forms::Get<frm_EditorReservation>();
+}
+
+// The card that shows the object of that name; 0 for none.
+int CardOf(const QString &name)
+{
+    frm_Availability &v = Page();
+    for (std::size_t i = 1; i < v.pic_Object.size(); ++i)
+        if (!v.pic_Object[i]->isHidden() && v.lbl_Object[i]->Caption() == name)
+            return int(i);
+    return 0;
+}
+
+QStringList Selection()
+{
+    QStringList keys;
+    for (const auto &entry : Page().ObjectSelected)
+        keys << *entry.item;
+    return keys;
+}
+
+// Only that object's card selected.
+void SelectOnly(const QString &name)
+{
+    frm_Availability &v = Page();
+    v.ObjectSelected.Clear();
+    v.SetTimeFilter(true);
+    v.btn_Object_Click(CardOf(name));
+}
+
+// A point of the card's button on the canvas that takes the card's clicks.
+QPoint CardPoint(int card)
+{
+    frm_Availability &v = Page();
+    const std::size_t c = std::size_t(card);
+    return v.pic_Object[c]->pos() + v.btn_Object[c]->geometry().center();
+}
+
+// What the reservation editor shows, while it is shown.
+QString OnShow(const QString &text)
+{
+    return Editor().isVisible() ? text : QString();
+}
+
+template<class F>
+F *Shown()
+{
+    F *form = forms::Loaded<F>();
+    return form && form->isVisible() ? form : nullptr;
+}
+
+// The windows shown while it lives, but for the program's messages and the
+// series question (asked before the lock starts).
+class ShownWindows : public QObject
+{
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
+            && watched->objectName() != QLatin1String("frm_Dialog")
+            && watched->objectName() != QLatin1String("frm_DialogSerie"))
+            names << watched->objectName();
+        return false;
+    }
+};
+
+// One window or control as a click opens it.
+struct Opening
+{
+    std::function<void()> prepare;    // without the lock: what must be open first
+    std::function<void()> click;
+    std::function<bool()> opened;     // on show, filled
+    std::function<QString()> shown;   // what it shows of the stored values
+    std::function<void()> close;
+    int what = 0;
+    QString stored;
+};
+
+} // namespace
+
+class LockedReadsTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<DialogSeam> m_dialogs;
+    std::optional<fixture::OtherWorkstation> m_other;
+    QString m_pickerLook;
+
+    QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
+
+    // The busy message of a read: its words, what could not be read, the
+    // database's words on the detail line.
+    bool TellsStop(const DialogRequest &told, int what) const
+    {
+        return told.title == GetText(1203).toUpper()
+               && told.message.startsWith(Shown(1710).section(QLatin1Char('@'), 0, 0))
+               && told.message.contains(Shown(what)) && told.message.contains(QStringLiteral("database is locked"));
+    }
+
+    const DialogRequest *LastPicker(qsizetype before, const QString &form) const
+    {
+        const auto &asked = m_dialogs->Asked();
+        for (qsizetype i = before; i < asked.size(); ++i)
+            if (asked[i].form == form)
+                return &asked[i];
+        return nullptr;
+    }
+
+    Opening OpeningOf(const QString &name, qsizetype *asked)
+    {
+        Opening o;
+        o.prepare = [] {};
+        o.close = [] {};
+        const auto pickerShown = [this, asked](const char *form, int buttons) {
+            return [this, asked, form, buttons] {
+                const DialogRequest *r = LastPicker(*asked, QString::fromLatin1(form));
+                return r && r->buttons.count(QStringLiteral("btn_Select")) >= buttons;
+            };
+        };
+        if (name == QLatin1String("new reservation, from the availability page")) {
+            o.prepare = [] { SelectOnly(QStringLiteral("Tisch 1")); };
+            o.click = [] { Page().btn_AddSelect_Click(); };
+            o.opened = [] { return Editor().isVisible() && Editor().Activated(); };
+            o.shown = [] {
+                auto &e = Editor();
+                if (!e.isVisible())
+                    return QString();
+                return e.tbx_Persons->Text() + QLatin1Char('|') + e.drp_State->Text() + QLatin1Char('|')
+                       + e.lbl_Objects->Caption().section(QStringLiteral(": "), 1);
+            };
+            o.close = [] { Editor().CloseEditor(); };
+            o.what = frm_EditorReservation::kNewReservationNotRead;
+            o.stored = QStringLiteral("4|") + GetStateText(1) + QStringLiteral("|Tisch 1");
+        } else if (name == QLatin1String("reservation, from the reservation list")) {
+            o.click = [] { forms::Get<frm_Reservations>().ShowReservationID(50); };
+            o.opened = [] { return Editor().isVisible() && Editor().Activated(); };
+            o.shown = [] { return OnShow(Editor().tbx_LastName->Text() + QLatin1Char('|') + Editor().tbx_Persons->Text()); };
+            o.close = [] { Editor().CloseEditor(); };
+            o.what = frm_EditorReservation::kReservationNotRead;
+            o.stored = QStringLiteral("Kessler|6");
+        } else if (name == QLatin1String("customer, from the reservation editor's list")) {
+            o.prepare = [] {
+                SelectOnly(QStringLiteral("Tisch 1"));
+                Act([] { Page().btn_AddSelect_Click(); });
+                Editor().btn_Search_Click();
+            };
+            o.click = [] { Editor().kvl_Customers_ItemClick(Variant(3)); };
+            o.opened = [] { return Editor().CustomerID() == 3; };
+            o.shown = [] { return Editor().tbx_LastName->Text() + QLatin1Char('|') + Editor().drp_Salutation->Text(); };
+            o.close = [] { Editor().CloseEditor(); };
+            o.what = frm_EditorReservation::kCustomerNotRead;
+            o.stored = QStringLiteral("Kessler|") + Salutation(1);
+        } else if (name == QLatin1String("venue picker")) {
+            o.click = [] { Page().btn_Rooms_Click(); };
+            o.opened = pickerShown("frm_VenueSelect", 2);
+            o.shown = [] { return QString(); };
+            o.what = frm_VenueSelect::kReadWhat;
+        } else if (name == QLatin1String("time picker")) {
+            o.click = [] { Page().btn_SelectTime_Click(); };
+            o.opened = pickerShown("frm_TimeSelect", 5);
+            o.shown = [] { return QString(); };
+            o.what = frm_TimeSelect::kReadWhat;
+        } else if (name == QLatin1String("date picker")) {
+            // The look of the closed day as the picker showed it.
+            o.click = [this] {
+                m_pickerLook.clear();
+                const forms::ModalHandler seam = forms::SetModalHandler(nullptr);
+                forms::SetModalHandler([this, seam](forms::Form &form) {
+                    if (auto *picker = qobject_cast<frm_DateSelector *>(&form))
+                        for (int k = 0; k < frm_DateSelector::kDays; ++k)
+                            if (picker->btn_Day[std::size_t(k)]->Tag() == QStringLiteral("2026-03-20"))
+                                m_pickerLook = picker->DayLook(k);
+                    seam(form);
+                });
+                Page().btn_Calendar_Click();
+                forms::SetModalHandler(seam);
+            };
+            o.opened = pickerShown("frm_DateSelector", 0);
+            o.shown = [this] { return m_pickerLook; };
+            o.what = frm_DateSelector::kReadWhat;
+            o.stored = QStringLiteral("Hidden");
+        } else if (name == QLatin1String("customer editor, from the customer page")) {
+            o.click = [] { forms::Get<frm_Customers>().ShowCustomerID(3); };
+            o.opened = [] { return Shown<frm_EditorCustomer>() != nullptr; };
+            o.shown = [] {
+                auto *e = forms::Loaded<frm_EditorCustomer>();
+                return e ? e->tbx_LastName->Text() + QLatin1Char('|') + e->drp_Groups->Text() : QString();
+            };
+            o.close = [] { forms::Unload<frm_EditorCustomer>(); };
+            o.what = frm_EditorCustomer::kReadWhat;
+            o.stored = QStringLiteral("Kessler|Stammgäste");
+        } else if (name == QLatin1String("drop-down of the customer editor")) {
+            o.prepare = [] { Act([] { forms::Get<frm_Customers>().ShowCustomerID(3); }); };
+            o.click = [] { forms::Get<frm_EditorCustomer>().drp_Salutation->DropDown(); };
+            o.opened = [] { return forms::Get<frm_EditorCustomer>().drp_Salutation->IsDroppedDown(); };
+            o.shown = [] {
+                kv_Combo *combo = forms::Get<frm_EditorCustomer>().drp_Salutation;
+                const int rows = combo->IsDroppedDown() ? combo->ListWindow()->List()->RecordCount() : 0;
+                return combo->Text() + QLatin1Char('|') + QString::number(rows);
+            };
+            o.close = [] { forms::Unload<frm_EditorCustomer>(); };
+            o.what = 1714;
+            o.stored = Salutation(1) + QStringLiteral("|2");
+        } else if (name == QLatin1String("groups editor, from the settings menu")) {
+            o.click = [] { OpenSettingsEditor(3); };
+            o.opened = [] { return Shown<frm_EditorGroups>() != nullptr; };
+            o.shown = [] {
+                auto *e = forms::Loaded<frm_EditorGroups>();
+                return e ? e->kvl_Groups->GetFieldValue(Variant(2), QStringLiteral("GroupName")).toText() : QString();
+            };
+            o.close = [] { forms::Unload<frm_EditorGroups>(); };
+            o.what = frm_EditorGroups::kReadWhat;
+            o.stored = QStringLiteral("Stammgäste");
+        } else if (name == QLatin1String("group, from the groups editor's list")) {
+            o.prepare = [] { Act([] { OpenSettingsEditor(3); }); };
+            o.click = [] { forms::Get<frm_EditorGroups>().ShowID(2); };
+            o.opened = [] { return forms::Get<frm_EditorGroups>().CurrentID() == 2; };
+            o.shown = [] { return forms::Get<frm_EditorGroups>().tbx_GroupName->Text(); };
+            o.close = [] { forms::Unload<frm_EditorGroups>(); };
+            o.what = frm_EditorGroups::kReadWhat;
+            o.stored = QStringLiteral("Stammgäste");
+        } else if (name == QLatin1String("users editor, from the settings menu")) {
+            o.click = [] { OpenSettingsEditor(2); };
+            o.opened = [] { return Shown<frm_EditorUser>() != nullptr; };
+            o.shown = [] {
+                auto *e = forms::Loaded<frm_EditorUser>();
+                return e ? QString::number(e->kvl_Users->RecordCount()) : QString();
+            };
+            o.close = [] { forms::Unload<frm_EditorUser>(); };
+            o.what = frm_EditorUser::kReadWhat;
+            o.stored = QStringLiteral("1");
+        } else if (name == QLatin1String("user, from the users editor's list")) {
+            o.prepare = [] { Act([] { OpenSettingsEditor(2); }); };
+            o.click = [] { forms::Get<frm_EditorUser>().ShowID(1); };
+            o.opened = [] { return forms::Get<frm_EditorUser>().CurrentID() == 1; };
+            o.shown = [] {
+                auto &e = forms::Get<frm_EditorUser>();
+                return e.tbx_Login->Text() + QLatin1Char('|') + e.drp_UserTypeFX->Text();
+            };
+            o.close = [] { forms::Unload<frm_EditorUser>(); };
+            o.what = frm_EditorUser::kReadWhat;
+            o.stored = QStringLiteral("Brisk|") + GetText(6);
+        } else if (name == QLatin1String("venues editor, from the settings menu")) {
+            o.click = [] { OpenSettingsEditor(1); };
+            o.opened = [] { return Shown<frm_EditorVenues>() != nullptr; };
+            o.shown = [] {
+                auto *e = forms::Loaded<frm_EditorVenues>();
+                return e ? e->kvl_Venues->GetFieldValue(Variant(1), QStringLiteral("VenueText")).toText() : QString();
+            };
+            o.close = [] { forms::Unload<frm_EditorVenues>(); };
+            o.what = frm_EditorVenues::kReadWhat;
+            o.stored = QStringLiteral("Saal");
+        } else if (name == QLatin1String("venue, from the venues editor's list")) {
+            o.prepare = [] { Act([] { OpenSettingsEditor(1); }); };
+            o.click = [] { forms::Get<frm_EditorVenues>().ShowVenueID(1); };
+            o.opened = [] { return forms::Get<frm_EditorVenues>().EditVenueID() == 1; };
+            o.shown = [] {
+                auto &e = forms::Get<frm_EditorVenues>();
+                return e.tbx_VenueText->Text() + QLatin1Char('|') + QString::number(e.kvl_Objects->RecordCount());
+            };
+            o.close = [] { forms::Unload<frm_EditorVenues>(); };
+            o.what = frm_EditorVenues::kReadWhat;
+            o.stored = QStringLiteral("Saal|3");
+        } else if (name == QLatin1String("object, from the venues editor's list")) {
+            o.prepare = [] {
+                Act([] { OpenSettingsEditor(1); });
+                Act([] { forms::Get<frm_EditorVenues>().ShowVenueID(1); });
+            };
+            o.click = [] { forms::Get<frm_EditorVenues>().ShowVenueObjectID(2); };
+            o.opened = [] { return forms::Get<frm_EditorVenues>().EditObjectID() == 2; };
+            o.shown = [] { return forms::Get<frm_EditorVenues>().tbx_ObjectText->Text(); };
+            o.close = [] { forms::Unload<frm_EditorVenues>(); };
+            o.what = frm_EditorVenues::kReadWhat;
+            o.stored = QStringLiteral("Tisch 2");
+        } else if (name == QLatin1String("opening-hours editor, from the settings menu")) {
+            o.click = [] { OpenSettingsEditor(4); };
+            o.opened = [] { return Shown<frm_EditorOpenHours>() != nullptr; };
+            o.shown = [] {
+                auto *e = forms::Loaded<frm_EditorOpenHours>();
+                return e ? e->tbx_Time3[0]->Text() + QLatin1Char('|') + QString::number(e->kvl_ClosedDays->RecordCount())
+                         : QString();
+            };
+            o.close = [] { forms::Unload<frm_EditorOpenHours>(); };
+            o.what = frm_EditorOpenHours::kReadWhat;
+            o.stored = QStringLiteral("11:30|1");
+        } else if (name == QLatin1String("closed day, from the opening-hours editor's list")) {
+            o.prepare = [] { Act([] { OpenSettingsEditor(4); }); };
+            o.click = [] { forms::Get<frm_EditorOpenHours>().ShowClosedDayID(1); };
+            o.opened = [] { return forms::Get<frm_EditorOpenHours>().CurrentID() == 1; };
+            o.shown = [] { return forms::Get<frm_EditorOpenHours>().tbx_DayName->Text(); };
+            o.close = [] { forms::Unload<frm_EditorOpenHours>(); };
+            o.what = frm_EditorOpenHours::kReadWhat;
+            o.stored = QStringLiteral("Betriebsferien");
+        } else if (name == QLatin1String("settings editor, from the settings menu")) {
+            o.click = [] { OpenSettingsEditor(5); };
+            o.opened = [] { return Shown<frm_EditorSettings>() != nullptr; };
+            o.shown = [] {
+                auto *e = forms::Loaded<frm_EditorSettings>();
+                return e ? e->tbx_Company->Text() : QString();
+            };
+            o.close = [] { forms::Unload<frm_EditorSettings>(); };
+            o.what = frm_EditorSettings::kReadWhat;
+            o.stored = QStringLiteral("Gasthof Linde");
+        }
+        return o;
+    }
+
+    static QString Salutation(int id)
+    {
+        auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT Salutation FROM tbl_Salutations WHERE SalutationID=")
+                                                  + QString::number(id));
+        return rs->Field(0).toText();
+    }
+
+    static QVariant StoredField(const QString &sql)
+    {
+        auto rs = G().DbConnection->OpenRecordset(sql);
+        return rs->EOF_() ? QVariant() : QVariant(rs->Field(0).toText());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dialogs = std::make_unique<DialogSeam>(DialogAnswer::Escape);
+        QString failed;
+        QVERIFY2(fixture::StartProgramCopy(m_dir.path(), &failed), qPrintable(failed));
+        const auto &conn = G().DbConnection;
+        for (const char *sql : {
+                 "INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (2, 'Stammgäste')",
+                 "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10)",
+                 "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) "
+                 "VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 6, 20), (3, 1, 'Tisch 3', 1, 2, 30)",
+                 "INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Phone, GroupFX) "
+                 "VALUES (3, 1, 'Kessler', 'Eva', '0711 12345', 2)",
+                 "INSERT INTO tbl_ClosedDays (ClosedDayID, DayName, ClosedDate, Yearly) VALUES (1, 'Betriebsferien', "
+                 "46101, 0)",
+                 "UPDATE tbl_OpenHours SET Time3='11:30', Time4='23:00' WHERE OpenHourID=1",
+                 "UPDATE tbl_Settings SET Company='Gasthof Linde'",
+             })
+            conn->Execute(QString::fromUtf8(sql));
+        QCOMPARE(MakeSerial(2026, 3, 20), 46101.0);
+        // A single reservation, and a series of two with its occurrence.
+        conn->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, Persons, "
+                                     "State, RepParentID, Recurrency, Repetitions, Active) VALUES "
+                                     "(50, 3, %1, %2, 6, 2, 0, 1, 0, 1), (60, 3, %3, %4, 2, 1, 0, 4, 1, 1), "
+                                     "(61, 3, %5, %6, 2, 1, 60, 1, 0, 1)")
+                          .arg(Sql(kDay + 0.75), Sql(kDay + 0.8), Sql(kDay + 1.5), Sql(kDay + 1.55),
+                               Sql(kDay + 8.5), Sql(kDay + 8.55)));
+        conn->Execute(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (2, 50), (3, 60), "
+                                     "(3, 61)"));
+        G().SelectedDate = kDay;
+        G().TimeFromHours = 12;
+        G().TimeToHours = 14;
+        Page().SetTimeFilter(true);
+        QVERIFY(CardOf(QStringLiteral("Tisch 1")) > 0);
+        db::ActionDeadline::SetBound(kBoundMs);
+    }
+    void cleanupTestCase() { db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs); }
+
+    void cleanup()
+    {
+        m_other.reset();
+        ResetClosedDayCaches();
+        fixture::MakeRoom();
+        G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID>=90000"));
+        if (auto *editor = forms::Loaded<frm_EditorReservation>())
+            editor->CloseEditor();
+        forms::Unload<frm_EditorCustomer>();
+        CloseSettingsEditors();
+    }
+
+    void opening_data()
+    {
+        QTest::addColumn<QString>("window");
+        // lockStarts: "at once" before the click; "in the series question"
+        // after the click's first read succeeded, while the question waits.
+        QTest::addColumn<QString>("lockStarts");
+        for (const char *window :
+             {"new reservation, from the availability page", "reservation, from the reservation list",
+              "customer, from the reservation editor's list", "venue picker", "time picker", "date picker",
+              "customer editor, from the customer page", "drop-down of the customer editor",
+              "groups editor, from the settings menu", "group, from the groups editor's list",
+              "users editor, from the settings menu", "user, from the users editor's list",
+              "venues editor, from the settings menu", "venue, from the venues editor's list",
+              "object, from the venues editor's list", "opening-hours editor, from the settings menu",
+              "closed day, from the opening-hours editor's list", "settings editor, from the settings menu"})
+            QTest::newRow(window) << QString::fromLatin1(window) << QStringLiteral("at once");
+        QTest::newRow("occurrence, from the reservation list, the lock starting in the series question")
+            << QStringLiteral("occurrence") << QStringLiteral("in the series question");
+    }
+    void opening()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, lockStarts);
+        qsizetype asked = m_dialogs->Asked().size();
+        const bool inQuestion = lockStarts == QLatin1String("in the series question");
+        Opening o;
+        if (inQuestion) {
+            // The question answered "this occurrence"; the lock starts while it waits.
+            o.click = [] { forms::Get<frm_Reservations>().ShowReservationID(61); };
+            o.opened = [] { return Editor().isVisible() && Editor().Activated() && Editor().ReservationID() == 61; };
+            o.shown = [] { return OnShow(Editor().tbx_LastName->Text() + QLatin1Char('|') + Editor().tbx_Persons->Text()); };
+            o.close = [] { Editor().CloseEditor(); };
+            o.prepare = [] {};
+            o.what = frm_EditorReservation::kReservationNotRead;
+            o.stored = QStringLiteral("Kessler|2");
+        } else {
+            o = OpeningOf(window, &asked);
+        }
+        QVERIFY(o.click);
+        const auto answerQuestion = [this](bool lock) {
+            const forms::ModalHandler seam = forms::SetModalHandler(nullptr);
+            forms::SetModalHandler([this, seam, lock](forms::Form &form) {
+                if (auto *question = qobject_cast<frm_DialogSerie *>(&form)) {
+                    if (lock)
+                        m_other.emplace(DbFile(), true);
+                    question->btn_SelectElement->PerformClick();
+                    return;
+                }
+                seam(form);
+            });
+            return seam;
+        };
+
+        // Under the lock.
+        o.prepare();
+        asked = m_dialogs->Asked().size();
+        const QString before = o.shown();
+        {
+            const forms::ModalHandler seam = inQuestion ? answerQuestion(true) : forms::ModalHandler();
+            if (!inQuestion)
+                m_other.emplace(DbFile(), true);
+            const fixture::WaitSpan span;
+            const ShownWindows windows;
+            QElapsedTimer clock;
+            clock.start();
+            Act(o.click);
+            const qint64 elapsed = clock.elapsed();
+            // Not even for a moment, to be closed again.
+            QVERIFY2(windows.names.isEmpty(), qPrintable(windows.names.join(QLatin1Char(' '))));
+            m_other.reset();
+            if (seam)
+                forms::SetModalHandler(seam);
+            qInfo("%s: %s; %lld ms from the click to the message", qPrintable(window), qPrintable(span.Describe()),
+                  elapsed);
+            QVERIFY(span.Waits() > 0);
+            QVERIFY2(span.WithinAllowance(kBoundMs), qPrintable(span.Describe()));
+        }
+        const auto &told = m_dialogs->Asked();
+        QCOMPARE(told.size(), asked + 1);
+        QVERIFY2(TellsStop(told.last(), o.what), qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+        QVERIFY(!o.opened());
+        // Nothing it could not read shows: an open window shows what it did.
+        QCOMPARE(o.shown(), before);
+        o.close();
+
+        // The lock gone, the same click shows what is stored.
+        o.prepare();
+        asked = m_dialogs->Asked().size();
+        {
+            const forms::ModalHandler seam = inQuestion ? answerQuestion(false) : forms::ModalHandler();
+            Act(o.click);
+            if (seam)
+                forms::SetModalHandler(seam);
+        }
+        QVERIFY(o.opened());
+        if (!o.stored.isNull())
+            QCOMPARE(o.shown(), o.stored);
+        for (qsizetype i = asked; i < m_dialogs->Asked().size(); ++i)
+            QVERIFY2(m_dialogs->Asked()[i].form != QLatin1String("frm_Dialog"), qPrintable(m_dialogs->Asked()[i].message));
+        o.close();
+    }
+
+    // The lock starts between a record editor's read and its OK: the save
+    // says so and keeps the input, the stored row stays as it was; after
+    // the lock the same OK saves it.
+    void okAfterTheLockBegan()
+    {
+        Act([] { forms::Get<frm_Customers>().ShowCustomerID(3); });
+        auto &e = forms::Get<frm_EditorCustomer>();
+        QVERIFY(e.isVisible());
+        e.tbx_LastName->SetText(QStringLiteral("Kessler-Brandt"));
+        const qsizetype asked = m_dialogs->Asked().size();
+        {
+            const fixture::OtherWorkstation other(DbFile(), true);
+            Act([&e] { e.btn_OK->PerformClick(); });
+        }
+        QCOMPARE(m_dialogs->Asked().size(), asked + 1);
+        QCOMPARE(m_dialogs->Asked().last().title, GetText(1203).toUpper());
+        QVERIFY(e.isVisible());
+        QCOMPARE(e.tbx_LastName->Text(), QStringLiteral("Kessler-Brandt"));
+        QCOMPARE(StoredField(QStringLiteral("SELECT LastName FROM tbl_Clients WHERE ClientID=3")).toString(),
+                 QStringLiteral("Kessler"));
+        Act([&e] { e.btn_OK->PerformClick(); });
+        QVERIFY(!forms::IsLoaded<frm_EditorCustomer>());
+        QCOMPARE(StoredField(QStringLiteral("SELECT LastName FROM tbl_Clients WHERE ClientID=3")).toString(),
+                 QStringLiteral("Kessler-Brandt"));
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Clients SET LastName='Kessler' WHERE ClientID=3"));
+    }
+
+    // A new reservation under the lock, then the same click after it: the
+    // editor starts from its defaults (not from an editor cancelled before)
+    // and saves the persons, state and objects it showed.
+    void newReservation()
+    {
+        SelectOnly(QStringLiteral("Tisch 1"));
+        Act([] { Page().btn_AddSelect_Click(); });
+        auto &e = Editor();
+        QVERIFY(e.isVisible());
+        e.tbx_LastName->SetText(QStringLiteral("Altname"));
+        e.tbx_Firm->SetText(QStringLiteral("Altfirma"));
+        e.lbl_Prefs[2]->SetValue(1);
+        e.btn_Cancel_Click();
+        QVERIFY(!e.isVisible());
+
+        {
+            const fixture::OtherWorkstation other(DbFile(), true);
+            Act([] { Page().btn_AddSelect_Click(); });
+        }
+        QVERIFY(TellsStop(m_dialogs->Asked().last(), frm_EditorReservation::kNewReservationNotRead));
+        QVERIFY(!e.isVisible());
+
+        Act([] { Page().btn_AddSelect_Click(); });
+        QVERIFY(e.isVisible());
+        QCOMPARE(e.tbx_LastName->Text(), QString());
+        QCOMPARE(e.tbx_Firm->Text(), QString());
+        QCOMPARE(e.lbl_Prefs[2]->Value(), 0);
+        const QString persons = e.tbx_Persons->Text();
+        const QString state = e.drp_State->Text();
+        QCOMPARE(persons, QStringLiteral("4"));
+        QCOMPARE(state, GetStateText(1));
+        QVERIFY2(e.lbl_Objects->Caption().endsWith(QStringLiteral(": Tisch 1")), qPrintable(e.lbl_Objects->Caption()));
+        SetComboID(e.drp_Salutation, 2);
+        e.tbx_LastName->SetText(QStringLiteral("Neumann"));
+        e.tbx_Phone->SetText(QStringLiteral("030 1234"));
+        Act([&e] { e.btn_OK_Click(); });
+        QVERIFY(!e.isVisible());
+        const QString saved = QStringLiteral("SELECT %1 FROM tbl_Reservations WHERE LastName='Neumann'");
+        QCOMPARE(StoredField(saved.arg(QStringLiteral("Persons"))).toString(), persons);
+        QCOMPARE(StoredField(saved.arg(QStringLiteral("State"))).toString(), QStringLiteral("1"));
+        QCOMPARE(StoredField(saved.arg(QStringLiteral("ListState"))).toString(), state);
+        QCOMPARE(StoredField(QStringLiteral("SELECT group_concat(VenueObjectFX) FROM tbl_ResvObjects WHERE ReservationFX="
+                                            "(SELECT ReservationID FROM tbl_Reservations WHERE LastName='Neumann')"))
+                     .toString(),
+                 QStringLiteral("1"));
+        G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN (SELECT ReservationID "
+                                                 "FROM tbl_Reservations WHERE LastName='Neumann')"));
+        G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE LastName='Neumann'"));
+    }
+
+    // A reservation that could not be read is not called deleted; one that
+    // is gone still is.
+    void notCalledDeleted_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("fromTheList");   // else the editor opened on its own
+        QTest::newRow("under another workstation's lock, from the list") << false << true;
+        QTest::newRow("under another workstation's lock, the editor") << false << false;
+        QTest::newRow("deleted at another workstation, from the list") << true << true;
+        QTest::newRow("deleted at another workstation, the editor") << true << false;
+    }
+    void notCalledDeleted()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(bool, fromTheList);
+        const int id = 70;
+        G().DbConnection->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, "
+                                                 "EndDate, Persons, State, Active) VALUES (%1, 3, %2, %3, 3, 1, 1)")
+                                      .arg(id)
+                                      .arg(Sql(kDay + 0.5), Sql(kDay + 0.55)));
+        if (deleted)
+            G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID=%1").arg(id));
+        const qsizetype asked = m_dialogs->Asked().size();
+        {
+            std::optional<fixture::OtherWorkstation> other;
+            if (!deleted)
+                other.emplace(DbFile(), true);
+            if (fromTheList) {
+                Act([id] { forms::Get<frm_Reservations>().ShowReservationID(id); });
+            } else {
+                Act([id] {
+                    auto &e = Editor();
+                    e.SetHideRepeats(false);
+                    e.SetEditSerie(true);
+                    e.SetReservationID(id);
+                    e.Open(forms::MainWindow());
+                });
+            }
+        }
+        // One message, and only that one.
+        QCOMPARE(m_dialogs->Asked().size(), asked + 1);
+        const DialogRequest &told = m_dialogs->Asked().last();
+        QVERIFY(!Editor().isVisible());
+        if (deleted) {
+            QCOMPARE(told.title, GetText(106).toUpper());
+            QCOMPARE(told.message, Shown(107));
+        } else {
+            QVERIFY2(TellsStop(told, frm_EditorReservation::kReservationNotRead), qPrintable(told.message));
+            QVERIFY(!told.message.contains(Shown(107)));
+        }
+        G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID=%1").arg(id));
+    }
+
+    // A save refused for a full disk says that nothing was saved, that the
+    // disk is full and what to do; the input stays, and with room again the
+    // same OK saves it.
+    void fullDiskSave_data()
+    {
+        QTest::addColumn<bool>("reservation");
+        QTest::newRow("customer editor") << false;
+        QTest::newRow("reservation editor") << true;
+    }
+    void fullDiskSave()
+    {
+        QFETCH(bool, reservation);
+        forms::PushButton *ok = nullptr;
+        forms::TextBox *lastName = nullptr;
+        QWidget *window = nullptr;
+        if (reservation) {
+            SelectOnly(QStringLiteral("Tisch 1"));
+            Act([] { Page().btn_AddSelect_Click(); });
+            auto &e = Editor();
+            SetComboID(e.drp_Salutation, 1);
+            e.tbx_Phone->SetText(QStringLiteral("030 99"));
+            ok = e.btn_OK, lastName = e.tbx_LastName, window = &e;
+        } else {
+            Act([] { forms::Get<frm_Customers>().ShowCustomerID(0); });
+            auto &e = forms::Get<frm_EditorCustomer>();
+            e.drp_Salutation->SetID(Variant(1));
+            e.tbx_Phone->SetText(QStringLiteral("030 99"));
+            ok = e.btn_OK, lastName = e.tbx_LastName, window = &e;
+        }
+        lastName->SetText(QStringLiteral("Vollmer"));
+        const QString stored = QStringLiteral("SELECT Count(*) FROM tbl_Clients WHERE LastName='Vollmer'");
+        fixture::FillTheFile();
+        const qsizetype asked = m_dialogs->Asked().size();
+        Act([ok] { ok->PerformClick(); });
+        fixture::MakeRoom();
+        QCOMPARE(m_dialogs->Asked().size(), asked + 1);
+        const DialogRequest &told = m_dialogs->Asked().last();
+        QCOMPARE(told.title, GetText(1660).toUpper());
+        QVERIFY2(told.message.startsWith(Shown(1730).section(QStringLiteral("\n\n"), 0, 0)), qPrintable(told.message));
+        QVERIFY2(told.message.endsWith(GetText(1166, QStringLiteral("database or disk is full"))), qPrintable(told.message));
+        QVERIFY(window->isVisible());
+        QCOMPARE(lastName->Text(), QStringLiteral("Vollmer"));
+        QCOMPARE(StoredField(stored).toString(), QStringLiteral("0"));
+
+        Act([ok] { ok->PerformClick(); });
+        QVERIFY(!window->isVisible());
+        QCOMPARE(StoredField(stored).toString(), QStringLiteral("1"));
+        G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID>=90000 OR LastName='Vollmer'"));
+        G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN (SELECT ReservationID "
+                                                 "FROM tbl_Reservations WHERE LastName='Vollmer')"));
+        G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE LastName='Vollmer'"));
+    }
+
+    // Clicks and keys given while a click waits under the lock (queued as
+    // the window system queues them) don't act on the page once it ends;
+    // given after it, they do.
+    void inputDuringTheWait()
+    {
+        SelectOnly(QStringLiteral("Tisch 1"));
+        const QStringList selected = Selection();
+        frm_Availability &v = Page();
+        QWidget *canvas = v.pic_Scroller;
+        const auto click = [canvas](int card) {
+            const QPointF at = CardPoint(card);
+            const QPointF global = canvas->mapToGlobal(at);
+            QCoreApplication::postEvent(canvas, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(canvas, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                                Qt::NoButton, Qt::NoModifier));
+        };
+        bool given = false;
+        G().DbConnection->SetWaitObserver([&] {
+            forms::BusyCursor::ShowUntilIdle();
+            if (std::exchange(given, true))
+                return;
+            click(CardOf(QStringLiteral("Tisch 2")));
+            click(CardOf(QStringLiteral("Tisch 3")));
+            QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+            QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier));
+        });
+        const qsizetype asked = m_dialogs->Asked().size();
+        {
+            const fixture::OtherWorkstation other(DbFile(), true);
+            QTest::mouseClick(v.btn_AddSelect, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        G().DbConnection->SetWaitObserver(forms::BusyCursor::ShowUntilIdle);
+        QVERIFY(given);
+        QCOMPARE(m_dialogs->Asked().size(), asked + 1);
+        QVERIFY(TellsStop(m_dialogs->Asked().last(), frm_EditorReservation::kNewReservationNotRead));
+        QVERIFY(!Editor().isVisible());
+        QCOMPARE(Selection(), selected);
+
+        // Input given after the wait acts as ever.
+        click(CardOf(QStringLiteral("Tisch 2")));
+        QCoreApplication::processEvents();
+        QCOMPARE(Selection().size(), selected.size() + 1);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    ProgramApplication app(argc, argv);
+    LockedReadsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_lockedreads.moc"

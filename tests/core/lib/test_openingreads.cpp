@@ -1,0 +1,188 @@
+// The reads of an opening: a lookup that another workstation's lock stopped
+// is told apart from one that found nothing, however the lookup answers;
+// once the first read has read, the lock can't stop the others; the user is
+// told once, by the outermost opening, in the language's words.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <thread>
+
+#include "core/lib/database.h"
+#include "core/lib/errorseam.h"
+#include "core/lib/globals.h"
+#include "core/lib/lookups.h"
+#include "core/lib/openingreads.h"
+#include "core/lib/rules.h"
+#include "core/lib/seams.h"
+#include "core/lib/texts.h"
+#include "platform/db/actiondeadline.h"
+#include "platform/db/programqueries.h"
+#include "schemafixture.h"
+
+using namespace vlt;
+using Lookup = std::function<void()>;
+
+namespace {
+
+const char *const FixtureRows =
+    "INSERT INTO tbl_Venues (VenueID, VenueText, Active) VALUES (1, 'Halle A', 1);"
+    "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons) VALUES "
+    "(1, 1, 'Tisch 1', 1, 4), (2, 1, 'Tisch 2', 1, 6);";
+
+constexpr int kBoundMs = 100;
+
+} // namespace
+
+class TestOpeningReads : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString DbPath() const { return m_dir.filePath(QStringLiteral("reads.mdb")); }
+
+    // The busy message's first sentence and the text of what.
+    static bool TellsStop(const fixture::Reports::Entry &told, int what)
+    {
+        return told.title == GetText(1203) && told.message.startsWith(GetText(1710).section(QLatin1Char('@'), 0, 0))
+               && told.message.contains(GetText(what)) && told.message.contains(QStringLiteral("database is locked"))
+               && told.message.endsWith(GetText(1166, QStringLiteral("database is locked")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(fixture::MakeDatabase(DbPath()));
+        QVERIFY(fixture::RunSql(DbPath(), FixtureRows));
+        InstallCoreSeams();
+        SetText(1203, QStringLiteral("Datenbank belegt"));
+        SetText(1166, QStringLiteral("Technische Angabe: @1"));
+        SetText(1710, QStringLiteral("Ein anderer Arbeitsplatz arbeitet gerade mit der Datenbank. @1/n/nBitte gleich noch einmal."));
+        SetText(1711, QStringLiteral("Die Reservation konnte nicht gelesen werden."));
+        SetText(1714, QStringLiteral("Die Auswahl dieser Liste konnte nicht gelesen werden."));
+        G().DefaultDurationHours = 2.0;
+        db::ActionDeadline::SetBound(kBoundMs);
+    }
+    void cleanupTestCase() { db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs); }
+    void init() { fixture::UseDatabase(DbPath()); }
+    void cleanup() { fixture::CloseDatabase(); }
+
+    // Each lookup gives its neutral answer whether it found nothing or a
+    // lock stopped it; only the second is a stop.
+    void lookupsUnderALock_data()
+    {
+        QTest::addColumn<Lookup>("lookup");
+        const auto row = [](const char *name, Lookup lookup) { QTest::newRow(name) << lookup; };
+        row("persons of the objects", [] { SumObjectPersons(QStringLiteral("1,2")); });
+        row("venues of the objects", [] { CountVenuesOfObjects(QStringLiteral("1,2")); });
+        row("active venues", [] { CountActiveVenues(); });
+        row("venue names", [] { GetVenueNamesOfObjects(QStringLiteral("1"), QStringLiteral(", ")); });
+        row("object texts", [] { GetObjectTexts(QStringLiteral("1")); });
+        row("state text", [] { GetStateText(1); });
+        row("duration", [] { GetDurationIDByMinutes(120); });
+        row("series", [] {
+            int parent = 0;
+            GetSeriesInfo(3, parent);
+        });
+        row("closed day", [] {
+            QString name;
+            IsClosedDay(46000.0, name);
+        });
+    }
+    void lookupsUnderALock()
+    {
+        QFETCH(Lookup, lookup);
+        {
+            const db::ActionDeadline action;
+            OpeningReads reads(1711);
+            lookup();
+            QVERIFY(!reads.Stopped());
+        }
+        ResetClosedDayCaches();
+        const fixture::Reports reports;
+        {
+            const fixture::OtherWorkstation other(DbPath(), true);
+            const db::ActionDeadline action;
+            OpeningReads reads(1711);
+            lookup();
+            QVERIFY(reads.Stopped());
+            QVERIFY(reads.TellStopped());
+            QVERIFY(reads.TellStopped());   // told once
+        }
+        QCOMPARE(reports.entries.size(), 1);
+        QVERIFY2(TellsStop(reports.entries[0], 1711), qPrintable(reports.entries[0].message));
+    }
+
+    // A failure of another kind keeps the lookup's neutral answer, untold.
+    void otherFailuresAreNoStop()
+    {
+        const fixture::Reports reports;
+        OpeningReads reads(1711);
+        try {
+            OpenRecordset(QStringLiteral("SELECT * FROM tbl_Missing"))->EOF_();
+        } catch (const std::exception &) {
+        }
+        QVERIFY(!reads.TellStopped());
+        QVERIFY(reports.entries.isEmpty());
+    }
+
+    // The first read takes the lock the others read under: a lock another
+    // workstation asks for after it can't be had until the opening ends.
+    void onceReadTheLockCantComeBetween()
+    {
+        // Another workstation asks, on a thread of its own, without waiting.
+        const auto otherLocks = [this] {
+            bool locked = false;
+            std::thread([&] {
+                const auto other = db::Connection::Open(DbPath(), 0);
+                try {
+                    other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+                    other->Execute(QStringLiteral("ROLLBACK"));
+                    locked = true;
+                } catch (const db::DbError &) {
+                }
+            }).join();
+            return locked;
+        };
+        {
+            OpeningReads reads(1711);
+            QCOMPARE(SumObjectPersons(QStringLiteral("1,2")), 10);
+            QVERIFY(!otherLocks());
+            QCOMPARE(GetObjectTexts(QStringLiteral("1,2")), QStringLiteral("Tisch 1, Tisch 2"));
+            QVERIFY(!reads.TellStopped());
+        }
+        // Ended, it holds nothing.
+        QVERIFY(otherLocks());
+    }
+
+    // An opening inside another tells nothing; the outer one tells, naming
+    // what it opens. So does a control's report (the seam) while an opening
+    // is under way; without one the control tells itself.
+    void theOutermostTells()
+    {
+        const fixture::Reports reports;
+        {
+            const fixture::OtherWorkstation other(DbPath(), true);
+            const db::ActionDeadline action;
+            OpeningReads outer(1711);
+            {
+                OpeningReads inner(1714);
+                SumObjectPersons(QStringLiteral("1"));
+                QVERIFY(inner.TellStopped());
+                program::TellReadStopped(1714, db::DbError(5, QStringLiteral("database is locked")));
+            }
+            QVERIFY(reports.entries.isEmpty());
+            QVERIFY(outer.TellStopped());
+        }
+        QCOMPARE(reports.entries.size(), 1);
+        QVERIFY2(TellsStop(reports.entries[0], 1711), qPrintable(reports.entries[0].message));
+        program::TellReadStopped(1714, db::DbError(5, QStringLiteral("database is locked")));
+        QCOMPARE(reports.entries.size(), 2);
+        QVERIFY2(TellsStop(reports.entries[1], 1714), qPrintable(reports.entries[1].message));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOpeningReads)
+#include "test_openingreads.moc"
