@@ -563,7 +563,7 @@ void Connection::LetWaitersInBetweenReads()
 {
     // Only a read holding its lock, between two statements, and one whose
     // reads may be of two states.
-    if (!m_turns || !m_reading || !m_readEndsAtWrite || m_depth > 0 || m_snapshotHolds > 0
+    if (!m_turns || !m_reading || !m_readGivesTurns || m_depth > 0 || m_snapshotHolds > 0
         || sqlite3_txn_state(m_db, "main") != SQLITE_TXN_READ)
         return;
     for (sqlite3_stmt *st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
@@ -593,6 +593,7 @@ void Connection::LetWaitersInBetweenReads()
         RollbackQuietly();
         m_reading = false;
         m_readEndsAtWrite = false;
+        m_readGivesTurns = false;
         m_turnGiven = false;
     }
 }
@@ -624,7 +625,7 @@ void Connection::BeginScope()
     ++m_depth;
 }
 
-bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce)
+bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce, bool givesTurns)
 {
     // Inside a transaction (a scope's, or one begun by a statement) its reads
     // are of its own state already.
@@ -651,6 +652,7 @@ bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce)
     }
     m_reading = true;
     m_readEndsAtWrite = endsAtWrite;
+    m_readGivesTurns = endsAtWrite && givesTurns;
     m_turnGiven = false;
     ++m_readsBegun;
     return true;
@@ -676,6 +678,7 @@ void Connection::EndRead()
         return;
     m_reading = false;
     m_readEndsAtWrite = false;
+    m_readGivesTurns = false;
     // Nothing was written: ending it only gives the lock back (by a statement
     // kept prepared: a read scope ends on every period test and listing).
     if (!m_db || sqlite3_get_autocommit(m_db))
@@ -813,13 +816,14 @@ TransactionScope::~TransactionScope() noexcept(false)
         m_connection.EndScope(true);
 }
 
-ReadScope::ReadScope(Connection &connection, Writes writes, Lock lock)
-    : m_connection(connection), m_began(connection.BeginRead(writes == Writes::EndIt, lock == Lock::AtOnce)),
+ReadScope::ReadScope(Connection &connection, Writes writes, Lock lock, Turns turns)
+    : m_connection(connection),
+      m_began(connection.BeginRead(writes == Writes::EndIt, lock == Lock::AtOnce, turns == Turns::Given)),
       m_read(connection.m_readsBegun)
 {
     // Inside a read that may give its lock up, this one's reads stay of
     // one state: a turn first, then none while it lasts.
-    if (!m_began && writes == Writes::Refused && connection.m_reading) {
+    if (!m_began && connection.m_reading && (writes == Writes::Refused || turns == Turns::Kept)) {
         connection.LetWaitersInBetweenReads();
         m_holds = true;
         ++connection.m_snapshotHolds;

@@ -121,7 +121,7 @@ public:
     // outside a snapshot that holds its lock (before its first read, inside
     // a TransactionScope or a transaction of its own), where no stamp can
     // tell: what is read there is kept by no one. A scope of
-    // ReadScope::Writes::EndIt may take its lock anew between two
+    // ReadScope::Turns::Given may take its lock anew between two
     // statements: take the stamp before the reads it keeps (they are then
     // read again at worst), or inside a ReadScope of their own.
     std::optional<DataStamp> SnapshotStamp() const;
@@ -197,7 +197,7 @@ private:
 
     void BeginScope();
     void EndScope(bool normally);
-    bool BeginRead(bool endsAtWrite, bool lockAtOnce);
+    bool BeginRead(bool endsAtWrite, bool lockAtOnce, bool givesTurns);
     void EndRead();
     void RollbackQuietly();
     // Throws DbError for a statement that would write inside a ReadScope.
@@ -210,7 +210,7 @@ private:
     // Before a statement that writes outside a transaction: its turn comes
     // after a connection known to wait (turns.h).
     void LetWaitersInBefore(sqlite3_stmt *statement);
-    // Before a statement of a read of ReadScope::Writes::EndIt: while
+    // Before a statement of a read of ReadScope::Turns::Given: while
     // another connection is known to wait, the read gives its lock up and
     // takes it again at its next read (turns.h). Never while a statement
     // runs or a scope inside needs the read's one state.
@@ -231,6 +231,7 @@ private:
     bool m_rollbackOnly = false;
     bool m_reading = false;
     bool m_readEndsAtWrite = false;   // the open ReadScope's Writes::EndIt
+    bool m_readGivesTurns = false;    // and its Turns::Given
     int m_snapshotHolds = 0;          // scopes inside it that need its one state
     bool m_turnGiven = false;         // the read gave its lock up for a waiter
     unsigned int m_versionAtTurn = 0;   // the file's count of changes then
@@ -313,23 +314,26 @@ private:
 //
 // Writes::EndIt is for a series of steps that mostly read and now and then
 // write: a write (a statement or a TransactionScope) ends the snapshot
-// first, and the reads after it take their own locks. Such a scope is no
-// one state either while another of the program's connections is known to
-// wait (turns.h): a writer's commit waits for every read, so it gives its
-// lock up between two statements and takes it again at its next read.
-// Never while a statement runs (ForwardRows), nor while a ReadScope of
-// Writes::Refused opened inside it lasts: that one's reads stay of one
-// state. Lock::AtFirstRead
+// first, and the reads after it take their own locks. Lock::AtFirstRead
 // takes the lock with the first read (the snapshot is of that moment): a
 // scope whose reads are all answered from memory takes none, which beside
 // another workstation that commits back to back saves a wait for a gap.
+//
+// Turns::Given (with Writes::EndIt) is for a long series of such steps (a
+// start's): a writer's commit waits for every read, so while another of
+// the program's connections is known to wait (turns.h) the scope gives its
+// lock up between two statements and takes it again at its next read; its
+// reads are then no one state. Never while a statement runs (ForwardRows),
+// nor while a scope of Turns::Kept opened inside it lasts (after a turn at
+// its start): that one's reads stay of one state.
 class ReadScope
 {
 public:
     enum class Writes { Refused, EndIt };
     enum class Lock { AtOnce, AtFirstRead };
+    enum class Turns { Kept, Given };
     explicit ReadScope(Connection &connection, Writes writes = Writes::Refused,
-                       Lock lock = Lock::AtOnce);   // throws DbError
+                       Lock lock = Lock::AtOnce, Turns turns = Turns::Kept);   // throws DbError
     ~ReadScope();
 
     ReadScope(const ReadScope &) = delete;

@@ -330,9 +330,12 @@ void TestTurns::readLetsWaiterIn()
     // on with the saved row in it.
     QFETCH(bool, process);
     auto reader = Connection::Open(m_path, 60000);
-    const ReadScope read(*reader, ReadScope::Writes::EndIt, ReadScope::Lock::AtFirstRead);
+    std::optional<ReadScope> read(std::in_place, *reader, ReadScope::Writes::EndIt, ReadScope::Lock::AtFirstRead,
+                                  ReadScope::Turns::Given);
     QCOMPARE(SavedRows(*reader), 0);
     OneSave save(m_path, process);
+    // A failed check ends the read before the save is waited for.
+    const auto letGo = qScopeGuard([&read] { read.reset(); });
     QVERIFY(KnownToWait(m_path));
     QCOMPARE(SavedRows(*reader), 1);
     QVERIFY(save.Saved());
@@ -344,6 +347,8 @@ void TestTurns::readOfOneStateHolds_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("a scope of one state inside") << "inside";
+    QTest::newRow("an opening's reads inside") << "opening inside";
+    QTest::newRow("an opening's reads") << "opening";
     QTest::newRow("a scope that refuses writes") << "refuses";
     QTest::newRow("rows read one at a time") << "rows";
 }
@@ -351,14 +356,18 @@ void TestTurns::readOfOneStateHolds_data()
 void TestTurns::readOfOneStateHolds()
 {
     // What needs one state keeps it while a saver waits: a scope of its own
-    // inside the long read, a scope that refuses writes, a statement that
-    // is still giving rows. The saver's turn comes at the first statement
-    // after it.
+    // inside the long read (one that refuses writes, or an opening's reads
+    // that a write would end), a read of either kind that gives no turns, a
+    // statement that is still giving rows. The saver's turn comes at the
+    // first statement after it.
     QFETCH(QString, kind);
     auto reader = Connection::Open(m_path, 60000);
     std::optional<ReadScope> read(std::in_place, *reader,
                                   kind == QLatin1String("refuses") ? ReadScope::Writes::Refused
-                                                                   : ReadScope::Writes::EndIt);
+                                                                   : ReadScope::Writes::EndIt,
+                                  ReadScope::Lock::AtOnce,
+                                  kind == QLatin1String("opening") ? ReadScope::Turns::Kept
+                                                                   : ReadScope::Turns::Given);
     QCOMPARE(SavedRows(*reader), 0);
     std::unique_ptr<ForwardRows> rows;
     if (kind == QLatin1String("rows")) {
@@ -369,22 +378,29 @@ void TestTurns::readOfOneStateHolds()
         std::optional<ReadScope> inside;
         if (kind == QLatin1String("inside"))
             inside.emplace(*reader);
+        else if (kind == QLatin1String("opening inside"))
+            inside.emplace(*reader, ReadScope::Writes::EndIt, ReadScope::Lock::AtFirstRead);
         OneSave save(m_path, false);
+        const auto letGo = qScopeGuard([&] {
+            inside.reset();
+            rows.reset();
+            read.reset();
+        });
         QVERIFY(KnownToWait(m_path));
-        QStringList texts;
-        for (int i = 0; i < 3; ++i) {
+        // More statements than a waiter is given turns it lets pass: none
+        // of them counts against the turn it gets after.
+        for (int i = 0; i <= TurnFile::kStaleYields; ++i)
             QCOMPARE(SavedRows(*reader), 0);
-            if (rows) {
+        if (rows) {
+            QStringList texts;
+            do
                 texts << rows->Field(0).toText();
-                if (!rows->Next())
-                    break;
-            }
-        }
-        if (rows)
+            while (rows->Next());
             QCOMPARE(texts, QStringList({QStringLiteral("eins"), QStringLiteral("zwei")}));
+        }
         inside.reset();
         rows.reset();
-        if (kind == QLatin1String("refuses"))
+        if (kind == QLatin1String("refuses") || kind == QLatin1String("opening"))
             read.reset();
         QCOMPARE(SavedRows(*reader), 1);
         QVERIFY(save.Saved());
@@ -396,7 +412,8 @@ void TestTurns::stoppedWaiterIsPassedOverByRead()
     // A waiter that never takes its turn costs a long read a few locks
     // taken anew, and no wait; then none until no one is known to wait.
     auto reader = Connection::Open(m_path, 60000);
-    const ReadScope read(*reader, ReadScope::Writes::EndIt, ReadScope::Lock::AtFirstRead);
+    const ReadScope read(*reader, ReadScope::Writes::EndIt, ReadScope::Lock::AtFirstRead,
+                         ReadScope::Turns::Given);
     TurnFile waiter(m_path);
     waiter.Announce();
     const dbtest::LockCounter locks(reader);
