@@ -391,7 +391,12 @@ int Connection::Execute(const QString &sql)
     if (rc != SQLITE_DONE)
         Fail();
     CheckTransactionAlive();
-    return sqlite3_total_changes64(m_db) == before ? 0 : sqlite3_changes(m_db);
+    const int changed = sqlite3_total_changes64(m_db) == before ? 0 : sqlite3_changes(m_db);
+    // A waiter or a writer that came during the statement gets its turn
+    // before the work that follows, which may be long (a window being made)
+    // and read nothing.
+    LetWaitersInBetweenReads(true);
+    return changed;
 }
 
 std::shared_ptr<Recordset> Connection::OpenRecordset(const QString &sql)
@@ -446,7 +451,9 @@ int PreparedStatement::Execute(const std::vector<Variant> &values)
     // can't be mistaken for a running one either.
     sqlite3_reset(st);
     m_connection->CheckTransactionAlive();
-    return sqlite3_total_changes64(db) == before ? 0 : sqlite3_changes(db);
+    const int changed = sqlite3_total_changes64(db) == before ? 0 : sqlite3_changes(db);
+    m_connection->LetWaitersInBetweenReads(true);
+    return changed;
 }
 
 bool Connection::TablesCurrent()
@@ -559,7 +566,18 @@ void Connection::LetWaitersInBefore(sqlite3_stmt *statement)
         m_turns->LetWaitersIn();
 }
 
-void Connection::LetWaitersInBetweenReads()
+bool Connection::WriteUnderWay() const
+{
+    // SQLite's own check of the reserved lock: in this process, then on the
+    // file for any other.
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    int reserved = 0;
+    return file->pMethods->xCheckReservedLock(file, &reserved) == SQLITE_OK && reserved != 0;
+}
+
+void Connection::LetWaitersInBetweenReads(bool afterRead)
 {
     // Only a read holding its lock, between two statements, and one whose
     // reads may be of two states.
@@ -572,13 +590,26 @@ void Connection::LetWaitersInBetweenReads()
     unsigned int version = 0;
     if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
         return;
-    if (m_turnGiven) {
-        m_turnGiven = false;
-        m_turns->ReadTurnEnded(version != m_versionAtTurn);
+    if (m_lockGiven) {
+        m_lockGiven = false;
+        const bool changed = version != m_versionAtTurn;
+        m_writesSeen = m_writesSeen || changed;
+        if (m_turnGiven) {
+            m_turnGiven = false;
+            m_turns->ReadTurnEnded(changed);
+        }
     }
-    if (!m_turns->ReadTurnDue())
+    // After a read the lock goes too while a write is under way, or once
+    // another connection committed in a turn (it writes now and then): what
+    // follows the read may be long work that reads nothing (a window being
+    // made), which its next commit must not wait for. The next read takes
+    // the lock again at once unless a commit is running.
+    const bool due = m_turns->ReadTurnDue();
+    if (!due && !(afterRead && (m_writesSeen || WriteUnderWay())))
         return;
-    m_turnGiven = true;
+    // Only a known waiter's turns count against it.
+    m_turnGiven = due;
+    m_lockGiven = true;
     m_versionAtTurn = version;
     // A deferred transaction again: the next read takes the lock, after the
     // waiter's commit.
@@ -595,6 +626,7 @@ void Connection::LetWaitersInBetweenReads()
         m_readEndsAtWrite = false;
         m_readGivesTurns = false;
         m_turnGiven = false;
+        m_lockGiven = false;
     }
 }
 
@@ -654,6 +686,8 @@ bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce, bool givesTurns)
     m_readEndsAtWrite = endsAtWrite;
     m_readGivesTurns = endsAtWrite && givesTurns;
     m_turnGiven = false;
+    m_lockGiven = false;
+    m_writesSeen = false;
     ++m_readsBegun;
     return true;
 }
@@ -832,8 +866,13 @@ ReadScope::ReadScope(Connection &connection, Writes writes, Lock lock, Turns tur
 
 ReadScope::~ReadScope()
 {
-    if (m_holds)
+    if (m_holds) {
         --m_connection.m_snapshotHolds;
+        // Its reads are done: a waiter's or a writer's turn comes now, not
+        // at the next statement, which may come after long work (a window
+        // being made).
+        m_connection.LetWaitersInBetweenReads(true);
+    }
     // Ended by a write already, its end leaves a later scope's read alone.
     if (m_began && m_connection.m_readsBegun == m_read)
         m_connection.EndRead();

@@ -210,11 +210,15 @@ private:
     // Before a statement that writes outside a transaction: its turn comes
     // after a connection known to wait (turns.h).
     void LetWaitersInBefore(sqlite3_stmt *statement);
-    // Before a statement of a read of ReadScope::Turns::Given: while
-    // another connection is known to wait, the read gives its lock up and
-    // takes it again at its next read (turns.h). Never while a statement
-    // runs or a scope inside needs the read's one state.
-    void LetWaitersInBetweenReads();
+    // Before and after a statement of a read of ReadScope::Turns::Given:
+    // while another connection is known to wait, or after a read (afterRead)
+    // while another writes (a write under way, or one committed in an
+    // earlier turn), the read gives its lock up and takes it again at its
+    // next read (turns.h). Never while a statement runs or a scope inside
+    // needs the read's one state.
+    void LetWaitersInBetweenReads(bool afterRead = false);
+    // Another connection holds the file's reserved lock: its commit comes.
+    bool WriteUnderWay() const;
 
     sqlite3 *m_db = nullptr;
     QString m_path;
@@ -233,7 +237,9 @@ private:
     bool m_readEndsAtWrite = false;   // the open ReadScope's Writes::EndIt
     bool m_readGivesTurns = false;    // and its Turns::Given
     int m_snapshotHolds = 0;          // scopes inside it that need its one state
-    bool m_turnGiven = false;         // the read gave its lock up for a waiter
+    bool m_lockGiven = false;         // the read gave its lock up
+    bool m_turnGiven = false;         // and for a known waiter
+    bool m_writesSeen = false;        // another connection committed in a turn
     unsigned int m_versionAtTurn = 0;   // the file's count of changes then
     quint64 m_readsBegun = 0;
     quint64 m_serial = 0;   // unique among the process's connections

@@ -125,6 +125,10 @@ void Recordset::Load()
         if (!m_source.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
             m_connection->FailTransaction();
     }
+    // The rows are all read: a waiter or a writer that came meanwhile gets
+    // its turn before the work that follows, which may be long and read
+    // nothing.
+    m_connection->LetWaitersInBetweenReads(true);
 }
 
 void Recordset::Read()
@@ -662,6 +666,7 @@ void Recordset::Requery()
     RequireOpen();
     SavePending();
     Read();
+    m_connection->LetWaitersInBetweenReads(true);
 }
 
 void Recordset::Close()

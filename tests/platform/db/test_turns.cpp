@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -53,6 +54,9 @@ private slots:
     void readLetsWaiterIn();
     void readOfOneStateHolds_data();
     void readOfOneStateHolds();
+    void readLetsWriterIn_data();
+    void readLetsWriterIn();
+    void quietReadKeepsItsLock();
     void stoppedWaiterIsPassedOverByRead();
     void turnFileNotMade_data();
     void turnFileNotMade();
@@ -405,6 +409,58 @@ void TestTurns::readOfOneStateHolds()
         QCOMPARE(SavedRows(*reader), 1);
         QVERIFY(save.Saved());
     }
+}
+
+void TestTurns::readLetsWriterIn_data()
+{
+    QTest::addColumn<bool>("again");
+    QTest::newRow("a write under way as a statement ends") << false;
+    QTest::newRow("a write begun after it, by one that committed in a turn") << true;
+}
+
+void TestTurns::readLetsWriterIn()
+{
+    // What follows a long read's statement may be long work that reads
+    // nothing (a window being made): another connection's write commits in
+    // it, not after it. The writer here never waits: its commit goes
+    // through only while no read holds the file.
+    QFETCH(bool, again);
+    auto reader = Connection::Open(m_path, 60000);
+    std::optional<ReadScope> read(std::in_place, *reader, ReadScope::Writes::EndIt, ReadScope::Lock::AtFirstRead,
+                                  ReadScope::Turns::Given);
+    auto writer = Connection::Open(m_path, 0);
+    const auto save = [&writer](const std::function<void()> &meanwhile) {
+        try {
+            TransactionScope scope(*writer);
+            writer->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (7, 'nebenan')"));
+            meanwhile();
+            scope.Commit();
+            return QString();
+        } catch (const DbError &e) {
+            return e.description();
+        }
+    };
+    QCOMPARE(SavedRows(*reader), 0);
+    QCOMPARE(save([&reader] { QCOMPARE(SavedRows(*reader), 0); }), QString());
+    QCOMPARE(SavedRows(*reader), 1);
+    if (again) {
+        QCOMPARE(save([] {}), QString());
+        QCOMPARE(SavedRows(*reader), 2);
+    }
+    QVERIFY(reader->InReadSnapshot());
+}
+
+void TestTurns::quietReadKeepsItsLock()
+{
+    // Without a writer or a waiter a long read takes one lock, and keeps it
+    // through the work between its statements.
+    auto reader = Connection::Open(m_path, 60000);
+    const ReadScope read(*reader, ReadScope::Writes::EndIt, ReadScope::Lock::AtFirstRead,
+                         ReadScope::Turns::Given);
+    const dbtest::LockCounter locks(reader);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(SavedRows(*reader), 0);
+    QCOMPARE(locks.Locks(), 1);
 }
 
 void TestTurns::stoppedWaiterIsPassedOverByRead()
