@@ -618,10 +618,12 @@ void frm_EditorVenues::DropOn(kv_List *list, DragSource code)
     if (target <= 0 || !SettingsRightsOrSay(this))
         return;
     const bool venues = code == VenueList;
-    const int sort = (venues ? GetVenueSort(target) : GetObjectSort(target)) + (mark == 1 ? -5 : 5);
     const int item = m_dragItemID;
     const int venueID = EditVenueID();
     RunSave([&] {
+        // The target's place read in the save's own transaction: read before
+        // it, under another workstation's lock, it would read as 0.
+        const int sort = (venues ? GetVenueSort(target) : GetObjectSort(target)) + (mark == 1 ? -5 : 5);
         if (venues) {
             ExecuteSQL(QStringLiteral("UPDATE tbl_Venues Set Sort=%1 WHERE VenueID=%2").arg(sort).arg(item));
             RenumberVenueSort();

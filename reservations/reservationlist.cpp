@@ -498,6 +498,19 @@ int frm_Reservations::SheetKey(int reservationID)
     return reservationID;
 }
 
+void frm_Reservations::SendSheet(int reservationID, const std::function<void(int)> &send)
+{
+    // Read under another workstation's lock, an occurrence would look single
+    // and its own sheet go out instead of its series': nothing goes out, and
+    // the sheet's own reads are part of the same opening, told once.
+    OpeningReads reads(frm_EditorReservation::kReservationNotRead);
+    const int key = SheetKey(reservationID);
+    if (reads.TellStopped())
+        return;
+    send(key);
+    reads.TellStopped();
+}
+
 void frm_Reservations::ShowReservationID(int vReservationID)
 {
     CloseReservationEditor();
@@ -544,14 +557,24 @@ void frm_Reservations::btn_Delete_Click()
     // The row as the list shows it: another workstation may change or delete
     // it while a question waits.
     const BoundValues listed = kvl_Reservations->ListedRow(Variant(id));
+    // Whether it belongs to a series and is cancelled decide the question
+    // and what goes: read under another workstation's lock, an occurrence
+    // would look single. Then nothing is asked or deleted.
+    OpeningReads reads(frm_EditorReservation::kReservationNotRead);
     int parent = 0;
-    if (GetSeriesInfo(id, parent) && parent != 0 && IsCancelled(id)) {
+    const bool series = GetSeriesInfo(id, parent) && parent != 0;
+    const bool cancelled = series && IsCancelled(id);
+    if (reads.TellStopped())
+        return;
+    // No other workstation's save waits for the question.
+    reads.EndLock();
+    if (cancelled) {
         // Cancelling again changes nothing: only the whole series can go.
         // The occurrence becomes active again when it is saved on its own.
         if (AskDialog(GetText(155), GetText(1101), forms::MainWindow(), false, 7) != 6)
             return;
         ChangeListed(id, listed, [parent] { DeleteWithOccurrences(parent); });
-    } else if (parent != 0) {
+    } else if (series) {
         frm_DialogSerie::Title = GetText(155);
         frm_DialogSerie::Message = GetText(157);
         forms::Get<frm_DialogSerie>().ShowModal(forms::MainWindow());
@@ -578,7 +601,7 @@ void frm_Reservations::btn_Print_Click()
 {
     if (const int id = CommandTarget()) {
         ReservationListActions &actions = Actions();
-        (actions.printSheet ? actions.printSheet : DefaultPrintSheet)(SheetKey(id));
+        SendSheet(id, actions.printSheet ? actions.printSheet : DefaultPrintSheet);
     }
 }
 
@@ -586,7 +609,7 @@ void frm_Reservations::btn_SendMail_Click()
 {
     if (const int id = CommandTarget()) {
         ReservationListActions &actions = Actions();
-        (actions.mailReservation ? actions.mailReservation : DefaultMail)(SheetKey(id));
+        SendSheet(id, actions.mailReservation ? actions.mailReservation : DefaultMail);
     }
 }
 

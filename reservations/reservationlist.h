@@ -152,6 +152,9 @@ private:
     int CommandTarget();
     // The key print and mail act on: the series head's for an occurrence.
     static int SheetKey(int reservationID);
+    // Hands send the key of the reservation's sheet (SheetKey); nothing,
+    // the user told once, when another workstation's lock stopped a read.
+    static void SendSheet(int reservationID, const std::function<void(int)> &send);
     void ListKeyDown(short &keyCode, short &shift);
     void ListDblClick();
     // The window's columns, or with the date column of a search result first.

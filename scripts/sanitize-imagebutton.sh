@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TESTS=(controls_imagebutton_dibsection controls_imagebutton_bitmaps controls_imagebutton_rotation
-       controls_imagebutton_stretchblit controls_imagebutton_anigif
+       controls_imagebutton_stretchblit controls_imagebutton_anigif controls_imagebutton_gifcodes
        controls_imagebutton_kvbutton controls_imagebutton_layout controls_imagebutton_face
        controls_imagebutton_keyhold controls_imagebutton_keyhold_x11)
 FLAGS="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
@@ -19,7 +19,8 @@ cmake -S . -B build-sanitize "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" >/dev/null
 cmake --build build-sanitize -j "${BUILD_JOBS:-$(nproc)}" --target "${TESTS[@]}"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# (The tests run under eatmydata, whose library is preloaded before ASan's.)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # What the system's libraries keep until the end (D-Bus under the X11 platform).
 export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitize-imagebutton.supp

@@ -29,6 +29,8 @@ PACKAGES=(
   trayer
   # The tests' throwaway files are never synced to the disk (tests/isolated.sh).
   eatmydata
+  # The GIF writers whose files the image button's tests hold (tests/controls/imagebutton/make_gif_corpus.sh).
+  gifsicle ffmpeg python3-pil
 )
 
 missing=()

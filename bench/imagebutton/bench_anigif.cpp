@@ -2,15 +2,17 @@
 // turn of the event loop), with a 10 ms timer running: files made like those
 // that took minutes to load (frames far larger than a 1 x 1 screen, frames of
 // 1 x 1 whose data runs on for 31 M pixels, two of 1 x 1 with data for
-// 2.5 G pixels) against a real animation of 20 frames of 640 x 480 in the
-// same run, and Qt's own reader of that animation (all its frames, one
-// QImageReader) as the raw side. Each figure is the median of three loads,
+// 2.5 G pixels) against a real animation of 20 frames of 640 x 480, as
+// ImageMagick wrote it, in the same run, and Qt's own reader of that
+// animation (all its frames, one QImageReader) as the raw side; the loader's
+// frames, put together, are checked to be the frames that reader shows. Each figure is the median of three loads,
 // with the longest wait of the timer, the peak memory's rise and the
 // machine's load beside it. The crafted files' colour changes every run.
 //
 //   bench_anigif <real animation> <work folder>   (bench_anigif.sh makes the animation)
 
 #include "controls/imagebutton/anigif.h"
+#include "controls/imagebutton/gifcanvas.h"
 #include "tests/controls/imagebutton/gifwriter.h"
 #include "tests/controls/imagebutton/peakmemory.h"
 
@@ -124,21 +126,29 @@ QString Write(const QString &folder, const QString &name, const QByteArray &data
     return path;
 }
 
-// ImageMagick writes the first frame's control extension before the looping
-// extension, right behind the colour table, so no block end stands before
-// it; the loop extension goes first, as image editors write it, and every
-// frame's control extension follows a block end.
-QByteArray LoopFirst(QByteArray gif)
+// Whether the loader's frames, put together, are the frames Qt's reader
+// shows.
+bool SameAsQt(const QString &path)
 {
-    const qsizetype table = (quint8(gif[10]) & 0x80) ? 3 * (2 << (quint8(gif[10]) & 7)) : 0;
-    const qsizetype at = 13 + table;
-    const QByteArray loop("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16);
-    if (gif.mid(at, 2) != "\x21\xF9" || gif.mid(at + 8, loop.size()) != loop)
-        return gif;
-    const QByteArray block = gif.mid(at + 8, loop.size() + 3);
-    gif.remove(at + 8, block.size());
-    gif.insert(at, block);
-    return gif;
+    GifFrames frames;
+    if (!LoadAniGif(path, frames))
+        return false;
+    QImageReader reader(path);
+    GifCanvas canvas;
+    int k = 0;
+    for (QImage shown = reader.read(); !shown.isNull(); shown = reader.read(), ++k) {
+        if (k >= frames.Filled || !ComposeGifFrame(frames, k, canvas))
+            return false;
+        const QImage opaque = shown.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < opaque.height(); ++y)
+            for (int x = 0; x < opaque.width(); ++x) {
+                const QRgb want = shown.hasAlphaChannel() && qAlpha(shown.pixel(x, y)) == 0
+                                      ? kGifTransparent : opaque.pixel(x, y) & 0xFFFFFF;
+                if ((canvas.Picture.pixel(x, y) & 0xFFFFFF) != want)
+                    return false;
+            }
+    }
+    return k == frames.Filled;
 }
 
 void Row(const char *what, const QString &path, const Figure &f, double real)
@@ -159,10 +169,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    QFile made(QString::fromLocal8Bit(argv[1]));
-    if (!made.open(QIODevice::ReadOnly))
+    // The animation as ImageMagick wrote it.
+    const QString real = QString::fromLocal8Bit(argv[1]);
+    if (!QFileInfo(real).isFile())
         return 2;
-    const QString real = Write(folder, QStringLiteral("animation.gif"), LoopFirst(made.readAll()));
     // The crafted files' one colour, new every run.
     const int colour = QRandomGenerator::global()->bounded(4);
     QList<GifTestFrame> honest, runOn;
@@ -185,6 +195,8 @@ int main(int argc, char **argv)
                 "| peak rise | load average |\n|---|---|---|---|---|---|---|---|---|\n");
     if (realLoad.frames != 20)
         std::fprintf(stderr, "the animation loaded %d frames, not 20\n", realLoad.frames);
+    if (!SameAsQt(real))
+        std::fprintf(stderr, "the animation's frames put together are not those Qt's reader shows\n");
     Row("real animation, 20 frames of 640 x 480 (the loader)", real, realLoad, realLoad.ms);
     Row("real animation, Qt's own reader, all frames (raw side)", real, qtRead, realLoad.ms);
     for (const auto &[what, path] : files)

@@ -13,11 +13,10 @@ namespace vlt::imagebutton {
 
 namespace {
 
-// The graphic control extension that starts every frame: a block end, the
-// extension introducer and the graphic control label.
-const QByteArray kMarker("\x00\x21\xF9", 3);
 // More frames than the control's arrays hold.
 constexpr int kMaxFrames = 32767;
+// Where the global colour table stands in a file.
+constexpr qsizetype kGlobalTable = 13;
 
 bool ReadGifFile(const QString &fileName, QByteArray &data)
 {
@@ -30,252 +29,204 @@ bool ReadGifFile(const QString &fileName, QByteArray &data)
     return data.size() <= kMaxGifFileBytes && file.error() == QFileDevice::NoError;
 }
 
-// Offsets of the markers' zero bytes, each search going on three bytes after
-// the last marker.
-QList<qsizetype> FindMarkers(const QByteArray &data)
+int Word(const quint8 *bytes, int at)
 {
-    QList<qsizetype> markers;
-    for (qsizetype at = data.indexOf(kMarker); at >= 0; at = data.indexOf(kMarker, at + 3))
-        markers.append(at);
-    return markers;
+    return bytes[at + 1] * 256 + bytes[at];
 }
 
-// The file's beginning up to and including the first marker's 21, or its
-// first byte when there is no marker; the file counts as a GIF file when that
-// begins with "GIF".
-bool HasGifHead(const QByteArray &data, const QList<qsizetype> &markers)
+qint64 TableBytes(quint8 flags)
 {
-    const QByteArray head = markers.isEmpty() ? data.left(1) : data.left(markers.first() + 2);
-    return head.startsWith("GIF");
-}
-
-int Word(QByteArrayView bytes, qsizetype at)
-{
-    return int(quint8(bytes[at + 1])) * 256 + int(quint8(bytes[at]));
-}
-
-// One frame's bytes in the file: from the F9 of its marker up to and
-// including the 00 21 of the next one; the last frame leaves out the file's
-// last two bytes and is there only when its marker lies before them.
-struct Piece
-{
-    qsizetype begin = 0;
-    qsizetype end = 0;   // one past the last byte
-};
-
-std::vector<Piece> CutPieces(const QByteArray &data, const QList<qsizetype> &markers)
-{
-    std::vector<Piece> pieces;
-    const qsizetype n = markers.size();
-    for (qsizetype k = 0; k < n; ++k) {
-        if (k + 1 < n)
-            pieces.push_back({markers[k] + 2, markers[k + 1] + 2});
-        else if (markers[k] + 4 < data.size())
-            pieces.push_back({markers[k] + 2, data.size() - 2});
-    }
-    return pieces;
+    return (flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0;
 }
 
 // Reads a GIF's blocks as Qt's decoder (Qt 6.4) takes them, without decoding
 // pixels: a byte is a block's length wherever the decoder takes it for one,
-// so the image descriptors found are the ones it decodes. It reads on over
-// any number of parts and is copied between them (the file's head is read
-// once for all frames).
+// so the pictures found are the ones it decodes. Each picture, with the
+// blocks between the previous picture's data and it, is a frame; what a
+// decode of the file's head and that frame alone takes is worked out as the
+// decoder, starting afresh, would take it.
 class GifBlockReader
 {
 public:
-    // Reads on; the first image descriptor completed in these bytes, where
-    // the reading stops with `stopAtImage`.
-    // base: where bytes stand in what the decoder is given.
-    std::optional<GifImage> Read(QByteArrayView bytes, qsizetype base, bool stopAtImage)
+    GifPlan Read(const QByteArray &data)
     {
-        std::optional<GifImage> first;
-        qsizetype at = 0;
-        while (at < bytes.size() && m_step != Step::Stopped) {
-            // Bytes whose values don't matter are passed over at once.
-            if (m_step == Step::Skip) {
-                const qsizetype n = std::min<qsizetype>(m_left, bytes.size() - at);
-                at += n;
-                m_left -= n;
-                if (m_left == 0)
-                    m_step = m_after;
+        GifPlan plan;
+        const auto *bytes = reinterpret_cast<const quint8 *>(data.constData());
+        const qsizetype size = data.size();
+        if (size < 13)
+            return plan;
+        m_screen = QSize(Word(bytes, 6), Word(bytes, 8));
+        plan.head = 13 + TableBytes(bytes[10]);
+        plan.background = (bytes[10] & 0x80) ? bytes[11] : -1;
+        m_globalTable = (bytes[10] & 0x80) ? kGlobalTable : -1;
+        m_globalColours = int(qint64(2) << (bytes[10] & 7));
+        if (plan.head > size)
+            return plan;
+        qsizetype at = plan.head;
+        qsizetype frameBegin = -1;
+        bool unreadable = false;
+        while (at < size) {
+            const quint8 introducer = bytes[at];
+            if (frameBegin < 0)
+                frameBegin = at;
+            if (introducer == 0x3B) {
+                // The trailer; a frame begun after the last picture is none.
+                break;
+            }
+            if (introducer == 0x21) {
+                if (at + 1 >= size)
+                    break;
+                const qsizetype next = Extension(bytes, size, at + 1);
+                if (next < 0)
+                    break;   // the file ends inside it: no frame begun here
+                at = next;
                 continue;
             }
-            const quint8 b = quint8(bytes[at++]);
-            switch (m_step) {
-            case Step::Screen:
-                m_kept[m_taken++] = b;
-                if (m_taken == 7) {
-                    m_screen = QSize(Word(m_kept, 0), Word(m_kept, 2));
-                    SkipColourTable(m_kept[4], Step::Introducer);
-                }
-                break;
-            case Step::Introducer:
-                if (b == 0x2C)
-                    Begin(Step::Descriptor);
-                else if (b == 0x21)
-                    m_step = Step::Label;
-                else
-                    m_step = Step::Stopped;   // the trailer, or what the decoder takes for an error
-                break;
-            case Step::Label:
-                // The decoder reads a first block of its own in a graphic
-                // control and an application extension, of the length its
-                // first byte gives (a 0 too), then sub-blocks as in any other.
-                m_step = b == 0xF9 ? Step::ControlLength : b == 0xFF ? Step::FirstBlockLength : Step::SubBlockLength;
-                break;
-            case Step::ControlLength:
-                if (b == 0) {
-                    // Its disposal comes from a byte of an earlier block.
-                    m_restore = true;
-                    m_step = Step::SubBlockLength;
-                } else {
-                    Begin(Step::ControlBlock);
-                    m_left = b;
-                }
-                break;
-            case Step::ControlBlock:
-                if (m_taken++ == 0)
-                    m_restore = ((b >> 2) & 7) == 3;
-                if (--m_left == 0)
-                    m_step = Step::SubBlockLength;
-                break;
-            case Step::FirstBlockLength:
-                SkipThen(b, Step::SubBlockLength);
-                break;
-            case Step::SubBlockLength:
-                if (b == 0)
-                    m_step = Step::Introducer;
-                else
-                    SkipThen(b, Step::SubBlockLength);
-                break;
-            case Step::Descriptor:
-                m_kept[m_taken++] = b;
-                if (m_taken == 9) {
-                    GifImage image = Image();
-                    image.descriptor = base + at - 10;
-                    image.codeSize = image.descriptor + 10 + ((m_kept[8] & 0x80) ? 3 * (qint64(2) << (m_kept[8] & 7)) : 0);
-                    SkipColourTable(m_kept[8], Step::CodeSize);
-                    if (!first) {
-                        first = image;
-                        if (stopAtImage)
-                            return first;
-                    }
-                }
-                break;
-            case Step::CodeSize:
-                m_step = b > 12 ? Step::Stopped : Step::DataLength;
-                break;
-            case Step::DataLength:
-                if (b == 0)
-                    m_step = Step::Introducer;
-                else
-                    SkipThen(b, Step::DataLength);
-                break;
-            case Step::Skip:
-            case Step::Stopped:
-                break;
+            if (introducer != 0x2C) {
+                // The decoder takes it for an error: the frames end here,
+                // unless one has begun.
+                plan.complete = at == frameBegin && !unreadable;
+                return plan;
             }
+            // An image descriptor and its colour table.
+            if (at + 10 > size)
+                return plan;
+            GifFramePlan frame;
+            frame.begin = frameBegin;
+            const quint8 *d = bytes + at + 1;
+            frame.place = {Word(d, 0), Word(d, 2), Word(d, 4), Word(d, 6)};
+            frame.decoded = Image(frame.place);
+            // Offsets in the decoder's input: the head, a graphic control
+            // extension of 8 bytes where one is put in, the frame's bytes.
+            frame.ownControl = m_ownControl;
+            frame.transparent = m_transparent;
+            frame.delay = m_delay;
+            frame.disposal = m_disposal;
+            const qsizetype shift = plan.head + (!m_ownControl && m_transparent >= 0 ? 8 : 0) - frameBegin;
+            frame.decoded.descriptor = at + shift;
+            const qint64 local = TableBytes(d[8]);
+            frame.decoded.codeSize = at + 10 + local + shift;
+            frame.colourTable = local > 0 ? at + 10 : m_globalTable;
+            frame.colours = local > 0 ? int(qint64(2) << (d[8] & 7)) : m_globalColours;
+            ++plan.pictures;
+            // Nothing the decoder can make: the frames end before it, the
+            // pictures are still counted.
+            unreadable = unreadable || frame.decoded.canvas.isEmpty();
+            at += 10 + local;
+            if (at < size && bytes[at] > 12)
+                return plan;   // a code size the decoder takes for an error
+            // Its data's sub-blocks, up to the terminator or the file's end.
+            at = at < size ? at + 1 : at;
+            while (at < size && bytes[at] != 0)
+                at += 1 + bytes[at];
+            at = std::min(at + 1, size);
+            frame.end = at;
+            if (!unreadable)
+                plan.frames.push_back(frame);
+            frameBegin = -1;
+            m_sawControl = m_sawControl || m_ownControl;
+            // The decoder keeps the transparent index and the delay; the
+            // disposal and the region to restore belong to one picture.
+            m_ownControl = false;
+            m_disposal = 0;
+            m_restore = false;
         }
-        return first;
+        plan.complete = !unreadable;
+        return plan;
     }
+
+    // Whether a graphic control extension was read.
+    bool SawControl() const { return m_sawControl || m_ownControl; }
 
 private:
-    enum class Step {
-        Skip, Screen, Introducer, Label, ControlLength, ControlBlock, FirstBlockLength, SubBlockLength,
-        Descriptor, CodeSize, DataLength, Stopped
-    };
-
-    static int Word(const quint8 *bytes, int at) { return bytes[at + 1] * 256 + bytes[at]; }
-
-    void Begin(Step step)
+    // Reads an extension from its label on; the offset past its blocks, or
+    // -1 when the file ends inside it.
+    qsizetype Extension(const quint8 *bytes, qsizetype size, qsizetype at)
     {
-        m_step = step;
-        m_taken = 0;
+        const quint8 label = bytes[at++];
+        if (at >= size)
+            return -1;
+        // The decoder reads a first block of its own in a graphic control
+        // and an application extension, of the length its first byte gives
+        // (a 0 too), then sub-blocks as in any other.
+        if (label == 0xF9) {
+            const int length = bytes[at++];
+            if (at + length > size)
+                return -1;
+            Control(bytes + at, length);
+            at += length;
+        } else if (label == 0xFF) {
+            at += 1 + bytes[at];
+        }
+        while (at < size && bytes[at] != 0)
+            at += 1 + bytes[at];
+        return at < size ? at + 1 : -1;
     }
-    void SkipThen(qint64 bytes, Step then)
+
+    // A graphic control block: its flags, delay and transparent index as
+    // the decoder takes them.
+    void Control(const quint8 *block, int length)
     {
-        m_step = Step::Skip;
-        m_left = bytes;
-        m_after = then;
-        if (bytes == 0)
-            m_step = then;
-    }
-    // A colour table follows when the flags' top bit is set.
-    void SkipColourTable(quint8 flags, Step then)
-    {
-        SkipThen((flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0, then);
-        m_taken = 0;
+        m_ownControl = true;
+        if (length == 0) {
+            // Its disposal comes from a byte of an earlier block.
+            m_restore = true;
+            return;
+        }
+        const int disposal = (block[0] >> 2) & 7;
+        m_disposal = disposal <= 3 ? disposal : 0;
+        m_restore = disposal == 3;
+        m_delay = length >= 3 ? Word(block, 1) : 1;
+        if (!(block[0] & 1))
+            m_transparent = -1;
+        else if (length >= 4)
+            m_transparent = block[3];
     }
 
     // What a decode that meets this descriptor first takes: a canvas of the
     // logical screen, a side of 0 taking the picture's reach (the decoder's
     // check against screens over ten times 16384 can't fire on 16 bits), and
     // for a picture to be restored the copy of its region on the canvas.
-    GifImage Image() const
+    GifImage Image(const GifPlace &place) const
     {
         GifImage image;
-        const int left = Word(m_kept, 0), top = Word(m_kept, 2);
-        const int width = Word(m_kept, 4), height = Word(m_kept, 6);
-        image.place = {left, top, width, height};
-        const int w = m_screen.width() > 0 ? m_screen.width() : left + width;
-        const int h = m_screen.height() > 0 ? m_screen.height() : top + height;
+        image.place = place;
+        const int w = m_screen.width() > 0 ? m_screen.width() : place.left + place.width;
+        const int h = m_screen.height() > 0 ? m_screen.height() : place.top + place.height;
         image.canvas = QSize(w, h);
         if (m_restore && w > 0 && h > 0) {
-            const int right = std::max(0, std::min(left + width, w) - 1);
-            const int bottom = std::max(0, std::min(top + height, h) - 1);
-            const qint64 cw = std::min(w - 1, right) - std::min(w - 1, left) + 1;
-            const qint64 ch = std::min(h - 1, bottom) - std::min(h - 1, top) + 1;
+            const int right = std::max(0, std::min(place.left + place.width, w) - 1);
+            const int bottom = std::max(0, std::min(place.top + place.height, h) - 1);
+            const qint64 cw = std::min(w - 1, right) - std::min(w - 1, place.left) + 1;
+            const qint64 ch = std::min(h - 1, bottom) - std::min(h - 1, place.top) + 1;
             image.restoreCopy = cw > 0 && ch > 0 ? cw * ch : 0;
         }
         return image;
     }
 
-    // The signature's six bytes come first.
-    Step m_step = Step::Skip;
-    qint64 m_left = 6;
-    Step m_after = Step::Screen;
-    int m_taken = 0;
-    quint8 m_kept[9] = {};
     QSize m_screen;
-    // The last graphic control asks (or may ask) for its picture's region
-    // to be restored afterwards (disposal 3).
+    qsizetype m_globalTable = -1;
+    int m_globalColours = 0;
+    bool m_sawControl = false;
+    // The graphic control that applies to the next picture.
+    bool m_ownControl = false;
     bool m_restore = false;
+    int m_disposal = 0;
+    int m_delay = 10;   // the decoder's 100 ms before any control
+    int m_transparent = -1;
 };
 
-// Each piece's plan: the decoder reads the head, then the piece; the first
-// picture it meets (one in the head before every piece's own) sets what the
-// decode takes, and the piece's own descriptor places the frame.
-GifPlan PlanPieces(const QByteArray &data, const QByteArray &head, const std::vector<Piece> &pieces)
-{
-    GifPlan plan;
-    GifBlockReader afterHead;
-    const std::optional<GifImage> inHead = afterHead.Read(head, 0, false);
-    for (const Piece &piece : pieces) {
-        GifBlockReader reader = afterHead;
-        const std::optional<GifImage> own =
-            reader.Read(QByteArrayView(data.constData() + piece.begin, piece.end - piece.begin), head.size(), true);
-        if (!own)
-            return plan;
-        GifFramePlan frame;
-        frame.begin = piece.begin;
-        frame.end = piece.end;
-        frame.decoded = inHead ? *inHead : *own;
-        frame.place = own->place;
-        plan.frames.push_back(frame);
-    }
-    plan.complete = true;
-    return plan;
-}
-
-// The plan of a file within the size limit that begins as a GIF; none
-// otherwise.
+// The plan of a file within the size limit that begins as a GIF and holds a
+// graphic control extension; none otherwise.
 std::optional<GifPlan> PlanOf(const QByteArray &data)
 {
-    const QList<qsizetype> markers = FindMarkers(data);
-    if (data.size() > kMaxGifFileBytes || !HasGifHead(data, markers))
+    if (data.size() > kMaxGifFileBytes || !data.startsWith("GIF"))
         return std::nullopt;
-    return PlanPieces(data, data.left(markers.first() + 2), CutPieces(data, markers));
+    GifBlockReader reader;
+    GifPlan plan = reader.Read(data);
+    if (!reader.SawControl())
+        return std::nullopt;
+    return plan;
 }
 
 // The decoder's own limit, in whole megabytes, held at `pixels` of 4 bytes
@@ -306,11 +257,12 @@ QImage DecodeCanvas(QByteArray input, qint64 budgetPixels)
     return reader.read();
 }
 
-// The canvas cut to the frame's rectangle, transparent pixels magenta.
-QImage CutFrame(QImage image, const GifPlace &place)
+// The canvas cut to the rectangle (the whole canvas for a null one),
+// transparent pixels magenta.
+QImage CutFrame(QImage image, const QRect &place)
 {
     // The decoder draws the piece onto the whole logical screen at its offset.
-    const QRect rect = QRect(place.left, place.top, place.width, place.height).intersected(image.rect());
+    const QRect rect = place.isNull() ? image.rect() : place.intersected(image.rect());
     if (!rect.isEmpty())
         image = image.copy(rect);
     image = std::move(image).convertToFormat(QImage::Format_ARGB32);
@@ -318,10 +270,80 @@ QImage CutFrame(QImage image, const GifPlace &place)
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             if (qAlpha(line[x]) == 0)
-                line[x] = qRgb(255, 0, 255);
+                line[x] = kGifTransparent;
         }
     }
     return std::move(image).convertToFormat(QImage::Format_RGB32);
+}
+
+// A pixel value the decoder writes into its canvas, as it shows: on a canvas
+// without alpha (its first picture had no transparent index) a transparent
+// value shows its colour bits.
+QRgb Shown(QRgb value, bool opaqueCanvas)
+{
+    if (!opaqueCanvas && qAlpha(value) == 0)
+        return kGifTransparent;
+    return value & 0xFFFFFF;
+}
+
+// The colour the decoder gives a palette index of the frame: transparent past
+// its colour table (and for its transparent index).
+QRgb PaletteValue(const QByteArray &data, const GifFramePlan &frame, int index)
+{
+    constexpr QRgb transparent = 0x00FFFFFF;
+    if (index < 0 || index >= frame.colours || frame.colourTable < 0)
+        return transparent;
+    const qsizetype at = frame.colourTable + 3 * qsizetype(index);
+    if (at + 3 > data.size())
+        return transparent;
+    const QRgb colour = qRgb(quint8(data[at]), quint8(data[at + 1]), quint8(data[at + 2]));
+    return index == frame.transparent ? colour & transparent : colour;
+}
+
+// What becomes of the frame before the next one, as the decoder does it:
+// cleared to transparent when it has a transparent index, else to the
+// screen's background colour, else to the canvas's first pixel.
+void SetDisposal(GifFrame &member, const QByteArray &data, const GifPlan &plan, const GifFramePlan &frame,
+                 bool opaqueCanvas)
+{
+    member.Place = QRect(frame.place.left, frame.place.top, frame.place.width, frame.place.height);
+    member.Disposal = frame.disposal;
+    if (frame.transparent >= 0)
+        member.Cleared = Shown(0x00FFFFFF, opaqueCanvas);
+    else if (plan.background >= 0)
+        member.Cleared = Shown(PaletteValue(data, frame, plan.background), opaqueCanvas);
+    else
+        member.ClearedToCorner = true;
+}
+
+// Qt's decoder clears the screen around a first picture with a colour table
+// of its own to a colour of that table before it has read the table (so to
+// whatever its memory held): around it goes what it was to be cleared to.
+void ClearAround(QImage &canvas, const QRect &place, QRgb underneath)
+{
+    const QRect inside = place.intersected(canvas.rect());
+    for (int y = 0; y < canvas.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(canvas.scanLine(y));
+        for (int x = 0; x < canvas.width(); ++x)
+            if (!inside.contains(x, y))
+                line[x] = underneath | 0xFF000000u;
+    }
+}
+
+// What the canvas holds under the first picture: nothing (zeros) where the
+// picture fills the screen, else its transparent colour or the background.
+QRgb Underneath(const QByteArray &data, const GifPlan &plan, const QSize &canvas, bool opaqueCanvas)
+{
+    const GifFramePlan &first = plan.frames.front();
+    const GifPlace &p = first.place;
+    QRgb value = 0;
+    if (p.left || p.top || p.width < canvas.width() || p.height < canvas.height()) {
+        if (first.transparent >= 0)
+            value = PaletteValue(data, first, first.transparent);
+        else if (plan.background >= 0)
+            value = PaletteValue(data, first, plan.background);
+    }
+    return Shown(value, opaqueCanvas);
 }
 
 } // namespace
@@ -372,6 +394,7 @@ bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &f
     if (plan.frames.empty())
         return true;
     qint64 decoded = 0;
+    bool opaqueCanvas = false;
     for (std::size_t k = 1; k <= plan.frames.size(); ++k) {
         if (k > 1 && between && !between())
             return false;
@@ -388,7 +411,7 @@ bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &f
             frames.Members.back().Top = piece.place.top;
         }
         GifFrame &member = frames.Members[k - 1];
-        member.Delay = Word(data, piece.begin + 3) * 10;
+        member.Delay = piece.delay * 10;
         QImage canvas = DecodeCanvas(input, kMaxGifPixels - decoded);
         ++frames.Decodes;
         if (canvas.isNull())
@@ -400,7 +423,16 @@ bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &f
         frames.DecodedPixels = decoded;
         if (pixels > piece.decoded.CanvasPixels() || decoded > kMaxGifPixels)
             return false;
-        member.Picture = CutFrame(std::move(canvas), piece.place);
+        // The first frame is the canvas as the decoder begins it, whose
+        // kind (with or without alpha) stays for the frames after it.
+        if (k == 1) {
+            opaqueCanvas = !canvas.hasAlphaChannel();
+            frames.Underneath = Underneath(data, plan, canvas.size(), opaqueCanvas);
+        }
+        SetDisposal(member, data, plan, piece, opaqueCanvas);
+        member.Picture = CutFrame(std::move(canvas), k == 1 ? QRect() : member.Place);
+        if (k == 1 && piece.colourTable > kGlobalTable)
+            ClearAround(member.Picture, member.Place, frames.Underneath);
         frames.Filled = int(k);
     }
     return true;
@@ -410,12 +442,16 @@ QByteArray GifDecoderInput(const QByteArray &data, const GifPlan &plan, std::siz
 {
     if (k >= plan.frames.size())
         return QByteArray();
-    const qsizetype headSize = plan.frames.front().begin;
     const GifFramePlan &piece = plan.frames[k];
-    // The head is what stands before the first frame's bytes.
-    if (piece.begin < headSize || piece.end > data.size() || piece.end - piece.begin < 5)
+    if (plan.head < 13 || piece.begin < plan.head || piece.end > data.size() || piece.end - piece.begin < 10)
         return QByteArray();
-    QByteArray input = data.left(headSize);
+    QByteArray input = data.left(plan.head);
+    if (!piece.ownControl && piece.transparent >= 0) {
+        // The decoder keeps an earlier frame's transparent index.
+        input.append("\x21\xF9\x04\x01\x00\x00", 6);
+        input.append(char(piece.transparent));
+        input.append(char(0));
+    }
     input.append(data.constData() + piece.begin, piece.end - piece.begin);
     return HeldToScreen(input, piece.decoded);
 }
@@ -434,10 +470,8 @@ int CountGifFramesData(const QByteArray &data)
 {
     if (data.size() > kMaxGifFileBytes)
         return 0;
-    const QList<qsizetype> markers = FindMarkers(data);
-    if (!HasGifHead(data, markers))
-        return 1;
-    return int(markers.size());
+    const std::optional<GifPlan> plan = PlanOf(data);
+    return plan ? plan->pictures : 1;
 }
 
 int CountGifFrames(const QString &fileName)

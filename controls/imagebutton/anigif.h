@@ -1,11 +1,15 @@
 #pragma once
-// Animated GIF frames: the file is cut at its graphic control extensions (the
-// bytes 00 21 F9); each piece, behind the file's beginning, is decoded on its
-// own as a picture, cut to its image descriptor's rectangle, with its delay and
-// its offset on the animation's canvas. Nothing is written to disk.
+// Animated GIF frames: the file's blocks are read as Qt's decoder reads them,
+// and each picture with the extensions before it is a frame. Each frame,
+// behind the file's beginning (its screen and colour table), is decoded on
+// its own; the first becomes the whole canvas, the later ones are cut to
+// their image descriptor's rectangle, with their delay, offset and what
+// happens to them before the next (GifCanvas puts them together as a viewer
+// shows them). Nothing is written to disk.
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <algorithm>
@@ -14,14 +18,26 @@
 
 namespace vlt::imagebutton {
 
-// One frame: its picture (32-bit RGB, transparent pixels 0xFF00FF), its
-// position on the canvas and its delay in milliseconds.
+// The colour of transparent pixels in the frames' pictures.
+constexpr QRgb kGifTransparent = 0xFF00FF;
+
+// One frame: its picture (32-bit RGB, transparent pixels kGifTransparent),
+// its position on the canvas and its delay in milliseconds. Member 0's
+// picture is the whole canvas with the first frame drawn, at 0, 0; a later
+// one's is its rectangle, whose transparent pixels leave the canvas as it is.
 struct GifFrame
 {
     QImage Picture;
     int Left = 0;
     int Top = 0;
     int Delay = 0;
+    // The rectangle of its image descriptor, and what becomes of it before
+    // the next frame: 2 cleared to Cleared (or to the canvas's top left
+    // pixel), 3 given back what was there before, else kept.
+    QRect Place;
+    int Disposal = 0;
+    QRgb Cleared = kGifTransparent;
+    bool ClearedToCorner = false;
 };
 
 // The frames of one animation, as the control keeps them: member 0 always
@@ -32,6 +48,9 @@ struct GifFrames
     // Members the last load gave a picture (from member 0 on); this is the
     // frame count of an animation.
     int Filled = 0;
+    // What the canvas holds under the first frame (what its disposal 3
+    // gives back).
+    QRgb Underneath = kGifTransparent;
     // What the last load had the decoder make: its calls, and the pixels of
     // the canvases it returned and of the copies it kept for restoring.
     int Decodes = 0;
@@ -45,14 +64,14 @@ constexpr qint64 kMaxGifFileBytes = 64 * 1024 * 1024;
 // Files whose frames would take more pixels than this to decode are refused
 // as unreadable before any frame is decoded: a small file of many large
 // frames would otherwise take gigabytes. Each frame is decoded from the
-// file's head and its own bytes; that decode takes a canvas of the logical
-// screen (a side of 0 takes the reach of the first picture it meets, which
-// is one in the head before the frame's own where the head holds one), and
-// for a picture to be restored afterwards a copy of its region. The blocks
-// are read as the decoder reads them to find those pictures; a frame without
-// an image descriptor of its own counts as over the bound. While a frame
-// decodes, the decoder's allocation limit is what is left of the bound, and
-// what it returns is counted as it is.
+// file's head (signature, screen and colour table) and its own blocks; that
+// decode takes a canvas of the logical screen (a side of 0 takes the reach
+// of the frame's picture), and for a picture to be restored afterwards a
+// copy of its region. The blocks are read as the decoder reads them to find
+// those pictures; a frame whose descriptor is cut short, whose canvas would
+// be empty, or blocks the decoder takes for an error within a frame, count
+// as over the bound. While a frame decodes, the decoder's allocation limit
+// is what is left of the bound, and what it returns is counted as it is.
 constexpr qint64 kMaxGifPixels = 64 * 1024 * 1024;
 
 // An image descriptor's rectangle: where a picture lies on the canvas.
@@ -81,21 +100,39 @@ struct GifImage
 };
 
 // One frame as the decoder will be given it: the file's head, then these
-// bytes of the file (from the F9 of the frame's marker on).
+// bytes of the file (the blocks after the previous picture's data, up to the
+// end of its own).
 struct GifFramePlan
 {
     qsizetype begin = 0;
     qsizetype end = 0;
-    GifImage decoded;   // the first picture the decode meets
-    GifPlace place;     // the frame's own image descriptor
+    GifImage decoded;   // the picture the decode meets (offsets in its input)
+    GifPlace place;     // the frame's image descriptor
+    // From its last graphic control extension, or what the decoder keeps
+    // from earlier ones where it has none: the delay in hundredths, what
+    // becomes of it before the next frame, its transparent palette index
+    // (-1 none).
+    int delay = 10;
+    int disposal = 0;
+    int transparent = -1;
+    bool ownControl = false;
+    // The colour table its pixels take (local or global): offset and colours.
+    qsizetype colourTable = -1;
+    int colours = 0;
 };
 
 struct GifPlan
 {
     std::vector<GifFramePlan> frames;
-    // False when a frame has no image descriptor of its own (or the file is
-    // no GIF file); frames then holds those before it.
+    // False when a frame can't be decoded on its own (see kMaxGifPixels) or
+    // the file is no GIF file; frames then holds those before it.
     bool complete = false;
+    // The file's head: signature, logical screen and global colour table.
+    qsizetype head = 0;
+    // The screen's background palette index, -1 without a global table.
+    int background = -1;
+    // The pictures read, also past a frame that can't be decoded.
+    int pictures = 0;
 
     qint64 Pixels() const
     {
@@ -115,7 +152,8 @@ using BetweenFrames = std::function<bool()>;
 // dropped first, member 0 is moved to 0, 0). False when the file cannot be
 // read, is above the pixel bound, a frame cannot be decoded (the members
 // filled so far stay) or `between` ended the load; true otherwise, also when
-// the file does not begin with "GIF" (nothing loaded).
+// the file does not begin with "GIF" or has no graphic control extension
+// (nothing loaded).
 bool LoadAniGif(const QString &fileName, GifFrames &frames, const BetweenFrames &between = {});
 // The same on the file's bytes.
 bool LoadAniGifData(const QByteArray &data, GifFrames &frames, const BetweenFrames &between = {});
@@ -129,14 +167,17 @@ GifPlan PlanAniGif(const QByteArray &data);
 bool LoadAniGifPlanned(const QByteArray &data, const GifPlan &plan, GifFrames &frames,
                        const BetweenFrames &between = {});
 // The bytes the decoder is given for frame k of the plan: the file's head and
-// the frame's bytes, the picture it decodes held to the pixels of its
+// the frame's bytes (behind a graphic control extension giving the
+// transparent index the decoder keeps from an earlier frame, where the
+// frame has none), the picture it decodes held to the pixels of its
 // rectangle clipped to the logical screen (gifcodes.h). Null when the frame
 // is refused as unreadable.
 QByteArray GifDecoderInput(const QByteArray &data, const GifPlan &plan, std::size_t k);
 // Drops the members 1 and up; member 0 stays.
 void UnloadAniGif(GifFrames &frames);
-// The number of frame markers in the file; 1 when it does not begin with
-// "GIF", 0 when it cannot be read.
+// The number of frames in the file (pictures, read as the decoder reads the
+// blocks); 1 when it does not begin with "GIF" or has no graphic control
+// extension, 0 when it cannot be read.
 int CountGifFrames(const QString &fileName);
 int CountGifFramesData(const QByteArray &data);
 

@@ -370,6 +370,14 @@ int LzwSize(QByteArrayView bytes, qsizetype codeSize)
     return codeSize < bytes.size() ? quint8(bytes[codeSize]) : -1;
 }
 
+// The rows of data the decoder places on the screen for a picture of
+// `shownRows` rows there: one each, but an interlaced one of fewer than 5
+// has its passes write a row twice (3 rows take 4, 4 take 5).
+qint64 RowsWritten(qint64 shownRows, bool interlaced)
+{
+    return interlaced && (shownRows == 3 || shownRows == 4) ? shownRows + 1 : shownRows;
+}
+
 // What the decoder shows of the image's data, rows of `shown` pixels of
 // each `width`, coded anew; null when a code refers to one not made yet.
 QByteArray Recode(QByteArrayView bytes, qsizetype codeSize, qint64 width, qint64 shownWidth, qint64 shownRows)
@@ -416,9 +424,12 @@ QByteArray HeldToScreen(const QByteArray &bytes, const GifImage &image)
     const GifPlace &place = image.place;
     const qint64 shownWidth = std::max(0, std::min(place.left + place.width, image.canvas.width()) - place.left);
     const qint64 shownRows = std::max(0, std::min(place.top + place.height, image.canvas.height()) - place.top);
-    const qint64 shown = shownWidth * shownRows;
     if (image.codeSize < 0 || image.codeSize >= bytes.size())
         return bytes;
+    const bool interlaced = image.descriptor >= 0 && image.descriptor + 9 < bytes.size()
+                            && (quint8(bytes[image.descriptor + 9]) & 0x40);
+    const qint64 rows = RowsWritten(shownRows, interlaced);
+    const qint64 shown = shownWidth * rows;
     // Data within what the picture shows, and about as long as such a
     // picture's data can be, goes as it is (the decoder also reads on to
     // the terminator past an end code).
@@ -452,7 +463,7 @@ QByteArray HeldToScreen(const QByteArray &bytes, const GifImage &image)
         if (ended && pixels <= shown)
             return bytes;
     }
-    const QByteArray data = Recode(bytes, image.codeSize, place.width, shownWidth, shownRows);
+    const QByteArray data = Recode(bytes, image.codeSize, place.width, shownWidth, rows);
     if (data.isNull())
         return QByteArray();
     // The descriptor (2C, left, top, width, height, flags) with the shown

@@ -5,7 +5,9 @@
 // and off the logical screen, so the data a decode is given is held to the
 // pixels of the rectangle clipped to the screen: data that makes more (or
 // holds far more bytes than such a picture needs) is coded anew with exactly
-// the pixels the decoder would have shown.
+// the pixels the decoder would have shown (an interlaced picture of 3 or 4
+// rows on the screen keeps a row more: the decoder's passes write one of
+// them twice).
 
 #include "controls/imagebutton/anigif.h"
 

@@ -339,6 +339,7 @@ void kvButton::SetAniStore(Store s, const QString &name)
 {
     m_aniName[s] = name;
     m_aniFace[s] = QImage();
+    m_aniCanvas[s] = imagebutton::GifCanvas();
     QString file = FileOf(name);
     if (file.isEmpty())
         file = name;

@@ -14,6 +14,7 @@
 
 #include "controls/imagebutton/elements.h"
 #include "controls/imagebutton/anigif.h"
+#include "controls/imagebutton/gifcanvas.h"
 #include "platform/component/usercontrol.h"
 
 class QLabel;
@@ -367,6 +368,7 @@ private:
     int m_aniCount[4] = {0, 0, 0, 0};
     unsigned m_aniLoad[4] = {0, 0, 0, 0}; // counts the loads of each store
     QImage m_aniFace[4];              // the composed frame of each animated state
+    imagebutton::GifCanvas m_aniCanvas[4]; // the frames of each put together up to the one shown
     int m_Frame = 0;
     std::unique_ptr<imagebutton::cDIBSection> m_Dib;
 

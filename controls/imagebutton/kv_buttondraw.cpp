@@ -154,11 +154,13 @@ bool kvButton::ComposeFace(int &s, bool bNextFrame)
         const imagebutton::GifFrame &C = m_ani[st].Members[0];
         if (C.Picture.isNull() || F.Picture.isNull())
             return false;
-        const double rx = double(W) / C.Picture.width();
-        const double ry = double(H) / C.Picture.height();
-        imagebutton::StretchBlitNearest(m_picFinal, Px(F.Left * rx), Px(F.Top * ry), Px(F.Picture.width() * rx),
-                                        Px(F.Picture.height() * ry), F.Picture, 0, 0, F.Picture.width(),
-                                        F.Picture.height(), kFrameKey);
+        // A frame of a GIF file is mostly what changed since the one before:
+        // the canvas puts it together with those before it.
+        if (!imagebutton::ComposeGifFrame(m_ani[st], m_Frame, m_aniCanvas[st]))
+            return false;
+        const QImage &canvas = m_aniCanvas[st].Picture;
+        imagebutton::StretchBlitNearest(m_picFinal, 0, 0, W, H, canvas, 0, 0, canvas.width(), canvas.height(),
+                                        kFrameKey);
         // The composed frame goes to a surface of its own: the state picture
         // the host assigned stays as it was.
         m_aniFace[st] = m_picFinal;

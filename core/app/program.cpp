@@ -73,9 +73,12 @@ void ShowFatal(FatalBox box, const QString &title, const QString &message)
 
 namespace {
 
+// The waits a user waited through: the upkeep's at a quiet moment held up
+// no input.
 qint64 LockWaits()
 {
-    return db::ActionDeadline::ThreadTally().waits;
+    const db::ActionDeadline::Tally tally = db::ActionDeadline::ThreadTally();
+    return tally.waits - tally.backgroundWaits;
 }
 
 } // namespace

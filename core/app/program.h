@@ -18,6 +18,8 @@ namespace vlt {
 // answer: once the action ends, such input is dropped, up to the moment the
 // program waits for input again. The release of a button or key pressed
 // before the wait still comes through, so the click that began it ends.
+// Waits of work no user started (the upkeep at a quiet moment,
+// db::BackgroundWaits) drop nothing: input typed then is the user's.
 class ProgramApplication : public QApplication
 {
 public:

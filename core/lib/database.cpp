@@ -396,8 +396,12 @@ bool OpenDatabase()
             throw db::DbError(kSqliteCantOpen, QStringLiteral("The database's folder can't be written: ")
                                                    + QString::fromLocal8Bit(std::strerror(error)));
         }
+        // The upkeep's waits at a quiet moment are nobody's: no hourglass.
         if (s_waitObserver)
-            conn->SetWaitObserver(s_waitObserver);
+            conn->SetWaitObserver([] {
+                if (!db::BackgroundWaits::Active())
+                    s_waitObserver();
+            });
         QString missing;
         {
             const db::ReadScope read(*conn);

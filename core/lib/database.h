@@ -68,7 +68,9 @@ int FailedChangeTitle(const std::exception &e, int otherwise);
 
 // Called on the waiting thread each time a statement of the program's
 // connection waits for another workstation (the program shows the busy
-// pointer). Applies to the connections OpenDatabase opens from then on.
+// pointer), but for the waits of work nobody waits for
+// (db::BackgroundWaits). Applies to the connections OpenDatabase opens from
+// then on.
 void SetDatabaseWaitObserver(std::function<void()> observer);
 
 // What makes the database of conn no database of this program, as the user

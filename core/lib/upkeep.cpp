@@ -123,6 +123,8 @@ bool UpkeepDue(UpkeepJob job)
 
 UpkeepLeft RunUpkeep()
 {
+    // Nobody waits for it: no hourglass, and what is typed meanwhile counts.
+    const db::BackgroundWaits background;
     if (!CurrentConnection())
         return UpkeepLeft::Due;
     bool allDone = true;
@@ -135,6 +137,7 @@ UpkeepLeft RunUpkeep()
 
 UpkeepLeft ContinueUpkeep()
 {
+    const db::BackgroundWaits background;
     if (!CurrentConnection())
         return UpkeepLeft::Due;
     bool more = false;

@@ -7,7 +7,7 @@ namespace vlt::docs {
 
 void PrintReservationSheet(int reservationID, bool show)
 {
-    TemplateJob job;
+    TemplateJob job(kReservationSheetNotRead);
     const RecordsetPtr record = OpenRecordSource(
         job, QStringLiteral("SELECT * FROM qry_ReservationPrint WHERE ReservationID=") + QString::number(reservationID));
     const RecordsetPtr settings = OpenRecordSource(job, QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=1"));

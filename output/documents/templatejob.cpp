@@ -64,6 +64,9 @@ std::optional<Variant> FieldValue(const RecordsetPtr &records, const QString &fi
 
 bool OpenTemplateDocument(TemplateJob &job, const QString &stem)
 {
+    // What a lock kept from being read would be printed as empty values.
+    if (job.Reads->TellStopped())
+        return false;
     // Without a word processor the document is made and saved all the same:
     // the finish says where it is.
     try {
@@ -168,8 +171,10 @@ ValueSource ListValueSource(const RecordsetPtr &settings)
 
 void FinishTemplateDocument(TemplateJob &job, bool show)
 {
-    if (!job.FillDocument)
+    if (!job.FillDocument || job.Reads->TellStopped())
         return;
+    // No other workstation's save waits for the word processor.
+    job.Reads->EndLock();
     QString path;
     try {
         // The letter's date as its stored result too, for every viewer that

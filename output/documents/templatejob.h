@@ -15,13 +15,16 @@
 // Every document is saved in the user's folder of saved files, named by its
 // kind, date and customer. Failures reach the user through the error dialog
 // with texts 33 and 34 (no document from the template) or 35 with the
-// failure's description (saving or printing); when no application opens the
+// failure's description (saving or printing); when another workstation's
+// lock stopped one of its reads, nothing is made and the user is told once
+// what could not be read (OpeningReads); when no application opens the
 // document, the user is told where it was saved and offered its folder
 // (title 31 without a word processor, 35 when it could not show it). A
 // failing filling step is skipped without a message. The frame writes
 // nothing to the database.
 
 #include "core/lib/database.h"
+#include "core/lib/openingreads.h"
 #include "output/documents/document.h"
 #include "platform/base/variant.h"
 #include "platform/forms/busycursor.h"
@@ -35,9 +38,18 @@
 
 namespace vlt::docs {
 
+// The text naming what a list printout could not read (LockStopMessage).
+constexpr int kListPrintoutNotRead = 1731;
+
 // The state of one printout call; nothing of it outlives the call.
 struct TemplateJob
 {
+    // readWhat names what could not be read when another workstation's lock
+    // stopped one of the printout's reads: its reads, from here to the
+    // finish, are one opening.
+    explicit TemplateJob(int readWhat = kListPrintoutNotRead) : Reads(std::make_unique<OpeningReads>(readWhat)) {}
+
+    std::unique_ptr<OpeningReads> Reads;
     // The new document, filled until the finish hands it on.
     std::unique_ptr<Document> FillDocument;
     // The name of the saved file: the printout's kind, its date (the working
@@ -70,7 +82,8 @@ std::optional<Variant> FieldValue(const RecordsetPtr &records, const QString &fi
 
 // Makes the new document from TemplatePath(stem) (else texts 33 and 34) and
 // names it by the stem's kind and the working date. False after such a
-// dialog; the printout then goes to the close-down.
+// dialog, or when a lock stopped a read of the job (the user told); the
+// printout then goes to the close-down.
 bool OpenTemplateDocument(TemplateJob &job, const QString &stem);
 
 // Fills every field bookmark, from the last in the list to the first, with
@@ -101,7 +114,8 @@ ValueSource ListValueSource(const RecordsetPtr &settings);
 // processor's print command and deletes the file again (show false). Without
 // a word processor, or when it can't show the document, the file stays and
 // the user is offered its folder (OfferSavedFile). The word processor updates
-// the document's fields as it opens it.
+// the document's fields as it opens it. Nothing is saved or shown when a
+// lock stopped a read of the job (the user told).
 void FinishTemplateDocument(TemplateJob &job, bool show);
 
 // Releases the document and the record sources and takes the hourglass away.

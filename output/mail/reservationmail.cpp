@@ -4,6 +4,7 @@
 #include "core/lib/filehelpers.h"
 #include "core/lib/globals.h"
 #include "core/lib/lookups.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/texts.h"
 #include "core/lib/userfiles.h"
 #include "output/mail/mailhost.h"
@@ -27,12 +28,17 @@ QString ReadMailTemplate()
 
 void MailReservation(int ReservationID)
 {
+    // Under another workstation's lock no draft with empty values: the user
+    // is told once what could not be read.
+    OpeningReads reads(kMailReservationNotRead);
     try {
         // The draft exists before the reservation is read; without a row it is dropped unseen.
         const std::unique_ptr<MailItem> item = CurrentMailHost().CreateItem();
         const RecordsetPtr reservation = OpenRecordset(
             QStringLiteral("SELECT * FROM qry_ReservationPrint WHERE ReservationID=") + QString::number(ReservationID));
         const RecordsetPtr settings = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=1"));
+        if (reads.TellStopped())
+            return;
         if (reservation->EOF_()) {
             ReportError(GetText(106), GetText(107));
             return;
@@ -40,6 +46,9 @@ void MailReservation(int ReservationID)
         const QHash<QString, QString> made{
             {QString::fromLatin1(CancelledDatesField).toLower(), GetCancelledText(ReservationID)}};
         const QString body = FillMailTemplate(ReadMailTemplate(), reservation, settings, made);
+        if (reads.TellStopped())
+            return;
+        reads.EndLock();
         item->To = reservation->Field(QStringLiteral("Email")).toText();
         item->Subject = GetText(198);
         item->HTMLBody = body;
@@ -54,7 +63,8 @@ void MailReservation(int ReservationID)
     } catch (const MailError &e) {
         ReportError(GetText(30), e.description());
     } catch (const db::DbError &e) {
-        ReportError(GetText(30), e.description());
+        if (!reads.TellStopped())
+            ReportError(GetText(30), e.description());
     } catch (const std::exception &e) {
         ReportError(GetText(30), QString::fromLocal8Bit(e.what()));
     }

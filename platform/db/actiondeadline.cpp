@@ -20,6 +20,7 @@ struct ActionState
 };
 thread_local ActionState t_action;
 thread_local ActionDeadline::Tally t_tally;
+thread_local int t_background = 0;
 
 } // namespace
 
@@ -86,6 +87,8 @@ bool ActionDeadline::WaitMicroseconds(qint64 microseconds)
     if (t_action.depth > 0)
         t_action.waitedUs += waited;
     ++t_tally.waits;
+    if (t_background > 0)
+        ++t_tally.backgroundWaits;
     t_tally.waitedUs += waited;
     t_tally.latestUs = waited;
     return true;
@@ -94,6 +97,21 @@ bool ActionDeadline::WaitMicroseconds(qint64 microseconds)
 ActionDeadline::Tally ActionDeadline::ThreadTally()
 {
     return t_tally;
+}
+
+BackgroundWaits::BackgroundWaits()
+{
+    ++t_background;
+}
+
+BackgroundWaits::~BackgroundWaits()
+{
+    --t_background;
+}
+
+bool BackgroundWaits::Active()
+{
+    return t_background > 0;
 }
 
 } // namespace vlt::db

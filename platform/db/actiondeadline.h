@@ -52,11 +52,13 @@ public:
     // up, so the waits of one action before its latest took less than the
     // allowance. For tests, which show an allowance held by this count
     // rather than by the time a whole action took.
+    // Of the waits, backgroundWaits were made under BackgroundWaits.
     struct Tally
     {
         qint64 waits = 0;
         qint64 waitedUs = 0;
         qint64 latestUs = 0;
+        qint64 backgroundWaits = 0;
     };
     static Tally ThreadTally();
 
@@ -64,6 +66,23 @@ private:
     int m_savedDepth = 0;
     qint64 m_savedWaited = 0;
     Kind m_kind;
+};
+
+// Work no user started and nobody waits for (the upkeep at the program's
+// quiet moments): while one lives on the thread, the waits for another
+// program's lock are counted apart in the tally, and the program shows no
+// hourglass for them and takes what the user types meanwhile as input
+// given to a program that answered.
+class BackgroundWaits
+{
+public:
+    BackgroundWaits();
+    ~BackgroundWaits();
+    BackgroundWaits(const BackgroundWaits &) = delete;
+    BackgroundWaits &operator=(const BackgroundWaits &) = delete;
+
+    // True while one lives on this thread.
+    static bool Active();
 };
 
 } // namespace vlt::db

@@ -3,11 +3,17 @@
 // state faces side by side, a rotated and a smoothed face, the animation
 // mid-way and captions with shadows. With a
 // file name it grabs the screen into that PNG after the given milliseconds
-// and quits (run under Xvfb with a window manager; never by CTest):
+// and quits (run under Xvfb with a window manager; never by CTest). With a
+// GIF file as well, the animation is that file, four times its size, and
+// the PNG is a strip of each of its frames as the button shows them on the
+// screen, above the frame as Qt's own reader shows it:
 //
 //   tests/controls/imagebutton/demo_kvbutton.sh build
+//   demo_kvbutton <png> <milliseconds> [<gif>]
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,6 +89,32 @@ protected:
     }
 };
 
+// The strip: each frame as the button showed it on the screen (top), as
+// Qt's reader shows it (below, its transparent pixels grey), numbered.
+QImage FrameStrip(const QList<QImage> &shown, const QString &gif)
+{
+    QImageReader reader(gif);
+    const QSize cell = shown.front().size();
+    QImage strip(shown.size() * (cell.width() + 12) + 12, 2 * cell.height() + 76, QImage::Format_RGB32);
+    strip.fill(QColor(246, 246, 246));
+    QPainter p(&strip);
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    p.setPen(QColor(40, 40, 40));
+    p.drawText(12, 16, QFileInfo(gif).fileName() + QStringLiteral(": kv_Button (top), Qt (below)"));
+    for (int k = 0; k < shown.size(); ++k) {
+        const int x = 12 + k * (cell.width() + 12);
+        p.drawImage(x, 28, shown[k]);
+        QImage qt(cell, QImage::Format_RGB32);
+        qt.fill(QColor(200, 200, 200));
+        QPainter over(&qt);
+        over.drawImage(QRect(QPoint(0, 0), cell), reader.read());
+        over.end();
+        p.drawImage(x, 36 + cell.height(), qt);
+        p.drawText(x, 60 + 2 * cell.height(), QString::number(k + 1));
+    }
+    return strip;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,6 +122,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString shot = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const int wait = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1500;
+    const QString gif = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     // A program folder of its own: the staged registry and libraries, and the pictures.
     QTemporaryDir folder;
@@ -110,7 +143,7 @@ int main(int argc, char **argv)
 
     Form form;
     form.setWindowTitle(QStringLiteral("kv_Button"));
-    form.resize(640, 330);
+    form.resize(gif.isEmpty() ? 640 : 860, 330);
     ControlContainer container(&form);
     container.SetFolder(folder.path());
     QString error;
@@ -177,9 +210,10 @@ int main(int argc, char **argv)
     both->setProperty("Rotation", 24.0f);
     both->setProperty("Picture", QStringLiteral("bigstar.png"));
     // An animation with a caption under it.
-    QWidget *ani = place(QStringLiteral("btn_Animated"), 470, 130, 120, 120);
+    QWidget *ani = gif.isEmpty() ? place(QStringLiteral("btn_Animated"), 470, 130, 120, 120)
+                                 : place(QStringLiteral("btn_Animated"), 640, 60, 192, 144);
     ani->setProperty("TransparentColor", kKey);
-    ani->setProperty("AniPicture", QStringLiteral(VLT_SOURCE_DIR "/tests/controls/imagebutton/data/spin20-previous-interlaced.gif"));
+    ani->setProperty("AniPicture", gif.isEmpty() ? QStringLiteral(VLT_SOURCE_DIR "/tests/controls/imagebutton/data/spin20-previous-interlaced.gif") : gif);
     ani->setProperty("BackStyle", 0);
     for (const auto &[w, text] : {std::pair{rotated, QStringLiteral("Rotated")}, std::pair{smooth, QStringLiteral("Smooth")},
                                   std::pair{both, QStringLiteral("Both")}}) {
@@ -187,7 +221,7 @@ int main(int argc, char **argv)
         label->move(w->x() + 24, 250);
     }
     auto *aniLabel = new QLabel(QStringLiteral("Animated GIF"), &form);
-    aniLabel->move(490, 250);
+    aniLabel->move(gif.isEmpty() ? 490 : 690, 250);
 
     form.show();
     QApplication::setActiveWindow(&form);
@@ -204,7 +238,34 @@ int main(int argc, char **argv)
     row[3]->setProperty("Enabled", false);
     // Disabled captions have no shadow and are greyed.
 
-    if (!shot.isEmpty()) {
+    // Each frame as the screen shows it: after a tick the button shows the
+    // frame before the one it steps to.
+    QList<QImage> shown;
+    QTimer watch;
+    int seen = 0;
+    if (!shot.isEmpty() && !gif.isEmpty()) {
+        const int n = ani->property("AniFrames").toInt();
+        QObject::connect(&watch, &QTimer::timeout, &app, [&, n] {
+            const int now = ani->property("Frame").toInt();
+            if (now == seen || now < 1)
+                return;
+            seen = now;
+            QTimer::singleShot(20, &app, [&, n, now] {
+                const QPoint at = ani->mapToGlobal(QPoint(0, 0));
+                QImage face = ani->screen()->grabWindow(0, at.x(), at.y(), ani->width(), ani->height()).toImage();
+                if (now - 1 == shown.size())
+                    shown << face;
+                if (shown.size() == n) {
+                    FrameStrip(shown, gif).save(shot);
+                    std::printf("%d frames\n", n);
+                    app.quit();
+                }
+            });
+        });
+        watch.start(2);
+        QTimer::singleShot(30000, &app, [&] { app.exit(1); });
+    }
+    if (!shot.isEmpty() && gif.isEmpty()) {
         QTimer::singleShot(wait, &app, [&] {
             QScreen *screen = form.screen();
             QPixmap pix = screen->grabWindow(0, form.frameGeometry().x(), form.frameGeometry().y(),

@@ -30,6 +30,7 @@ struct GifTestFrame
     QByteArray beforeImage;           // raw bytes between the control extension and the image
     bool interlaced = false;          // rows written in the four passes
     QByteArray data;                  // LZW data of its own instead of the indices' (RunData)
+    QList<QRgb> localPalette;         // a colour table of its own (empty: none)
 };
 
 // The canvas and what stands before the frames.
@@ -40,6 +41,8 @@ struct GifTestCanvas
     QList<QRgb> palette{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};   // at most 256
     bool loop = false;                // the looping application extension
     bool trailer = true;              // false leaves the closing 3B out
+    bool globalTable = true;          // false: no global colour table
+    int background = 0;               // the screen's background palette index
 };
 
 inline void PutWord(QByteArray &out, int value)
@@ -156,15 +159,20 @@ inline QByteArray WriteGif(const GifTestCanvas &canvas, const QList<GifTestFrame
     QByteArray out("GIF89a");
     PutWord(out, canvas.width);
     PutWord(out, canvas.height);
-    out.append(char(0xF0 | (bits - 1)));   // a global table of 2^bits colours
+    // A colour table of 2^bits colours.
+    const auto table = [&out](const QList<QRgb> &palette, int tableBits) {
+        for (int i = 0; i < (1 << tableBits); ++i) {
+            const QRgb c = i < palette.size() ? palette[i] : qRgb(0, 0, 0);
+            out.append(char(qRed(c)));
+            out.append(char(qGreen(c)));
+            out.append(char(qBlue(c)));
+        }
+    };
+    out.append(char(canvas.globalTable ? 0xF0 | (bits - 1) : 0x70));
+    out.append(char(canvas.background));
     out.append(char(0));
-    out.append(char(0));
-    for (int i = 0; i < (1 << bits); ++i) {
-        const QRgb c = i < canvas.palette.size() ? canvas.palette[i] : qRgb(0, 0, 0);
-        out.append(char(qRed(c)));
-        out.append(char(qGreen(c)));
-        out.append(char(qBlue(c)));
-    }
+    if (canvas.globalTable)
+        table(canvas.palette, bits);
     if (canvas.loop)
         out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
     for (const GifTestFrame &f : frames) {
@@ -182,8 +190,11 @@ inline QByteArray WriteGif(const GifTestCanvas &canvas, const QList<GifTestFrame
         PutWord(out, f.top);
         PutWord(out, f.width);
         PutWord(out, f.height);
-        out.append(char(f.interlaced ? 0x40 : 0));
-        out.append(char(bits));   // minimum code size
+        const int frameBits = f.localPalette.isEmpty() ? bits : GifColourBits(f.localPalette.size());
+        out.append(char((f.interlaced ? 0x40 : 0) | (f.localPalette.isEmpty() ? 0 : 0x80 | (frameBits - 1))));
+        if (!f.localPalette.isEmpty())
+            table(f.localPalette, frameBits);
+        out.append(char(frameBits));   // minimum code size
         QList<std::uint8_t> indices = f.indices;
         // Rows in the passes' order; data past the rectangle as it stands.
         if (f.interlaced && f.indices.size() == qsizetype(f.width) * f.height) {
@@ -195,7 +206,7 @@ inline QByteArray WriteGif(const GifTestCanvas &canvas, const QList<GifTestFrame
         if (!f.data.isEmpty()) {
             out.append(f.data);   // its sub-blocks
         } else {
-            const QByteArray data = LzwData(indices, bits);
+            const QByteArray data = LzwData(indices, frameBits);
             for (int at = 0; at < data.size(); at += 255) {
                 const QByteArray block = data.mid(at, 255);
                 out.append(char(block.size()));

@@ -1,8 +1,10 @@
-// Animated GIF frames: marker splitting, delays, offsets, members sized to
-// their descriptors, transparency, failures, the bound on the pixels a file
-// may take (the blocks read as Qt's decoder reads them, crafted files that
-// would dodge it, each file's peak memory in a process of its own), real
-// animations, and that nothing is written to the current folder.
+// Animated GIF frames: frames cut where the decoder meets pictures, delays,
+// offsets, members sized to their descriptors, transparency, failures, the
+// bound on the pixels a file may take (the blocks read as Qt's decoder reads
+// them, crafted files that would dodge it, each file's peak memory in a
+// process of its own), real animations and the files common writers make put
+// together frame by frame as Qt's reader shows them, and that nothing is
+// written to the current folder.
 
 #include <QBuffer>
 #include <QImageReader>
@@ -13,7 +15,9 @@
 #include <QTemporaryDir>
 
 #include "controls/imagebutton/anigif.h"
+#include "controls/imagebutton/gifcanvas.h"
 #include "tests/controls/imagebutton/gifwriter.h"
+#include "tests/controls/imagebutton/qtgif.h"
 #include "tests/controls/imagebutton/peakmemory.h"
 #include "tests/controls/imagebutton/pixelfixture.h"
 #include "platform/base/filefixture.h"
@@ -50,6 +54,52 @@ QString RealAnimation(const QString &name)
     return QStringLiteral(VLT_SOURCE_DIR "/tests/controls/imagebutton/data/") + name;
 }
 
+// The animations of make_gif_corpus.sh: ImageMagick, gifsicle, ffmpeg and
+// Pillow as they write them.
+QStringList WritersFiles()
+{
+    return QDir(QStringLiteral(VLT_SOURCE_DIR "/tests/controls/imagebutton/data/writers"))
+        .entryList({QStringLiteral("*.gif")}, QDir::Files, QDir::Name);
+}
+
+// Where the frames the load gives, put together, differ from what Qt's reader
+// shows (frame count, each frame's pixels and delay); empty when they agree.
+QString AgainstQt(const QByteArray &data)
+{
+    const QtGif qt = ReadWithQt(data, kGifTransparent);
+    GifFrames frames;
+    if (!LoadAniGifData(data, frames))
+        return QStringLiteral("not loaded");
+    if (frames.Filled != qt.frames.size() || CountGifFramesData(data) != qt.imageCount)
+        return QStringLiteral("%1 frames (counted %2), Qt's reader %3 (counted %4)")
+            .arg(frames.Filled).arg(CountGifFramesData(data)).arg(qt.frames.size()).arg(qt.imageCount);
+    GifCanvas canvas;
+    for (int k = 0; k < frames.Filled; ++k) {
+        if (!ComposeGifFrame(frames, k, canvas))
+            return QStringLiteral("frame %1 not put together").arg(k + 1);
+        const QString difference = FirstDifference(canvas.Picture, qt.frames[k]);
+        if (!difference.isEmpty())
+            return QStringLiteral("frame %1 %2").arg(k + 1).arg(difference);
+        if (QtDelay(frames.Members[k].Delay) != qt.delays[k])
+            return QStringLiteral("frame %1 delay %2, Qt's %3").arg(k + 1).arg(frames.Members[k].Delay).arg(qt.delays[k]);
+    }
+    // Put together again in another order: each frame the same.
+    for (int k = frames.Filled - 1; k >= 0; k -= 2) {
+        ComposeGifFrame(frames, k, canvas);
+        if (canvas.Picture != qt.frames[k].convertToFormat(canvas.Picture.format()))
+            return QStringLiteral("frame %1 differs when come to from frame %2").arg(k + 1).arg(k + 3);
+    }
+    return QString();
+}
+
+// The head the decoder is given before each frame's bytes: the signature,
+// the screen and the global colour table.
+qsizetype HeadSize(const QByteArray &gif)
+{
+    const int flags = gif.size() > 10 ? quint8(gif[10]) : 0;
+    return 13 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
+}
+
 // An image descriptor's nine bytes after its 2C.
 QByteArray DescriptorBytes(const QRect &r)
 {
@@ -82,8 +132,9 @@ QByteArray DecoyExtension(char label, const QRect &decoy)
 // A frame of the rectangle without pixels: the decoder leaves it blank.
 GifTestFrame BlankFrame(const QRect &r)
 {
-    GifTestFrame f = SolidFrame(r.x(), r.y(), r.width(), r.height(), 1, 5);
-    f.indices.clear();
+    GifTestFrame f = SolidFrame(r.x(), r.y(), 0, 0, 1, 5);
+    f.width = r.width();
+    f.height = r.height();
     return f;
 }
 
@@ -91,8 +142,7 @@ GifTestFrame BlankFrame(const QRect &r)
 // decoded.
 QImage DecodePiece(const QByteArray &data, const GifFramePlan &frame)
 {
-    QByteArray piece = data.left(data.indexOf(QByteArray("\x00\x21\xF9", 3)) + 2)
-                       + data.mid(frame.begin, frame.end - frame.begin);
+    QByteArray piece = data.left(HeadSize(data)) + data.mid(frame.begin, frame.end - frame.begin);
     QBuffer buffer(&piece);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "gif");
@@ -260,19 +310,32 @@ private slots:
         QCOMPARE(CountGifFramesData(gif.left(gif.size() - 5)), 3);
     }
 
-    void markerInsideTheData()
+    // The bytes of a graphic control extension's start (00 21 F9) within
+    // other blocks are no frame: the frames are the file's pictures.
+    void markerInsideTheData_data()
     {
-        // A comment holding 00 21 F9 cuts the file there: the piece behind it
-        // has no image descriptor, so the file is refused before any frame
-        // is decoded.
+        QTest::addColumn<QByteArray>("gif");
         GifTestFrame second = SolidFrame(1, 0, 2, 2, 1, 20);
         second.before = QByteArray("\x21\xFE\x10\x00\x21\xF9xxxxxxxxxxxxx\x00", 20);
-        const QByteArray gif = WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), second});
-        QCOMPARE(CountGifFramesData(gif), 3);
+        QTest::newRow("in a comment") << WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), second});
+        GifTestCanvas canvas;
+        canvas.width = 3;
+        canvas.height = 2;
+        canvas.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0x00, 0x21, 0xF9), qRgb(0, 0x21, 0xF9)};
+        QTest::newRow("in the colour table") << WriteGif(canvas, {SolidFrame(0, 0, 3, 2, 0, 10),
+                                                                  SolidFrame(1, 0, 2, 2, 1, 20)});
+    }
+    void markerInsideTheData()
+    {
+        QFETCH(QByteArray, gif);
+        QCOMPARE(CountGifFramesData(gif), 2);
         GifFrames frames;
-        QVERIFY(!LoadAniGifData(gif, frames));
-        QCOMPARE(frames.Filled, 0);
-        QVERIFY(frames.Members[0].Picture.isNull());
+        QVERIFY(LoadAniGifData(gif, frames));
+        QCOMPARE(frames.Filled, 2);
+        QCOMPARE(Hex(Pixels(frames.Members[0].Picture)), Hex(QList<quint32>(6, kRed)));
+        QCOMPARE(Hex(Pixels(frames.Members[1].Picture)), Hex(QList<quint32>(4, kGreen)));
+        QCOMPARE(frames.Members[1].Delay, 200);
+        QCOMPARE(AgainstQt(gif), QString());
     }
 
     // Extensions between a frame's control extension and its image: the
@@ -302,8 +365,8 @@ private slots:
             WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10)}, false) + QByteArray("\x21\xF9\x04", 3);
         GifFrames frames;
         QVERIFY(LoadAniGifData(gif, frames));
-        QCOMPARE(CountGifFramesData(gif), 2);
-        // The animation's frame count is what was filled.
+        // A control extension without a picture is no frame.
+        QCOMPARE(CountGifFramesData(gif), 1);
         QCOMPARE(frames.Filled, 1);
         QCOMPARE(frames.Count(), 1);
     }
@@ -454,18 +517,10 @@ private slots:
     void frameWithoutDescriptor_data()
     {
         QTest::addColumn<QByteArray>("gif");
-        GifTestFrame doubled = SolidFrame(0, 0, 3, 2, 1, 10);
-        doubled.before = QByteArray("\x21\xF9\x04\x04\x0A\x00\x00\x00", 8);
-        QTest::newRow("two control extensions in a row")
-            << WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), doubled});
         GifTestFrame unknown = SolidFrame(0, 0, 3, 2, 1, 10);
         unknown.beforeImage = QByteArray("\x7F", 1);
         QTest::newRow("an unknown block before the image")
             << WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), unknown});
-        GifTestFrame endless = SolidFrame(0, 0, 3, 2, 1, 10);
-        endless.beforeImage = QByteArray("\x21\xFE\x7F", 3);
-        QTest::newRow("an extension running past the frame")
-            << WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), endless});
         const QByteArray whole = ThreeFrames();
         QTest::newRow("the last descriptor cut short") << whole.left(whole.size() - 10);
     }
@@ -489,7 +544,11 @@ private slots:
     void craftedFiles_data()
     {
         QTest::addColumn<QByteArray>("gif");
-        QTest::addColumn<QSize>("canvas");   // what the decoder takes for each frame
+        QTest::addColumn<QSize>("canvas");   // what the decoder takes for each frame (the first)
+        QTest::addColumn<int>("pictures");
+        // False: refused for a frame the decoder can't make on its own (a
+        // picture of 0 x 0 on a screen of 0 x 0) rather than for the bound.
+        QTest::addColumn<bool>("bound");
         const QRect large(0, 0, 1000, 1000), none(0, 0, 0, 0);
         QList<GifTestFrame> control, application, head{BlankFrame(large)}, hiddenHead{BlankFrame(large)}, huge;
         head[0].controlExtension = false;
@@ -510,24 +569,29 @@ private slots:
             h.before = DecoyExtension(char(0xF9), QRect(0, 0, 1, 1));
             huge << h;
         }
-        QTest::newRow("a control block starting with 0") << WriteGif(0, 0, control) << large.size();
-        QTest::newRow("an application extension starting with 0") << WriteGif(0, 0, application) << large.size();
-        QTest::newRow("a picture in the head, frames 0 x 0") << WriteGif(0, 0, head) << large.size();
+        QTest::newRow("a control block starting with 0") << WriteGif(0, 0, control) << large.size() << 300 << true;
+        QTest::newRow("an application extension starting with 0") << WriteGif(0, 0, application) << large.size()
+                                                                   << 300 << true;
+        // A picture before the first control extension is the first frame.
+        QTest::newRow("a picture in the head, frames 0 x 0") << WriteGif(0, 0, head) << large.size() << 301 << false;
         QTest::newRow("a picture in the head behind an application extension starting with 0")
-            << WriteGif(0, 0, hiddenHead) << large.size();
-        QTest::newRow("a 1 x 1 decoy over 5600 x 5600 frames") << WriteGif(0, 0, huge) << QSize(5600, 5600);
+            << WriteGif(0, 0, hiddenHead) << large.size() << 301 << false;
+        QTest::newRow("a 1 x 1 decoy over 5600 x 5600 frames") << WriteGif(0, 0, huge) << QSize(5600, 5600) << 300
+                                                                << true;
     }
     void craftedFiles()
     {
         QFETCH(QByteArray, gif);
         QFETCH(QSize, canvas);
+        QFETCH(int, pictures);
+        QFETCH(bool, bound);
         QVERIFY(gif.size() < 32 * 1024);
-        QCOMPARE(CountGifFramesData(gif), 300);
+        QCOMPARE(CountGifFramesData(gif), pictures);
         const GifPlan plan = PlanAniGif(gif);
-        QVERIFY(plan.complete);
-        QCOMPARE(plan.frames.size(), std::size_t(300));
+        QCOMPARE(plan.complete, bound);
+        QCOMPARE(plan.frames.size(), std::size_t(bound ? pictures : 1));
         QCOMPARE(plan.frames.back().decoded.canvas, canvas);
-        QVERIFY(plan.Pixels() > kMaxGifPixels);
+        QCOMPARE(plan.Pixels() > kMaxGifPixels, bound);
         // The decoder does take that canvas (the smaller ones are decoded here).
         if (canvas.width() <= 1000)
             QCOMPARE(DecodePiece(gif, plan.frames.back()).size(), canvas);
@@ -585,9 +649,9 @@ private slots:
             const GifFrame &m = frames.Members[k];
             const GifPlace &p = plan.frames[k].place;
             QCOMPARE(m.Delay, delay);
-            QCOMPARE(m.Picture.size(), QSize(p.width, p.height));
-            if (k > 0)
-                QCOMPARE(QPoint(m.Left, m.Top), QPoint(p.left, p.top));
+            // The first frame is the whole canvas.
+            const QRect place = k == 0 ? QRect(0, 0, 48, 48) : QRect(p.left, p.top, p.width, p.height);
+            QCOMPARE(QRect(m.Left, m.Top, m.Picture.width(), m.Picture.height()), place);
             const QImage shown = whole.read().convertToFormat(QImage::Format_RGB32);
             QVERIFY(!shown.isNull());
             int drawn = 0;
@@ -597,7 +661,7 @@ private slots:
                     if (px == 0xFF00FF)
                         continue;
                     ++drawn;
-                    QCOMPARE(Hex({px}), Hex({shown.pixel(p.left + x, p.top + y) & 0xFFFFFF}));
+                    QCOMPARE(Hex({px}), Hex({shown.pixel(place.left() + x, place.top() + y) & 0xFFFFFF}));
                 }
             }
             QVERIFY(drawn > 0);
@@ -609,6 +673,236 @@ private slots:
         QVERIFY2(r.peakRiseKB >= 0 && r.peakRiseKB <= MemoryBoundKB(QSize(48, 48)),
                  qPrintable(QStringLiteral("peak rose by %1 kB").arg(r.peakRiseKB)));
         qInfo("%s: peak rose by %lld kB", qPrintable(name), r.peakRiseKB);
+    }
+
+    // The animations common writers make, ImageMagick's with the first
+    // frame's control extension right behind the colour table: every frame,
+    // put together with those before it, is what Qt's reader shows, with its
+    // delay, and the animation moves.
+    void writersFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QStringList names = WritersFiles();
+        QVERIFY(names.size() >= 19);
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void writersFiles()
+    {
+        QFETCH(QString, name);
+        const QByteArray data = fixture::ReadFile(RealAnimation(QStringLiteral("writers/") + name));
+        QVERIFY(data != "<missing>");
+        const qsizetype at = HeadSize(data);
+        if (name.startsWith(QLatin1String("imagemagick")))
+            QCOMPARE(data.mid(at, 2), QByteArray("\x21\xF9"));
+        // ImageMagick's first control extension behind a full colour table:
+        // no block end before it.
+        if (name == QLatin1String("imagemagick.gif") || name == QLatin1String("imagemagick-interlaced.gif"))
+            QVERIFY(data[at - 1] != 0);
+        QCOMPARE(AgainstQt(data), QString());
+        GifFrames frames;
+        QVERIFY(LoadAniGifData(data, frames));
+        QCOMPARE(frames.Filled, 4);
+        QCOMPARE(frames.Decodes, 4);
+        QCOMPARE(frames.DecodedPixels, PlanAniGif(data).Pixels());
+        GifCanvas canvas;
+        QImage previous;
+        for (int k = 0; k < 4; ++k) {
+            QVERIFY(ComposeGifFrame(frames, k, canvas));
+            QVERIFY2(canvas.Picture != previous, qPrintable(QStringLiteral("frame %1").arg(k + 1)));
+            previous = canvas.Picture;
+        }
+    }
+
+    // Layouts of blocks and disposals beyond those files: each frame as Qt's
+    // reader shows it.
+    void layoutsAsQtReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("gif");
+        QTest::addColumn<int>("count");
+        GifTestFrame doubled = SolidFrame(0, 0, 3, 2, 1, 20);
+        doubled.before = QByteArray("\x21\xF9\x04\x04\x32\x00\x00\x00", 8);
+        QTest::newRow("two control extensions in a row, the last counts")
+            << WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), doubled}) << 2;
+        GifTestFrame endless = SolidFrame(0, 0, 3, 2, 1, 10);
+        endless.beforeImage = QByteArray("\x21\xFE\x7F", 3);
+        QTest::newRow("an extension running past the file's end")
+            << WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), endless}) << 1;
+
+        GifTestCanvas odd;   // a last colour whose last byte is not 0
+        odd.width = 3;
+        odd.height = 2;
+        odd.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(10, 20, 30)};
+        GifTestFrame first = SolidFrame(0, 0, 3, 2, 0, 10);
+        first.beforeImage = QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+        QTest::newRow("the control extension right behind the colour table, then the loop")
+            << WriteGif(odd, {first, SolidFrame(1, 0, 2, 2, 1, 20), SolidFrame(0, 1, 3, 1, 2, 30)}) << 3;
+        GifTestFrame bare = SolidFrame(0, 0, 3, 2, 0, 0);
+        bare.controlExtension = false;
+        QTest::newRow("the first frame without a control extension")
+            << WriteGif(3, 2, {bare, SolidFrame(1, 0, 2, 2, 1, 20), SolidFrame(0, 1, 3, 1, 2, 30)}) << 3;
+
+        GifTestFrame holes = SolidFrame(0, 0, 3, 2, 1, 30);   // the next frame keeps its delay too
+        holes.indices = {3, 1, 3, 1, 3, 1};
+        holes.transparentIndex = 3;
+        GifTestFrame keeps = SolidFrame(0, 0, 3, 2, 2, 10);
+        keeps.indices = {3, 2, 2, 3, 2, 3};
+        keeps.controlExtension = false;
+        QTest::newRow("a frame without a control extension keeps the transparent index")
+            << WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), holes, keeps}) << 3;
+
+        GifTestCanvas background = odd;
+        background.background = 2;
+        GifTestFrame cleared = SolidFrame(1, 1, 1, 1, 1, 10);
+        cleared.disposal = 2;
+        QTest::newRow("cleared to the background colour")
+            << WriteGif(background, {SolidFrame(0, 0, 3, 2, 0, 10), cleared, SolidFrame(0, 0, 1, 1, 3, 10)}) << 3;
+        GifTestFrame offCanvas = SolidFrame(5, 0, 1, 1, 1, 10);
+        offCanvas.disposal = 2;
+        QTest::newRow("a frame off the canvas cleared")
+            << WriteGif(background, {SolidFrame(0, 0, 3, 2, 0, 10), offCanvas, SolidFrame(0, 0, 1, 1, 3, 10)}) << 3;
+
+        GifTestCanvas noTable = odd;
+        noTable.globalTable = false;
+        QList<GifTestFrame> local{SolidFrame(0, 0, 3, 2, 2, 10), SolidFrame(1, 0, 2, 1, 1, 10),
+                                  SolidFrame(2, 1, 1, 1, 0, 10)};
+        local[0].indices = {3, 1, 1, 1, 1, 1};
+        local[1].disposal = 2;
+        for (GifTestFrame &f : local)
+            f.localPalette = odd.palette;
+        QTest::newRow("cleared to the first pixel without a global colour table") << WriteGif(noTable, local) << 3;
+
+        GifTestFrame restoredFirst = SolidFrame(0, 0, 3, 2, 0, 10);
+        restoredFirst.disposal = 3;
+        QTest::newRow("the first frame restored on an opaque canvas")
+            << WriteGif(3, 2, {restoredFirst, SolidFrame(1, 1, 1, 1, 1, 10)}) << 2;
+        GifTestFrame smallFirst = SolidFrame(1, 1, 2, 1, 0, 10);
+        smallFirst.disposal = 3;
+        smallFirst.transparentIndex = 3;
+        smallFirst.indices = {3, 0};
+        QTest::newRow("a small transparent first frame restored")
+            << WriteGif(background, {smallFirst, SolidFrame(0, 0, 1, 1, 1, 10)}) << 2;
+        GifTestFrame restored = SolidFrame(0, 0, 2, 2, 1, 10);
+        restored.disposal = 3;
+        QTest::newRow("a frame restored to what was under it")
+            << WriteGif(3, 2, {SolidFrame(0, 0, 3, 2, 0, 10), restored, SolidFrame(2, 1, 1, 1, 2, 10)}) << 3;
+        GifTestFrame interlaced = SolidFrame(0, 0, 3, 9, 1, 10);
+        interlaced.interlaced = true;
+        interlaced.transparentIndex = 3;
+        for (int i = 0; i < 27; ++i)
+            interlaced.indices[i] = std::uint8_t(i % 4 == 0 ? 3 : i % 3);
+        QTest::newRow("an interlaced frame with holes")
+            << WriteGif(3, 9, {SolidFrame(0, 0, 3, 9, 2, 10), interlaced}) << 2;
+        // Past the screen's bottom, 3 and 4 rows on it: the decoder's passes
+        // write one of them twice, from data rows past those shown.
+        for (const int rows : {3, 4}) {
+            GifTestFrame below = SolidFrame(0, 6 - rows, 3, 6, 1, 10);
+            below.interlaced = true;
+            for (int i = 0; i < 18; ++i)
+                below.indices[i] = std::uint8_t(i / 3 % 3);
+            QTest::newRow(qPrintable(QStringLiteral("an interlaced frame past the screen's bottom, %1 rows on it").arg(rows)))
+                << WriteGif(3, 6, {SolidFrame(0, 0, 3, 6, 3, 10), below}) << 2;
+        }
+    }
+    void layoutsAsQtReadsThem()
+    {
+        QFETCH(QByteArray, gif);
+        QFETCH(int, count);
+        QCOMPARE(ReadWithQt(gif, kGifTransparent).frames.size(), count);
+        QCOMPARE(AgainstQt(gif), QString());
+    }
+
+    // A first frame with a colour table of its own that leaves part of the
+    // screen uncovered: the rest is that table's background colour (Qt's
+    // reader clears it before it has read the table, to whatever its memory
+    // held), the same on every load; with a transparent colour, transparent.
+    void firstFrameWithItsOwnTable_data()
+    {
+        QTest::addColumn<int>("transparent");
+        QTest::addColumn<quint32>("around");
+        QTest::newRow("opaque") << -1 << quint32(0x204060);
+        QTest::newRow("transparent") << 2 << quint32(kGifTransparent);
+    }
+    void firstFrameWithItsOwnTable()
+    {
+        QFETCH(int, transparent);
+        QFETCH(quint32, around);
+        GifTestCanvas canvas;
+        canvas.width = 4;
+        canvas.height = 3;
+        canvas.background = 1;
+        GifTestFrame first = SolidFrame(1, 1, 2, 1, 3, 10);
+        first.localPalette = {qRgb(9, 9, 9), qRgb(0x20, 0x40, 0x60), qRgb(1, 2, 3), qRgb(200, 100, 0)};
+        first.transparentIndex = transparent;
+        const QByteArray gif = WriteGif(canvas, {first, SolidFrame(0, 0, 1, 1, 2, 10)});
+        QList<quint32> want(12, around);
+        want[5] = want[6] = 0xC86400;
+        for (int load = 0; load < 5; ++load) {
+            GifFrames frames;
+            QVERIFY(LoadAniGifData(gif, frames));
+            QCOMPARE(frames.Filled, 2);
+            GifCanvas shown;
+            QVERIFY(ComposeGifFrame(frames, 0, shown));
+            QCOMPARE(Hex(Pixels(shown.Picture)), Hex(want));
+            QVERIFY(ComposeGifFrame(frames, 1, shown));
+            want[0] = 0x0000FF;
+            QCOMPARE(Hex(Pixels(shown.Picture)), Hex(want));
+            want[0] = around;
+        }
+    }
+
+    // Small animations of every mix the writers' files hold and more: frames
+    // anywhere on the screen (some past its edge), every disposal, with and
+    // without transparency, control extension, colour table of their own,
+    // global table or interlacing. Each, put together, is what Qt's reader
+    // shows.
+    void mixedAnimationsAsQtShowsThem()
+    {
+        QRandomGenerator random(2024);
+        const QList<QRgb> local{qRgb(9, 9, 9), qRgb(200, 100, 0), qRgb(0, 120, 240), qRgb(255, 255, 255)};
+        for (int file = 0; file < 600; ++file) {
+            GifTestCanvas canvas;
+            canvas.width = 1 + random.bounded(6);
+            canvas.height = 1 + random.bounded(6);
+            canvas.globalTable = random.bounded(6) != 0;
+            canvas.background = random.bounded(5);
+            canvas.loop = random.bounded(2);
+            QList<GifTestFrame> list;
+            bool transparent = false;
+            const int count = 2 + random.bounded(4);
+            for (int k = 0; k < count; ++k) {
+                const bool past = random.bounded(8) == 0;
+                const int left = random.bounded(canvas.width + (past ? 2 : 0));
+                const int top = random.bounded(canvas.height + (past ? 2 : 0));
+                const int width = 1 + random.bounded(std::max(1, canvas.width - left + (past ? 2 : 0)));
+                const int height = 1 + random.bounded(std::max(1, canvas.height - top + (past ? 2 : 0)));
+                GifTestFrame f = SolidFrame(left, top, width, height, 0, int(random.bounded(4)) * 5);
+                for (std::uint8_t &index : f.indices)
+                    index = std::uint8_t(random.bounded(4));
+                f.disposal = random.bounded(8) == 0 ? 4 + random.bounded(4) : random.bounded(4);
+                f.transparentIndex = random.bounded(3) == 0 ? random.bounded(4) : -1;
+                f.controlExtension = k == 0 || random.bounded(6) != 0;
+                // (An interlaced picture of up to 4 rows on the screen has
+                // Qt's reader write one row twice; where the second holds a
+                // transparent pixel the first picture of a decode shows it,
+                // a later one what was there: not with transparency.)
+                // (A frame without a control extension keeps the transparency before it.)
+                if (f.controlExtension)
+                    transparent = f.transparentIndex >= 0;
+                const bool fewRows = std::min(top + height, canvas.height) - top <= 4;
+                f.interlaced = random.bounded(5) == 0 && (!fewRows || !transparent);
+                // (Qt's reader clears the screen under a first frame with a
+                // table of its own to a colour of that table before it has
+                // read it, whatever its memory held: firstFrameWithItsOwnTable.)
+                if (!canvas.globalTable || (k > 0 && random.bounded(5) == 0))
+                    f.localPalette = local;
+                list << f;
+            }
+            const QByteArray gif = WriteGif(canvas, list);
+            QVERIFY2(AgainstQt(gif).isEmpty(), qPrintable(QStringLiteral("file %1 (%2): %3")
+                                                              .arg(file).arg(QString::fromLatin1(gif.toHex()))
+                                                              .arg(AgainstQt(gif))));
+        }
     }
 
     // The blocks are read as the decoder reads them: on real animations,
@@ -627,13 +921,18 @@ private slots:
         application.beforeImage = DecoyExtension(char(0xFF), QRect(0, 0, 1, 1));
         head.controlExtension = false;
         head.before = DecoyExtension(char(0xFF), QRect(0, 0, 1, 1));
+        // A picture of 0 x 0 on a screen of 0 x 0: the frames end before it.
+        const QByteArray withEmpty = WriteGif(0, 0, {head, BlankFrame(QRect(1, 1, 1, 1)), BlankFrame(QRect(0, 0, 0, 0))});
         corpus << WriteGif(0, 0, {control, control, control}) << WriteGif(0, 0, {application, application})
-               << WriteGif(0, 0, {head, BlankFrame(QRect(1, 1, 1, 1)), BlankFrame(QRect(0, 0, 0, 0))})
-               << WriteGif(7, 0, {application, head, control});
+               << withEmpty << WriteGif(7, 0, {application, head, control});
+        const int made = int(corpus.size());
+        for (const QString &name : WritersFiles())
+            corpus << fixture::ReadFile(RealAnimation(QStringLiteral("writers/") + name));
         const int originals = int(corpus.size());
+        // Damaged copies: of the files above, then of the writers' files.
         QRandomGenerator random(61);
-        for (int i = 0; i < 1500; ++i) {
-            QByteArray d = corpus[random.bounded(originals)];
+        for (int i = 0; i < 2400; ++i) {
+            QByteArray d = i < 1800 ? corpus[random.bounded(made)] : corpus[made + random.bounded(originals - made)];
             for (int e = 1 + random.bounded(3); e > 0; --e) {
                 const int at = random.bounded(int(d.size()));
                 switch (random.bounded(4)) {
@@ -653,7 +952,7 @@ private slots:
             const QByteArray &d = corpus[i];
             const GifPlan plan = PlanAniGif(d);
             if (i < originals)
-                QVERIFY(plan.complete);
+                QCOMPARE(plan.complete, d != withEmpty);
             for (const GifFramePlan &f : plan.frames) {
                 const QImage image = DecodePiece(d, f);
                 if (image.isNull())

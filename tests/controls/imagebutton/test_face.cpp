@@ -7,6 +7,7 @@
 
 #include "buttonfixture.h"
 #include "buttonhost.h"
+#include "qtgif.h"
 #include "controls/imagebutton/cursorservice.h"
 #include "platform/draw/drawkit.h"
 
@@ -294,7 +295,7 @@ private slots:
         auto frame = [&] { return Pixels(b->FacePicture()); };
         const QString red = QStringLiteral("rrrrrrrr/rrrrrrrr/rrrrrrrr/rrrrrrrr/rrrrrrrr/rrrrrrrr/rrrrrrrr/rrrrrrrr");
         const QString blue = QString(red).replace(QLatin1Char('r'), QLatin1Char('b'));
-        const QString green = QStringLiteral("ffffffff/ffffffff/ffffffff/ffffffff/ffffgggg/ffffgggg/ffffgggg/ffffgggg");
+        const QString green = QStringLiteral("rrrrrrrr/rrrrrrrr/rrrrrrrr/rrrrrrrr/rrrrgggg/rrrrgggg/rrrrgggg/rrrrgggg");
         // The assignment shows frame 1 and waits its delay; each tick shows
         // the current frame and steps on.
         QCOMPARE(frame(), red);
@@ -305,7 +306,7 @@ private slots:
         QCOMPARE(frame(), red);
         QCOMPARE(b->Frame(), 1);
         h.Fire("ctmrRotator");
-        QCOMPARE(frame(), green);   // sized to its descriptor, at its offset, scaled by 2
+        QCOMPARE(frame(), green);   // at its offset over the frame it keeps, scaled by 2
         QCOMPARE(rotator->interval(), 200);
         QCOMPARE(b->Frame(), 2);
         h.Fire("ctmrRotator");
@@ -351,6 +352,47 @@ private slots:
             for (int j = i + 1; j < 20; ++j)
                 QVERIFY2(faces[i] != faces[j], qPrintable(QStringLiteral("frames %1 and %2").arg(i + 1).arg(j + 1)));
         QCOMPARE(faces[20], faces[0]);
+    }
+
+    // The animations common writers make (ImageMagick, gifsicle optimised
+    // with disposal modes, ffmpeg, Pillow) play as Qt's own reader shows
+    // them: every tick's face is that frame, pixel for pixel, its
+    // transparent pixels the button's face colour, after the frame's delay,
+    // and after the last the first comes again.
+    void writersFilesPlayAsQtShowsThem_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir folder(QStringLiteral(VLT_SOURCE_DIR "/tests/controls/imagebutton/data/writers"));
+        const QStringList names = folder.entryList({QStringLiteral("*.gif")}, QDir::Files, QDir::Name);
+        QVERIFY(names.size() >= 19);
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << folder.filePath(name);
+    }
+    void writersFilesPlayAsQtShowsThem()
+    {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const test::QtGif qt = test::ReadWithQt(file.readAll(), Face());
+        const int n = int(qt.frames.size());
+        QVERIFY(n >= 2);
+        DirectHost h(qt.frames[0].size(), m_dir.path());
+        kvButton *b = h.button;
+        b->SetAniPicture(path);
+        QCOMPARE(b->AniFrames(), n);
+        QTimer *rotator = h.Timer("ctmrRotator");
+        // The assignment shows the first frame; each tick shows the current
+        // frame and steps on.
+        QCOMPARE(test::FirstDifference(b->FacePicture(), qt.frames[0]), QString());
+        for (int tick = 1; tick <= n + 1; ++tick) {
+            h.Fire("ctmrRotator");
+            const int k = (tick - 1) % n;
+            QVERIFY2(test::FirstDifference(b->FacePicture(), qt.frames[k]).isEmpty(),
+                     qPrintable(QStringLiteral("frame %1: %2").arg(k + 1)
+                                    .arg(test::FirstDifference(b->FacePicture(), qt.frames[k]))));
+            QCOMPARE(test::QtDelay(rotator->interval()), qt.delays[k]);
+            QVERIFY(rotator->isActive());
+        }
     }
 
     // The pressed face nudges the pointer one pixel, the released one back,

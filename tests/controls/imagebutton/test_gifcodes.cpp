@@ -35,12 +35,15 @@ QByteArray Original(const QByteArray &data, const GifPlan &plan, std::size_t k)
     return data.left(plan.frames.front().begin) + data.mid(f.begin, f.end - f.begin);
 }
 
-// The pixels of the rectangle clipped to the screen of the decode.
-qint64 ClippedPixels(const GifImage &image)
+// The pixels of the rectangle clipped to the screen of the decode; an
+// interlaced one of 3 or 4 rows there has the decoder's passes write a row
+// of them twice.
+qint64 ClippedPixels(const GifImage &image, bool interlaced)
 {
     const QRect shown = QRect(image.place.left, image.place.top, image.place.width, image.place.height)
                             .intersected(QRect(QPoint(0, 0), image.canvas));
-    return qint64(shown.width()) * shown.height();
+    const int twice = interlaced && (shown.height() == 3 || shown.height() == 4) ? 1 : 0;
+    return qint64(shown.width()) * (shown.height() + twice);
 }
 
 // A frame of a pattern of all four colours, so that each pixel tells where it went.
@@ -87,6 +90,12 @@ private slots:
         GifTestFrame tall = Pattern(0, 0, 10, 30);
         tall.interlaced = true;
         QTest::newRow("taller than the screen, interlaced") << WriteGif(10, 8, {tall, tall}) << 2 << true << true;
+        GifTestFrame few = Pattern(0, 5, 10, 30);   // 3 rows on the screen
+        few.interlaced = true;
+        for (int i = 0; i < few.indices.size(); ++i)   // the first pass's rows differ
+            few.indices[i] = std::uint8_t((i / 10 / 8 + i % 10) % 4);
+        QTest::newRow("past the screen's bottom, interlaced, 3 rows on it") << WriteGif(10, 8, {few, few}) << 2 << true
+                                                                            << true;
         QTest::newRow("below the screen") << WriteGif(10, 8, {Pattern(0, 0, 10, 8), Pattern(0, 8, 10, 8)}) << 2
                                           << true << true;
         // (Interlaced, such data would show rows of its own in a frame of
@@ -111,7 +120,9 @@ private slots:
             const QByteArray input = GifDecoderInput(gif, plan, k);
             QVERIFY(!input.isNull());
             const GifFirstImage handed = CountFirstImage(input);
-            const qint64 shown = ClippedPixels(plan.frames[k].decoded);
+            const GifImage &image = plan.frames[k].decoded;
+            const bool interlaced = quint8(input.at(image.descriptor + 9)) & 0x40;
+            const qint64 shown = ClippedPixels(image, interlaced);
             QVERIFY2(handed.pixels >= 0 && handed.pixels <= shown,
                      qPrintable(QStringLiteral("frame %1: %2 pixels handed, %3 shown").arg(k).arg(handed.pixels).arg(shown)));
             const QByteArray original = Original(gif, plan, k);

@@ -669,6 +669,40 @@ private slots:
         QCOMPARE(m_list->CursorAltID().rawInteger(), qint64(0));
     }
 
+    // A host puts the list back on the row it shows: that row alone is
+    // selected and under the cursor (none for 0), whatever was selected
+    // before, and nothing raises when the list could not read its rows.
+    void pointAt_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("readFailed");
+        QTest::addColumn<int>("cursorRow");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("a listed row") << 8 << false << 4 << QStringLiteral("8");
+        QTest::newRow("no row") << 0 << false << -1 << QString();
+        QTest::newRow("a row of a list that could not read") << 8 << true << -1 << QStringLiteral("8");
+    }
+    void pointAt()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, readFailed);
+        QFETCH(int, cursorRow);
+        QFETCH(QString, selected);
+        Configure(*m_list);
+        m_list->SelectedRows.Add(Variant(2), true);
+        m_list->SelectedRows.Add(Variant(3), true);
+        m_list->SetCursorID(Variant(3));
+        if (readFailed)
+            m_list->SetSQLSelect(QStringLiteral("SELECT * FROM tbl_NoSuchTable"));
+        m_list->PointAt(Variant(id));
+        QCOMPARE(m_list->CursorID().rawInteger(), qint64(id));
+        QCOMPARE(m_list->CursorRow(), cursorRow);
+        QStringList keys;
+        for (const auto &entry : m_list->SelectedRows)
+            keys << entry.item->ID.toText();
+        QCOMPARE(keys.join(QLatin1Char(',')), selected);
+    }
+
     void resetKeepsTheSelection()
     {
         Configure(*m_list);

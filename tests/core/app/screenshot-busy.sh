@@ -6,7 +6,7 @@
 # Xvfb with a window manager, into build/artifacts/:
 # busy-<language>-busy-save.png, busy-<language>-busy-search.png,
 # busy-<language>-busy-reservation.png, busy-<language>-busy-dropdown.png,
-# busy-<language>-fulldisk-save.png and startup-folder-<language>.png.
+# busy-<language>-fulldisk-save.png, busy-<language>-busy-printout.png and startup-folder-<language>.png.
 #   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where the pictures go (default build/artifacts)
 set -euo pipefail

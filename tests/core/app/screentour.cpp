@@ -39,6 +39,7 @@
 #include "platform/forms/textbox.h"
 #include "output/backup/backupfile.h"
 #include "reservations/availability.h"
+#include "output/documents/periodlist.h"
 #include "reservations/reservationlist.h"
 #include "reservations/store/reservationsave.h"
 
@@ -259,11 +260,12 @@ void RestoredLanguage(frm_Main &main)
 // The messages of a program whose database another workstation holds
 // locked: a save that could not wait longer, a search that could not read,
 // the reservation editor and a drop-down that could not read what they
-// show; and a save refused for a full disk.
+// show; a save refused for a full disk; and a list printout that could not
+// read its reservations.
 void LockedDatabase(frm_Main &main)
 {
     QStringList shots{QStringLiteral("busy-save"), QStringLiteral("busy-search"), QStringLiteral("busy-reservation"),
-                      QStringLiteral("busy-dropdown"), QStringLiteral("fulldisk-save")};
+                      QStringLiteral("busy-dropdown"), QStringLiteral("fulldisk-save"), QStringLiteral("busy-printout")};
     const forms::ModalHandler previous = forms::SetModalHandler([&shots](forms::Form &form) {
         ShotWindow(shots.isEmpty() ? QStringLiteral("busy-more") : shots.takeFirst(), &form);
     });
@@ -318,6 +320,14 @@ void LockedDatabase(frm_Main &main)
     customer.btn_OK->PerformClick();
     fixture::MakeRoom();
     customer.Unload();
+
+    // The list of the reservations in the window printed under the lock.
+    other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    {
+        const db::ActionDeadline click;
+        docs::PrintReservationList(0.5, 0.75, false, true, {G().CurrentVenueText, QString()});
+    }
+    other->Execute(QStringLiteral("ROLLBACK"));
     forms::SetModalHandler(previous);
 }
 

@@ -33,6 +33,15 @@
 #include "editors/editorusers.h"
 #include "editors/editorvenues.h"
 #include "editors/settingselect.h"
+#include "output/documents/daylist.h"
+#include "output/documents/monthoverview.h"
+#include "output/documents/periodlist.h"
+#include "output/documents/reservationsheet.h"
+#include "output/mail/reservationmail.h"
+#include "core/lib/userfiles.h"
+#include "core/lib/upkeep.h"
+#include "core/ui/idleupkeep.h"
+#include "core/lib/searchindex.h"
 #include "platform/base/oledate.h"
 #include "platform/base/progpath.h"
 #include "platform/db/actiondeadline.h"
@@ -51,7 +60,9 @@
 #include "reservations/timeselect.h"
 #include "reservations/venueselect.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -243,6 +254,35 @@ class LockedReadsTest : public QObject
             o.close = [] { Editor().CloseEditor(); };
             o.what = frm_EditorReservation::kReservationNotRead;
             o.stored = QStringLiteral("Kessler|6");
+        } else if (name == QLatin1String("reservation, from the availability page's card")) {
+            // A reservation of its own takes the card in the page's window.
+            o.prepare = [] {
+                G().DbConnection->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Reservations (ReservationID, "
+                                                         "ClientFX, BeginDate, EndDate, Persons, State, RepParentID, "
+                                                         "Recurrency, Repetitions, Active) "
+                                                         "VALUES (80, 3, %1, %2, 5, 1, 0, 1, 0, 1)")
+                                              .arg(Sql(kDay + 0.52), Sql(kDay + 0.55)));
+                G().DbConnection->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_ResvObjects (VenueObjectFX, "
+                                                         "ReservationFX) VALUES (2, 80)"));
+                Page().GDATEFROM = 11 / 24.0;
+                Page().GDATETO = 15 / 24.0;
+                // The taken objects listed.
+                Page().btn_ShowNOK_Click();
+                SelectOnly(QStringLiteral("Tisch 2"));
+            };
+            o.click = [] { Page().btn_Edit_Click(); };
+            o.opened = [] { return Editor().isVisible() && Editor().Activated() && Editor().ReservationID() == 80; };
+            o.shown = [] { return OnShow(Editor().tbx_LastName->Text() + QLatin1Char('|') + Editor().tbx_Persons->Text()); };
+            o.close = [] {
+                Editor().CloseEditor();
+                G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX=80"));
+                G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID=80"));
+                Page().GDATEFROM = Page().GDATETO = 0;
+                Page().btn_ShowOK_Click();
+                SelectOnly(QStringLiteral("Tisch 1"));
+            };
+            o.what = frm_EditorReservation::kReservationNotRead;
+            o.stored = QStringLiteral("Kessler|5");
         } else if (name == QLatin1String("customer, from the reservation editor's list")) {
             o.prepare = [] {
                 SelectOnly(QStringLiteral("Tisch 1"));
@@ -482,6 +522,7 @@ private slots:
         QTest::addColumn<QString>("lockStarts");
         for (const char *window :
              {"new reservation, from the availability page", "reservation, from the reservation list",
+              "reservation, from the availability page's card",
               "customer, from the reservation editor's list", "venue picker", "time picker", "date picker",
               "customer editor, from the customer page", "drop-down of the customer editor",
               "groups editor, from the settings menu", "group, from the groups editor's list",
@@ -757,6 +798,157 @@ private slots:
         G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN (SELECT ReservationID "
                                                  "FROM tbl_Reservations WHERE LastName='Vollmer')"));
         G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE LastName='Vollmer'"));
+    }
+
+    // The list's commands on an occurrence of a series, and the sheet,
+    // e-mail and list printouts they hand on to, under the lock: one busy
+    // message however many reads the lock stopped, and nothing asked,
+    // deleted, printed or mailed (an occurrence read as single would go out
+    // or be deleted alone). After the lock the same command acts on the
+    // series.
+    void listCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("what");
+        // What the same command does once the lock is gone; empty: not run.
+        QTest::addColumn<QString>("afterwards");
+        const QString question = QStringLiteral("asked frm_DialogSerie");
+        QTest::newRow("edit") << QStringLiteral("edit") << 1711 << question;
+        QTest::newRow("delete") << QStringLiteral("delete") << 1711 << question;
+        QTest::newRow("print") << QStringLiteral("print") << 1711 << QStringLiteral("print 60");
+        QTest::newRow("mail") << QStringLiteral("mail") << 1711 << QStringLiteral("mail 60");
+        QTest::newRow("the sheet itself") << QStringLiteral("sheet") << 1711 << QString();
+        QTest::newRow("the e-mail itself") << QStringLiteral("e-mail") << 1711 << QString();
+        QTest::newRow("the period list") << QStringLiteral("period list") << 1731 << QString();
+        QTest::newRow("the days list") << QStringLiteral("days list") << 1731 << QString();
+        QTest::newRow("the month overview") << QStringLiteral("month overview") << 1731 << QString();
+    }
+    void listCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, what);
+        QFETCH(QString, afterwards);
+        QStringList sent;
+        ReservationListActions actions;
+        actions.printSheet = [&sent](int key) { sent << QStringLiteral("print %1").arg(key); };
+        actions.mailReservation = [&sent](int key) { sent << QStringLiteral("mail %1").arg(key); };
+        const ReservationListActions previous = SetReservationListActions(std::move(actions));
+        auto &list = forms::Get<frm_Reservations>();
+        G().SelectedDate = kDay + 8;
+        list.GDATEFROM = 11 / 24.0;
+        list.GDATETO = 15 / 24.0;
+        list.SetTimeFilter();
+        QVERIFY(list.kvl_Reservations->GetRowPos(Variant(61)) > 0);
+        list.kvl_Reservations->PointAt(Variant(61));
+        const docs::ListCaptions captions{QStringLiteral("Saal"), QString()};
+        const std::function<void()> click = [&] {
+            if (command == QLatin1String("edit"))
+                list.btn_Edit_Click();
+            else if (command == QLatin1String("delete"))
+                list.btn_Delete_Click();
+            else if (command == QLatin1String("print"))
+                list.btn_Print_Click();
+            else if (command == QLatin1String("mail"))
+                list.btn_SendMail_Click();
+            else if (command == QLatin1String("sheet"))
+                docs::PrintReservationSheet(61, true);
+            else if (command == QLatin1String("e-mail"))
+                mail::MailReservation(61);
+            else if (command == QLatin1String("period list"))
+                docs::PrintReservationList(11 / 24.0, 15 / 24.0, false, true, captions);
+            else if (command == QLatin1String("days list"))
+                docs::PrintReservationDays(7, true, captions);
+            else
+                docs::PrintReservationOverview(true, captions);
+        };
+        const auto userFiles = [] { return QDir(UserFilesFolder()).entryList(QDir::Files).size(); };
+        const qsizetype files = userFiles();
+        const qsizetype asked = m_dialogs->Asked().size();
+        {
+            const fixture::OtherWorkstation other(DbFile(), true);
+            const fixture::WaitSpan span;
+            Act(click);
+            qInfo("%s: %s", qPrintable(command), qPrintable(span.Describe()));
+            QVERIFY2(span.WithinAllowance(kBoundMs), qPrintable(span.Describe()));
+        }
+        const auto &told = m_dialogs->Asked();
+        QCOMPARE(told.size(), asked + 1);
+        QVERIFY2(TellsStop(told.last(), what), qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+        QVERIFY(sent.isEmpty());
+        QVERIFY(!Editor().isVisible());
+        QCOMPARE(userFiles(), files);
+        QCOMPARE(StoredField(QStringLiteral("SELECT Active<>0 FROM tbl_Reservations WHERE ReservationID=61")).toString(),
+                 QStringLiteral("1"));
+
+        if (!afterwards.isEmpty()) {
+            const qsizetype before = m_dialogs->Asked().size();
+            Act(click);
+            QStringList done = sent;
+            for (qsizetype i = before; i < m_dialogs->Asked().size(); ++i)
+                done << QStringLiteral("asked ") + m_dialogs->Asked()[i].form;
+            QCOMPARE(done.join(QLatin1Char(',')), afterwards);
+        }
+        SetReservationListActions(previous);
+        G().SelectedDate = kDay;
+    }
+
+    // Input given while the upkeep waits for another workstation's lock at
+    // a quiet moment is the user's: it reaches the page, and no hourglass
+    // shows. Given while a click's read waits, it is dropped.
+    void inputDuringABackgroundWait_data()
+    {
+        QTest::addColumn<bool>("upkeep");   // else the user's click
+        QTest::newRow("the upkeep at a quiet moment") << true;
+        QTest::newRow("a click") << false;
+    }
+    void inputDuringABackgroundWait()
+    {
+        QFETCH(bool, upkeep);
+        QWidget *main = forms::MainWindow();
+        QVERIFY(main);
+        // A field of the test's own on the main window takes the keys.
+        auto *field = new QLineEdit(main);
+        field->show();
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+        field->setFocus();
+        // A part of the search index's work is due: a save noted a key.
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Reservations SET Persons=Persons WHERE ReservationID=50"));
+        // Only the upkeep's row has quiet moments at once.
+        if (upkeep)
+            IdleUpkeep::SetTimes(0, 0);
+        IdleUpkeep quiet(main);
+        const db::ActionDeadline::Tally before = db::ActionDeadline::ThreadTally();
+        bool hourglass = false;
+        bool ran = false;
+        {
+            const fixture::OtherWorkstation other(DbFile(), true);
+            QTimer::singleShot(0, main, [&] {
+                QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+                QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+                if (upkeep) {
+                    ran = quiet.CheckNow();
+                } else {
+                    ran = true;
+                    try {
+                        OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_Clients"))->EOF_();
+                    } catch (const std::exception &) {
+                    }
+                }
+                hourglass = QApplication::overrideCursor() != nullptr;
+            });
+            QTest::qWait(1);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        IdleUpkeep::SetTimes(-1, -1);
+        const db::ActionDeadline::Tally after = db::ActionDeadline::ThreadTally();
+        QVERIFY(ran);
+        QVERIFY(after.waits > before.waits);
+        QCOMPARE(after.backgroundWaits > before.backgroundWaits, upkeep);
+        QCOMPARE(hourglass, !upkeep);
+        QCOMPARE(field->text(), upkeep ? QStringLiteral("a") : QString());
+        delete field;
     }
 
     // Clicks and keys given while a click waits under the lock (queued as

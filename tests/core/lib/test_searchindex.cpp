@@ -201,17 +201,24 @@ private:
         SaverRun run;
         std::thread saver([&, path = c.Path()] {
             const auto own = db::Connection::Open(path);
-            bool waiting = false;
-            own->SetWaitObserver([&waiting] { waiting = true; });
+            // Parts are counted from the save's first wait: counted from
+            // before the call, a thread put aside by the scheduler between
+            // the count and its lock request would add a part it never met.
+            int partsAtWait = -1;
+            own->SetWaitObserver([&partsAtWait, &parts] {
+                if (partsAtWait < 0)
+                    partsAtWait = parts;
+            });
             for (qint64 key = firstKey; !stop; ++key) {
-                const int before = parts;
-                waiting = false;
+                partsAtWait = -1;
                 own->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
                                             "VALUES (%1, 'Nebenher', 1)")
                                  .arg(key));
-                run.longest = std::max(run.longest, parts - before);
                 ++run.saves;
-                run.waited += waiting ? 1 : 0;
+                if (partsAtWait >= 0) {
+                    ++run.waited;
+                    run.longest = std::max(run.longest, parts - partsAtWait);
+                }
             }
             own->Close();
         });
