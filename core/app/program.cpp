@@ -327,9 +327,10 @@ int StartProgram()
     if (start == StartupOK) {
         // The main window's load and its first page read under one lock, as
         // the start's steps do. It ends at a write, and before the program
-        // waits for anything (a box included): another workstation's save
-        // waits for it only while the window is being made.
-        const ReadsUntilWait reads;
+        // waits for anything (a box included), and gives its turn between
+        // two statements to another workstation known to wait: that one's
+        // save waits for one statement of it, not for the window's making.
+        const ReadsUntilWait reads(db::ReadScope::Turns::Given);
         forms::Get<frm_Main>().ShowModeless();
     }
     return start;

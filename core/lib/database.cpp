@@ -486,10 +486,10 @@ int FailedChangeTitle(const std::exception &e, int otherwise)
     return dbError ? FailedChangeTitle(dbError->code(), otherwise) : otherwise;
 }
 
-ReadsUntilWait::ReadsUntilWait()
+ReadsUntilWait::ReadsUntilWait(db::ReadScope::Turns turns)
 {
     if (const auto &conn = CurrentConnection())
-        m_reads.emplace(*conn, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead);
+        m_reads.emplace(*conn, db::ReadScope::Writes::EndIt, db::ReadScope::Lock::AtFirstRead, turns);
     if (auto *dispatcher = QAbstractEventDispatcher::instance())
         m_waits = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { m_reads.reset(); });
 }

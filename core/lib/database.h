@@ -109,11 +109,14 @@ private:
 // window's load. Beside
 // another workstation that commits back to back each lock taken waits for a
 // gap; and no save of another workstation ever waits for a box or for
-// input, since those wait in the event loop.
+// input, since those wait in the event loop. With turns given (the start's
+// long reads) the lock is given up between two statements to another
+// workstation known to wait, whose save then waits for one statement, not
+// for the whole series (db::ReadScope::Turns::Given).
 class ReadsUntilWait
 {
 public:
-    ReadsUntilWait();
+    explicit ReadsUntilWait(db::ReadScope::Turns turns = db::ReadScope::Turns::Kept);
     ~ReadsUntilWait();
     ReadsUntilWait(const ReadsUntilWait &) = delete;
     ReadsUntilWait &operator=(const ReadsUntilWait &) = delete;

@@ -266,10 +266,12 @@ int RunInitSteps(bool starting)
     // A start's steps read under one lock: beside another workstation that
     // saves non-stop each lock taken waits for a gap between its commits.
     // A step that writes ends it; no message is shown while it is held.
+    // Another workstation known to wait gets its turn between two
+    // statements, so its save waits for one statement, not the start.
     std::optional<ReadsUntilWait> reads;
     const auto readUnderOneLock = [&reads, starting] {
         if (starting)
-            reads.emplace();
+            reads.emplace(db::ReadScope::Turns::Given);
     };
     readUnderOneLock();
     InitRun run;

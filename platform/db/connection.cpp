@@ -380,6 +380,7 @@ int Connection::Execute(const QString &sql)
     if (BindLifted(st, tr) != SQLITE_OK)
         Fail();
     LetWaitersInBefore(st);
+    LetWaitersInBetweenReads();
     // sqlite3_changes() keeps the count of the last INSERT, UPDATE or DELETE
     // through any other statement; the running total tells whether this one
     // changed rows at all.
@@ -390,7 +391,12 @@ int Connection::Execute(const QString &sql)
     if (rc != SQLITE_DONE)
         Fail();
     CheckTransactionAlive();
-    return sqlite3_total_changes64(m_db) == before ? 0 : sqlite3_changes(m_db);
+    const int changed = sqlite3_total_changes64(m_db) == before ? 0 : sqlite3_changes(m_db);
+    // A waiter or a writer that came during the statement gets its turn
+    // before the work that follows, which may be long (a window being made)
+    // and read nothing.
+    LetWaitersInBetweenReads(true);
+    return changed;
 }
 
 std::shared_ptr<Recordset> Connection::OpenRecordset(const QString &sql)
@@ -429,6 +435,7 @@ int PreparedStatement::Execute(const std::vector<Variant> &values)
     m_connection->RefuseWriteWhileReading(st);
     m_connection->LetWaitersInBefore(st);
     sqlite3_reset(st);
+    m_connection->LetWaitersInBetweenReads();
     sqlite3_clear_bindings(st);
     BindValues(st, values);
     const sqlite3_int64 before = sqlite3_total_changes64(db);
@@ -444,7 +451,9 @@ int PreparedStatement::Execute(const std::vector<Variant> &values)
     // can't be mistaken for a running one either.
     sqlite3_reset(st);
     m_connection->CheckTransactionAlive();
-    return sqlite3_total_changes64(db) == before ? 0 : sqlite3_changes(db);
+    const int changed = sqlite3_total_changes64(db) == before ? 0 : sqlite3_changes(db);
+    m_connection->LetWaitersInBetweenReads(true);
+    return changed;
 }
 
 bool Connection::TablesCurrent()
@@ -557,6 +566,70 @@ void Connection::LetWaitersInBefore(sqlite3_stmt *statement)
         m_turns->LetWaitersIn();
 }
 
+bool Connection::WriteUnderWay() const
+{
+    // SQLite's own check of the reserved lock: in this process, then on the
+    // file for any other.
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    int reserved = 0;
+    return file->pMethods->xCheckReservedLock(file, &reserved) == SQLITE_OK && reserved != 0;
+}
+
+void Connection::LetWaitersInBetweenReads(bool afterRead)
+{
+    // Only a read holding its lock, between two statements, and one whose
+    // reads may be of two states.
+    if (!m_turns || !m_reading || !m_readGivesTurns || m_depth > 0 || m_snapshotHolds > 0
+        || sqlite3_txn_state(m_db, "main") != SQLITE_TXN_READ)
+        return;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
+        if (sqlite3_stmt_busy(st))
+            return;
+    unsigned int version = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return;
+    if (m_lockGiven) {
+        m_lockGiven = false;
+        const bool changed = version != m_versionAtTurn;
+        m_writesSeen = m_writesSeen || changed;
+        if (m_turnGiven) {
+            m_turnGiven = false;
+            m_turns->ReadTurnEnded(changed);
+        }
+    }
+    // After a read the lock goes too while a write is under way, or once
+    // another connection committed in a turn (it writes now and then): what
+    // follows the read may be long work that reads nothing (a window being
+    // made), which its next commit must not wait for. The next read takes
+    // the lock again at once unless a commit is running.
+    const bool due = m_turns->ReadTurnDue();
+    if (!due && !(afterRead && (m_writesSeen || WriteUnderWay())))
+        return;
+    // Only a known waiter's turns count against it.
+    m_turnGiven = due;
+    m_lockGiven = true;
+    m_versionAtTurn = version;
+    // A deferred transaction again: the next read takes the lock, after the
+    // waiter's commit.
+    try {
+        for (const char *sql : {"ROLLBACK", "BEGIN"}) {
+            Statement st = Prepare(sql);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                Fail();
+        }
+    } catch (const DbError &) {
+        // Reads take their own locks, as after a write.
+        RollbackQuietly();
+        m_reading = false;
+        m_readEndsAtWrite = false;
+        m_readGivesTurns = false;
+        m_turnGiven = false;
+        m_lockGiven = false;
+    }
+}
+
 void Connection::CheckTransactionAlive()
 {
     if (m_depth > 0 && m_db && sqlite3_get_autocommit(m_db)) {
@@ -584,7 +657,7 @@ void Connection::BeginScope()
     ++m_depth;
 }
 
-bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce)
+bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce, bool givesTurns)
 {
     // Inside a transaction (a scope's, or one begun by a statement) its reads
     // are of its own state already.
@@ -611,6 +684,10 @@ bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce)
     }
     m_reading = true;
     m_readEndsAtWrite = endsAtWrite;
+    m_readGivesTurns = endsAtWrite && givesTurns;
+    m_turnGiven = false;
+    m_lockGiven = false;
+    m_writesSeen = false;
     ++m_readsBegun;
     return true;
 }
@@ -635,6 +712,7 @@ void Connection::EndRead()
         return;
     m_reading = false;
     m_readEndsAtWrite = false;
+    m_readGivesTurns = false;
     // Nothing was written: ending it only gives the lock back (by a statement
     // kept prepared: a read scope ends on every period test and listing).
     if (!m_db || sqlite3_get_autocommit(m_db))
@@ -772,14 +850,29 @@ TransactionScope::~TransactionScope() noexcept(false)
         m_connection.EndScope(true);
 }
 
-ReadScope::ReadScope(Connection &connection, Writes writes, Lock lock)
-    : m_connection(connection), m_began(connection.BeginRead(writes == Writes::EndIt, lock == Lock::AtOnce)),
+ReadScope::ReadScope(Connection &connection, Writes writes, Lock lock, Turns turns)
+    : m_connection(connection),
+      m_began(connection.BeginRead(writes == Writes::EndIt, lock == Lock::AtOnce, turns == Turns::Given)),
       m_read(connection.m_readsBegun)
 {
+    // Inside a read that may give its lock up, this one's reads stay of
+    // one state: a turn first, then none while it lasts.
+    if (!m_began && connection.m_reading && (writes == Writes::Refused || turns == Turns::Kept)) {
+        connection.LetWaitersInBetweenReads();
+        m_holds = true;
+        ++connection.m_snapshotHolds;
+    }
 }
 
 ReadScope::~ReadScope()
 {
+    if (m_holds) {
+        --m_connection.m_snapshotHolds;
+        // Its reads are done: a waiter's or a writer's turn comes now, not
+        // at the next statement, which may come after long work (a window
+        // being made).
+        m_connection.LetWaitersInBetweenReads(true);
+    }
     // Ended by a write already, its end leaves a later scope's read alone.
     if (m_began && m_connection.m_readsBegun == m_read)
         m_connection.EndRead();

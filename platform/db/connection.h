@@ -120,7 +120,10 @@ public:
     // it: for keeping what was read until something changes it. Empty
     // outside a snapshot that holds its lock (before its first read, inside
     // a TransactionScope or a transaction of its own), where no stamp can
-    // tell: what is read there is kept by no one.
+    // tell: what is read there is kept by no one. A scope of
+    // ReadScope::Turns::Given may take its lock anew between two
+    // statements: take the stamp before the reads it keeps (they are then
+    // read again at worst), or inside a ReadScope of their own.
     std::optional<DataStamp> SnapshotStamp() const;
     // Ends a snapshot of ReadScope::Writes::EndIt now, as a write would:
     // before slow work that needs no lock (a hash, a window shown), which
@@ -194,7 +197,7 @@ private:
 
     void BeginScope();
     void EndScope(bool normally);
-    bool BeginRead(bool endsAtWrite, bool lockAtOnce);
+    bool BeginRead(bool endsAtWrite, bool lockAtOnce, bool givesTurns);
     void EndRead();
     void RollbackQuietly();
     // Throws DbError for a statement that would write inside a ReadScope.
@@ -207,6 +210,15 @@ private:
     // Before a statement that writes outside a transaction: its turn comes
     // after a connection known to wait (turns.h).
     void LetWaitersInBefore(sqlite3_stmt *statement);
+    // Before and after a statement of a read of ReadScope::Turns::Given:
+    // while another connection is known to wait, or after a read (afterRead)
+    // while another writes (a write under way, or one committed in an
+    // earlier turn), the read gives its lock up and takes it again at its
+    // next read (turns.h). Never while a statement runs or a scope inside
+    // needs the read's one state.
+    void LetWaitersInBetweenReads(bool afterRead = false);
+    // Another connection holds the file's reserved lock: its commit comes.
+    bool WriteUnderWay() const;
 
     sqlite3 *m_db = nullptr;
     QString m_path;
@@ -223,6 +235,12 @@ private:
     bool m_rollbackOnly = false;
     bool m_reading = false;
     bool m_readEndsAtWrite = false;   // the open ReadScope's Writes::EndIt
+    bool m_readGivesTurns = false;    // and its Turns::Given
+    int m_snapshotHolds = 0;          // scopes inside it that need its one state
+    bool m_lockGiven = false;         // the read gave its lock up
+    bool m_turnGiven = false;         // and for a known waiter
+    bool m_writesSeen = false;        // another connection committed in a turn
+    unsigned int m_versionAtTurn = 0;   // the file's count of changes then
     quint64 m_readsBegun = 0;
     quint64 m_serial = 0;   // unique among the process's connections
 };
@@ -306,13 +324,22 @@ private:
 // takes the lock with the first read (the snapshot is of that moment): a
 // scope whose reads are all answered from memory takes none, which beside
 // another workstation that commits back to back saves a wait for a gap.
+//
+// Turns::Given (with Writes::EndIt) is for a long series of such steps (a
+// start's): a writer's commit waits for every read, so while another of
+// the program's connections is known to wait (turns.h) the scope gives its
+// lock up between two statements and takes it again at its next read; its
+// reads are then no one state. Never while a statement runs (ForwardRows),
+// nor while a scope of Turns::Kept opened inside it lasts (after a turn at
+// its start): that one's reads stay of one state.
 class ReadScope
 {
 public:
     enum class Writes { Refused, EndIt };
     enum class Lock { AtOnce, AtFirstRead };
+    enum class Turns { Kept, Given };
     explicit ReadScope(Connection &connection, Writes writes = Writes::Refused,
-                       Lock lock = Lock::AtOnce);   // throws DbError
+                       Lock lock = Lock::AtOnce, Turns turns = Turns::Kept);   // throws DbError
     ~ReadScope();
 
     ReadScope(const ReadScope &) = delete;
@@ -321,6 +348,7 @@ public:
 private:
     Connection &m_connection;
     bool m_began;
+    bool m_holds = false;   // inside another's read that may give its lock up
     quint64 m_read;   // which of the connection's reads it began
 };
 

@@ -14,6 +14,7 @@ ForwardRows::ForwardRows(Connection &connection, const QString &sql)
 {
     // The literals the translation lifted out are bound, as for a recordset.
     const TranslatedSql tr = TranslateSql(sql);
+    connection.LetWaitersInBetweenReads();
     m_statement = std::make_unique<Statement>(connection.Prepare(tr.sql));
     sqlite3_stmt *st = *m_statement;
     if (BindLifted(st, tr) != SQLITE_OK)

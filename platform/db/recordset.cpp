@@ -125,6 +125,10 @@ void Recordset::Load()
         if (!m_source.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
             m_connection->FailTransaction();
     }
+    // The rows are all read: a waiter or a writer that came meanwhile gets
+    // its turn before the work that follows, which may be long and read
+    // nothing.
+    m_connection->LetWaitersInBetweenReads(true);
 }
 
 void Recordset::Read()
@@ -149,6 +153,10 @@ void Recordset::Read()
     // The check of a cached table shares the query's lock: a query that
     // finds no row gives its lock back at once, before the check could run.
     std::optional<ReadScope> snapshot;
+    // A known waiter's turn comes before the query (in the scope's or the
+    // table description's start where there is one).
+    if (tr.keyInsertAt < 0)
+        c.LetWaitersInBetweenReads();
     if (tr.keyInsertAt >= 0) {
         table = c.CachedTable(tr.sourceName);
         unchecked = table != nullptr;
@@ -658,6 +666,7 @@ void Recordset::Requery()
     RequireOpen();
     SavePending();
     Read();
+    m_connection->LetWaitersInBetweenReads(true);
 }
 
 void Recordset::Close()

@@ -72,10 +72,13 @@ bool TurnFile::Ready(bool make)
 {
     if (m_fd >= 0)
         return true;
+    // Each try is a request to the file server in a shared folder, and a
+    // wait would try at each of its polls.
     const auto now = std::chrono::steady_clock::now();
-    if (!make && m_lastTry != std::chrono::steady_clock::time_point{} && now - m_lastTry < std::chrono::seconds(1))
+    auto &last = make ? m_lastMake : m_lastTry;
+    if (last != std::chrono::steady_clock::time_point{} && now - last < std::chrono::seconds(1))
         return false;
-    m_lastTry = now;
+    last = now;
     m_fd = OpenTurnFile(m_path, make);
     return m_fd >= 0;
 }
@@ -122,6 +125,20 @@ void TurnFile::LetWaitersIn()
         }
     }
     ++m_fullYields;
+}
+
+bool TurnFile::ReadTurnDue()
+{
+    if (!OthersWaiting()) {
+        m_fullYields = 0;
+        return false;
+    }
+    return m_fullYields < kStaleYields;
+}
+
+void TurnFile::ReadTurnEnded(bool taken)
+{
+    m_fullYields = taken ? 0 : m_fullYields + 1;
 }
 
 } // namespace vlt::db

@@ -7,8 +7,10 @@
 // beside the file (a shared lock on its first byte, held through an open of
 // its own, so the connections of one process see each other's too, and gone
 // with the process however it ends), and a connection about to begin its
-// next write transaction first lets a known waiter in. A program that is no
-// connection of this layer (a plain SQLite tool) is waited for as before.
+// next write transaction first lets a known waiter in; a long read of the
+// program gives its lock up between two statements for one (a writer's
+// commit waits for every read to end). A program that is no connection of
+// this layer (a plain SQLite tool) is waited for as before.
 //
 // The file is only ever locked, never written. Where it can't be opened (a
 // read-only folder without it, a full disk) waits are as before.
@@ -48,6 +50,15 @@ public:
     // passed over until no one is known to wait.
     void LetWaitersIn();
 
+    // Between two statements of a long read: true when it should give its
+    // lock up now for a known waiter. The same waiter is passed over after
+    // kStaleYields turns in a row that it let pass (ReadTurnEnded), until
+    // no one is known to wait.
+    bool ReadTurnDue();
+    // The read has its lock again after a turn; taken: the file changed in
+    // the turn (a waiter committed in it).
+    void ReadTurnEnded(bool taken);
+
     static constexpr int kYieldMs = 60;
     static constexpr int kStaleYields = 3;
 
@@ -59,8 +70,9 @@ private:
     QString m_path;
     int m_fd = -1;
     bool m_announced = false;
-    int m_fullYields = 0;   // pauses in a row the known waiter let pass
-    std::chrono::steady_clock::time_point m_lastTry{};
+    int m_fullYields = 0;   // pauses or read turns in a row the known waiter let pass
+    std::chrono::steady_clock::time_point m_lastTry{};    // to open it
+    std::chrono::steady_clock::time_point m_lastMake{};   // to make it
 };
 
 } // namespace vlt::db

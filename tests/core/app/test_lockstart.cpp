@@ -34,6 +34,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace vlt;
 
@@ -358,6 +359,43 @@ private slots:
         QCOMPARE(m_waits, 0);
         QVERIFY(m_dialogs->Asked().isEmpty());
         QCOMPARE(FileBytes(DbFile()), before);
+    }
+
+    // Another workstation's save under way while the start reads goes in
+    // between two of the start's statements, not after the start (the save
+    // here never waits: its commit goes through only while no read holds
+    // the file).
+    void saveGoesInDuringTheStart()
+    {
+        QCOMPARE(TimedStart().result, int(StartupOK));
+        Quit();
+        std::shared_ptr<db::Connection> other;
+        std::optional<db::TransactionScope> save;
+        bool reading = false;
+        QString failure = QStringLiteral("not committed");
+        SetStartStepObserver([&](const QString &step) {
+            if (step == QLatin1String("current venue")) {
+                reading = G().DbConnection->InReadSnapshot();
+                other = db::Connection::Open(DbFile(), 0);
+                save.emplace(*other);
+                other->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (77, 'Nebenan')"));
+            } else if (step == QLatin1String("lookup rows") && save) {
+                try {
+                    save->Commit();
+                    failure.clear();
+                } catch (const db::DbError &e) {
+                    failure = e.description();
+                }
+                save.reset();
+            }
+        });
+        const int result = TimedStart().result;
+        SetStartStepObserver({});
+        save.reset();
+        other.reset();
+        QCOMPARE(result, int(StartupOK));
+        QVERIFY(reading);
+        QCOMPARE(failure, QString());
     }
 };
 
