@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace benchdb {
 
 // Another workstation saving reservations non-stop: another process saving
@@ -125,6 +128,8 @@ public:
     {
         for (int i = 0; i < threads; ++i) {
             m_burners.push_back(std::make_unique<QProcess>());
+            // A benchmark killed midway must not leave its load running.
+            m_burners.back()->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
             m_burners.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
         }
     }
