@@ -621,12 +621,7 @@ void Connection::LetWaitersInBetweenReads(bool afterRead)
         }
     } catch (const DbError &) {
         // Reads take their own locks, as after a write.
-        RollbackQuietly();
-        m_reading = false;
-        m_readEndsAtWrite = false;
-        m_readGivesTurns = false;
-        m_turnGiven = false;
-        m_lockGiven = false;
+        EndRead();
     }
 }
 
