@@ -13,21 +13,24 @@
 // system call seam, not timed) and the processor time of the wait; then the
 // same with eight processes waiting at once.
 //
-// Then starts in threes, in turn: on the quiet file, while another
+// Then starts in rounds of four, in turn: on the quiet file, while another
 // workstation saves reservations non-stop (another process, bench_saver,
 // saving through the program's own save and holding the program's shared
 // lock as a running program does, one reservation with its object per
-// transaction), and while the same saves go to a copy of the file (what the
-// saves' disk and processor work alone cost a start, without a lock
-// shared). A start that ends with a box or without its main window is
-// refused and counted; the target is none. Both sides are measured: the
-// start, and the saver's longest wait between two of its commits while the
-// start ran.
+// transaction), and twice while the same saves go to a copy of the file
+// (what the saves' disk and processor work alone cost a start, without a
+// lock shared; the two such starts of a round differ by the machine's own
+// spread, which a ratio of one start to another can't be finer than). A
+// start that ends with a box or without its main window is refused and
+// counted; the target is none. Both sides are measured: the start, and the
+// saver's longest wait between two of its commits while the start ran;
+// each start's time is parted into processor time, time waiting for a
+// processor and time waiting for the database's lock.
 //
-//   bench_startup [runs] [program folder] [reservations] [threes] [load] [rows]
+//   bench_startup [runs] [program folder] [reservations] [rounds] [load] [rows]
 //
 // Defaults 10, the build's program folder as delivered, the delivered
-// database, 20 threes and no load; with a number of reservations the
+// database, 20 rounds and no load; with a number of reservations the
 // benchmarks' database of 200 objects takes its place; load is a number of
 // busy processes beside everything (twice the cores for a busy machine);
 // "rows" has the saver save bare rows, its shortest transactions. A
@@ -55,12 +58,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/resource.h>
@@ -75,9 +80,45 @@ struct Run
     double shown = -1;   // ms from the start to the main window, -1 when it didn't show
     double closed = -1;  // ms from the main window to the end of the process (the shutdown)
     double peakMB = 0;   // the program's peak memory when its main window showed, 0 when unread
+    double cpuMs = 0;    // processor time of all its threads until then
+    double queuedMs = 0; // time they were ready to run but waited for a processor
+    double lockMs = 0;   // its main thread's waits for the database's lock
+    int lockWaits = 0;
     Clock::time_point began;
     Clock::time_point shownAt;
 };
+
+// Processor time and run-queue time of all threads of a running process,
+// in ms (the scheduler's own counts); zeros when they can't be read.
+std::pair<double, double> ScheduledOf(qint64 pid)
+{
+    double cpu = 0, queued = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+        if (fields.size() >= 2) {
+            cpu += fields[0].toDouble() / 1e6;
+            queued += fields[1].toDouble() / 1e6;
+        }
+    }
+    return {cpu, queued};
+}
+
+// A number the program wrote after "name=" on its line, 0 when not there.
+double FieldOf(const QByteArray &line, const QByteArray &name)
+{
+    const int at = line.indexOf(' ' + name + '=');
+    if (at < 0)
+        return 0;
+    const int from = at + int(name.size()) + 2;
+    int to = from;
+    while (to < line.size() && line[to] >= '0' && line[to] <= '9')
+        ++to;
+    return line.mid(from, to - from).toDouble();
+}
 
 // VmHWM of a running process, in MB; 0 when it can't be read.
 double PeakOf(qint64 pid)
@@ -100,6 +141,10 @@ Run TimeOneStart(const QString &folder)
             run.shown = double(clock.nsecsElapsed()) / 1e6;
             run.shownAt = Clock::now();
             run.peakMB = PeakOf(program.processId());
+            std::tie(run.cpuMs, run.queuedMs) = ScheduledOf(program.processId());
+            const QByteArray line = err.mid(err.indexOf("main window shown=1"));
+            run.lockWaits = int(FieldOf(line, "waits"));
+            run.lockMs = FieldOf(line, "waited_us") / 1000;
         }
     }
     program.waitForFinished(60000);
@@ -399,11 +444,14 @@ int main(int argc, char *argv[])
     double savingMs = 0;
     int refusedBeside = 0, refusedCopy = 0, refusedQuiet = 0;
     std::vector<double> worstRatios;
+    std::vector<std::array<Run, 4>> rounds;
+    std::vector<double> copyToCopy;
     for (int i = 0; i < pairs; ++i) {
         Run alone;
         Run beside;
         Run besideCopy;
-        double gapFile = 0, gapCopy = 0;
+        Run besideCopyAgain;
+        double gapFile = 0, gapCopy = 0, gapCopyAgain = 0;
         // A start while the saves go on, with the saver's longest wait between
         // two commits while it ran (the saver warmed up before, and its next
         // commit after, so every gap the start overlaps is closed).
@@ -424,20 +472,23 @@ int main(int argc, char *argv[])
                 savingMs += std::chrono::duration<double, std::milli>(run.shownAt - run.began).count();
             }
         };
-        // The three in turn, each first in every third round.
+        // The four in turn, each first in every fourth round.
         const std::function<void()> starts[] = {
             [&] { alone = TimeOneStart(folder); },
             [&] { startBeside(db, beside, gapFile); },
             [&] { startBeside(copy, besideCopy, gapCopy); },
+            [&] { startBeside(copy, besideCopyAgain, gapCopyAgain); },
         };
-        for (int k = 0; k < 3; ++k)
-            starts[(i + k) % 3]();
+        for (int k = 0; k < 4; ++k)
+            starts[(i + k) % 4]();
         refusedQuiet += alone.shown < 0;
         refusedBeside += beside.shown < 0;
-        refusedCopy += besideCopy.shown < 0;
+        refusedCopy += besideCopy.shown < 0 || besideCopyAgain.shown < 0;
         loads.push_back(benchdb::LoadAverage());
-        if (alone.shown < 0 || beside.shown < 0 || besideCopy.shown < 0)
+        if (alone.shown < 0 || beside.shown < 0 || besideCopy.shown < 0 || besideCopyAgain.shown < 0)
             continue;
+        rounds.push_back({alone, beside, besideCopy, besideCopyAgain});
+        copyToCopy.push_back(besideCopyAgain.shown / besideCopy.shown);
         quiet.push_back(alone.shown);
         contended.push_back(beside.shown);
         elsewhere.push_back(besideCopy.shown);
@@ -461,8 +512,8 @@ int main(int argc, char *argv[])
     if (pairs > 0) {
         const double loadLow = *std::min_element(loads.begin(), loads.end());
         const double loadHigh = *std::max_element(loads.begin(), loads.end());
-        std::printf("starts in threes (quiet, beside saves to the file, beside saves to a copy), %d threes, load %.1f "
-                    "to %.1f, %d busy processes beside, the saver saving %s\n",
+        std::printf("starts in rounds (quiet, beside saves to the file, twice beside saves to a copy), %d rounds, "
+                    "load %.1f to %.1f, %d busy processes beside, the saver saving %s\n",
                     pairs, loadLow, loadHigh, burners, bareRows ? "bare rows" : "through the program's save");
         std::printf("refused: %d of %d beside the saves to the file, %d of %d beside the saves to a copy, %d of %d on "
                     "the quiet file\n",
@@ -476,10 +527,37 @@ int main(int argc, char *argv[])
             report("later start while the same saves go to a copy of the file", elsewhere, "-");
         ratio = benchdb::SpreadOf(fileToCopy).median;
         const double worst = benchdb::SpreadOf(fileToCopy).max;
-        std::printf("ratios of the %zu threes without a refusal: beside the saves to the file / to a copy median %.2f, "
-                    "max %.2f (target: each < 1.5), to the file / quiet %.2f, to a copy / quiet %.2f\n",
+        // The machine's own spread: the larger of the two starts beside a
+        // copy over the smaller.
+        std::vector<double> spreadOfCopies;
+        for (const double r : copyToCopy)
+            spreadOfCopies.push_back(std::max(r, 1 / r));
+        const benchdb::Spread machine = benchdb::SpreadOf(spreadOfCopies);
+        std::printf("ratios of the %zu rounds without a refusal: beside the saves to the file / to a copy median %.2f, "
+                    "max %.2f (target: each < 1.5), to the file / quiet %.2f, to a copy / quiet %.2f; two starts "
+                    "beside saves to a copy, the longer / the shorter: median %.2f, max %.2f\n",
                     fileToCopy.size(), ratio, worst, benchdb::SpreadOf(besideRatios).median,
-                    benchdb::SpreadOf(elsewhereRatios).median);
+                    benchdb::SpreadOf(elsewhereRatios).median, machine.median, machine.max);
+        // Where each start's time went: on a processor, waiting for one, and
+        // waiting for the database's lock (the rest is the program's other
+        // waits: its files, the display).
+        std::printf("each round: start ms = processor + waiting for a processor + waiting for the lock "
+                    "(waits), quiet | beside saves to the file | beside saves to a copy | again beside saves to "
+                    "a copy; file/copy, copy again/copy\n");
+        std::vector<double> lockWaited, lockShare;
+        for (const auto &round : rounds) {
+            for (const Run &run : round)
+                std::printf("  %7.1f = %6.1f + %6.1f + %6.1f (%3d) |", run.shown, run.cpuMs, run.queuedMs,
+                            run.lockMs, run.lockWaits);
+            std::printf(" %.2f, %.2f\n", round[1].shown / round[2].shown, round[3].shown / round[2].shown);
+            lockWaited.push_back(round[1].lockMs);
+            lockShare.push_back(round[1].lockMs / round[1].shown);
+        }
+        const benchdb::Spread waited = benchdb::SpreadOf(lockWaited);
+        const benchdb::Spread share = benchdb::SpreadOf(lockShare);
+        std::printf("a start beside the saves to the file waited for the lock: median %.1f ms, max %.1f ms; of its "
+                    "time median %.1f %%, max %.1f %%\n",
+                    waited.median, waited.max, share.median * 100, share.max * 100);
         startsMet = refusedBeside == 0 && worst < 1.5;
         const benchdb::Spread gapFile = benchdb::SpreadOf(gapBeside);
         const benchdb::Spread gapCopy = benchdb::SpreadOf(gapElsewhere);
@@ -496,6 +574,14 @@ int main(int argc, char *argv[])
                          + " (raw column: the same start while the saves go to a copy)")
                             .constData(),
                         reservations, medianContended, medianElsewhere, "each < 1.5 x beside a copy", ratio);
+        benchdb::Result(("start while another workstation saves non-stop to the file / the same start beside saves "
+                         "to a copy, the largest of " + QByteArray::number(qsizetype(fileToCopy.size())) + ", load "
+                         + load + " (raw column: the larger of two starts beside saves to a copy / the smaller, the "
+                         "largest, the machine's own spread)")
+                            .constData(),
+                        reservations, worst, machine.max, "each < 1.5");
+        benchdb::Result(("a start's waits for the lock beside saves to the file, median, load " + load).constData(),
+                        reservations, waited.median, -1, "for the record");
         benchdb::Result("start while another workstation saves non-stop to the file (raw column: the same start "
                         "on the quiet file)",
                         reservations, medianContended, medianQuiet, "for comparison",

@@ -208,8 +208,11 @@ void ArmQuitHook(frm_Main &main)
         QCoreApplication::exit(exitCode);
     });
     QTimer::singleShot(0, &main, [&main] {
-        std::fprintf(stderr, "vorlanta: main window shown=%d size=%dx%d page=%d title=%s\n", int(main.isVisible()),
-                     main.width(), main.height(), G().CurrentPage, qUtf8Printable(main.windowTitle()));
+        // The start's waits for the database, for the start benchmarks.
+        const auto tally = vlt::db::ActionDeadline::ThreadTally();
+        std::fprintf(stderr, "vorlanta: main window shown=%d size=%dx%d page=%d title=%s waits=%lld waited_us=%lld\n",
+                     int(main.isVisible()), main.width(), main.height(), G().CurrentPage,
+                     qUtf8Printable(main.windowTitle()), qlonglong(tally.waits), qlonglong(tally.waitedUs));
         std::fflush(stderr);
     });
     QTimer::singleShot(qMax(ms, 0), &main, [&main] {
