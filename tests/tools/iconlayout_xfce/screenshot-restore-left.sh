@@ -17,7 +17,7 @@ TOOL="$BUILD/dist/Tools/Layvault"
 STANDIN="$BUILD/tests/tools/iconlayout_xfce/layvault_standin_desktop"
 [ -x "$TOOL" ] && [ -x "$STANDIN" ] || { echo "build Layvault and layvault_standin_desktop first" >&2; exit 1; }
 source scripts/xvfb-program.sh
-need_tools Xvfb xdpyinfo openbox xdotool xprop import dbus-run-session
+need_tools Xvfb xdpyinfo openbox xdotool xprop import dbus-run-session gdbus
 
 # The rest runs on a session bus of its own.
 if [ "${RESTORE_LEFT_INNER:-}" != 1 ]; then
@@ -38,7 +38,11 @@ for f in plan.txt 'x]y.txt' Brief Notiz; do echo x >"$HOME/Desktop/$f"; done
 xvfb_track $!
 echo desktop >"$work/plan"
 "$STANDIN" desktop "$work/plan" >/dev/null 2>&1 &
-sleep 1
+for _ in $(seq 100); do
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.xfce.xfdesktop 2>/dev/null | grep -q true && break
+  sleep 0.1
+done
 # The desktops the restores start again are ended with the display.
 end_desktops() {
   local pid
