@@ -75,9 +75,9 @@ for language in Deutsch English; do
   export XDG_CONFIG_HOME=$work/config-$language
   mkdir -p "$XDG_CONFIG_HOME"
   printf 'Layvault Version 7.2.3\r\n[Opt]Language %d\r\n[Opt]QueryRestore 0\r\n[Opt]DirectUndo 0\r\n' $lang >"$work/options.lyv"
-  "$TOOL" /I "$work/options.lyv"
   icons "Ordner A 0 5" "plan.txt 0 3" "x]y.txt 2 0" "Brief 3 1" "Notiz 3 1"
   "$TOOL" /s
+  "$TOOL" /I "$work/options.lyv" 2>/dev/null
   icons "Ordner A 2 4" "plan.txt 0 5" "x]y.txt 0 3" "Brief 4 0" "Notiz 4 1"
   "$TOOL" /D /r &
   pid=$!
