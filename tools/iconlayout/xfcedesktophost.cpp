@@ -1,6 +1,8 @@
 #include "tools/iconlayout/xfcedesktophost.h"
 
+#include "tools/iconlayout/common.h"
 #include "tools/iconlayout/xfce/xfcemoveplan.h"
+#include "tools/iconlayout/xfce/xfcereason.h"
 #include "tools/iconlayout/xfce/xfconfclient.h"
 #include "tools/iconlayout/xfce/xfceworkarea.h"
 #include "tools/iconlayout/xfce/xfdesktopprocess.h"
@@ -213,11 +215,13 @@ bool XfceDesktopHost::attach()
     m_errorCode.clear();
     m_lastError.clear();
     m_notLaidOut = false;
+    xfce::SetReasonLanguage(Lang());
     // Step 0: the desktop process on the session bus.
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()
         || !bus.interface()->isServiceRegistered(kDesktopService).value()) {
-        m_lastError = QStringLiteral("xfdesktop is not running on the session bus");
+        m_lastError = PickLangText(QStringLiteral("xfdesktop läuft nicht auf dem Session-Bus"),
+                                   QStringLiteral("xfdesktop is not running on the session bus"));
         return fail(0, ENOENT);
     }
     // Step 1: the settings daemon the desktop takes its settings from.
@@ -250,10 +254,14 @@ bool XfceDesktopHost::attachFiles(const QString &folder, QSize size)
     switch (FindXfceIconFile(m_path, m_latestPath)) {
     case XfceIconSource::None:
         m_notLaidOut = true;
-        m_lastError = QStringLiteral("the desktop has not laid out its icons for this size yet: no ") + m_path;
+        m_lastError = PickLangText(QStringLiteral("der Desktop hat die Icons für diese Bildschirmgröße noch nicht angeordnet: %1 fehlt"),
+                                   QStringLiteral("the desktop has not laid out its icons for this size yet: no %1"))
+                          .arg(m_path);
         return fail(3, ENOENT);
     case XfceIconSource::Unreadable:
-        m_lastError = QStringLiteral("the icon file can't be read: ") + readPath();
+        m_lastError = PickLangText(QStringLiteral("die Icon-Datei kann nicht gelesen werden: %1"),
+                                   QStringLiteral("the icon file can't be read: %1"))
+                          .arg(readPath());
         return fail(3, EACCES);
     case XfceIconSource::Own:
     case XfceIconSource::Latest:
@@ -360,15 +368,21 @@ bool XfceDesktopHost::desktopShown()
         // The desktop this restore started came back, then ended: the user
         // is left without one.
         if (m_restartedPid > 0 && !xfce::ProcessRuns(m_restartedPid))
-            m_lastError = QStringLiteral("the restarted desktop (process %1) ended after it came back; start it with: %2")
+            m_lastError = PickLangText(QStringLiteral("der neu gestartete Desktop (Prozess %1) hat sich beendet, nachdem er wieder "
+                                                      "erschienen war; starten Sie ihn mit: %2"),
+                                       QStringLiteral("the restarted desktop (process %1) ended after it came back; start it with: %2"))
                               .arg(m_restartedPid)
                               .arg(m_startCommand);
         else
-            m_lastError = QStringLiteral("the desktop does not own its bus name ") + kDesktopService;
+            m_lastError = PickLangText(QStringLiteral("der Desktop besitzt seinen Bus-Namen %1 nicht"),
+                                       QStringLiteral("the desktop does not own its bus name %1"))
+                              .arg(kDesktopService);
         return false;
     }
     if (!xfce::DesktopWindowShown(pid)) {
-        m_lastError = QStringLiteral("the desktop (process %1) shows no desktop window").arg(pid);
+        m_lastError = PickLangText(QStringLiteral("der Desktop (Prozess %1) zeigt kein Desktop-Fenster"),
+                                   QStringLiteral("the desktop (process %1) shows no desktop window"))
+                          .arg(pid);
         return false;
     }
     return true;
@@ -402,13 +416,20 @@ bool XfceDesktopHost::mergePending(xfce::IconFile &fresh, QStringList &left)
         const QString name = layoutName(move.name);
         switch (move.why) {
         case xfce::LeftMove::Why::Unmovable:
-            left.append(QStringLiteral("an icon the restore cannot move stands where %1 belongs").arg(name));
+            left.append(PickLangText(QStringLiteral("ein Icon, das beim Restaurieren nicht verschoben werden kann, "
+                                                    "steht an dem Platz, an den %1 gehört"),
+                                     QStringLiteral("an icon the restore cannot move stands where %1 belongs"))
+                            .arg(name));
             break;
         case xfce::LeftMove::Why::Stays:
-            left.append(QStringLiteral("%1, which stays where it is, stands where %2 belongs").arg(layoutName(move.by), name));
+            left.append(PickLangText(QStringLiteral("%1 bleibt, wo es ist, und steht an dem Platz, an den %2 gehört"),
+                                     QStringLiteral("%1, which stays where it is, stands where %2 belongs"))
+                            .arg(layoutName(move.by), name));
             break;
         case xfce::LeftMove::Why::SameCell:
-            left.append(QStringLiteral("%1 is restored where %2 belongs too").arg(layoutName(move.by), name));
+            left.append(PickLangText(QStringLiteral("%1 wird an den Platz restauriert, an den auch %2 gehört"),
+                                     QStringLiteral("%1 is restored where %2 belongs too"))
+                            .arg(layoutName(move.by), name));
             break;
         }
     }
@@ -418,7 +439,7 @@ bool XfceDesktopHost::mergePending(xfce::IconFile &fresh, QStringList &left)
 bool XfceDesktopHost::reload()
 {
     if (!m_open) {
-        m_lastError = QStringLiteral("the icon file is not open");
+        m_lastError = PickLangText(QStringLiteral("die Icon-Datei ist nicht geöffnet"), QStringLiteral("the icon file is not open"));
         return false;
     }
     // Nothing moves: the desktop is left alone.
@@ -455,7 +476,9 @@ bool XfceDesktopHost::reload()
     }
     m_startCommand = desktop.program + u' ' + desktop.arguments.join(u' ');
     if (!shown) {
-        m_lastError = QStringLiteral("the desktop did not come back after the restart (%1); start it with: %2")
+        m_lastError = PickLangText(QStringLiteral("der Desktop ist nach dem Neustart nicht wieder erschienen (%1); "
+                                                  "starten Sie ihn mit: %2"),
+                                   QStringLiteral("the desktop did not come back after the restart (%1); start it with: %2"))
                           .arg(why, m_startCommand);
         return false;
     }
@@ -483,7 +506,8 @@ bool XfceDesktopHost::reload()
             break;
         Pause(kPollMs);
     }
-    m_lastError = QStringLiteral("the desktop did not keep the restored icon positions");
+    m_lastError = PickLangText(QStringLiteral("der Desktop hat die restaurierten Icon-Positionen nicht behalten"),
+                               QStringLiteral("the desktop did not keep the restored icon positions"));
     return false;
 }
 
@@ -494,6 +518,7 @@ QString XfceDesktopHost::layoutName(const QString &storedName) const
 
 bool XfceDesktopHost::commit()
 {
+    xfce::SetReasonLanguage(Lang());
     return reload() && desktopShown();
 }
 

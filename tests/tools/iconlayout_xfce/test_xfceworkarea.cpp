@@ -1,6 +1,7 @@
 // The size that names the Xfce desktop's icon file.
 #include <QtTest>
 
+#include "tools/iconlayout/xfce/xfcereason.h"
 #include "tools/iconlayout/xfce/xfceworkarea.h"
 
 using namespace layvault::xfce;
@@ -41,6 +42,29 @@ private slots:
     void fileName()
     {
         QCOMPARE(IconFileName(QSize(1264, 784)), QStringLiteral("icons.screen0-1264x784.rc"));
+    }
+
+    // Without an X server the reason is in the language its caller set,
+    // English before any is set (the first row).
+    void noDisplay_data()
+    {
+        QTest::addColumn<int>("language");  // -1: none set
+        QTest::addColumn<QString>("why");
+        QTest::newRow("none set") << -1 << QStringLiteral("no X display");
+        QTest::newRow("German") << 0 << QStringLiteral("kein X-Display");
+        QTest::newRow("English") << 1 << QStringLiteral("no X display");
+    }
+    void noDisplay()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, why);
+        if (language >= 0)
+            SetReasonLanguage(language);
+        qunsetenv("DISPLAY");
+        QSize size;
+        QString error;
+        QVERIFY(!ReadIconViewSize(size, error));
+        QCOMPARE(error, why);
     }
 };
 

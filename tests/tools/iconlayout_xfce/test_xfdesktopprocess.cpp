@@ -4,8 +4,11 @@
 // is started once; one that exits or never takes its bus name is started a
 // second time, and then the restore fails with exit code 2 and says how to
 // start the desktop; one that comes back and then ends, or gives up its bus
-// name, while the restore confirms is a failed restore too.
+// name, while the restore confirms is a failed restore too. Every reason is
+// in the tool's language.
 #include "tools/iconlayout_xfce/iconfiletext.h"
+
+#include "tools/iconlayout/regstore.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -27,6 +30,15 @@ using layvault_test::IconFileText;
 namespace {
 
 const QString IconFile = QStringLiteral("icons.screen0-1280x1024.rc");
+
+enum Language { German = 0, English = 1 };
+
+// The line of a failed restore on standard error, up to its reasons.
+QString NotTaken(int language)
+{
+    return language == German ? QStringLiteral("Layvault: Der Desktop hat das Icon-Layout nicht übernommen. ")
+                              : QStringLiteral("Layvault: The desktop did not take the icon layout. ");
+}
 
 bool WaitForName(const QString &name, bool owned)
 {
@@ -106,6 +118,14 @@ class TestXfdesktopProcess : public QObject {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // The tool's language option for the program's next runs.
+    static bool setLanguage(int language)
+    {
+        layvault::RegStore store;
+        store.setBinary({}, QStringLiteral("Language"), QByteArray(1, char(language)));
+        return store.sync();
+    }
+
     // Runs the shipped program; its exit code, standard error in *err.
     int layvault(const QStringList &args, QString *err)
     {
@@ -153,6 +173,8 @@ private slots:
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         m_env.remove(QStringLiteral("LC_ALL"));
+        // The store this process sets the language option in is the program's.
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
         m_rc = config + QStringLiteral("/xfce4/desktop/") + IconFile;
         m_plan = m_root.filePath(QStringLiteral("plan"));
         m_xfconf = startStandIn({QStringLiteral("xfconf")});
@@ -166,6 +188,9 @@ private slots:
             ::kill(pid_t(m_xfconf), SIGTERM);
     }
 
+    // English unless a row says otherwise.
+    void init() { QVERIFY(setLanguage(English)); }
+
     // Whatever the restore left running goes before the next row.
     void cleanup()
     {
@@ -177,30 +202,47 @@ private slots:
 
     void restart_data()
     {
+        QTest::addColumn<int>("language");
         QTest::addColumn<QString>("restarted");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<int>("startsByTheRestore");
         // What the one line on standard error says, in pieces.
         QTest::addColumn<QStringList>("says");
-        const QString startIt = QStringLiteral("start it with: %1 desktop %2\n")
-                                    .arg(QFileInfo(QStringLiteral(STANDIN_EXE)).canonicalFilePath(), m_plan);
+        const QString command = QFileInfo(QStringLiteral(STANDIN_EXE)).canonicalFilePath() + QStringLiteral(" desktop ") + m_plan;
+        const QString startIt = QStringLiteral("start it with: %1\n").arg(command);
         const QStringList notBack{QStringLiteral("did not come back after the restart"), startIt};
-        QTest::newRow("comes back") << "desktop" << 0 << 1 << QStringList{};
-        QTest::newRow("exits at once") << "exits" << 2 << 2 << notBack;
-        QTest::newRow("never takes its bus name") << "nameless" << 2 << 2 << notBack;
+        QTest::newRow("comes back") << int(English) << "desktop" << 0 << 1 << QStringList{};
+        QTest::newRow("exits at once") << int(English) << "exits" << 2 << 2 << notBack;
+        QTest::newRow("never takes its bus name") << int(English) << "nameless" << 2 << 2 << notBack;
         // Shown within the restart's wait, gone before the confirmation ends
         // (at least 1.1 s after the desktop shows).
         QTest::newRow("comes back, then ends")
-            << "dies 700" << 2 << 1 << QStringList{QStringLiteral("ended after it came back"), startIt};
+            << int(English) << "dies 700" << 2 << 1 << QStringList{QStringLiteral("ended after it came back"), startIt};
         QTest::newRow("comes back, then gives up its bus name")
-            << "drops 700" << 2 << 1 << QStringList{QStringLiteral("does not own its bus name org.xfce.xfdesktop\n")};
+            << int(English) << "drops 700" << 2 << 1 << QStringList{QStringLiteral("does not own its bus name org.xfce.xfdesktop\n")};
+        // The restart's own reason inside the desktop's, both in German;
+        // the command stays as it is.
+        const QString startItDe = QStringLiteral("starten Sie ihn mit: %1\n").arg(command);
+        QTest::newRow("exits at once, in German")
+            << int(German) << "exits" << 2 << 2
+            << QStringList{QStringLiteral("der Desktop ist nach dem Neustart nicht wieder erschienen (der neu gestartete Desktop (Prozess "),
+                           QStringLiteral(") hat sich beendet); "), startItDe};
+        QTest::newRow("comes back, then ends, in German")
+            << int(German) << "dies 700" << 2 << 1
+            << QStringList{QStringLiteral("der neu gestartete Desktop (Prozess "),
+                           QStringLiteral(") hat sich beendet, nachdem er wieder erschienen war; "), startItDe};
+        QTest::newRow("comes back, then gives up its bus name, in German")
+            << int(German) << "drops 700" << 2 << 1
+            << QStringList{QStringLiteral("der Desktop besitzt seinen Bus-Namen org.xfce.xfdesktop nicht\n")};
     }
     void restart()
     {
+        QFETCH(int, language);
         QFETCH(QString, restarted);
         QFETCH(int, exitCode);
         QFETCH(int, startsByTheRestore);
         QFETCH(QStringList, says);
+        QVERIFY(setLanguage(language));
         {
             QFile plan(m_plan);
             QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -224,7 +266,7 @@ private slots:
             QVERIFY2(iconFile().contains("/plan.txt]\nrow=0\ncol=5\n"), iconFile().constData());
         } else {
             // One line that says what happened (and how to start the desktop).
-            QVERIFY2(err.startsWith(QStringLiteral("Layvault: The desktop did not take the icon layout.")), qPrintable(err));
+            QVERIFY2(err.startsWith(NotTaken(language)), qPrintable(err));
             for (const QString &piece : says)
                 QVERIFY2(err.contains(piece), qPrintable(err));
             QCOMPARE(err.count(u'\n'), 1);
@@ -258,8 +300,23 @@ private slots:
     // can't move stands: plan.txt stays where it is, and so does Ordner A,
     // whose cell plan.txt still holds. Nothing moves, no two icons share a
     // cell in the file written, and the restore names both.
+    void chainOfIconsLeftInPlace_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("English") << int(English)
+                                 << QStringList{QStringLiteral("an icon the restore cannot move stands where plan.txt belongs"),
+                                                QStringLiteral("plan.txt, which stays where it is, stands where Ordner A belongs")};
+        QTest::newRow("German")
+            << int(German)
+            << QStringList{QStringLiteral("ein Icon, das beim Restaurieren nicht verschoben werden kann, steht an dem Platz, an den plan.txt gehört"),
+                           QStringLiteral("plan.txt bleibt, wo es ist, und steht an dem Platz, an den Ordner A gehört")};
+    }
     void chainOfIconsLeftInPlace()
     {
+        QFETCH(int, language);
+        QFETCH(QStringList, says);
+        QVERIFY(setLanguage(language));
         QVERIFY(startDesktop());
         QVERIFY(writeIcons({QStringLiteral("Ordner A 0 5"), QStringLiteral("plan.txt 0 3"), QStringLiteral("x]y.txt 2 0")}));
         QString err;
@@ -275,9 +332,40 @@ private slots:
         QCOMPARE(written.value(QStringLiteral("x]y.txt")), QStringLiteral("0 3"));
         QCOMPARE(written.value(QStringLiteral("/")), QStringLiteral("0 0"));
         QCOMPARE(code, 2);
-        QVERIFY2(err.startsWith(QStringLiteral("Layvault: The desktop did not take the icon layout.")), qPrintable(err));
-        QVERIFY2(err.contains(QStringLiteral("an icon the restore cannot move stands where plan.txt belongs")), qPrintable(err));
-        QVERIFY2(err.contains(QStringLiteral("plan.txt, which stays where it is, stands where Ordner A belongs")), qPrintable(err));
+        QVERIFY2(err.startsWith(NotTaken(language)), qPrintable(err));
+        for (const QString &piece : says)
+            QVERIFY2(err.contains(piece), qPrintable(err));
+        QCOMPARE(err.count(u'\n'), 1);
+    }
+
+    // Brief and Notiz saved in one cell: Brief, first in the icon file, goes
+    // back there, Notiz stays where it is, and the restore says why.
+    void twoIconsSavedInOneCell_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("English") << int(English) << QStringLiteral("Brief is restored where Notiz belongs too\n");
+        QTest::newRow("German") << int(German) << QStringLiteral("Brief wird an den Platz restauriert, an den auch Notiz gehört\n");
+    }
+    void twoIconsSavedInOneCell()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, says);
+        QVERIFY(setLanguage(language));
+        QVERIFY(startDesktop());
+        QVERIFY(writeIcons({QStringLiteral("Brief 3 1"), QStringLiteral("Notiz 3 1")}));
+        QString err;
+        QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
+
+        QVERIFY(writeIcons({QStringLiteral("Brief 4 0"), QStringLiteral("Notiz 4 1")}));
+        QCOMPARE(layvault({QStringLiteral("/r")}, &err), 2);
+        bool shared = false;
+        const QHash<QString, QString> written = cells(&shared);
+        QVERIFY2(!shared, iconFile().constData());
+        QCOMPARE(written.value(QStringLiteral("Brief")), QStringLiteral("3 1"));
+        QCOMPARE(written.value(QStringLiteral("Notiz")), QStringLiteral("4 1"));
+        QVERIFY2(err.startsWith(NotTaken(language)), qPrintable(err));
+        QVERIFY2(err.endsWith(says), qPrintable(err));
         QCOMPARE(err.count(u'\n'), 1);
     }
 

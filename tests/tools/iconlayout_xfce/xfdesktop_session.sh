@@ -53,6 +53,10 @@ use_home() {
   for f in "Brief an Anna.txt" "Grüße [2026]=neu.txt" "plan.txt"; do echo x > "$DESK/$f"; done
 }
 export XDG_RUNTIME_DIR=$WORK/run XDG_CURRENT_DESKTOP=XFCE LAYVAULT_DESKTOP=auto QT_QPA_PLATFORM=xcb
+# Layvault takes its language from the locale: English, whose reasons are
+# checked below, on any machine.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES LC_NUMERIC
 # No accessibility bus: it would outlive the session.
 export NO_AT_BRIDGE=1
 unset SESSION_MANAGER

@@ -1,5 +1,7 @@
 #include "tools/iconlayout/xfce/xfceworkarea.h"
 
+#include "tools/iconlayout/xfce/xfcereason.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -52,7 +54,7 @@ xcb_connection_t *Connect(const xcb_screen_t *&screen, QString &error)
     if (!c || xcb_connection_has_error(c)) {
         if (c)
             xcb_disconnect(c);
-        error = QStringLiteral("no X display");
+        error = PickReason(QStringLiteral("kein X-Display"), QStringLiteral("no X display"));
         return nullptr;
     }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
@@ -60,7 +62,7 @@ xcb_connection_t *Connect(const xcb_screen_t *&screen, QString &error)
         xcb_screen_next(&it);
     if (!it.rem) {
         xcb_disconnect(c);
-        error = QStringLiteral("no X screen");
+        error = PickReason(QStringLiteral("kein X-Bildschirm"), QStringLiteral("no X screen"));
         return nullptr;
     }
     screen = it.data;
@@ -116,7 +118,7 @@ bool ReadIconViewSize(QSize &size, QString &error)
                         QSize(screen->width_in_pixels, screen->height_in_pixels));
     xcb_disconnect(c);
     if (!size.isValid()) {
-        error = QStringLiteral("no usable work area");
+        error = PickReason(QStringLiteral("kein nutzbarer Arbeitsbereich"), QStringLiteral("no usable work area"));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "tools/iconlayout/xfce/xfconfclient.h"
 
+#include "tools/iconlayout/xfce/xfcereason.h"
+
 #include <QDBusMessage>
 
 namespace layvault::xfce {
@@ -18,7 +20,7 @@ XfconfClient::XfconfClient(const QDBusConnection &bus) : m_bus(bus) {}
 bool XfconfClient::call(const QString &method, const QVariantList &arguments, QVariant *result)
 {
     if (!m_bus.isConnected()) {
-        m_error = QStringLiteral("no session bus");
+        m_error = PickReason(QStringLiteral("kein Session-Bus"), QStringLiteral("no session bus"));
         return false;
     }
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);

@@ -1,5 +1,6 @@
 #include "tools/iconlayout/xfce/xfdesktopprocess.h"
 
+#include "tools/iconlayout/xfce/xfcereason.h"
 #include "tools/iconlayout/xfce/xfceworkarea.h"
 
 #include <QDBusConnectionInterface>
@@ -68,13 +69,16 @@ bool ReadDesktopProcess(const QDBusConnection &bus, DesktopProcess &process, QSt
     process = DesktopProcess();
     process.pid = DesktopBusOwner(bus);
     if (process.pid <= 0) {
-        why = QStringLiteral("no process owns %1").arg(QLatin1String(kDesktopBusName));
+        why = PickReason(QStringLiteral("kein Prozess besitzt %1"), QStringLiteral("no process owns %1"))
+                  .arg(QLatin1String(kDesktopBusName));
         return false;
     }
     const QStringList command = NulSeparated(ReadProcFile(process.pid, "cmdline"));
     process.program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(process.pid)).symLinkTarget();
     if (command.isEmpty() || process.program.isEmpty() || !QFileInfo(process.program).isExecutable()) {
-        why = QStringLiteral("cannot read how process %1 was started").arg(process.pid);
+        why = PickReason(QStringLiteral("es lässt sich nicht lesen, wie Prozess %1 gestartet wurde"),
+                         QStringLiteral("cannot read how process %1 was started"))
+                  .arg(process.pid);
         return false;
     }
     process.arguments = command.mid(1);
@@ -100,7 +104,7 @@ bool QuitDesktop(const QDBusConnection &bus, qint64 pid, int timeoutMs, QString 
     while (ProcessRuns(pid)) {
         if (waited.elapsed() >= timeoutMs) {
             if (terminated) {
-                why = QStringLiteral("process %1 did not quit").arg(pid);
+                why = PickReason(QStringLiteral("Prozess %1 hat sich nicht beendet"), QStringLiteral("process %1 did not quit")).arg(pid);
                 return false;
             }
             // Its handler of SIGTERM quits the same way.
@@ -131,7 +135,8 @@ bool StartDesktop(const DesktopProcess &process, qint64 *pid, QString &why)
     start.setStandardOutputFile(output, QIODevice::Append);
     start.setStandardErrorFile(output, QIODevice::Append);
     if (!start.startDetached(pid)) {
-        why = QStringLiteral("cannot start %1: %2").arg(process.program, start.errorString());
+        why = PickReason(QStringLiteral("%1 kann nicht gestartet werden: %2"), QStringLiteral("cannot start %1: %2"))
+                  .arg(process.program, start.errorString());
         return false;
     }
     return true;
@@ -144,7 +149,9 @@ bool WaitDesktopShown(const QDBusConnection &bus, qint64 pid, int timeoutMs, QSt
     bool named = false;
     while (waited.elapsed() < timeoutMs) {
         if (!ProcessRuns(pid)) {
-            why = QStringLiteral("the restarted desktop (process %1) ended").arg(pid);
+            why = PickReason(QStringLiteral("der neu gestartete Desktop (Prozess %1) hat sich beendet"),
+                             QStringLiteral("the restarted desktop (process %1) ended"))
+                      .arg(pid);
             return false;
         }
         named = DesktopBusOwner(bus) == pid;
@@ -152,8 +159,13 @@ bool WaitDesktopShown(const QDBusConnection &bus, qint64 pid, int timeoutMs, QSt
             return true;
         QThread::msleep(kPollMs * 2);
     }
-    why = named ? QStringLiteral("the restarted desktop (process %1) shows no desktop window").arg(pid)
-                : QStringLiteral("the restarted desktop (process %1) does not own %2").arg(pid).arg(QLatin1String(kDesktopBusName));
+    why = named ? PickReason(QStringLiteral("der neu gestartete Desktop (Prozess %1) zeigt kein Desktop-Fenster"),
+                             QStringLiteral("the restarted desktop (process %1) shows no desktop window"))
+                      .arg(pid)
+                : PickReason(QStringLiteral("der neu gestartete Desktop (Prozess %1) besitzt %2 nicht"),
+                             QStringLiteral("the restarted desktop (process %1) does not own %2"))
+                      .arg(pid)
+                      .arg(QLatin1String(kDesktopBusName));
     return false;
 }
 
