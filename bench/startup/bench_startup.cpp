@@ -13,17 +13,21 @@
 // system call seam, not timed) and the processor time of the wait; then the
 // same with eight processes waiting at once.
 //
-// Then starts in rounds of four, in turn: on the quiet file, while another
+// Then starts in rounds of four: on the quiet file, while another
 // workstation saves reservations non-stop (another process, bench_saver,
 // saving through the program's own save and holding the program's shared
 // lock as a running program does, one reservation with its object per
 // transaction), and twice while the same saves go to a copy of the file
 // (what the saves' disk and processor work alone cost a start, without a
-// lock shared; the two such starts of a round differ by the machine's own
-// spread, which a ratio of one start to another can't be finer than). A
+// lock shared), the start beside the saves to the file between those two:
+// their mean is the same start at the same moment, and the two differ by
+// the machine's own spread, which a ratio of one start to another can't be
+// finer than. A
 // start that ends with a box or without its main window is refused and
 // counted; the target is none. Both sides are measured: the start, and the
-// saver's longest wait between two of its commits while the start ran;
+// saver's longest wait between two of its commits while the start ran
+// (after the saves to the file an untimed start takes what they saved into
+// the search index, so that no timed start does that work for another);
 // each start's time is parted into processor time, time waiting for a
 // processor and time waiting for the database's lock.
 //
@@ -472,15 +476,28 @@ int main(int argc, char *argv[])
                 savingMs += std::chrono::duration<double, std::milli>(run.shownAt - run.began).count();
             }
         };
-        // The four in turn, each first in every fourth round.
+        // The start beside the saves to the file comes between the two
+        // beside a copy, whose mean is the same start at the same moment
+        // (the machine's speed drifts over seconds); the quiet start takes
+        // each place in turn.
         const std::function<void()> starts[] = {
             [&] { alone = TimeOneStart(folder); },
-            [&] { startBeside(db, beside, gapFile); },
+            [&] {
+                startBeside(db, beside, gapFile);
+                // An untimed start after the saver ends takes the saved
+                // reservations into the search index, so the next start
+                // finds the file as a start left it, as every other start
+                // of the round does.
+                if (TimeOneStart(folder).shown < 0)
+                    std::fprintf(stderr, "the start after the saves failed\n");
+            },
             [&] { startBeside(copy, besideCopy, gapCopy); },
             [&] { startBeside(copy, besideCopyAgain, gapCopyAgain); },
         };
-        for (int k = 0; k < 4; ++k)
-            starts[(i + k) % 4]();
+        // quiet 0, the file 1, a copy 2, again a copy 3
+        static constexpr int kOrders[4][4] = {{0, 2, 1, 3}, {2, 1, 3, 0}, {3, 1, 2, 0}, {0, 3, 1, 2}};
+        for (const int k : kOrders[i % 4])
+            starts[k]();
         refusedQuiet += alone.shown < 0;
         refusedBeside += beside.shown < 0;
         refusedCopy += besideCopy.shown < 0 || besideCopyAgain.shown < 0;
@@ -489,14 +506,17 @@ int main(int argc, char *argv[])
             continue;
         rounds.push_back({alone, beside, besideCopy, besideCopyAgain});
         copyToCopy.push_back(besideCopyAgain.shown / besideCopy.shown);
+        const double copies = (besideCopy.shown + besideCopyAgain.shown) / 2;
         quiet.push_back(alone.shown);
         contended.push_back(beside.shown);
         elsewhere.push_back(besideCopy.shown);
+        elsewhere.push_back(besideCopyAgain.shown);
         besideRatios.push_back(beside.shown / alone.shown);
-        elsewhereRatios.push_back(besideCopy.shown / alone.shown);
-        fileToCopy.push_back(beside.shown / besideCopy.shown);
+        elsewhereRatios.push_back(copies / alone.shown);
+        fileToCopy.push_back(beside.shown / copies);
         gapBeside.push_back(gapFile);
         gapElsewhere.push_back(gapCopy);
+        gapElsewhere.push_back(gapCopyAgain);
     }
     QFile::remove(copy);
     double ratio = 0;
@@ -533,9 +553,10 @@ int main(int argc, char *argv[])
         for (const double r : copyToCopy)
             spreadOfCopies.push_back(std::max(r, 1 / r));
         const benchdb::Spread machine = benchdb::SpreadOf(spreadOfCopies);
-        std::printf("ratios of the %zu rounds without a refusal: beside the saves to the file / to a copy median %.2f, "
-                    "max %.2f (target: each < 1.5), to the file / quiet %.2f, to a copy / quiet %.2f; two starts "
-                    "beside saves to a copy, the longer / the shorter: median %.2f, max %.2f\n",
+        std::printf("ratios of the %zu rounds without a refusal: beside the saves to the file / the mean of the two "
+                    "beside a copy median %.2f, max %.2f (target: each < 1.5), to the file / quiet %.2f, to a copy / "
+                    "quiet %.2f; the two starts beside saves to a copy, the longer / the shorter: median %.2f, max "
+                    "%.2f\n",
                     fileToCopy.size(), ratio, worst, benchdb::SpreadOf(besideRatios).median,
                     benchdb::SpreadOf(elsewhereRatios).median, machine.median, machine.max);
         // Where each start's time went: on a processor, waiting for one, and
@@ -543,13 +564,14 @@ int main(int argc, char *argv[])
         // waits: its files, the display).
         std::printf("each round: start ms = processor + waiting for a processor + waiting for the lock "
                     "(waits), quiet | beside saves to the file | beside saves to a copy | again beside saves to "
-                    "a copy; file/copy, copy again/copy\n");
+                    "a copy; file / the two copies' mean, copy again / copy\n");
         std::vector<double> lockWaited, lockShare;
         for (const auto &round : rounds) {
             for (const Run &run : round)
                 std::printf("  %7.1f = %6.1f + %6.1f + %6.1f (%3d) |", run.shown, run.cpuMs, run.queuedMs,
                             run.lockMs, run.lockWaits);
-            std::printf(" %.2f, %.2f\n", round[1].shown / round[2].shown, round[3].shown / round[2].shown);
+            std::printf(" %.2f, %.2f\n", 2 * round[1].shown / (round[2].shown + round[3].shown),
+                        round[3].shown / round[2].shown);
             lockWaited.push_back(round[1].lockMs);
             lockShare.push_back(round[1].lockMs / round[1].shown);
         }
@@ -562,8 +584,8 @@ int main(int argc, char *argv[])
         const benchdb::Spread gapFile = benchdb::SpreadOf(gapBeside);
         const benchdb::Spread gapCopy = benchdb::SpreadOf(gapElsewhere);
         std::printf("the saver's longest wait between two commits while a start ran: saves to the file median "
-                    "%.1f ms, max %.1f ms; saves to a copy median %.1f ms, max %.1f ms (%d starts each)\n",
-                    gapFile.median, gapFile.max, gapCopy.median, gapCopy.max, pairs);
+                    "%.1f ms, max %.1f ms (%zu starts); saves to a copy median %.1f ms, max %.1f ms (%zu starts)\n",
+                    gapFile.median, gapFile.max, gapBeside.size(), gapCopy.median, gapCopy.max, gapElsewhere.size());
         const QByteArray load = QByteArray::number(loadLow, 'f', 1) + " to " + QByteArray::number(loadHigh, 'f', 1);
         benchdb::Result(("starts refused beside another workstation's non-stop saves to the file, of "
                          + QByteArray::number(pairs) + ", load " + load
@@ -574,8 +596,8 @@ int main(int argc, char *argv[])
                          + " (raw column: the same start while the saves go to a copy)")
                             .constData(),
                         reservations, medianContended, medianElsewhere, "each < 1.5 x beside a copy", ratio);
-        benchdb::Result(("start while another workstation saves non-stop to the file / the same start beside saves "
-                         "to a copy, the largest of " + QByteArray::number(qsizetype(fileToCopy.size())) + ", load "
+        benchdb::Result(("start while another workstation saves non-stop to the file / the mean of the same start "
+                         "twice beside saves to a copy, the largest of " + QByteArray::number(qsizetype(fileToCopy.size())) + ", load "
                          + load + " (raw column: the larger of two starts beside saves to a copy / the smaller, the "
                          "largest, the machine's own spread)")
                             .constData(),
