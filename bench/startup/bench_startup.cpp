@@ -447,9 +447,7 @@ int main(int argc, char *argv[])
     int saves = 0;
     double savingMs = 0;
     int refusedBeside = 0, refusedCopy = 0, refusedQuiet = 0;
-    std::vector<double> worstRatios;
     std::vector<std::array<Run, 4>> rounds;
-    std::vector<double> copyToCopy;
     for (int i = 0; i < pairs; ++i) {
         Run alone;
         Run beside;
@@ -505,7 +503,6 @@ int main(int argc, char *argv[])
         if (alone.shown < 0 || beside.shown < 0 || besideCopy.shown < 0 || besideCopyAgain.shown < 0)
             continue;
         rounds.push_back({alone, beside, besideCopy, besideCopyAgain});
-        copyToCopy.push_back(besideCopyAgain.shown / besideCopy.shown);
         const double copies = (besideCopy.shown + besideCopyAgain.shown) / 2;
         quiet.push_back(alone.shown);
         contended.push_back(beside.shown);
@@ -545,13 +542,16 @@ int main(int argc, char *argv[])
             report("later start while another workstation saves non-stop to the file", contended, "-");
         const double medianElsewhere =
             report("later start while the same saves go to a copy of the file", elsewhere, "-");
-        ratio = benchdb::SpreadOf(fileToCopy).median;
-        const double worst = benchdb::SpreadOf(fileToCopy).max;
+        const benchdb::Spread ratios = benchdb::SpreadOf(fileToCopy);
+        ratio = ratios.median;
+        const double worst = ratios.max;
         // The machine's own spread: the larger of the two starts beside a
         // copy over the smaller.
         std::vector<double> spreadOfCopies;
-        for (const double r : copyToCopy)
+        for (const auto &round : rounds) {
+            const double r = round[3].shown / round[2].shown;
             spreadOfCopies.push_back(std::max(r, 1 / r));
+        }
         const benchdb::Spread machine = benchdb::SpreadOf(spreadOfCopies);
         std::printf("ratios of the %zu rounds without a refusal: beside the saves to the file / the mean of the two "
                     "beside a copy median %.2f, max %.2f (target: each < 1.5), to the file / quiet %.2f, to a copy / "
@@ -566,12 +566,12 @@ int main(int argc, char *argv[])
                     "(waits), quiet | beside saves to the file | beside saves to a copy | again beside saves to "
                     "a copy; file / the two copies' mean, copy again / copy\n");
         std::vector<double> lockWaited, lockShare;
-        for (const auto &round : rounds) {
+        for (std::size_t n = 0; n < rounds.size(); ++n) {
+            const auto &round = rounds[n];
             for (const Run &run : round)
                 std::printf("  %7.1f = %6.1f + %6.1f + %6.1f (%3d) |", run.shown, run.cpuMs, run.queuedMs,
                             run.lockMs, run.lockWaits);
-            std::printf(" %.2f, %.2f\n", 2 * round[1].shown / (round[2].shown + round[3].shown),
-                        round[3].shown / round[2].shown);
+            std::printf(" %.2f, %.2f\n", fileToCopy[n], round[3].shown / round[2].shown);
             lockWaited.push_back(round[1].lockMs);
             lockShare.push_back(round[1].lockMs / round[1].shown);
         }
