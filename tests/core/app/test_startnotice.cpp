@@ -104,6 +104,7 @@ private slots:
             QSKIP("The system lets this test have no disk of its own.");
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(folder));
         QString failed;
         QVERIFY2(fixture::CopyProgramFolder(QStringLiteral(VLT_DIST_DIR), folder, &failed), qPrintable(failed));
         const QString data = QDir(folder).filePath(QStringLiteral("Data"));
@@ -154,7 +155,9 @@ private slots:
         forms::SetModalHandler([&](forms::Form &form) {
             shown << form.objectName() + QLatin1Char('|') + Shown(form, "lbl_Title") + QLatin1Char('|')
                          + Shown(form, "lbl_Message");
-            QVERIFY(QTest::qWaitForWindowActive(&form));
+            // Over the main window it counts as active at once; the keys go
+            // to it once the window system has made it so.
+            QTRY_COMPARE(QApplication::activeWindow(), &form);
             Shot(QStringLiteral("notice-") + language);
             QWidget *focus = QApplication::focusWidget();
             QVERIFY(focus && form.isAncestorOf(focus));

@@ -329,7 +329,7 @@ private slots:
         forms::SetModalHandler([&](forms::Form &dialog) {
             shown = true;
             QCOMPARE(dialog.objectName(), form);
-            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
             QWidget *focus = QApplication::focusWidget();
             QVERIFY(focus && dialog.isAncestorOf(focus));
             if (form == QLatin1String("frm_Search"))
