@@ -356,7 +356,8 @@ void kvButton::keyPressEvent(QKeyEvent *event)
     emit KeyDown(code, shift);
     // The window system's repeated presses raise KeyDown only: the press and
     // its repeat timer are already running.
-    if (press == keys::HeldKey::Press::New && m_enabled) {
+    // A handler may cancel the key by changing its code.
+    if (press == keys::HeldKey::Press::New && code == KeySpace && m_enabled) {
         if (m_State != StDown) {
             m_State = StDown;
             m_Pressed = true;

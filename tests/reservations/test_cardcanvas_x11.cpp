@@ -1,7 +1,8 @@
 // The cards' held Space on a real X server: the program runs on a private
 // Xvfb of its own, Space is held there through XTEST with the server's
 // auto-repeat on, and the server's own key events reach the card canvas,
-// some of its repeats as a release and a press that Qt could not mark. Each
+// some of its repeats as a release and a press that Qt could not mark (the
+// server and the program share one processor, as on a busy desktop). Each
 // hold is one click at the release. Then the held-key rows of the image
 // button on a card, the key held on the server.
 #include "cardfixture.h"
@@ -149,7 +150,7 @@ private slots:
         const int clicksHeld = clicks;
         const int pressedHeld = v.pic_Scroller->PressedCard();
         PressSpace(false);
-        QTest::qWaitFor([&clicks, clicksHeld] { return clicks > clicksHeld; });
+        const bool clicked = QTest::qWaitFor([&clicks, clicksHeld] { return clicks > clicksHeld; });
         QTest::qWait(4 * keys::HeldKey::kRepeatGraceMs);
         v.pic_Scroller->removeEventFilter(&events);
         qInfo("held %d ms: %d marked repeats, %d unmarked release/press pairs reached the canvas", ms, events.marked,
@@ -158,6 +159,7 @@ private slots:
         QVERIFY2(events.marked + events.unmarkedPairs > 0, "the server repeated nothing");
         QCOMPARE(clicksHeld, 0);
         QCOMPARE(pressedHeld, card);
+        QVERIFY2(clicked, "no click after the release");
         QCOMPARE(clicks, 1);
         QCOMPARE(v.pic_Scroller->PressedCard(), 0);
         QCOMPARE(Selection(), QStringList{"1"});
@@ -189,7 +191,9 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return vlt::test::RunOnPrivateXServer<TestCardCanvasX11>(argc, argv, "1280x800x24");
+    // The server and the program on one processor: the server's repeats
+    // reach the canvas unmarked, as on a busy desktop.
+    return vlt::test::RunOnPrivateXServer<TestCardCanvasX11>(argc, argv, "1280x800x24", true);
 }
 
 #include "test_cardcanvas_x11.moc"

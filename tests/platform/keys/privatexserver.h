@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,12 +26,23 @@
 namespace vlt::test {
 
 // Xvfb on a display it picks itself (-displayfd); the application made after
-// it runs there on the xcb platform.
+// it runs there on the xcb platform. With oneProcessor the server and the
+// test's process (all its threads to come) run on one processor, as on a
+// machine of one core or a busy one: the server writes an auto-repeat's
+// release and its press apart, and the program, woken by the release, takes
+// it before the press has come, so Qt can't mark the pair as a repeat. (On
+// idle cores of their own the program reads both at once.)
 class PrivateXServer
 {
 public:
-    explicit PrivateXServer(const char *screen = "640x480x24")
+    explicit PrivateXServer(const char *screen = "640x480x24", bool oneProcessor = false)
     {
+        if (oneProcessor) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(sched_getcpu(), &one);
+            sched_setaffinity(0, sizeof one, &one);
+        }
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -75,9 +87,9 @@ private:
 // A test's main: the server first, then the application on it (offscreen
 // where none started, so that the test can say why it can't run).
 template <typename Test>
-int RunOnPrivateXServer(int argc, char **argv, const char *screen = "640x480x24")
+int RunOnPrivateXServer(int argc, char **argv, const char *screen = "640x480x24", bool oneProcessor = false)
 {
-    PrivateXServer server(screen);
+    PrivateXServer server(screen, oneProcessor);
     if (!server.Serves())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int result = 0;
