@@ -35,6 +35,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -54,11 +55,12 @@ double MsSince(Clock::time_point since)
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-// One workstation: "ready" once open, then for each line "<day>" of its
-// input one save of object 1 on that day, 05:00 to 06:00 (before every
-// stored reservation of the day), in one click's allowance: "s", "n" (the
-// slot taken) or "f" (refused or failed), its time in ms and its wait for
-// the lock in ms, and for "f" why.
+// One workstation: "ready" once open, then for each line "<day> <moment>"
+// of its input one save of object 1 on that day, 05:00 to 06:00 (before
+// every stored reservation of the day), begun at that moment of the steady
+// clock (ns; every process of the machine shares it), in one click's
+// allowance: "s", "n" (the slot taken) or "f" (refused or failed), its time
+// in ms and its wait for the lock in ms, and for "f" why.
 int Station(const QString &path, int number)
 {
     const int lock = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
@@ -72,7 +74,11 @@ int Station(const QString &path, int number)
     std::fflush(stdout);
     std::string line;
     while (std::getline(std::cin, line)) {
-        const double day = std::stod(line);
+        const QList<QByteArray> asked = QByteArray::fromStdString(line).split(' ');
+        if (asked.size() != 2)
+            break;
+        const double day = asked[0].toDouble();
+        const Clock::time_point moment{std::chrono::nanoseconds(asked[1].toLongLong())};
         vlt::ReservationInput save;
         save.CustomerID = 1;
         save.ObjectIDs = QStringLiteral("1");
@@ -86,6 +92,7 @@ int Station(const QString &path, int number)
         save.CustomerFields = {{QStringLiteral("SalutationFX"), 2},
                                {QStringLiteral("LastName"), QStringLiteral("Berg")},
                                {QStringLiteral("Phone"), QStringLiteral("030")}};
+        std::this_thread::sleep_until(moment);
         const auto before = vlt::db::ActionDeadline::ThreadTally();
         const auto begun = Clock::now();
         vlt::SaveResult result;
@@ -155,10 +162,17 @@ Run RunStations(const QString &station, int rounds, int first)
     run.load = benchdb::LoadAverage();
     const auto begun = Clock::now();
     for (int r = 0; r < rounds; ++r) {
-        // A day not asked before in this run, nor in the run before.
-        const QByteArray day = QByteArray::number(benchdb::FirstDay + first + r) + '\n';
+        // A day not asked before in this run, nor in the run before; all
+        // four ask at one moment, a little ahead for the last to hear of it.
+        const auto moment = Clock::now() + std::chrono::milliseconds(20);
+        const QByteArray asked =
+            QByteArray::number(benchdb::FirstDay + first + r) + ' '
+            + QByteArray::number(qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(moment.time_since_epoch()).count()))
+            + '\n';
         for (auto &s : stations)
-            s->write(day);
+            s->write(asked);
+        for (auto &s : stations)
+            s->waitForBytesWritten(10000);
         int stored = 0;
         for (auto &s : stations) {
             const QList<QByteArray> said = readLine(*s).split(' ');

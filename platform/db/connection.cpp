@@ -3,7 +3,6 @@
 #include "platform/base/heapreturn.h"
 #include "platform/base/variant.h"
 #include "platform/base/vlocale.h"
-#include "platform/db/actiondeadline.h"
 #include "platform/db/dialect.h"
 #include "platform/db/internal.h"
 #include "platform/db/lockstop.h"
@@ -17,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <mutex>
 

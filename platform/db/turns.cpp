@@ -169,10 +169,12 @@ void TurnFile::Waiting(qint64 pauseUs)
             if (LockRequest(m_fd, F_OFD_SETLK, F_RDLCK, m_slot + m_mark, 1) == 0)
                 ++m_mark;
         } else {
+            // Its slot is full: a new one, then the old one goes.
             const qint64 old = m_slot;
             const qint64 length = m_mark;
             Announce();
-            LockRequest(m_fd, F_OFD_SETLK, F_UNLCK, old, length);
+            if (m_slot != old)
+                LockRequest(m_fd, F_OFD_SETLK, F_UNLCK, old, length);
         }
     }
     m_pollDue = now + std::chrono::microseconds(pauseUs);
