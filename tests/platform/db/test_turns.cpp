@@ -326,6 +326,19 @@ QString OpensOfTurnsFile(qint64 pid, const QString &turns)
     return opens > 0 ? QString() : QStringLiteral("no open");
 }
 
+// The turns' file deleted (someone tidies the folder) or replaced by
+// another (a sync tool puts its copy in place).
+bool ChangeTurnsFile(const QString &turns, bool replaced)
+{
+    if (!replaced)
+        return QFile::remove(turns);
+    QFile sync(turns + QStringLiteral(".sync"));
+    if (!sync.open(QIODevice::WriteOnly))
+        return false;
+    sync.close();
+    return ::rename(QFile::encodeName(sync.fileName()).constData(), QFile::encodeName(turns).constData()) == 0;
+}
+
 // Another connection saving one row, on a thread of this process or in a
 // process of its own; its commit waits for every read to end.
 class OneSave
@@ -571,15 +584,7 @@ void TestTurns::waitersKnownApart()
     for (const QString &step : steps) {
         const QString where = QStringLiteral("at \"%1\"").arg(step);
         if (step == QLatin1String("rm") || step == QLatin1String("mv")) {
-            if (step == QLatin1String("rm")) {
-                QVERIFY(QFile::remove(turns));
-            } else {
-                QFile other(turns + QStringLiteral(".sync"));
-                QVERIFY(other.open(QIODevice::WriteOnly));
-                other.close();
-                QVERIFY(::rename(QFile::encodeName(other.fileName()).constData(), QFile::encodeName(turns).constData())
-                        == 0);
-            }
+            QVERIFY(ChangeTurnsFile(turns, step == QLatin1String("mv")));
             std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         } else if (step.startsWith(QLatin1String("turn"))) {
             QStringList pausedFor;
@@ -773,14 +778,7 @@ void TestTurns::turnsFileFollowed()
     std::optional<BackToBackSaver> saver(std::in_place, m_path, 40, false);
     Workstation before(m_path, 0, ActionDeadline::DefaultBoundMs, 10);
     QVERIFY(before.Told(5));
-    if (replaced) {
-        QFile sync(turns + QStringLiteral(".sync"));
-        QVERIFY(sync.open(QIODevice::WriteOnly));
-        sync.close();
-        QVERIFY(::rename(QFile::encodeName(sync.fileName()).constData(), QFile::encodeName(turns).constData()) == 0);
-    } else {
-        QVERIFY(QFile::remove(turns));
-    }
+    QVERIFY(ChangeTurnsFile(turns, replaced));
     Workstation after(m_path, 0, ActionDeadline::DefaultBoundMs, 10);
     const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
     while (std::chrono::steady_clock::now() < settled) {
