@@ -165,10 +165,9 @@ Run RunStations(const QString &station, int rounds, int first)
         // A day not asked before in this run, nor in the run before; all
         // four ask at one moment, a little ahead for the last to hear of it.
         const auto moment = Clock::now() + std::chrono::milliseconds(20);
+        const qint64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(moment.time_since_epoch()).count();
         const QByteArray asked =
-            QByteArray::number(benchdb::FirstDay + first + r) + ' '
-            + QByteArray::number(qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(moment.time_since_epoch()).count()))
-            + '\n';
+            QByteArray::number(benchdb::FirstDay + first + r) + ' ' + QByteArray::number(ns) + '\n';
         for (auto &s : stations)
             s->write(asked);
         for (auto &s : stations)

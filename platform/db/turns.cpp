@@ -266,7 +266,8 @@ void TurnFile::LetWaitersIn()
     // tenth of a millisecond; one that has waited long, within a quarter
     // of a second.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kYieldMs);
-    for (qint64 pauseUs = 100; std::chrono::steady_clock::now() < until; pauseUs = std::min<qint64>(pauseUs * 2, 4000)) {
+    for (qint64 pauseUs = 100; std::chrono::steady_clock::now() < until;
+         pauseUs = std::min<qint64>(pauseUs * 2, 4000)) {
         if (!ActionDeadline::WaitMicroseconds(pauseUs))
             return;
         std::erase_if(waiting, [this](const Seen &w) { return !Holds(w.slot); });

@@ -86,9 +86,10 @@ public:
     // This connection's own slot while it is known to wait; -1 when not.
     qint64 Slot() const { return m_slot; }
 
-    // A waiter polls at least every longest pause of a wait (250 ms): a
-    // pause this long sees every waiter that polls on time take its turn
-    // or fail for another's lock.
+    // A waiter asks again at least every 250 ms (a wait's longest pause):
+    // a pause of kYieldMs sees each one that asks on time take its turn or
+    // fail for another's lock, and one that asks more than kLateMs late may
+    // have let a whole pause go by, so it changes its mark.
     static constexpr int kYieldMs = 300;
     static constexpr int kLateMs = 50;
     static constexpr int kStaleYields = 3;

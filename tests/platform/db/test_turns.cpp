@@ -29,11 +29,10 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-
-#include <mutex>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -293,6 +292,13 @@ public:
     const QStringList &Refused() const { return m_refused; }
     // The lock waits of the saves made, ms.
     const QList<double> &Waits() const { return m_waits; }
+    QString WaitsText() const
+    {
+        QStringList texts;
+        for (double waited : m_waits)
+            texts << QString::number(waited, 'f', 1);
+        return texts.join(QLatin1Char(' '));
+    }
 
 private:
     QProcess m_process;
@@ -654,7 +660,8 @@ void TestTurns::stoppedWaiterStopsNoOthersTurns()
     // allowance, gets in.
     ActionDeadline::SetBound(2000);
     QProcess stopped;
-    stopped.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kWaitSave), m_path, QStringLiteral("15000")});
+    stopped.start(QCoreApplication::applicationFilePath(),
+                  {QString::fromLatin1(kWaitSave), m_path, QStringLiteral("15000")});
     QVERIFY(stopped.waitForStarted());
     const auto end = qScopeGuard([&stopped] {
         ::kill(pid_t(stopped.processId()), SIGCONT);
@@ -704,15 +711,8 @@ void TestTurns::stoppedWaiterStopsNoOthersTurns()
     }
     qInfo("the other's saves: %d saved, %d refused, lock waits %s ms; the saver's pauses: %d whole, %d short "
           "while the other saved, %d after the stopped one went on",
-          other.Saved(), int(other.Refused().size()),
-          qPrintable(QStringList([&] {
-                         QStringList t;
-                         for (double w : other.Waits())
-                             t << QString::number(w, 'f', 1);
-                         return t;
-                     }())
-                         .join(QLatin1Char(' '))),
-          whole, forOthers, afterContinued);
+          other.Saved(), int(other.Refused().size()), qPrintable(other.WaitsText()), whole, forOthers,
+          afterContinued);
     QVERIFY2(other.Refused().isEmpty(), qPrintable(other.Refused().join(QLatin1Char('\n'))));
     // The other workstation passes the stopped one over as well, after as
     // many whole pauses of its own.
@@ -797,8 +797,8 @@ void TestTurns::turnsFileFollowed()
     int pausesSince = 0;
     for (const auto &pause : pauses)
         pausesSince += pause.at > settled;
-    qInfo("saved %d and %d, refused %d and %d; the saver's pauses once settled: %d of %d", before.Saved(), after.Saved(),
-          int(before.Refused().size()), int(after.Refused().size()), pausesSince, int(pauses.size()));
+    qInfo("saved %d and %d, refused %d and %d; the saver's pauses once settled: %d of %d", before.Saved(),
+          after.Saved(), int(before.Refused().size()), int(after.Refused().size()), pausesSince, int(pauses.size()));
 
     QVERIFY2(before.Refused().isEmpty(), qPrintable(before.Refused().join(QLatin1Char('\n'))));
     QVERIFY2(after.Refused().isEmpty(), qPrintable(after.Refused().join(QLatin1Char('\n'))));
