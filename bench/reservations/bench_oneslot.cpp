@@ -227,7 +227,10 @@ void Summary(const char *side, const std::vector<Run> &runs, int busy)
     double lowLoad = 1e9;
     double highLoad = 0;
     std::vector<double> rates;
+    std::vector<double> saveRates;
+    std::vector<double> waits;
     double longest = 0;
+    double longestWait = 0;
     for (const Run &run : runs) {
         rounds += run.rounds;
         one += run.oneWinner;
@@ -236,12 +239,16 @@ void Summary(const char *side, const std::vector<Run> &runs, int busy)
         lowLoad = std::min(lowLoad, run.load);
         highLoad = std::max(highLoad, run.load);
         rates.push_back(run.oneWinner / run.seconds);
+        saveRates.push_back(run.saveMs.size() / run.seconds);
+        waits.push_back(benchdb::Median(run.waitMs));
         longest = std::max(longest, benchdb::SpreadOf(run.saveMs).max);
+        longestWait = std::max(longestWait, benchdb::SpreadOf(run.waitMs).max);
     }
     std::printf("%s, %zu runs of %d rounds, %d busy processes [load %.1f-%.1f]: one stored in %d of %d rounds, "
-                "%d refused (in %d runs); %.1f commits a second (median of the runs); longest save %.1f ms\n",
+                "%d refused (in %d runs); medians of the runs: %.1f commits a second (%.1f saves), lock wait "
+                "%.1f ms; longest save %.1f ms, longest lock wait %.1f ms\n",
                 side, runs.size(), runs.front().rounds, busy, lowLoad, highLoad, one, rounds, refused, runsRefusing,
-                benchdb::Median(rates), longest);
+                benchdb::Median(rates), benchdb::Median(saveRates), benchdb::Median(waits), longest, longestWait);
     const QByteArray measure = benchdb::AtLoad(
         QStringLiteral("%1: rounds of four saves of one slot through the program's save without exactly one "
                        "stored, or refused saves, of %2 rounds (%3 runs, %4 busy processes; %5 commits a second)")
