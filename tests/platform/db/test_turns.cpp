@@ -977,8 +977,10 @@ void TestTurns::stoppedWaiterIsPassedOverByRead()
 void TestTurns::turnFileNotMade_data()
 {
     QTest::addColumn<bool>("fullDisk");
-    QTest::newRow("a folder that takes no files") << false;
-    QTest::newRow("a full disk") << true;
+    QTest::addColumn<bool>("closedFile");
+    QTest::newRow("a folder that takes no files") << false << false;
+    QTest::newRow("a full disk") << true << false;
+    QTest::newRow("a file no one may open") << false << true;
 }
 
 void TestTurns::turnFileNotMade()
@@ -987,6 +989,7 @@ void TestTurns::turnFileNotMade()
     // as without it: through its allowance to the busy error, or until the
     // holder lets go, and nothing else fails.
     QFETCH(bool, fullDisk);
+    QFETCH(bool, closedFile);
     const QString folder = m_dir.filePath(QStringLiteral("closed"));
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/units.db");
@@ -1006,6 +1009,14 @@ void TestTurns::turnFileNotMade()
             fixture::UnmountSmallDisk(folder);
         QDir(folder).removeRecursively();
     });
+    const QString turns = TurnFile::PathOf(path);
+    if (closedFile) {
+        // Someone made it so: it is there, but no one may read it.
+        QFile made(turns);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        ::chmod(QFile::encodeName(turns).constData(), 0);
+    }
     if (!fullDisk) {
         // Another user reaches the file, but the folder takes no files of it.
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
@@ -1051,7 +1062,15 @@ void TestTurns::turnFileNotMade()
     TurnFile saver(path);
     QVERIFY(!saver.OthersWaiting());
     conn->Close();
-    QVERIFY(!QFileInfo::exists(TurnFile::PathOf(path)));
+    if (closedFile) {
+        // Left as it was: not written, nor opened up.
+        struct stat left {};
+        QCOMPARE(::stat(QFile::encodeName(turns).constData(), &left), 0);
+        QCOMPARE(qint64(left.st_size), qint64(0));
+        QCOMPARE(int(left.st_mode & 07777), 0);
+    } else {
+        QVERIFY(!QFileInfo::exists(turns));
+    }
 }
 
 int main(int argc, char *argv[])
