@@ -206,7 +206,8 @@ int WaitSave(const QString &path, int boundMs)
 // A workstation saving one row at a time through a connection of its own,
 // each save one action of boundMs, gapMs apart (a user's clicks): count
 // saves, or (0) until its input ends. It tells each one ("saved <ms
-// waited>" or "refused <ms waited> <why>"), then "done".
+// waited> <ms of it paused for waiters>" or "refused <ms waited> <why>"),
+// then "done".
 int SaveRows(const QString &path, int count, int boundMs, int gapMs)
 {
     ActionDeadline::SetBound(boundMs);
@@ -218,8 +219,15 @@ int SaveRows(const QString &path, int count, int boundMs, int gapMs)
         }
         s_ended = true;
     }).detach();
+    // The waits before the first for the lock are the save's pauses.
+    std::optional<ActionDeadline::Tally> atLock;
+    conn->SetWaitObserver([&atLock] {
+        if (!atLock)
+            atLock = ActionDeadline::ThreadTally();
+    });
     for (int i = 0; count > 0 ? i < count : !s_ended; ++i) {
         const auto before = ActionDeadline::ThreadTally();
+        atLock.reset();
         QString why;
         try {
             const ActionDeadline action;
@@ -230,8 +238,9 @@ int SaveRows(const QString &path, int count, int boundMs, int gapMs)
             why = e.description();
         }
         const double waited = (ActionDeadline::ThreadTally().waitedUs - before.waitedUs) / 1000.0;
+        const double paused = (atLock.value_or(ActionDeadline::ThreadTally()).waitedUs - before.waitedUs) / 1000.0;
         if (why.isEmpty())
-            std::printf("saved %.1f\n", waited);
+            std::printf("saved %.1f %.1f\n", waited, paused);
         else
             std::printf("refused %.1f %s\n", waited, qPrintable(why));
         std::fflush(stdout);
@@ -267,12 +276,14 @@ public:
                 return false;
             while (m_process.canReadLine()) {
                 const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                if (line == QLatin1String("done"))
+                if (line == QLatin1String("done")) {
                     m_done = true;
-                else if (line.startsWith(QLatin1String("saved ")))
+                } else if (line.startsWith(QLatin1String("saved "))) {
                     m_waits << line.section(QLatin1Char(' '), 1, 1).toDouble();
-                else
+                    m_pauses << line.section(QLatin1Char(' '), 2, 2).toDouble();
+                } else {
                     m_refused << line;
+                }
                 m_saved = int(m_waits.size());
             }
         }
@@ -290,8 +301,10 @@ public:
     qint64 Pid() const { return m_process.processId(); }
     int Saved() const { return m_saved; }
     const QStringList &Refused() const { return m_refused; }
-    // The lock waits of the saves made, ms.
+    // The lock waits of the saves made, ms, and the pauses for waiters
+    // among them.
     const QList<double> &Waits() const { return m_waits; }
+    const QList<double> &Pauses() const { return m_pauses; }
     QString WaitsText() const
     {
         QStringList texts;
@@ -305,6 +318,7 @@ private:
     int m_saved = 0;
     QStringList m_refused;
     QList<double> m_waits;
+    QList<double> m_pauses;
     bool m_done = false;
 };
 
@@ -697,17 +711,18 @@ void TestTurns::stoppedWaiterStopsNoOthersTurns()
     const bool stoppedSaved = stopped.exitStatus() == QProcess::NormalExit && stopped.exitCode() == 0;
     const auto pauses = saver->Pauses();
     saver.reset();
-    // A whole pause is one the stopped waiter let go by.
+    // A whole pause while it was stopped is one the stopped waiter let go
+    // by.
     int whole = 0;
     int forOthers = 0;
     int afterContinued = 0;
     for (const auto &pause : pauses) {
-        if (pause.ms >= TurnFile::kYieldMs * 0.9)
-            ++whole;
-        else if (pause.at <= othersDone)
-            ++forOthers;
-        else
+        if (pause.at > othersDone)
             ++afterContinued;
+        else if (pause.ms >= TurnFile::kYieldMs * 0.9)
+            ++whole;
+        else
+            ++forOthers;
     }
     qInfo("the other's saves: %d saved, %d refused, lock waits %s ms; the saver's pauses: %d whole, %d short "
           "while the other saved, %d after the stopped one went on",
@@ -718,10 +733,12 @@ void TestTurns::stoppedWaiterStopsNoOthersTurns()
     // many whole pauses of its own.
     int pausedWhole = 0;
     int waitedForSaver = 0;
-    for (double waited : other.Waits()) {
+    for (qsizetype i = 0; i < other.Waits().size(); ++i) {
+        const double waited = other.Waits()[i];
+        const double paused = other.Pauses()[i];
         QVERIFY2(waited < 500, qPrintable(QString::number(waited)));
-        pausedWhole += waited >= TurnFile::kYieldMs * 0.9;
-        waitedForSaver += waited > 5 && waited < TurnFile::kYieldMs * 0.9;
+        pausedWhole += paused >= TurnFile::kYieldMs * 0.9;
+        waitedForSaver += waited - paused > 5;
     }
     QVERIFY2(pausedWhole <= TurnFile::kStaleYields, qPrintable(QString::number(pausedWhole)));
     QCOMPARE(whole, TurnFile::kStaleYields);
