@@ -106,7 +106,8 @@ inline void KeyHoldRows(const QStringList &controls = {})
         "KeyDown32 KeyUp32 Click:Control KeyDown32 S1 KeyUp32 Click:Control S0", false);
     // Released for real, then pressed again before the wait ended: the
     // first hold clicks when the new press comes.
-    row(QStringLiteral("pressed again at once"), "down space@1000 spaceUp@1100 wait:60 space@1130 S up spaceUp@1200 wait:100 S",
+    row(QStringLiteral("pressed again at once"),
+        "down space@1000 spaceUp@1100 wait:60 space@1130 S up spaceUp@1200 wait:100 S",
         "KeyDown32 KeyUp32 Click:Control KeyDown32 S1 KeyUp32 Click:Control S0", false);
     row(QStringLiteral("released"), "up space@1000 spaceUp@1100 wait:100 S", "KeyDown32 KeyUp32 Click:Control S0",
         false);
