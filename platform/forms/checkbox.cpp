@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <stdexcept>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace vlt::forms {
 
