@@ -4,6 +4,7 @@
 #include "platform/codes/inputcodes.h"
 
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -367,6 +368,11 @@ void kv_Command::mouseDoubleClickEvent(QMouseEvent *event)
 
 void kv_Command::keyPressEvent(QKeyEvent *event)
 {
+    // A press that came after its hold had ended raises nothing: that hold's
+    // KeyUp and Click are out.
+    const keys::HeldKey::Press press = m_space.TakePress(*event);
+    if (press == keys::HeldKey::Press::Late)
+        return;
     short code = short(KeyCodeFromQt(event->key()));
     short shift = short(ShiftFromQt(event->modifiers()));
     emit KeyDown(code, shift);
@@ -385,10 +391,21 @@ void kv_Command::keyPressEvent(QKeyEvent *event)
 
 void kv_Command::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->isAutoRepeat())
+    // Space's release waits until it is clear that it ends the hold.
+    if (event->isAutoRepeat() || m_space.TakeRelease(*event))
         return;
     short code = short(KeyCodeFromQt(event->key()));
     short shift = short(ShiftFromQt(event->modifiers()));
+    emit KeyUp(code, shift);
+}
+
+void kv_Command::SpaceReleased(Qt::KeyboardModifiers modifiers)
+{
+    // The end may come after the button was disabled.
+    if (!Enabled())
+        return;
+    short code = short(KeySpace);
+    short shift = short(ShiftFromQt(modifiers));
     emit KeyUp(code, shift);
     if (code == KeySpace) {
         emit Click();
@@ -412,6 +429,8 @@ void kv_Command::focusInEvent(QFocusEvent *event)
 
 void kv_Command::focusOutEvent(QFocusEvent *event)
 {
+    // A Space released here clicks before the focus goes on.
+    m_space.Settle();
     UserControl::focusOutEvent(event);
     tmrLeave->start(10);
     m_focus = false;

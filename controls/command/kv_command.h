@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "platform/component/usercontrol.h"
+#include "platform/keys/heldkey.h"
 
 class QMimeData;
 class QShortcut;
@@ -209,6 +210,8 @@ private:
     void OnTrackerLeave();
     void OnAccessKey();
     void OnLeaveTimer();
+    // The end of a Space hold: KeyUp, then Click.
+    void SpaceReleased(Qt::KeyboardModifiers modifiers);
     // OLEDragOver for a drag entering (state 0) or moving over (2) the surface.
     void DragOver(QDragMoveEvent *event, short state);
     void SetState(int state);
@@ -233,6 +236,10 @@ private:
     QTimer *tmrLeave = nullptr;
     QPointer<cMouseTrack> m_cPTM;
     QImage m_face;
+    // A held Space: its repeats raise KeyDown and KeyPress, its one release
+    // KeyUp and Click, whatever the window system's repeats.
+    keys::HeldKey m_space{this, Qt::Key_Space, "tmrSpaceUp",
+                          [this](Qt::KeyboardModifiers modifiers) { SpaceReleased(modifiers); }};
 };
 
 } // namespace vlt

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vlt::forms {
 
@@ -149,11 +150,25 @@ void CheckBox::mouseReleaseEvent(QMouseEvent *event)
 
 void CheckBox::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    // Space toggles at its release, as a click does: the key held, its
+    // repeats do nothing.
+    const keys::HeldKey::Press press = m_space.TakePress(*event);
+    if (press == keys::HeldKey::Press::Other)
+        QWidget::keyPressEvent(event);
+    else if (press == keys::HeldKey::Press::New)
+        m_spaceDown = true;
+}
+
+void CheckBox::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!m_space.TakeRelease(*event))
+        QWidget::keyReleaseEvent(event);
+}
+
+void CheckBox::SpaceReleased()
+{
+    if (std::exchange(m_spaceDown, false) && isEnabled())
         Toggle();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void CheckBox::enterEvent(QEnterEvent *event)
@@ -161,6 +176,22 @@ void CheckBox::enterEvent(QEnterEvent *event)
     if (isEnabled())
         Sounds::Play(m_mouseInSound);
     QWidget::enterEvent(event);
+}
+
+void CheckBox::focusOutEvent(QFocusEvent *event)
+{
+    // A Space released here toggles before the focus goes on; one still
+    // held is let go.
+    m_space.Settle();
+    m_spaceDown = false;
+    QWidget::focusOutEvent(event);
+}
+
+void CheckBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        m_spaceDown = false;
+    QWidget::changeEvent(event);
 }
 
 } // namespace vlt::forms

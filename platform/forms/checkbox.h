@@ -3,6 +3,8 @@
 // the two state pictures that form dressing hands out; Click and
 // CheckStateChanged(old, new).
 
+#include "platform/keys/heldkey.h"
+
 #include <QPixmap>
 #include <QWidget>
 #include <cstdint>
@@ -51,10 +53,14 @@ public:
     std::uint32_t ForeColor() const { return m_foreColor; }
     void SetForeColor(std::uint32_t color);
 
+    // Space is down on the box: it toggles at the release.
+    bool SpaceDown() const { return m_spaceDown; }
+
     QSize sizeHint() const override;
 
 signals:
-    // A user's click (or Space): raised after the value has changed.
+    // A user's click (or Space, at its release; held down, once): raised
+    // after the value has changed.
     void Click();
     void CheckStateChanged(int oldState, int newState);
 
@@ -63,10 +69,15 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void Toggle();
+    // The end of a Space hold that began here: one toggle.
+    void SpaceReleased();
     QPixmap Box() const;
 
     int m_value = Unchecked;
@@ -79,6 +90,9 @@ private:
     int m_mouseInSound = 0;
     std::uint32_t m_foreColor;
     bool m_pressed = false;
+    bool m_spaceDown = false;
+    // A held Space, whatever the window system's repeats.
+    keys::HeldKey m_space{this, Qt::Key_Space, "tmrSpaceUp", [this](Qt::KeyboardModifiers) { SpaceReleased(); }};
 };
 
 } // namespace vlt::forms

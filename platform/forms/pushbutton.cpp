@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 namespace vlt::forms {
 
 PushButton::PushButton(QWidget *parent, const QString &caption)
@@ -269,24 +271,30 @@ void PushButton::mouseDoubleClickEvent(QMouseEvent *event)
 
 void PushButton::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-        m_spaceDown = true;
-        update();
+    const keys::HeldKey::Press press = m_space.TakePress(*event);
+    if (press == keys::HeldKey::Press::Other) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    QWidget::keyPressEvent(event);
+    if (press == keys::HeldKey::Press::New) {
+        m_spaceDown = true;
+        update();
+    }
 }
 
 void PushButton::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spaceDown) {
-        m_spaceDown = false;
-        update();
-        if (isEnabled())
-            RaiseClick();
+    if (!m_space.TakeRelease(*event))
+        QWidget::keyReleaseEvent(event);
+}
+
+void PushButton::SpaceReleased()
+{
+    if (!std::exchange(m_spaceDown, false))
         return;
-    }
-    QWidget::keyReleaseEvent(event);
+    update();
+    if (isEnabled())
+        RaiseClick();
 }
 
 void PushButton::enterEvent(QEnterEvent *event)
@@ -307,6 +315,9 @@ void PushButton::leaveEvent(QEvent *event)
 
 void PushButton::focusOutEvent(QFocusEvent *event)
 {
+    // A Space released here clicks before the focus goes on; one still
+    // held is let go without a click.
+    m_space.Settle();
     m_spaceDown = false;
     update();
     QWidget::focusOutEvent(event);

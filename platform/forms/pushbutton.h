@@ -4,6 +4,8 @@
 // events. It takes the keyboard focus when pressed, so a text box's lost-focus
 // handler has run before the button's Click.
 
+#include "platform/keys/heldkey.h"
+
 #include <QFont>
 #include <QMargins>
 #include <QPixmap>
@@ -98,7 +100,8 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    // One left click on the enabled button (or Space while it has the focus).
+    // One left click on the enabled button (or Space released while it has
+    // the focus; held down, once).
     void Click();
     // The second event: a double click. Its second press raises no Click.
     void DblClick();
@@ -118,6 +121,8 @@ protected:
 private:
     enum State { Rest = 0, Hover = 1, Down = 2 };
     void RaiseClick();
+    // The end of a Space hold that began here: one click.
+    void SpaceReleased();
     // The colour of the nearest window under the button that fills its
     // background.
     QColor Backdrop() const;
@@ -138,6 +143,8 @@ private:
     bool m_down = false;
     bool m_spaceDown = false;
     bool m_swallowRelease = false;
+    // A held Space, whatever the window system's repeats.
+    keys::HeldKey m_space{this, Qt::Key_Space, "tmrSpaceUp", [this](Qt::KeyboardModifiers) { SpaceReleased(); }};
 };
 
 } // namespace vlt::forms

@@ -88,32 +88,26 @@ inline QStringList Selection()
 // A Space held on the focused card: the steps' key events go to the canvas,
 // its clicks are logged as "Click", and the step S tells whether the card
 // shows its button pressed.
-class HeldOnCard
+class HeldOnCard : public vlt::test::HeldControl
 {
 public:
-    explicit HeldOnCard(std::function<void(std::optional<bool>)> setKey)
+    explicit HeldOnCard(std::function<void(std::optional<bool>)> setKey) : m_setKey(std::move(setKey))
     {
         vlt::frm_Availability &v = View();
         vlt::CardCanvas *canvas = v.pic_Scroller;
         m_card = canvas->FocusCard();
         QObject::connect(v.btn_Object[std::size_t(m_card)], &vlt::forms::PushButton::Click, &m_context,
-                         [this] { log << QStringLiteral("Click"); });
-        m_target.receiver = canvas;
-        m_target.state = [canvas] { return QStringLiteral("S%1").arg(canvas->PressedCard() != 0 ? 1 : 0); };
-        m_target.setKey = std::move(setKey);
+                         [this] { Clicked(); });
+        control = canvas;
+        down = [canvas] { return canvas->PressedCard() != 0; };
     }
     int Card() const { return m_card; }
     // Runs the steps; the log, or the step it did not know.
-    QString Run(const QString &steps)
-    {
-        const QString unknown = vlt::test::RunKeyHoldSteps(steps, m_target, log);
-        return unknown.isEmpty() ? log.join(QLatin1Char(' ')) : QStringLiteral("unknown step ") + unknown;
-    }
-    QStringList log;
+    QString Run(const QString &steps) { return HeldControl::Run(steps, m_setKey); }
 
 private:
+    std::function<void(std::optional<bool>)> m_setKey;
     QObject m_context;
-    vlt::test::KeyHoldTarget m_target;
     int m_card = 0;
 };
 

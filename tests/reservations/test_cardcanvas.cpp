@@ -315,18 +315,13 @@ private slots:
         List(true);
         View().pic_Scroller->setFocus(Qt::TabFocusReason);
         QCOMPARE(View().pic_Scroller->FocusCard(), CardOf(1));
-        std::optional<bool> held;
-        quint32 asked = 0;
-        keys::SetKeyStateSource([&](quint32 scanCode) {
-            asked = scanCode;
-            return held;
-        });
-        cards::HeldOnCard hold([&](std::optional<bool> state) { held = state; });
+        vlt::test::HeldKeyState key;
+        cards::HeldOnCard hold(key.Setter());
         QCOMPARE(hold.Run(steps), vlt::test::ClicksAndStates(expected));
         // Each click toggled the card.
         QCOMPARE(Selection(), hold.log.count(QStringLiteral("Click")) % 2 ? QStringList{"1"} : QStringList());
         if (steps.contains(QLatin1String("wait")))
-            QCOMPARE(asked, vlt::test::kSpaceScanCode);
+            QCOMPARE(key.asked, vlt::test::kSpaceScanCode);
     }
 
     // 20 cards in the Halle, 15 in view. The card that takes the focus, or

@@ -22,43 +22,6 @@ using cards::Selection;
 using cards::View;
 using vlt::test::kSpaceScanCode;
 
-namespace {
-
-// The Space events that reach the canvas from the server: its repeats, those
-// marked as such and those that came as an unmarked release and press of one
-// time stamp.
-class SpaceEvents : public QObject
-{
-public:
-    int marked = 0;
-    int unmarkedPairs = 0;
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        const QEvent::Type type = event->type();
-        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !event->spontaneous())
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Space)
-            return false;
-        if (type == QEvent::KeyRelease) {
-            m_unmarkedRelease = key->isAutoRepeat() ? 0 : key->timestamp();
-        } else {
-            if (key->isAutoRepeat())
-                ++marked;
-            else if (m_unmarkedRelease != 0 && key->timestamp() == m_unmarkedRelease)
-                ++unmarkedPairs;
-            m_unmarkedRelease = 0;
-        }
-        return false;
-    }
-
-private:
-    ulong m_unmarkedRelease = 0;
-};
-
-} // namespace
-
 class TestCardCanvasX11 : public QObject
 {
     Q_OBJECT
@@ -85,21 +48,11 @@ class TestCardCanvasX11 : public QObject
 private slots:
     void initTestCase()
     {
-        const QString noServer = vlt::test::NoKeyServer();
-        if (!noServer.isEmpty())
-            QFAIL(qPrintable(noServer));
+        const QString noRepeat = vlt::test::RepeatSpace();
+        if (!noRepeat.isEmpty())
+            QFAIL(qPrintable(noRepeat));
         QVERIFY(m_dir.isValid());
         QVERIFY(cards::Prepare(m_dir.filePath(QStringLiteral("data.mdb"))));
-        xcb_connection_t *c = vlt::test::XConnection();
-        const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
-        xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
-        xcb_get_keyboard_control_reply_t *control =
-            xcb_get_keyboard_control_reply(c, xcb_get_keyboard_control(c), nullptr);
-        QVERIFY(control);
-        const bool repeats = control->global_auto_repeat == XCB_AUTO_REPEAT_MODE_ON
-                             && (control->auto_repeats[kSpaceScanCode / 8] & (1u << (kSpaceScanCode % 8))) != 0;
-        free(control);
-        QVERIFY2(repeats, "the server's auto-repeat is off for Space");
         View().show();
         View().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&View()));
@@ -123,12 +76,7 @@ private slots:
     // Space held on the server, 1, 2 and 3 s: its events, repeats and all,
     // reach the canvas. The card shows pressed and is not clicked while the
     // key is down, and is clicked once after the release.
-    void heldOnTheServer_data()
-    {
-        QTest::addColumn<int>("ms");
-        for (int ms : {1000, 2000, 3000})
-            QTest::addRow("%d ms", ms) << ms;
-    }
+    void heldOnTheServer_data() { vlt::test::ServerHoldRows(); }
     void heldOnTheServer()
     {
         QFETCH(int, ms);
@@ -138,29 +86,11 @@ private slots:
         int clicks = 0;
         QObject context;
         connect(v.btn_Object[std::size_t(card)], &forms::PushButton::Click, &context, [&clicks] { ++clicks; });
-        SpaceEvents events;
-        v.pic_Scroller->installEventFilter(&events);
-        PressSpace(true);
-        // The program's own event loop: it takes each event as it comes.
-        // (QTest::qWait sleeps between its turns, so the release and the
-        // press of a repeat would come in together and be marked.)
-        QEventLoop hold;
-        QTimer::singleShot(ms, &hold, &QEventLoop::quit);
-        hold.exec();
-        const int clicksHeld = clicks;
-        const int pressedHeld = v.pic_Scroller->PressedCard();
-        PressSpace(false);
-        const bool clicked = QTest::qWaitFor([&clicks, clicksHeld] { return clicks > clicksHeld; });
-        QTest::qWait(4 * keys::HeldKey::kRepeatGraceMs);
-        v.pic_Scroller->removeEventFilter(&events);
-        qInfo("held %d ms: %d marked repeats, %d unmarked release/press pairs reached the canvas", ms, events.marked,
-              events.unmarkedPairs);
-        m_unmarkedPairs += events.unmarkedPairs;
-        QVERIFY2(events.marked + events.unmarkedPairs > 0, "the server repeated nothing");
-        QCOMPARE(clicksHeld, 0);
-        QCOMPARE(pressedHeld, card);
-        QVERIFY2(clicked, "no click after the release");
-        QCOMPARE(clicks, 1);
+        const vlt::test::ServerHold hold = vlt::test::HoldSpaceOnServer(
+            ms, v.pic_Scroller, [&clicks] { return clicks; },
+            [&v, card] { return v.pic_Scroller->PressedCard() == card; });
+        m_unmarkedPairs += hold.unmarkedPairs;
+        QVERIFY2(hold.NotOneClick().isEmpty(), qPrintable(hold.NotOneClick()));
         QCOMPARE(v.pic_Scroller->PressedCard(), 0);
         QCOMPARE(Selection(), QStringList{"1"});
     }

@@ -26,17 +26,11 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, expected);
         QFETCH(bool, clicksOnly);
-        std::optional<bool> held;
-        quint32 asked = 0;
-        keys::SetKeyStateSource([&](quint32 scanCode) {
-            asked = scanCode;
-            return held;
-        });
-        const QString log = vlt::test::RunKeyHold(steps, clicksOnly, m_dir.path(),
-                                                  [&](std::optional<bool> state) { held = state; });
+        vlt::test::HeldKeyState key;
+        const QString log = vlt::test::RunKeyHold(steps, clicksOnly, m_dir.path(), key.Setter());
         QCOMPARE(log, expected);
         if (steps.contains(QLatin1String("wait")))
-            QCOMPARE(asked, kSpaceScanCode);
+            QCOMPARE(key.asked, kSpaceScanCode);
     }
 
     // Without a window system that keeps key states (the offscreen platform)

@@ -4,12 +4,18 @@
 // before the application connects and ended after it has gone; keys are
 // pressed and released there through XTEST, as a keyboard would.
 
+#include "keyholdrows.h"
+#include "platform/keys/heldkey.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QTimer>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -17,6 +23,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -143,5 +150,134 @@ public:
                && (t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride);
     }
 };
+
+// Turns the server's auto-repeat on; why Space can't be held on the server
+// with its repeats (no server, no XTEST, no repeat), or empty.
+inline QString RepeatSpace()
+{
+    const QString noServer = NoKeyServer();
+    if (!noServer.isEmpty())
+        return noServer;
+    const quint32 keycode = kSpaceScanCode;
+    xcb_connection_t *c = XConnection();
+    const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
+    xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
+    xcb_get_keyboard_control_reply_t *control =
+        xcb_get_keyboard_control_reply(c, xcb_get_keyboard_control(c), nullptr);
+    if (!control)
+        return QStringLiteral("the server did not tell its keyboard's settings");
+    const bool repeats = control->global_auto_repeat == XCB_AUTO_REPEAT_MODE_ON
+                         && (control->auto_repeats[keycode / 8] & (1u << (keycode % 8))) != 0;
+    free(control);
+    return repeats ? QString() : QStringLiteral("the server's auto-repeat is off for Space");
+}
+
+// The Space events that reach a control from the server: its repeats, those
+// marked as such and those that came as an unmarked release and press of
+// one time stamp.
+class ServerRepeats : public QObject
+{
+public:
+    int marked = 0;
+    int unmarkedPairs = 0;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !event->spontaneous())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Space)
+            return false;
+        if (type == QEvent::KeyRelease) {
+            m_unmarkedRelease = key->isAutoRepeat() ? 0 : key->timestamp();
+        } else {
+            if (key->isAutoRepeat())
+                ++marked;
+            else if (m_unmarkedRelease != 0 && key->timestamp() == m_unmarkedRelease)
+                ++unmarkedPairs;
+            m_unmarkedRelease = 0;
+        }
+        return false;
+    }
+
+private:
+    ulong m_unmarkedRelease = 0;
+};
+
+// A hold of Space on the server, its repeats let through to the control
+// with the focus: what reached it, and its clicks while the key was down
+// and in all once the release had clicked (or the wait for it ended).
+struct ServerHold
+{
+    int marked = 0;
+    int unmarkedPairs = 0;
+    int clicksHeld = 0;
+    bool downHeld = false;
+    int clicks = 0;
+
+    // What the hold did that one click at the release does not, or empty.
+    QString NotOneClick() const
+    {
+        if (marked + unmarkedPairs == 0)
+            return QStringLiteral("the server repeated nothing");
+        if (clicksHeld != 0)
+            return QStringLiteral("%1 clicks while the key was down").arg(clicksHeld);
+        if (!downHeld)
+            return QStringLiteral("not shown down while the key was down");
+        if (clicks != 1)
+            return QStringLiteral("%1 clicks for the hold").arg(clicks);
+        return QString();
+    }
+};
+
+// The holds' lengths in ms ("ms"), 1, 2 and 3 s; given controls, a first
+// column "control" holds each on every one of them.
+inline void ServerHoldRows(const QStringList &controls = {})
+{
+    if (!controls.isEmpty())
+        QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("ms");
+    for (const QString &control : controls.isEmpty() ? QStringList{QString()} : controls) {
+        for (int ms : {1000, 2000, 3000}) {
+            QTestData &row = control.isEmpty() ? QTest::addRow("%d ms", ms)
+                                               : QTest::addRow("%s, %d ms", qPrintable(control), ms);
+            if (!control.isEmpty())
+                row << control;
+            row << ms;
+        }
+    }
+}
+
+// Holds Space on the server for `ms`, in the program's own event loop: it
+// takes each event as it comes. (QTest::qWait sleeps between its turns, so
+// the release and the press of a repeat would come in together and be
+// marked.) `receiver` is where the key events go, `clicks` counts its
+// clicks, `down` tells whether it shows the key down.
+inline ServerHold HoldSpaceOnServer(int ms, QObject *receiver, const std::function<int()> &clicks,
+                                    const std::function<bool()> &down)
+{
+    ServerRepeats repeats;
+    receiver->installEventFilter(&repeats);
+    ServerHold hold;
+    const int before = clicks();
+    FakeKey(kSpaceScanCode, true);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    hold.clicksHeld = clicks() - before;
+    hold.downHeld = down();
+    FakeKey(kSpaceScanCode, false);
+    // The count below tells whether the release clicked.
+    static_cast<void>(QTest::qWaitFor([&] { return clicks() - before > hold.clicksHeld; }));
+    QTest::qWait(4 * keys::HeldKey::kRepeatGraceMs);
+    receiver->removeEventFilter(&repeats);
+    hold.clicks = clicks() - before;
+    hold.marked = repeats.marked;
+    hold.unmarkedPairs = repeats.unmarkedPairs;
+    qInfo("held %d ms: %d marked repeats, %d unmarked release/press pairs reached %s", ms, hold.marked,
+          hold.unmarkedPairs, receiver->metaObject()->className());
+    return hold;
+}
 
 } // namespace vlt::test

@@ -1,0 +1,74 @@
+// The push button's and the check box's held Space on a real X server: the
+// program runs on a private Xvfb of its own, Space is held there through
+// XTEST with the server's auto-repeat on, and the server's own key events
+// reach the control, some of its repeats as a release and a press that Qt
+// could not mark (the server and the program share one processor, as on a
+// busy desktop). Each hold is one click (one toggle) at the release.
+#include <QApplication>
+#include <QHash>
+#include <QtTest>
+
+#include "heldformcontrol.h"
+#include "platform/keys/privatexserver.h"
+
+using vlt::test::HeldFormControl;
+
+class TestHeldSpaceX11 : public QObject
+{
+    Q_OBJECT
+
+    QHash<QString, int> m_unmarkedPairs;
+
+private slots:
+    void initTestCase()
+    {
+        const QString noRepeat = vlt::test::RepeatSpace();
+        if (!noRepeat.isEmpty())
+            QFAIL(qPrintable(noRepeat));
+    }
+
+    // Space held on the server, 1, 2 and 3 s, its repeats and all reaching
+    // the control: it shows the key down and does not click while the key
+    // is down, and clicks once after the release.
+    void heldOnTheServer_data() { vlt::test::ServerHoldRows(vlt::test::kHeldFormControls); }
+    void heldOnTheServer()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, ms);
+        HeldFormControl c(control);
+        c.Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c.Window()));
+        QVERIFY(QTest::qWaitFor([&c] { return c.widget->hasFocus(); }));
+        const vlt::test::ServerHold hold =
+            vlt::test::HoldSpaceOnServer(ms, c.widget, [&c] { return c.clicks; }, c.down);
+        m_unmarkedPairs[control] += hold.unmarkedPairs;
+        QVERIFY2(hold.NotOneClick().isEmpty(), qPrintable(hold.NotOneClick()));
+        QVERIFY(!c.down());
+        if (c.hasValue)
+            QCOMPARE(c.changes, 1);
+    }
+
+    // The holds above are worth their name only when the window system's
+    // unmarked repeats reached each control.
+    void unmarkedRepeatsReachedTheControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const QString &control : vlt::test::kHeldFormControls)
+            QTest::newRow(qPrintable(control)) << control;
+    }
+    void unmarkedRepeatsReachedTheControl()
+    {
+        QFETCH(QString, control);
+        qInfo("%s: %d unmarked release/press pairs in all", qPrintable(control), m_unmarkedPairs.value(control));
+        QVERIFY2(m_unmarkedPairs.value(control) > 0, "no repeat reached the control unmarked");
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The server and the program on one processor: the server's repeats
+    // reach the control unmarked, as on a busy desktop.
+    return vlt::test::RunOnPrivateXServer<TestHeldSpaceX11>(argc, argv, "640x480x24", true);
+}
+
+#include "test_heldspace_x11.moc"
