@@ -197,7 +197,8 @@ void frm_Customers::ShowCustomerID(int vCustomerID)
 {
     forms::Unload<frm_EditorCustomer>();
     frm_EditorCustomer::ID = vCustomerID;
-    if (auto *editor = LoadForOpening<frm_EditorCustomer>(frm_EditorCustomer::kReadWhat))
+    const int what = vCustomerID != 0 ? frm_EditorCustomer::kReadWhat : frm_EditorCustomer::kNewReadWhat;
+    if (auto *editor = LoadForOpening<frm_EditorCustomer>(what))
         editor->ShowModeless(forms::MainWindow());
 }
 

@@ -501,12 +501,17 @@ QStringList frm_EditorOpenHours::ShownColumns(const QString &table) const
 void frm_EditorOpenHours::ReloadRecord(const RecordConflict &conflict)
 {
     if (conflict.table() == QLatin1String("tbl_OpenHours")) {
+        // The week read anew as one opening: a lock's stop would show the
+        // defaults, which OK would then write.
+        OpeningReads reads(kReadWhat);
         LoadWeek();
+        if (!CloseUnlessShown(!reads.TellStopped()))
+            return;
         CheckOpenHours();
         return;
     }
     kvl_ClosedDays->Requery();
-    ShowClosedDayID(conflict.deleted() ? 0 : conflict.id());
+    CloseUnlessShown(ShowClosedDayID(conflict.deleted() ? 0 : conflict.id()));
 }
 
 void frm_EditorOpenHours::ClosedDayChanged()
@@ -548,8 +553,8 @@ bool frm_EditorOpenHours::SaveDayClick()
     if (!saved)
         return false;
     m_currentID = id;
-    ShowClosedDayID(0);
-    kvl_ClosedDays->Requery();
+    if (CloseUnlessShown(ShowClosedDayID(0)))
+        kvl_ClosedDays->Requery();
     return true;
 }
 
@@ -562,14 +567,16 @@ void frm_EditorOpenHours::DeleteDayClick()
     const BoundValues listed = kvl_ClosedDays->ListedRow(Variant(id));
     if (AskDialog(GetText(94, name), GetText(95, name), forms::MainWindow()) != 6)
         return;
-    RunWrites(
+    const bool deleted = RunWrites(
         [&] {
             CheckListedRow(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), id, listed);
             ExecuteSQL(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(id));
         },
         SaveErrorTitle(), this);
     kvl_ClosedDays->Requery();
-    ShowClosedDayID(0);
+    const bool shown = ShowClosedDayID(0);
+    if (deleted)
+        CloseUnlessShown(shown);
 }
 
 void frm_EditorOpenHours::CalendarClick()

@@ -158,9 +158,9 @@ void frm_EditorUser::ConfigureList()
     kvl_Users->Refresh();
 }
 
-void frm_EditorUser::ShowUserID(int &vUserID)
+bool frm_EditorUser::ShowUserID(int &vUserID)
 {
-    ShowID(vUserID);
+    return ShowID(vUserID);
 }
 
 void frm_EditorUser::ShowDetails(int id)

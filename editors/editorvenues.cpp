@@ -434,7 +434,7 @@ void frm_EditorVenues::ReloadRecord(const RecordConflict &conflict)
 {
     if (conflict.table() == QLatin1String("tbl_VenueObjects")) {
         kvl_Objects->Requery();
-        ShowVenueObjectID(conflict.deleted() ? 0 : conflict.id());
+        CloseUnlessShown(ShowVenueObjectID(conflict.deleted() ? 0 : conflict.id()));
         return;
     }
     kvl_Venues->Requery();
@@ -494,7 +494,8 @@ void frm_EditorVenues::SaveVenue()
     m_currentID = id;
     if (active == 0)
         LeaveVenue(id);
-    ShowVenueID(0);
+    if (!CloseUnlessShown(ShowVenueID(0)))
+        return;
     kvl_Venues->Requery();
 }
 
@@ -527,7 +528,7 @@ void frm_EditorVenues::SaveObject()
     kvl_Objects->SetCursorID(Variant(id));
     kvl_Objects->EnsureVisible(Variant(id));
     kvl_Objects->Refresh();
-    ShowVenueObjectID(0);
+    CloseUnlessShown(ShowVenueObjectID(0));
 }
 
 bool frm_EditorVenues::DeleteCursorRow(kv_List *list, const QString &textField, const QString &table,
@@ -565,7 +566,7 @@ void frm_EditorVenues::DeleteVenue()
     if (!deleted)
         return;
     LeaveVenue(deletedID);
-    ShowVenueID(0);
+    CloseUnlessShown(ShowVenueID(0));
 }
 
 void frm_EditorVenues::DeleteObject()
@@ -574,7 +575,7 @@ void frm_EditorVenues::DeleteObject()
                         QStringLiteral("VenueObjectID"), [](int id) {
             ExecuteSQL(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueObjectID=%1").arg(id));
         }))
-        ShowVenueObjectID(0);
+        CloseUnlessShown(ShowVenueObjectID(0));
 }
 
 // ---- drag and drop ----

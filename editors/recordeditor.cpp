@@ -80,9 +80,9 @@ bool SettingsRightsOrSay(QWidget *owner)
 }
 
 EditorForm::EditorForm(const QString &name, const QString &designTitle, QSize designSize, const QString &table,
-                       const QString &keyField, int readWhat)
+                       const QString &keyField, int readWhat, int newReadWhat)
     : PopupForm(name, designTitle, designSize, kTitleHeight), m_table(table), m_keyField(keyField),
-      m_readWhat(readWhat)
+      m_readWhat(readWhat), m_newReadWhat(newReadWhat != 0 ? newReadWhat : readWhat)
 {
     lbl_MutDate = nullptr;
     lbl_MutUser = nullptr;
@@ -144,7 +144,7 @@ bool EditorForm::ShowID(int vID)
 {
     const forms::BusyCursor busy;
     // The row's read takes the lock the details' reads go on under.
-    OpeningReads reads(m_readWhat);
+    OpeningReads reads(vID != 0 ? m_readWhat : m_newReadWhat);
     RecordsetPtr rs;
     bool found = false;
     try {
@@ -193,7 +193,18 @@ bool EditorForm::RunSave(const std::function<void()> &writes)
 void EditorForm::ReloadRecord(const RecordConflict &conflict)
 {
     if (conflict.table() == m_table)
-        ShowID(conflict.deleted() ? 0 : conflict.id());
+        CloseUnlessShown(ShowID(conflict.deleted() ? 0 : conflict.id()));
+}
+
+bool EditorForm::CloseUnlessShown(bool shown)
+{
+    if (shown)
+        return true;
+    // The stopped read's message is the action's only one: no editor of the
+    // first-run chain opens after it, to be stopped by the same lock.
+    const PauseFirstRunLinks paused;
+    Unload();
+    return false;
 }
 
 QStringList EditorForm::ShownColumns(const QString &table) const
@@ -386,7 +397,7 @@ void RecordEditor::ShowDetails(int)
 
 void RecordEditor::Saved()
 {
-    ShowID(0);
+    CloseUnlessShown(ShowID(0));
 }
 
 void RecordEditor::ReloadRecord(const RecordConflict &conflict)
@@ -408,7 +419,7 @@ void RecordEditor::SaveClick()
     // Under user management only an administrator changes master data.
     if (!CheckInput() || !SettingsRightsOrSay(this))
         return;
-    if (SaveRecord())
+    if (SaveRecord() && IsLoaded())
         List->Requery();
 }
 
@@ -423,14 +434,16 @@ void RecordEditor::DeleteClick()
     // The question stands over the main window, never behind this editor.
     if (AskDialog(DeleteTitle(), DeleteMessage(id), forms::MainWindow()) != 6)
         return;
-    RunWrites(
+    const bool deleted = RunWrites(
         [&] {
             CheckListedRow(m_table, m_keyField, id, listed);
             ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(id));
         },
         SaveErrorTitle(), this);
     List->Requery();
-    ShowID(0);
+    const bool shown = ShowID(0);
+    if (deleted)
+        CloseUnlessShown(shown);
 }
 
 void RecordEditor::CancelClick()

@@ -114,12 +114,19 @@ protected:
     // high. The bound row lies in table and is found by keyField; both plain
     // names. An editor without a bound row passes empty names and never calls
     // ShowID or SaveRecord. readWhat: the text that names what it reads
-    // ("The customer could not be read.").
+    // ("The customer could not be read."), and newReadWhat, when it has one,
+    // what an empty record for a new row reads.
     EditorForm(const QString &name, const QString &designTitle, QSize designSize, const QString &table,
-               const QString &keyField, int readWhat);
+               const QString &keyField, int readWhat, int newReadWhat = 0);
 
     // Whether ShowID found its row; for the editors' own steps after it.
     bool RowShown() const { return m_rowShown; }
+    // After a commit (a save, a delete, a restore) or a reload the user
+    // asked for, the editor shows a row again; shown tells whether it could.
+    // When another workstation's lock stopped that read (the user has been
+    // told), the editor closes, without the first-run link: it never keeps
+    // fields for a key it could not read. Returns shown.
+    bool CloseUnlessShown(bool shown);
     // Steps of ShowID and SaveRecord that an editor adds: the customer's
     // guest-information ticks are shown after the row and written with it.
     // An editor that overrides ShowDetails of one derived from RecordEditor
@@ -180,6 +187,7 @@ private:
     QString m_table;
     QString m_keyField;
     int m_readWhat;
+    int m_newReadWhat;
     bool m_discarding = false;
     bool m_rowShown = false;
     std::map<std::pair<QString, int>, ShownRow> m_shown;

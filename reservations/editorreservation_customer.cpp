@@ -191,8 +191,9 @@ void frm_EditorReservation::ShowChangeStamp(db::Recordset &rs)
 bool frm_EditorReservation::ShowID(int vID)
 {
     forms::BusyCursor busy;
-    // The customer's read takes the lock the reads after it go on under.
-    OpeningReads reads(kCustomerNotRead);
+    // The customer's read takes the lock the reads after it go on under. A
+    // new customer reads no customer, only what its fields start from.
+    OpeningReads reads(vID != 0 ? kCustomerNotRead : kNewCustomerNotRead);
     RecordsetPtr rs;
     try {
         rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Clients WHERE ClientID=") + QString::number(vID));

@@ -10,6 +10,7 @@ namespace {
 thread_local int t_openings = 0;
 
 constexpr int kBusyTitle = 1203;
+constexpr int kErrorTitle = 30;
 
 } // namespace
 
@@ -49,6 +50,14 @@ void TellLockStop(int what, const db::DbError &failure)
 {
     if (!OpeningReads::Active())
         ReportError(GetText(kBusyTitle), LockStopMessage(what, failure));
+}
+
+void TellNotRead(int what, const db::DbError &failure)
+{
+    if (db::IsLockStop(failure.code()))
+        TellLockStop(what, failure);
+    else
+        ReportError(GetText(kErrorTitle), ReadFailureNotice(what, failure));
 }
 
 } // namespace vlt

@@ -56,5 +56,9 @@ private:
 // text number) names what could not be read (LockStopMessage). Nothing while
 // an opening is under way: that one tells.
 void TellLockStop(int what, const db::DbError &failure);
+// Tells the user that a read could not be made: for another workstation's
+// lock as TellLockStop does, for any other failure what could not be read,
+// the kind of the failure and the database's words (title 30).
+void TellNotRead(int what, const db::DbError &failure);
 
 } // namespace vlt

@@ -368,14 +368,14 @@ private slots:
         QVERIFY(e.RepetitionsChanged());
         QVERIFY(e.tbx_Repetitions->isVisible());
         // A count of 0 shows as no repetition, not as the interval's name.
-        QCOMPARE(e.lbl_Repetitions->Caption(), GetText(113) + QStringLiteral(": ") + GetIntervalText(1, 0));
-        QCOMPARE(GetIntervalText(4, 0), GetIntervalText(1, 0));
+        QCOMPARE(e.lbl_Repetitions->Caption(), GetText(113) + QStringLiteral(": ") + GetIntervalText(1, 0).Value());
+        QCOMPARE(GetIntervalText(4, 0).Value(), GetIntervalText(1, 0).Value());
         QFETCH(int, count);
         e.tbx_Repetitions->SetText(Fetch<QString>("text"));
         e.tbx_Repetitions_LostFocus();
         QCOMPARE(e.Repetitions(), count);
         QCOMPARE(e.tbx_Repetitions->Text(), QString::number(count));
-        QCOMPARE(e.lbl_Repetitions->Caption(), GetText(113) + QStringLiteral(": ") + GetIntervalText(4, count));
+        QCOMPARE(e.lbl_Repetitions->Caption(), GetText(113) + QStringLiteral(": ") + GetIntervalText(4, count).Value());
     }
 
     void typingTheCountIsAChange()

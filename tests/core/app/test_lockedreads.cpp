@@ -128,7 +128,7 @@ class LockedReadsTest : public QObject
             };
             o.close = [] { Editor().CloseEditor(); };
             o.what = frm_EditorReservation::kNewReservationNotRead;
-            o.stored = QStringLiteral("4|") + GetStateText(1) + QStringLiteral("|Tisch 1");
+            o.stored = QStringLiteral("4|") + GetStateText(1).Value() + QStringLiteral("|Tisch 1");
         } else if (name == QLatin1String("reservation, from the reservation list")) {
             o.click = [] { forms::Get<frm_Reservations>().ShowReservationID(50); };
             o.opened = [] { return Editor().isVisible() && Editor().Activated(); };
@@ -656,7 +656,7 @@ private slots:
         const QString persons = e.tbx_Persons->Text();
         const QString state = e.drp_State->Text();
         QCOMPARE(persons, QStringLiteral("4"));
-        QCOMPARE(state, GetStateText(1));
+        QCOMPARE(state, GetStateText(1).Value());
         QVERIFY2(e.lbl_Objects->Caption().endsWith(QStringLiteral(": Tisch 1")), qPrintable(e.lbl_Objects->Caption()));
         SetComboID(e.drp_Salutation, 2);
         e.tbx_LastName->SetText(QStringLiteral("Neumann"));

@@ -21,7 +21,7 @@
 #include "schemafixture.h"
 
 using namespace vlt;
-using Lookup = std::function<void()>;
+using LookupCall = std::function<void()>;
 
 namespace {
 
@@ -73,8 +73,8 @@ private slots:
     // lock stopped it; only the second is a stop.
     void lookupsUnderALock_data()
     {
-        QTest::addColumn<Lookup>("lookup");
-        const auto row = [](const char *name, Lookup lookup) { QTest::newRow(name) << lookup; };
+        QTest::addColumn<LookupCall>("lookup");
+        const auto row = [](const char *name, LookupCall lookup) { QTest::newRow(name) << lookup; };
         row("persons of the objects", [] { SumObjectPersons(QStringLiteral("1,2")); });
         row("venues of the objects", [] { CountVenuesOfObjects(QStringLiteral("1,2")); });
         row("active venues", [] { CountActiveVenues(); });
@@ -93,7 +93,7 @@ private slots:
     }
     void lookupsUnderALock()
     {
-        QFETCH(Lookup, lookup);
+        QFETCH(LookupCall, lookup);
         {
             const db::ActionDeadline action;
             OpeningReads reads(1711);
@@ -148,9 +148,9 @@ private slots:
         };
         {
             OpeningReads reads(1711);
-            QCOMPARE(SumObjectPersons(QStringLiteral("1,2")), 10);
+            QCOMPARE(SumObjectPersons(QStringLiteral("1,2")).Value(), 10);
             QVERIFY(!otherLocks());
-            QCOMPARE(GetObjectTexts(QStringLiteral("1,2")), QStringLiteral("Tisch 1, Tisch 2"));
+            QCOMPARE(GetObjectTexts(QStringLiteral("1,2")).Value(), QStringLiteral("Tisch 1, Tisch 2"));
             QVERIFY(!reads.TellStopped());
         }
         // Ended, it holds nothing.
