@@ -12,6 +12,7 @@
 #include "controls/list/combolist.h"
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
+#include "core/lib/startup.h"
 #include "core/ui/demosetup.h"
 #include "core/ui/dialogs.h"
 #include "platform/db/actiondeadline.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 
 using namespace vlt;
@@ -34,10 +36,14 @@ const auto kRows = {
     "(1, 2, 'Berger', 'Anna', '030 123456', 'Berlin', 46000, 'Anna Berger')",
 };
 
+// A key pressed and released; a list the press closed gets no release.
 void Press(QWidget *w, int key, const QString &text)
 {
+    const QPointer<QWidget> target(w);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(w, &press);
+    if (!target)
+        return;
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(w, &release);
 }
@@ -75,6 +81,8 @@ int main(int argc, char **argv)
     for (const char *language : {"Deutsch", "English"}) {
         const QString suffix = QStringLiteral("-%1.png").arg(QLatin1String(language)).toLower();
         demo::UseLanguage(QLatin1String(language));
+        // The lookup rows in the language, as the program's start writes them.
+        ApplyLanguageToData();
         ++key;
         fixture::Exec(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, "
                                      "Persons, State, RepParentID, Recurrency, Repetitions, RepModified, Active) "
