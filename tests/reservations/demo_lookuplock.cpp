@@ -10,19 +10,21 @@
 // lookups-duration-kept-<language>.png into the folder (default
 // build/artifacts/lookups).
 #include "controls/list/combolist.h"
+#include "controls/list/keyinput.h"
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/startup.h"
 #include "core/ui/demosetup.h"
+#include "core/ui/modalgrabs.h"
 #include "core/ui/dialogs.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "reservations/editorreservation.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QPointer>
 #include <QTest>
+
+#include <memory>
 
 using namespace vlt;
 
@@ -35,18 +37,6 @@ const auto kRows = {
     "INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Phone, City, MutDate, MutUser) VALUES "
     "(1, 2, 'Berger', 'Anna', '030 123456', 'Berlin', 46000, 'Anna Berger')",
 };
-
-// A key pressed and released; a list the press closed gets no release.
-void Press(QWidget *w, int key, const QString &text)
-{
-    const QPointer<QWidget> target(w);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &press);
-    if (!target)
-        return;
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &release);
-}
 
 } // namespace
 
@@ -64,17 +54,9 @@ int main(int argc, char **argv)
     G().DbConnection->SetBusyTimeout(DatabaseWaitMs);
     db::ActionDeadline::SetBound(1500);
 
-    demo::Backdrop backdrop;
-    int status = QTest::qWaitForWindowExposed(&backdrop) ? 0 : 1;
-    QString shot;
-    frm_EditorReservation *shown = nullptr;
     // The message is grabbed with the editor behind it, then closed.
-    forms::SetModalHandler([&](forms::Form &form) {
-        form.show();
-        status |= QTest::qWaitForWindowExposed(&form) ? 0 : 1;
-        status |= demo::GrabAround({shown, &form}, 12, shot) ? 0 : 1;
-        form.Unload();
-    });
+    auto grabs = std::make_unique<demo::ModalGrabs>();
+    int status = 0;
 
     const double day = MakeSerial(2027, 3, 12);
     int key = 10;
@@ -93,7 +75,7 @@ int main(int argc, char **argv)
         fixture::Exec(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, %1)").arg(key));
 
         auto &editor = forms::Get<frm_EditorReservation>();
-        shown = &editor;
+        grabs->behind = &editor;
         editor.CloseEditor();
         editor.SetReservationID(key);
         editor.SetEditSerie(true);
@@ -109,12 +91,12 @@ int main(int argc, char **argv)
 
         auto other = db::Connection::Open(G().DbPath);
         other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
-        shot = folder + QStringLiteral("/lookups-duration-message") + suffix;
+        grabs->shot = folder + QStringLiteral("/lookups-duration-message") + suffix;
         {
             const db::ActionDeadline click;
             kv_List *list = editor.drp_Duration->ListWindow()->List();
             list->SetCursorID(Variant(6));
-            Press(list, Qt::Key_Return, QStringLiteral("\r"));
+            fixture::Press(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         }
         other->Execute(QStringLiteral("ROLLBACK"));
         other.reset();
@@ -124,7 +106,8 @@ int main(int argc, char **argv)
         forms::Unload<frm_EditorReservation>();
         G().AppClosing = false;
     }
-    forms::SetModalHandler(nullptr);
+    status |= grabs->Status();
+    grabs.reset();
     demo::End();
     return status;
 }

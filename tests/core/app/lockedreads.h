@@ -7,6 +7,7 @@
 #include "controls/list/kvlist.h"
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
+#include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
 #include "editors/customers.h"
 #include "editors/editorcustomer.h"
@@ -50,6 +51,29 @@ inline QString Sql(double serial)
 inline QString Shown(int number)
 {
     return GetText(number).replace(QStringLiteral("/n"), QStringLiteral("\n"));
+}
+
+// The rows both tests of the lock work on: a customer group, a venue with
+// three tables, the customer Kessler of that group.
+inline void AddCommonRows()
+{
+    for (const char *sql : {
+             "INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (2, 'Stammgäste')",
+             "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10)",
+             "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) "
+             "VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 6, 20), (3, 1, 'Tisch 3', 1, 2, 30)",
+             "INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Phone, GroupFX) "
+             "VALUES (3, 1, 'Kessler', 'Eva', '0711 12345', 2)",
+         })
+        G().DbConnection->Execute(QString::fromUtf8(sql));
+}
+
+// The busy message of a read: its words, what could not be read, the
+// database's words on the detail line.
+inline bool TellsStop(const DialogRequest &told, int what)
+{
+    return told.title == GetText(1203).toUpper() && told.message.startsWith(Shown(1710).section(QLatin1Char('@'), 0, 0))
+           && told.message.contains(Shown(what)) && told.message.contains(QStringLiteral("database is locked"));
 }
 
 // The click: one action, then what it queued, each event an action of its own.

@@ -16,6 +16,7 @@
 #include "platform/db/waitfixture.h"
 
 #include "controls/list/combolist.h"
+#include "controls/list/keyinput.h"
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
 #include "core/app/program.h"
@@ -42,8 +43,6 @@
 #include "platform/forms/textbox.h"
 #include "reservations/editorreservation.h"
 
-#include <QKeyEvent>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,19 +56,6 @@ using namespace vlt::lockedreads;
 namespace {
 
 constexpr int kReservation = 90;
-
-// A key pressed and released as the keyboard gives it; a widget the press
-// closed gets no release.
-void Press(QWidget *w, int key, const QString &text = QString())
-{
-    const QPointer<QWidget> target(w);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &press);
-    if (!target)
-        return;
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &release);
-}
 
 QString Stored(const QString &sql)
 {
@@ -138,14 +124,6 @@ class LockedHandlersTest : public QObject
 
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
 
-    // The busy message of a read: its words, what could not be read, the
-    // database's words on the detail line.
-    static bool TellsStop(const DialogRequest &told, int what)
-    {
-        return told.title == GetText(1203).toUpper()
-               && told.message.startsWith(Shown(1710).section(QLatin1Char('@'), 0, 0))
-               && told.message.contains(Shown(what)) && told.message.contains(QStringLiteral("database is locked"));
-    }
     QString Told(qsizetype from) const
     {
         QStringList told;
@@ -360,9 +338,9 @@ class LockedHandlersTest : public QObject
         if (pick) {
             kv_List *list = combo->ListWindow()->List();
             list->SetCursorID(Variant(target));
-            Press(list, Qt::Key_Return, QStringLiteral("\r"));
+            fixture::Press(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         } else {
-            Press(combo->TextBox(), Qt::Key_Down);
+            fixture::Press(combo->TextBox(), Qt::Key_Down);
         }
     }
     static void OpenList(kv_Combo *combo, bool pick)
@@ -389,85 +367,72 @@ class LockedHandlersTest : public QObject
         int questions = 0;
     };
 
+    // The row as a click in the list makes it the one acted on.
+    static void Select(kv_List *list, int id)
+    {
+        list->SelectedRows.Clear();
+        list->SelectedRows.Add(Variant(id), true);
+        list->SetCursorID(Variant(id));
+    }
+
+    // A list editor's (groups, users) row 9, made for the test: saved with
+    // a changed text, or deleted.
+    template<class F>
+    Commit ListCommit(int menu, const char *table, const char *key, const char *column, const char *row,
+                      forms::TextBox *F::*field, bool deleted)
+    {
+        Commit c;
+        c.prepare = [this, menu, row, field, deleted] {
+            G().DbConnection->Execute(QString::fromUtf8(row));
+            Act([menu] { OpenSettingsEditor(menu); });
+            auto &e = forms::Get<F>();
+            Select(e.List, 9);
+            Act([] { forms::Get<F>().ShowID(9); });
+            if (deleted)
+                m_dialogs->Queue(DialogAnswer::OK);
+            else
+                (e.*field)->SetText(QStringLiteral("Weg neu"));
+        };
+        c.click = [deleted] {
+            auto &e = forms::Get<F>();
+            if (deleted)
+                e.DeleteClick();
+            else
+                e.SaveClick();
+        };
+        const QString where = QStringLiteral(" FROM %1 WHERE %2=9").arg(QLatin1String(table), QLatin1String(key));
+        c.stored = [where, column, deleted] {
+            return Stored(QStringLiteral("SELECT Count(*)") + where
+                          + (deleted ? QString() : QStringLiteral(" AND %1='Weg neu'").arg(QLatin1String(column))));
+        };
+        c.committed = deleted ? QStringLiteral("0") : QStringLiteral("1");
+        c.shown = [] { return ShownForm<F>() != nullptr; };
+        c.emptyRecord = [] { return forms::Get<F>().CurrentID() == 0; };
+        c.what = F::kReadWhat;
+        c.close = [where] {
+            forms::Unload<F>();
+            G().DbConnection->Execute(QStringLiteral("DELETE") + where);
+        };
+        return c;
+    }
+
     Commit CommitOf(const QString &name)
     {
         Commit c;
         c.close = [] {};
-        const auto groups = [] { return forms::Get<frm_EditorGroups>().kvl_Groups; };
-        const auto users = [] { return forms::Get<frm_EditorUser>().kvl_Users; };
-        const auto select = [](kv_List *list, int id) {
-            list->SelectedRows.Clear();
-            list->SelectedRows.Add(Variant(id), true);
-            list->SetCursorID(Variant(id));
-        };
-        if (name == QLatin1String("group, saved")) {
-            c.prepare = [] {
-                G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Groups WHERE GroupName='Vereine 2'"));
-                Act([] { OpenSettingsEditor(3); });
-                Act([] { forms::Get<frm_EditorGroups>().AddClick(); });
-                forms::Get<frm_EditorGroups>().tbx_GroupName->SetText(QStringLiteral("Vereine 2"));
-            };
-            c.click = [] { forms::Get<frm_EditorGroups>().SaveClick(); };
-            c.stored = [] { return Stored(QStringLiteral("SELECT Count(*) FROM tbl_Groups WHERE GroupName='Vereine 2'")); };
-            c.committed = QStringLiteral("1");
-            c.shown = [] { return ShownForm<frm_EditorGroups>() != nullptr; };
-            c.emptyRecord = [] {
-                auto &e = forms::Get<frm_EditorGroups>();
-                return e.CurrentID() == 0 && e.tbx_GroupName->Text().isEmpty();
-            };
-            c.what = frm_EditorGroups::kReadWhat;
-            c.close = [] { forms::Unload<frm_EditorGroups>(); };
-        } else if (name == QLatin1String("group, deleted")) {
-            c.prepare = [this, groups, select] {
-                G().DbConnection->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Groups (GroupID, GroupName) VALUES (9, 'Weg')"));
-                Act([] { OpenSettingsEditor(3); });
-                select(groups(), 9);
-                Act([] { forms::Get<frm_EditorGroups>().ShowID(9); });
-                m_dialogs->Queue(DialogAnswer::OK);
-            };
-            c.click = [] { forms::Get<frm_EditorGroups>().DeleteClick(); };
-            c.stored = [] { return Stored(QStringLiteral("SELECT Count(*) FROM tbl_Groups WHERE GroupID=9")); };
-            c.committed = QStringLiteral("0");
-            c.shown = [] { return ShownForm<frm_EditorGroups>() != nullptr; };
-            c.emptyRecord = [] { return forms::Get<frm_EditorGroups>().CurrentID() == 0; };
-            c.what = frm_EditorGroups::kReadWhat;
-            c.close = [] { forms::Unload<frm_EditorGroups>(); };
-        } else if (name == QLatin1String("user, saved")) {
-            c.prepare = [] {
-                Act([] { OpenSettingsEditor(2); });
-                Act([] { forms::Get<frm_EditorUser>().ShowID(2); });
-                forms::Get<frm_EditorUser>().tbx_Phone->SetText(QStringLiteral("0711 99"));
-            };
-            c.click = [] { forms::Get<frm_EditorUser>().SaveClick(); };
-            c.stored = [] { return Stored(QStringLiteral("SELECT Phone FROM tbl_Users WHERE UserID=2")); };
-            c.committed = QStringLiteral("0711 99");
-            c.shown = [] { return ShownForm<frm_EditorUser>() != nullptr; };
-            c.emptyRecord = [] { return forms::Get<frm_EditorUser>().CurrentID() == 0; };
-            c.what = frm_EditorUser::kReadWhat;
-            c.close = [] {
-                forms::Unload<frm_EditorUser>();
-                G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Users SET Phone=NULL WHERE UserID=2"));
-            };
-        } else if (name == QLatin1String("user, deleted")) {
-            c.prepare = [this, users, select] {
-                G().DbConnection->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Users (UserID, LastName, FirstName, "
-                                                         "Login, UserTypeFX) VALUES (9, 'Weg', 'Willi', 'weg', 2)"));
-                Act([] { OpenSettingsEditor(2); });
-                select(users(), 9);
-                Act([] { forms::Get<frm_EditorUser>().ShowID(9); });
-                m_dialogs->Queue(DialogAnswer::OK);
-            };
-            c.click = [] { forms::Get<frm_EditorUser>().DeleteClick(); };
-            c.stored = [] { return Stored(QStringLiteral("SELECT Count(*) FROM tbl_Users WHERE UserID=9")); };
-            c.committed = QStringLiteral("0");
-            c.shown = [] { return ShownForm<frm_EditorUser>() != nullptr; };
-            c.emptyRecord = [] { return forms::Get<frm_EditorUser>().CurrentID() == 0; };
-            c.what = frm_EditorUser::kReadWhat;
-            c.close = [] { forms::Unload<frm_EditorUser>(); };
+        if (name.startsWith(QLatin1String("group"))) {
+            c = ListCommit<frm_EditorGroups>(3, "tbl_Groups", "GroupID", "GroupName",
+                                             "INSERT OR REPLACE INTO tbl_Groups (GroupID, GroupName) VALUES (9, 'Weg')",
+                                             &frm_EditorGroups::tbx_GroupName, name.endsWith(QLatin1String("deleted")));
+        } else if (name.startsWith(QLatin1String("user"))) {
+            c = ListCommit<frm_EditorUser>(2, "tbl_Users", "UserID", "LastName",
+                                           "INSERT OR REPLACE INTO tbl_Users (UserID, LastName, FirstName, Login, "
+                                           "UserTypeFX, Password) VALUES (9, 'Weg', 'Willi', 'weg', 2, 'x')",
+                                           &frm_EditorUser::tbx_LastName, name.endsWith(QLatin1String("deleted")));
         } else if (name.startsWith(QLatin1String("venue")) || name.startsWith(QLatin1String("object"))) {
             const bool object = name.startsWith(QLatin1String("object"));
             const bool deleted = name.endsWith(QLatin1String("deleted"));
-            c.prepare = [this, object, deleted, select] {
+            c.prepare = [this, object, deleted] {
                 const auto &conn = G().DbConnection;
                 conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Venues (VenueID, VenueText, Active, Sort) "
                                              "VALUES (7, 'Terrasse', 1, 70)"));
@@ -475,10 +440,10 @@ class LockedHandlersTest : public QObject
                                              "ObjectTypeFX, Persons, Sort) VALUES (70, 7, 'Tisch 70', 1, 2, 10)"));
                 Act([] { OpenSettingsEditor(1); });
                 auto &e = forms::Get<frm_EditorVenues>();
-                select(e.kvl_Venues, 7);
+                Select(e.kvl_Venues, 7);
                 Act([] { forms::Get<frm_EditorVenues>().ShowVenueID(7); });
                 if (object) {
-                    select(e.kvl_Objects, 70);
+                    Select(e.kvl_Objects, 70);
                     Act([] { forms::Get<frm_EditorVenues>().ShowVenueObjectID(70); });
                 }
                 if (deleted) {
@@ -516,13 +481,13 @@ class LockedHandlersTest : public QObject
             };
         } else if (name.startsWith(QLatin1String("closed day"))) {
             const bool deleted = name.endsWith(QLatin1String("deleted"));
-            c.prepare = [this, deleted, select] {
+            c.prepare = [this, deleted] {
                 G().DbConnection->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_ClosedDays (ClosedDayID, DayName, "
                                                          "ClosedDate, Yearly) VALUES (5, 'Inventur', %1, 0)")
                                               .arg(Sql(kDay + 30)));
                 Act([] { OpenSettingsEditor(4); });
                 auto &e = forms::Get<frm_EditorOpenHours>();
-                select(e.kvl_ClosedDays, 5);
+                Select(e.kvl_ClosedDays, 5);
                 Act([] { forms::Get<frm_EditorOpenHours>().ShowClosedDayID(5); });
                 if (deleted)
                     m_dialogs->Queue(DialogAnswer::OK);
@@ -563,13 +528,9 @@ private slots:
         QString failed;
         QVERIFY2(fixture::StartProgramCopy(m_dir.path(), &failed), qPrintable(failed));
         const auto &conn = G().DbConnection;
+        AddCommonRows();
         for (const char *sql : {
-                 "INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (2, 'Stammgäste'), (3, 'Vereine')",
-                 "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10)",
-                 "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) "
-                 "VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 6, 20)",
-                 "INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Phone, GroupFX) "
-                 "VALUES (3, 1, 'Kessler', 'Eva', '0711 12345', 2)",
+                 "INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (3, 'Vereine')",
                  // A password stored: the save keeps it.
                  "INSERT INTO tbl_Users (UserID, SalutationFX, LastName, FirstName, Login, UserTypeFX, Password) "
                  "VALUES (2, 1, 'Brandt', 'Udo', 'udo', 1, 'x')",

@@ -86,15 +86,6 @@ class LockedReadsTest : public QObject
 
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
 
-    // The busy message of a read: its words, what could not be read, the
-    // database's words on the detail line.
-    bool TellsStop(const DialogRequest &told, int what) const
-    {
-        return told.title == GetText(1203).toUpper()
-               && told.message.startsWith(Shown(1710).section(QLatin1Char('@'), 0, 0))
-               && told.message.contains(Shown(what)) && told.message.contains(QStringLiteral("database is locked"));
-    }
-
     const DialogRequest *LastPicker(qsizetype before, const QString &form) const
     {
         const auto &asked = m_dialogs->Asked();
@@ -352,13 +343,8 @@ private slots:
         QString failed;
         QVERIFY2(fixture::StartProgramCopy(m_dir.path(), &failed), qPrintable(failed));
         const auto &conn = G().DbConnection;
+        AddCommonRows();
         for (const char *sql : {
-                 "INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (2, 'Stammgäste')",
-                 "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10)",
-                 "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) "
-                 "VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 6, 20), (3, 1, 'Tisch 3', 1, 2, 30)",
-                 "INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Phone, GroupFX) "
-                 "VALUES (3, 1, 'Kessler', 'Eva', '0711 12345', 2)",
                  "INSERT INTO tbl_ClosedDays (ClosedDayID, DayName, ClosedDate, Yearly) VALUES (1, 'Betriebsferien', "
                  "46101, 0)",
                  "UPDATE tbl_OpenHours SET Time3='11:30', Time4='23:00' WHERE OpenHourID=1",
