@@ -37,7 +37,7 @@ constexpr uint kButtonText = palette::kDarkText;
 const QString kButtonCaption = QString(QChar(0x25BC));
 
 // The text that names what a lock kept from being read: the choices.
-constexpr int kChoicesNotRead = 1714;
+constexpr int kChoicesNotRead = frm_ComboList::kChoicesNotRead;
 
 // Rows a page key moves.
 constexpr int kPageRows = 20;

@@ -73,7 +73,8 @@ inline void AddCommonRows()
 inline bool TellsStop(const DialogRequest &told, int what)
 {
     return told.title == GetText(1203).toUpper() && told.message.startsWith(Shown(1710).section(QLatin1Char('@'), 0, 0))
-           && told.message.contains(Shown(what)) && told.message.contains(QStringLiteral("database is locked"));
+           && !Shown(what).isEmpty() && told.message.contains(Shown(what))
+           && told.message.contains(QStringLiteral("database is locked"));
 }
 
 // The click: one action, then what it queued, each event an action of its own.

@@ -23,9 +23,11 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/settings.h"
+#include "core/lib/startup.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/filedialogs.h"
+#include "core/ui/formstyle.h"
 #include "editors/customers.h"
 #include "editors/editorcustomer.h"
 #include "editors/editorgroups.h"
@@ -82,15 +84,16 @@ struct Choice
     std::function<void()> close;
 };
 
-// Another workstation that takes the file alone as soon as the program's
-// connection has committed, before anything else reads.
-class LockAfterCommit
+// Another workstation that takes the file alone right after a statement of
+// the program's connection (its commit, its read of a row) has ended, before
+// the next one reads: the first statement whose text matches.
+class LockAfter
 {
 public:
-    LockAfterCommit(const QString &path, bool armed) : m_path(path), m_armed(armed)
+    LockAfter(const QString &path, const std::function<bool(const QString &sql)> &matches) : m_path(path)
     {
-        G().DbConnection->SetStatementObserver([this](const db::Connection::StatementReport &report) {
-            if (!m_armed || m_other || !report.sql.trimmed().startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive))
+        G().DbConnection->SetStatementObserver([this, matches](const db::Connection::StatementReport &report) {
+            if (!matches || m_other || !matches(report.sql))
                 return;
             try {
                 m_other.emplace(m_path, true);
@@ -99,17 +102,17 @@ public:
             }
         });
     }
-    ~LockAfterCommit() { G().DbConnection->SetStatementObserver({}); }
-    LockAfterCommit(const LockAfterCommit &) = delete;
-    LockAfterCommit &operator=(const LockAfterCommit &) = delete;
+    ~LockAfter() { G().DbConnection->SetStatementObserver({}); }
+    LockAfter(const LockAfter &) = delete;
+    LockAfter &operator=(const LockAfter &) = delete;
+
+    static bool Commit(const QString &sql) { return sql.trimmed().startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive); }
 
     bool Taken() const { return m_other.has_value(); }
     const QString &Failed() const { return m_failed; }
-    void Release() { m_other.reset(); }
 
 private:
     QString m_path;
-    bool m_armed;
     std::optional<fixture::OtherWorkstation> m_other;
     QString m_failed;
 };
@@ -272,6 +275,21 @@ class LockedHandlersTest : public QObject
             c.close = [] {
                 forms::Unload<frm_EditorVenues>();
                 G().DbConnection->Execute(QStringLiteral("UPDATE tbl_VenueObjects SET ObjectTypeFX=1 WHERE VenueObjectID=2"));
+            };
+        } else if (name.startsWith(QLatin1String("language"))) {
+            c.open = [] { Act([] { OpenSettingsEditor(5); }); };
+            c.combo = [] { return forms::Get<frm_EditorSettings>().drp_Language; };
+            c.target = Stored(QStringLiteral("SELECT LanguageID FROM tbl_Languages WHERE LanguageName='English'")).toInt();
+            c.shown = [] { return QString(); };
+            c.ok = [] { Act([] { forms::Get<frm_EditorSettings>().btn_OK->PerformClick(); }); };
+            c.saved = [] { return Stored(QStringLiteral("SELECT LanguageFile FROM tbl_Settings WHERE SettingsID=1")); };
+            // The program back in German, as the next rows read it.
+            c.close = [] {
+                forms::Unload<frm_EditorSettings>();
+                G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Settings SET LanguageFile='Deutsch' WHERE SettingsID=1"));
+                LoadSettings(LanguageOverride::Drop);
+                ApplyLanguageToData();
+                TranslateLoadedForms();
             };
         } else {
             // The settings editor's: its duration, time grid, auto-delete.
@@ -553,29 +571,36 @@ private slots:
     }
 
     // Each drop-down of the reservation editor and of the record editors,
-    // its choice made under the lock: by a pick from the list opened before
-    // it, and by the down key. What the editor shows and OK saves is the
-    // choice from before, but for a pick the editor takes as the list gave
-    // it; one message for the action.
+    // its choice made under the lock: a row picked in the list opened before
+    // it, the lock held already or beginning just after the drop-down read
+    // the row's text; and the down key. What the editor shows and OK saves
+    // is the choice from before, but for a row the drop-down read that the
+    // editor takes as the list gave it; one message for the action, the
+    // drop-down's when its read was stopped, else the editor's.
     void choiceUnderALock_data()
     {
         QTest::addColumn<QString>("choice");
-        QTest::addColumn<bool>("pick");   // else the down key
+        QTest::addColumn<QString>("way");
         for (const char *choice :
              {"duration of the reservation editor", "state of the reservation editor",
               "repetition of the reservation editor", "salutation of the reservation editor's customer",
               "group of the reservation editor's customer", "salutation of the customer editor",
               "group of the customer editor", "salutation of the users editor", "user type of the users editor",
               "object type of the venues editor", "default duration of the settings editor",
-              "time grid of the settings editor", "old reservations of the settings editor"}) {
-            QTest::addRow("%s, picked from the open list", choice) << QString::fromLatin1(choice) << true;
-            QTest::addRow("%s, the down key", choice) << QString::fromLatin1(choice) << false;
+              "time grid of the settings editor", "old reservations of the settings editor",
+              "language of the settings editor"}) {
+            QTest::addRow("%s, picked from the open list", choice) << QString::fromLatin1(choice) << QStringLiteral("pick");
+            QTest::addRow("%s, picked, the lock beginning once the drop-down read the row", choice)
+                << QString::fromLatin1(choice) << QStringLiteral("pick, then the lock");
+            QTest::addRow("%s, the down key", choice) << QString::fromLatin1(choice) << QStringLiteral("key");
         }
     }
     void choiceUnderALock()
     {
         QFETCH(QString, choice);
-        QFETCH(bool, pick);
+        QFETCH(QString, way);
+        const bool pick = way != QLatin1String("key");
+        const bool lockAfterRead = way == QLatin1String("pick, then the lock");
         Choice c = ChoiceOf(choice);
         QVERIFY(c.open);
         const QString savedBefore = c.savedBefore ? c.savedBefore() : c.saved();
@@ -591,19 +616,41 @@ private slots:
         OpenList(combo, pick);
         qsizetype asked = m_dialogs->Asked().size();
         {
-            const fixture::OtherWorkstation other(DbFile(), true);
+            std::optional<fixture::OtherWorkstation> other;
+            if (!lockAfterRead)
+                other.emplace(DbFile(), true);
+            // The drop-down shows the picked row's text once it has read it,
+            // before it reports the row: the lock begins there.
+            QString failed;
+            const QMetaObject::Connection begins = QObject::connect(combo->TextBox(), &QLineEdit::textChanged, combo, [&] {
+                if (other)
+                    return;
+                try {
+                    other.emplace(DbFile(), true);
+                } catch (const std::exception &e) {
+                    failed = QString::fromLocal8Bit(e.what());
+                }
+            });
             const fixture::WaitSpan span;
             Act([&] { Choose(combo, pick, c.target); });
+            QObject::disconnect(begins);
             QVERIFY2(span.WithinAllowance(kBoundMs), qPrintable(span.Describe()));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            QVERIFY(other);
         }
-        // The editor's own message for a pick; the drop-down's for the key,
-        // which it tells before it reports the row it stays on.
-        const bool taken = pick && c.what == 0;
+        // A row the drop-down read and the editor takes as it comes needs no
+        // read of the editor's: taken, untold.
+        const bool taken = lockAfterRead && c.what == 0;
         QVERIFY2(m_dialogs->Asked().size() == asked + (taken ? 0 : 1), qPrintable(Told(asked)));
         if (!taken)
-            QVERIFY2(TellsStop(m_dialogs->Asked().last(), pick ? c.what : 1714), qPrintable(Told(asked)));
+            QVERIFY2(TellsStop(m_dialogs->Asked().last(), lockAfterRead ? c.what : pick ? 1754 : 1714),
+                     qPrintable(Told(asked)));
         QCOMPARE(int(combo->ID().toInteger()), taken ? c.target : before);
         QCOMPARE(combo->TextBox()->text(), combo->Text());
+        // Never a key with a text not read.
+        QCOMPARE(combo->Text(), Stored(QStringLiteral("SELECT %1 FROM (%2) WHERE %3=%4")
+                                           .arg(combo->BoundText(), combo->SQLSelect(), combo->BoundID())
+                                           .arg(combo->ID().toInteger())));
         if (!taken) {
             QCOMPARE(combo->Text(), beforeText);
             QCOMPARE(c.shown(), shownBefore);
@@ -660,7 +707,7 @@ private slots:
             QVERIFY(c.shown());
             const qsizetype asked = m_dialogs->Asked().size();
             {
-                LockAfterCommit lock(DbFile(), locked);
+                LockAfter lock(DbFile(), locked ? LockAfter::Commit : std::function<bool(const QString &)>());
                 Act(c.click);
                 QVERIFY2(lock.Failed().isEmpty(), qPrintable(lock.Failed()));
                 QCOMPARE(lock.Taken(), locked);
