@@ -223,10 +223,17 @@ void frm_Customers::DeleteClick()
         ShowInfoDialog(GetText(66), GetText(67), this);
         return;
     }
-    const QString name = (kvl_Customers->GetFieldValue(Variant(id), QStringLiteral("FirstName")).toText()
-                          + QLatin1Char(' ')
-                          + kvl_Customers->GetFieldValue(Variant(id), QStringLiteral("LastName")).toText())
-                             .trimmed();
+    // The name the question shows is read as an opening: under another
+    // workstation's lock nothing is asked, rather than a nameless question.
+    QString name;
+    {
+        OpeningReads reads(frm_EditorCustomer::kReadWhat);
+        name = (kvl_Customers->GetFieldValue(Variant(id), QStringLiteral("FirstName")).toText() + QLatin1Char(' ')
+                + kvl_Customers->GetFieldValue(Variant(id), QStringLiteral("LastName")).toText())
+                   .trimmed();
+        if (reads.TellStopped())
+            return;
+    }
     const BoundValues listed = kvl_Customers->ListedRow(Variant(id));
     if (AskDialog(GetText(68), GetText(69, EchoText(name)), forms::MainWindow()) != 6)
         return;

@@ -563,7 +563,14 @@ void frm_EditorOpenHours::DeleteDayClick()
     const int id = int(ToLong(kvl_ClosedDays->CursorID()));
     if (kvl_ClosedDays->SelectedRows.Count() < 1 || id <= 0 || !SettingsRightsOrSay(this))
         return;
-    const QString name = EchoText(kvl_ClosedDays->GetFieldValue(Variant(id), QStringLiteral("DayName")).toText());
+    // The name the question shows is read as an opening (see DeleteClick).
+    QString name;
+    {
+        OpeningReads reads(kReadWhat);
+        name = EchoText(kvl_ClosedDays->GetFieldValue(Variant(id), QStringLiteral("DayName")).toText());
+        if (reads.TellStopped())
+            return;
+    }
     const BoundValues listed = kvl_ClosedDays->ListedRow(Variant(id));
     if (AskDialog(GetText(94, name), GetText(95, name), forms::MainWindow()) != 6)
         return;

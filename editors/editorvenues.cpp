@@ -537,7 +537,14 @@ bool frm_EditorVenues::DeleteCursorRow(kv_List *list, const QString &textField, 
     const int id = int(ToLong(list->CursorID()));
     if (list->SelectedRows.Count() < 1 || id <= 0 || !SettingsRightsOrSay(this))
         return false;
-    const QString name = EchoText(list->GetFieldValue(Variant(id), textField).toText());
+    // The name the question shows is read as an opening (see DeleteClick).
+    QString name;
+    {
+        OpeningReads reads(kReadWhat);
+        name = EchoText(list->GetFieldValue(Variant(id), textField).toText());
+        if (reads.TellStopped())
+            return false;
+    }
     const BoundValues listed = list->ListedRow(Variant(id));
     // The question stands over the main window, never behind this editor.
     if (AskDialog(GetText(94, name), GetText(135, name), forms::MainWindow()) != 6)

@@ -431,8 +431,17 @@ void RecordEditor::DeleteClick()
     // The row as the list shows it: another workstation may change or delete
     // it while the question waits.
     const BoundValues listed = List->ListedRow(Variant(id));
+    // The name the question shows is read as an opening: under another
+    // workstation's lock nothing is asked, rather than a nameless question.
+    QString message;
+    {
+        OpeningReads reads(ReadWhat());
+        message = DeleteMessage(id);
+        if (reads.TellStopped())
+            return;
+    }
     // The question stands over the main window, never behind this editor.
-    if (AskDialog(DeleteTitle(), DeleteMessage(id), forms::MainWindow()) != 6)
+    if (AskDialog(DeleteTitle(), message, forms::MainWindow()) != 6)
         return;
     const bool deleted = RunWrites(
         [&] {

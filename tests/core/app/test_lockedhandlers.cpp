@@ -777,6 +777,120 @@ private slots:
         SetFileDialogHandler(files);
     }
 
+    // A delete's question names the row as it is stored: under the lock the
+    // editor or page says once what it could not read and asks nothing, the
+    // row stays. Without the lock the question names it.
+    void deleteQuestionUnderALock_data()
+    {
+        QTest::addColumn<QString>("row");
+        for (const char *row : {"group", "user", "venue", "object", "closed day", "customer"})
+            QTest::newRow(row) << QString::fromLatin1(row);
+    }
+    void deleteQuestionUnderALock()
+    {
+        QFETCH(QString, row);
+        const auto &conn = G().DbConnection;
+        std::function<void()> open;
+        std::function<void()> click;
+        QString name;
+        QString stored;
+        int what = 0;
+        if (row == QLatin1String("group")) {
+            conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Groups (GroupID, GroupName) VALUES (9, 'Weg')"));
+            open = [] {
+                Act([] { OpenSettingsEditor(3); });
+                Select(forms::Get<frm_EditorGroups>().List, 9);
+            };
+            click = [] { forms::Get<frm_EditorGroups>().DeleteClick(); };
+            name = QStringLiteral("Weg");
+            stored = QStringLiteral("tbl_Groups WHERE GroupID=9");
+            what = frm_EditorGroups::kReadWhat;
+        } else if (row == QLatin1String("user")) {
+            conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Users (UserID, LastName, FirstName, Login, UserTypeFX) "
+                                         "VALUES (9, 'Weg', 'Willi', 'weg', 2)"));
+            open = [] {
+                Act([] { OpenSettingsEditor(2); });
+                Select(forms::Get<frm_EditorUser>().List, 9);
+            };
+            click = [] { forms::Get<frm_EditorUser>().DeleteClick(); };
+            name = QStringLiteral("Willi Weg");
+            stored = QStringLiteral("tbl_Users WHERE UserID=9");
+            what = frm_EditorUser::kReadWhat;
+        } else if (row == QLatin1String("venue") || row == QLatin1String("object")) {
+            const bool object = row == QLatin1String("object");
+            conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Venues (VenueID, VenueText, Active, Sort) "
+                                         "VALUES (7, 'Terrasse', 1, 70)"));
+            conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, "
+                                         "ObjectTypeFX, Persons, Sort) VALUES (70, 7, 'Tisch 70', 1, 2, 10)"));
+            open = [object] {
+                Act([] { OpenSettingsEditor(1); });
+                auto &e = forms::Get<frm_EditorVenues>();
+                Select(e.kvl_Venues, 7);
+                Act([] { forms::Get<frm_EditorVenues>().ShowVenueID(7); });
+                if (object)
+                    Select(e.kvl_Objects, 70);
+            };
+            click = [object] {
+                auto &e = forms::Get<frm_EditorVenues>();
+                if (object)
+                    e.DeleteObject();
+                else
+                    e.DeleteVenue();
+            };
+            name = object ? QStringLiteral("Tisch 70") : QStringLiteral("Terrasse");
+            stored = object ? QStringLiteral("tbl_VenueObjects WHERE VenueObjectID=70")
+                            : QStringLiteral("tbl_Venues WHERE VenueID=7");
+            what = frm_EditorVenues::kReadWhat;
+        } else if (row == QLatin1String("closed day")) {
+            conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_ClosedDays (ClosedDayID, DayName, ClosedDate, Yearly) "
+                                         "VALUES (5, 'Inventur', %1, 0)").arg(Sql(kDay + 30)));
+            open = [] {
+                Act([] { OpenSettingsEditor(4); });
+                Select(forms::Get<frm_EditorOpenHours>().kvl_ClosedDays, 5);
+            };
+            click = [] { forms::Get<frm_EditorOpenHours>().DeleteDayClick(); };
+            name = QStringLiteral("Inventur");
+            stored = QStringLiteral("tbl_ClosedDays WHERE ClosedDayID=5");
+            what = frm_EditorOpenHours::kReadWhat;
+        } else {
+            conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, "
+                                         "Phone) VALUES (8, 1, 'Weg', 'Willi', '030 1')"));
+            open = [] {
+                auto &page = forms::Get<frm_Customers>();
+                page.Requery();
+                Select(page.kvl_Customers, 8);
+            };
+            click = [] { forms::Get<frm_Customers>().DeleteClick(); };
+            name = QStringLiteral("Willi Weg");
+            stored = QStringLiteral("tbl_Clients WHERE ClientID=8");
+            what = frm_EditorCustomer::kReadWhat;
+        }
+        const QString count = QStringLiteral("SELECT Count(*) FROM ") + stored;
+
+        open();
+        qsizetype asked = m_dialogs->Asked().size();
+        {
+            const fixture::OtherWorkstation other(DbFile(), true);
+            const fixture::WaitSpan span;
+            Act(click);
+            QVERIFY2(span.WithinAllowance(kBoundMs), qPrintable(span.Describe()));
+        }
+        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
+        QVERIFY2(TellsStop(m_dialogs->Asked().last(), what), qPrintable(Told(asked)));
+        QCOMPARE(Stored(count), QStringLiteral("1"));
+
+        // The question names the row; answered no, the row stays.
+        asked = m_dialogs->Asked().size();
+        Act(click);
+        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().last().message.contains(name), qPrintable(Told(asked)));
+        QCOMPARE(Stored(count), QStringLiteral("1"));
+        CloseSettingsEditors();
+        conn->Execute(QStringLiteral("DELETE FROM ") + stored);
+        if (row == QLatin1String("object"))
+            conn->Execute(QStringLiteral("DELETE FROM tbl_Venues WHERE VenueID=7"));
+    }
+
     // A new customer under the lock is not called a customer that could not
     // be read; an existing one is.
     void customerUnderALock_data()
