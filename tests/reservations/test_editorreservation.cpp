@@ -247,6 +247,36 @@ private slots:
         QVERIFY(!e.Activated());
     }
 
+    // A read of the opening that fails otherwise than for a lock (a table
+    // gone) is neither a reservation gone nor a new one started from no
+    // objects: the editor does not open and says what it could not read.
+    void openingReadFailsOtherwise_data()
+    {
+        QTest::addColumn<int>("reservation");
+        QTest::addColumn<QString>("gone");   // the table the read needs
+        QTest::addColumn<int>("what");
+        QTest::newRow("a reservation's objects") << 50 << QStringLiteral("tbl_ResvObjects") << 1711;
+        QTest::newRow("a new reservation's venue") << 0 << QStringLiteral("tbl_Venues") << 1712;
+    }
+    void openingReadFailsOtherwise()
+    {
+        QFETCH(int, reservation);
+        QFETCH(QString, gone);
+        QFETCH(int, what);
+        fixture::Exec(QStringLiteral("ALTER TABLE %1 RENAME TO gone_table").arg(gone));
+        DialogSeam seam;
+        const fixture::Reports reports;
+        auto &e = Open(reservation, QStringLiteral("4"));
+        // Not the message of a reservation gone.
+        QVERIFY(seam.Asked().isEmpty());
+        QCOMPARE(reports.entries.size(), 1);
+        QCOMPARE(reports.entries[0].title, GetText(30));
+        QVERIFY2(reports.entries[0].message.startsWith(GetText(what)), qPrintable(reports.entries[0].message));
+        QVERIFY2(reports.entries[0].message.contains(QStringLiteral("no such table")), qPrintable(reports.entries[0].message));
+        QVERIFY(!e.isVisible());
+        QVERIFY(!e.Activated());
+    }
+
     void oneOccurrenceHidesTheRepetition()
     {
         auto &e = Open(61, QString(), true, false);
