@@ -6,10 +6,11 @@
 //
 // It reports rows through Change: each row the list's cursor reaches by a key
 // (the window stays open), and the row taken by a left click or Enter (the
-// window closes). A row whose text another workstation's lock
-// kept from being read is not reported; the user is told so instead. Esc, Tab, F4, a click outside and the list's loss of focus
-// close it without a pick. A click or Enter without a row under the cursor
-// closes it without a pick, too.
+// window closes). A row whose text another workstation's lock kept from
+// being read is not reported; the user is told so instead. Esc, Tab, F4, a
+// click outside and the list's loss of focus close it without a pick. A
+// click or Enter without a row under the cursor closes it without a pick,
+// too.
 
 #include <QPointer>
 #include <QString>

@@ -24,8 +24,9 @@
 // reads back as 0. Every lookup opens the query anew on the program's
 // connection, so the combo always shows the table as it is. When another
 // workstation's lock keeps the choices from being read as the user opens
-// the list, types, steps or picks a row, nothing changes and the user is told so
-// (program::TellReadStopped); a lookup from code leaves that to its host.
+// the list, types, steps or picks a row, nothing changes and the user is
+// told so (program::TellReadStopped); a lookup from code leaves that to its
+// host.
 // A host whose Change handler can't take the row it reports (its own read of
 // what the row stands for failed) puts the combo back with UndoChange, and
 // tells the user only when ReadStopped says the combo has not already.
