@@ -238,6 +238,7 @@ void frm_Customers::DeleteClick()
     if (AskDialog(GetText(68), GetText(69, EchoText(name)), forms::MainWindow()) != 6)
         return;
     RunWrites(
+        ChangeKind::Delete,
         [&] {
             CheckListedRow(QStringLiteral("tbl_Clients"), QStringLiteral("ClientID"), id, listed);
             // Only the customer row goes: its reservations keep their customer's key.

@@ -575,6 +575,7 @@ void frm_EditorOpenHours::DeleteDayClick()
     if (AskDialog(GetText(94, name), GetText(95, name), forms::MainWindow()) != 6)
         return;
     const bool deleted = RunWrites(
+        ChangeKind::Delete,
         [&] {
             CheckListedRow(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), id, listed);
             ExecuteSQL(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(id));

@@ -550,6 +550,7 @@ bool frm_EditorVenues::DeleteCursorRow(kv_List *list, const QString &textField, 
     if (AskDialog(GetText(94, name), GetText(135, name), forms::MainWindow()) != 6)
         return false;
     const bool deleted = RunWrites(
+        ChangeKind::Delete,
         [&] {
             CheckListedRow(table, keyField, id, listed);
             deleteRows(id);

@@ -184,7 +184,7 @@ bool EditorForm::ShowID(int vID)
 bool EditorForm::RunSave(const std::function<void()> &writes)
 {
     // A failure keeps the input, so the user can mend it or try again.
-    return RunWrites(writes, SaveErrorTitle(), this, [this](const RecordConflict &conflict) {
+    return RunWrites(ChangeKind::Save, writes, SaveErrorTitle(), this, [this](const RecordConflict &conflict) {
         if (AskDialog(ConflictTitle(conflict.deleted()), GetText(conflict.deleted() ? 1202 : 1201), this) == 6)
             ReloadRecord(conflict);
     });
@@ -444,6 +444,7 @@ void RecordEditor::DeleteClick()
     if (AskDialog(DeleteTitle(), message, forms::MainWindow()) != 6)
         return;
     const bool deleted = RunWrites(
+        ChangeKind::Delete,
         [&] {
             CheckListedRow(m_table, m_keyField, id, listed);
             ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(id));

@@ -133,6 +133,7 @@ frm_Availability::frm_Availability()
     Fill(pic_List, forms::OleColor(forms::kColorBackground));
     pic_Scroller = new CardCanvas(pic_List);
     pic_Scroller->setGeometry(0, 0, kListRect.width(), 0);
+    connect(pic_Scroller, &CardCanvas::InViewWanted, this, &frm_Availability::ScrollIntoView);
 
     pic_AvailState = new QWidget(this);
     pic_AvailState->setObjectName(QStringLiteral("pic_AvailState"));
@@ -886,17 +887,44 @@ void frm_Availability::btn_MoveBottom_Click()
     StartScrollToY(-lScrollStart);
 }
 
+int frm_Availability::RowUpOffset(int offset) const
+{
+    return std::max(offset - kRowPitch, 0);
+}
+
+int frm_Availability::RowDownOffset(int offset) const
+{
+    offset += kRowPitch;
+    if (pic_List->height() + offset >= lScrollMax)
+        offset = std::max(pic_Scroller->height() - pic_List->height() - 1, 0);
+    return offset;
+}
+
 void frm_Availability::ScrollRowUp()
 {
-    lScrollStart = std::max(lScrollStart - kRowPitch, 0);
+    lScrollStart = RowUpOffset(lScrollStart);
     StartScrollToY(-lScrollStart);
 }
 
 void frm_Availability::ScrollRowDown()
 {
-    lScrollStart += kRowPitch;
-    if (pic_List->height() + lScrollStart >= lScrollMax)
-        lScrollStart = std::max(pic_Scroller->height() - pic_List->height() - 1, 0);
+    lScrollStart = RowDownOffset(lScrollStart);
+    StartScrollToY(-lScrollStart);
+}
+
+void frm_Availability::ScrollIntoView(const QRect &place)
+{
+    // Row by row as the row commands go, so that they go on from the offset
+    // shown; in one eased scroll.
+    int offset = lScrollStart;
+    while (place.top() < offset && offset > 0)
+        offset = RowUpOffset(offset);
+    for (int down = RowDownOffset(offset); place.bottom() >= offset + pic_List->height() && down > offset;
+         down = RowDownOffset(offset))
+        offset = down;
+    if (offset == lScrollStart)
+        return;
+    lScrollStart = offset;
     StartScrollToY(-lScrollStart);
 }
 

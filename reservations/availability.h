@@ -207,6 +207,12 @@ private:
     void WireCommands();
     void ScrollRowUp();
     void ScrollRowDown();
+    // The scroll offsets one row up and one row down from the offset.
+    int RowUpOffset(int offset) const;
+    int RowDownOffset(int offset) const;
+    // Scrolls the canvas by whole rows, as the row commands do, until the
+    // place on it is in view: a card that takes the focus by the keyboard.
+    void ScrollIntoView(const QRect &place);
 
     // Appends a card to the arrays (hidden, idle) and returns its index.
     int AddCard();

@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace vlt {
@@ -184,8 +185,29 @@ void CardCanvas::SetHover(int index)
 
 void CardCanvas::SetFocusCard(int index)
 {
+    // A Space released on the card that had the focus clicks it before the
+    // focus goes on.
+    if (index != m_focus)
+        m_space.Settle();
     if (MoveMark(m_focus, index))
         m_spaceDown = false;
+}
+
+bool CardCanvas::InView(int index) const
+{
+    const QRect view(QPoint(0, -y()), parentWidget() ? parentWidget()->size() : size());
+    return Shown(index) && view.contains(m_cards[std::size_t(index)].place);
+}
+
+void CardCanvas::ShowFocusCard()
+{
+    if (Shown(m_focus) && !InView(m_focus))
+        emit InViewWanted(m_cards[std::size_t(m_focus)].place);
+}
+
+int CardCanvas::PressedCard() const
+{
+    return m_spaceDown && hasFocus() && Shown(m_focus) ? m_focus : 0;
 }
 
 void CardCanvas::FollowMouse()
@@ -281,34 +303,50 @@ void CardCanvas::leaveEvent(QEvent *event)
 
 void CardCanvas::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && Shown(m_focus)) {
-        m_spaceDown = true;
-        RepaintPlace(ButtonPlace(m_focus));
+    const keys::HeldKey::Press press = m_space.TakePress(*event);
+    if (press == keys::HeldKey::Press::Other || !Shown(m_focus)) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    QWidget::keyPressEvent(event);
+    // Its repeats, and a press of a hold that has clicked, do nothing.
+    if (press != keys::HeldKey::Press::New)
+        return;
+    // The card goes down where the user sees it.
+    ShowFocusCard();
+    m_spaceDown = true;
+    RepaintPlace(ButtonPlace(m_focus));
 }
 
 void CardCanvas::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spaceDown) {
-        m_spaceDown = false;
-        if (Shown(m_focus)) {
-            RepaintPlace(ButtonPlace(m_focus));
-            m_cards[std::size_t(m_focus)].button->PerformClick();
-        }
+    if (!m_space.TakeRelease(*event))
+        QWidget::keyReleaseEvent(event);
+}
+
+void CardCanvas::SpaceReleased()
+{
+    if (!std::exchange(m_spaceDown, false) || !Shown(m_focus))
         return;
-    }
-    QWidget::keyReleaseEvent(event);
+    RepaintPlace(ButtonPlace(m_focus));
+    m_cards[std::size_t(m_focus)].button->PerformClick();
 }
 
 void CardCanvas::focusInEvent(QFocusEvent *event)
 {
-    // Tab comes to the first card, Shift+Tab to the last.
-    const std::vector<int> order = Order();
-    if (!order.empty() && (!Shown(m_focus) || event->reason() == Qt::TabFocusReason
-                           || event->reason() == Qt::BacktabFocusReason))
-        SetFocusCard(event->reason() == Qt::BacktabFocusReason ? order.back() : order.front());
+    // Tab comes to the first card in view, Shift+Tab to the last: the cards
+    // the user sees (with none in view, the first or the last card).
+    const bool tab = event->reason() == Qt::TabFocusReason;
+    const bool backtab = event->reason() == Qt::BacktabFocusReason;
+    std::vector<int> order = Order();
+    if (!order.empty() && (!Shown(m_focus) || tab || backtab)) {
+        std::vector<int> seen;
+        std::copy_if(order.begin(), order.end(), std::back_inserter(seen), [this](int i) { return InView(i); });
+        if (!seen.empty())
+            order.swap(seen);
+        SetFocusCard(backtab ? order.back() : order.front());
+    }
+    if (tab || backtab)
+        ShowFocusCard();
     if (Shown(m_focus))
         RepaintPlace(ButtonPlace(m_focus));
     QWidget::focusInEvent(event);
@@ -316,6 +354,7 @@ void CardCanvas::focusInEvent(QFocusEvent *event)
 
 void CardCanvas::focusOutEvent(QFocusEvent *event)
 {
+    m_space.Settle();
     m_spaceDown = false;
     if (Shown(m_focus))
         RepaintPlace(ButtonPlace(m_focus));
@@ -330,10 +369,12 @@ bool CardCanvas::focusNextPrevChild(bool next)
     if (at != order.end()) {
         if (next && at + 1 != order.end()) {
             SetFocusCard(*(at + 1));
+            ShowFocusCard();
             return true;
         }
         if (!next && at != order.begin()) {
             SetFocusCard(*(at - 1));
+            ShowFocusCard();
             return true;
         }
     }

@@ -10,6 +10,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include "platform/keys/heldkey.h"
+
 #include <vector>
 
 class QPainter;
@@ -31,7 +33,9 @@ class CardText;
 // on the card its panel, and a double click anywhere on a card is one click;
 // the button under the mouse, pressed or holding the focus shows it as a
 // shown button would, in marks that stand out from the card's panel, and
-// Tab goes from card to card.
+// Tab goes from card to card. A card that takes the focus by the keyboard,
+// or is clicked by Space, is brought into view first (InViewWanted: the page
+// scrolls by whole rows), and a held Space is one click.
 class CardCanvas : public QWidget
 {
     Q_OBJECT
@@ -60,6 +64,12 @@ public:
     void FollowMouse();
     // The card whose button holds the keyboard focus, 0 for none.
     int FocusCard() const { return m_focus; }
+    // The card whose button a held Space shows pressed, 0 for none.
+    int PressedCard() const;
+
+signals:
+    // The place on the canvas (a card's panel) is to be brought into view.
+    void InViewWanted(const QRect &place);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -122,6 +132,13 @@ private:
     void SetFocusCard(int index);
     // The shown cards in listing order: by rows, then from the left.
     std::vector<int> Order() const;
+    // Whether the card's panel lies wholly in the viewport.
+    bool InView(int index) const;
+    // The focused card brought into view.
+    void ShowFocusCard();
+    // The end of a Space hold: the focused card is clicked when its button
+    // shows pressed.
+    void SpaceReleased();
 
     QWidget *m_holder;
     std::vector<Card> m_cards;
@@ -133,6 +150,7 @@ private:
     bool m_swallowRelease = false;
     int m_focus = 0;
     bool m_spaceDown = false;
+    keys::HeldKey m_space{this, Qt::Key_Space, "tmrSpaceUp", [this](Qt::KeyboardModifiers) { SpaceReleased(); }};
 };
 
 } // namespace vlt

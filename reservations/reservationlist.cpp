@@ -129,11 +129,13 @@ void DeleteWithOccurrences(int reservationID)
     ExecuteSQL(QStringLiteral("DELETE FROM tbl_Reservations WHERE ") + rows);
 }
 
-// Runs change in one transaction, only while the reservation is as the list
-// showed it (listed); otherwise nothing is changed and the user is told.
-void ChangeListed(int reservationID, const BoundValues &listed, const std::function<void()> &change)
+// Runs change (a delete or a cancel) in one transaction, only while the
+// reservation is as the list showed it (listed); otherwise nothing is
+// changed and the user is told.
+void ChangeListed(ChangeKind kind, int reservationID, const BoundValues &listed, const std::function<void()> &change)
 {
     RunWrites(
+        kind,
         [&] {
             CheckListedRow(QStringLiteral("tbl_Reservations"), QStringLiteral("ReservationID"), reservationID,
                            listed);
@@ -573,15 +575,15 @@ void frm_Reservations::btn_Delete_Click()
         // The occurrence becomes active again when it is saved on its own.
         if (AskDialog(GetText(155), GetText(1101), forms::MainWindow(), false, 7) != 6)
             return;
-        ChangeListed(id, listed, [parent] { DeleteWithOccurrences(parent); });
+        ChangeListed(ChangeKind::Delete, id, listed, [parent] { DeleteWithOccurrences(parent); });
     } else if (series) {
         frm_DialogSerie::Title = GetText(155);
         frm_DialogSerie::Message = GetText(157);
         forms::Get<frm_DialogSerie>().ShowModal(forms::MainWindow());
         if (frm_DialogSerie::Result == 1)
-            ChangeListed(id, listed, [parent] { DeleteWithOccurrences(parent); });
+            ChangeListed(ChangeKind::Delete, id, listed, [parent] { DeleteWithOccurrences(parent); });
         else if (frm_DialogSerie::Result == 2)
-            ChangeListed(id, listed, [id] {
+            ChangeListed(ChangeKind::Cancel, id, listed, [id] {
                 ExecuteSQL(QStringLiteral("UPDATE tbl_Reservations Set Active=0, ListState=")
                            + db::SqlText(CancelledStateText()) + QStringLiteral(" WHERE ReservationID=")
                            + QString::number(id));
@@ -592,7 +594,7 @@ void frm_Reservations::btn_Delete_Click()
         const QString client = kvl_Reservations->GetFieldValue(Variant(id), QStringLiteral("ListClient")).toText();
         if (AskDialog(GetText(154), GetText(156, EchoText(client)), forms::MainWindow(), false, 7) != 6)
             return;
-        ChangeListed(id, listed, [id] { DeleteWithOccurrences(id); });
+        ChangeListed(ChangeKind::Delete, id, listed, [id] { DeleteWithOccurrences(id); });
     }
     kvl_Reservations->Requery();
 }

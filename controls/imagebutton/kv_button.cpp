@@ -78,10 +78,6 @@ kvButton::kvButton(QWidget *parent) : UserControl(parent)
     connect(ctmrRepeat, &QTimer::timeout, this, &kvButton::OnRepeatTimer);
     connect(ctmrRotator, &QTimer::timeout, this, &kvButton::OnRotatorTimer);
     connect(ctmrMouseUp, &QTimer::timeout, this, &kvButton::OnMouseUpTimer);
-    // A Space release waits this long for the press of an unmarked auto-repeat.
-    ctmrSpaceUp = makeTimer("ctmrSpaceUp");
-    ctmrSpaceUp->setSingleShot(true);
-    connect(ctmrSpaceUp, &QTimer::timeout, this, &kvButton::OnSpaceUpTimer);
 
     // The constituent controls, none visible at first.
     m_picFinalBox = new QWidget(this);
@@ -101,7 +97,7 @@ kvButton::~kvButton()
     if (m_cPTM)
         m_cPTM->DetachMouseTracking();
     ReleaseTracker();
-    for (QTimer *t : {ctmrRepeat, ctmrRotator, ctmrMouseUp, ctmrSpaceUp})
+    for (QTimer *t : {ctmrRepeat, ctmrRotator, ctmrMouseUp})
         t->stop();
 }
 

@@ -16,6 +16,7 @@
 #include "controls/imagebutton/anigif.h"
 #include "controls/imagebutton/gifcanvas.h"
 #include "platform/component/usercontrol.h"
+#include "platform/keys/heldkey.h"
 
 class QLabel;
 class QMimeData;
@@ -265,13 +266,8 @@ private:
     void PlaceBorder();
     bool ExtenderVisible() const;
     static void SetTimer(QTimer *timer, int ms);
-    void OnSpaceUpTimer();
-    void SpaceReleased();
+    void SpaceReleased(Qt::KeyboardModifiers modifiers);
     void SpaceClick(short shift);
-    // How long a Space release waits for an unmarked repeat's press (the
-    // window system sends both at once; only a loaded machine parts them),
-    // and how often it asks again while the key is still held down.
-    static constexpr int SpaceRepeatGraceMs = 40;
 
     // Input (the input file).
     void SurfacePress(short button, short shift, float x, float y);
@@ -352,18 +348,10 @@ private:
     QTimer *ctmrRepeat = nullptr;
     QTimer *ctmrRotator = nullptr;
     QTimer *ctmrMouseUp = nullptr;
-    QTimer *ctmrSpaceUp = nullptr;
-    // The time stamp, shift and key code of a Space release that waits for
-    // ctmrSpaceUp.
-    ulong m_spaceUpTime = 0;
-    short m_spaceUpShift = 0;
-    quint32 m_spaceUpScanCode = 0;
-    // The time stamp of the release that ended the last Space hold: its
-    // repeat's press may still come, late, after that hold clicked.
-    ulong m_spaceEndedTime = 0;
-    // Such a late press came: it and the release that ends it belong to the
-    // hold that has clicked already and raise nothing.
-    bool m_spaceLateHold = false;
+    // A held Space: one press and one release, whatever the window
+    // system's repeats (its wait is the timer ctmrSpaceUp).
+    keys::HeldKey m_space{this, Qt::Key_Space, "ctmrSpaceUp",
+                          [this](Qt::KeyboardModifiers modifiers) { SpaceReleased(modifiers); }};
     imagebutton::GifFrames m_ani[4]; // img_Ani, img_AniDown, img_AniOver, img_AniDisabled
     int m_aniCount[4] = {0, 0, 0, 0};
     unsigned m_aniLoad[4] = {0, 0, 0, 0}; // counts the loads of each store

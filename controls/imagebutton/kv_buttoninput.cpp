@@ -4,7 +4,6 @@
 #include "controls/imagebutton/kv_button.h"
 
 #include "controls/command/mousetrack/mousetrack.h"
-#include "controls/imagebutton/keystate.h"
 #include "platform/codes/inputcodes.h"
 
 #include <QDropEvent>
@@ -351,30 +350,14 @@ void kvButton::keyPressEvent(QKeyEvent *event)
 {
     short code = short(KeyCodeFromQt(event->key()));
     short shift = ShiftOf(event);
-    // A window system that could not mark its auto-repeat sends a release and
-    // a press of the same time stamp: the press goes on, the release is void.
-    bool repeat = event->isAutoRepeat();
-    if (ctmrSpaceUp->isActive()) {
-        if (code == KeySpace && event->timestamp() == m_spaceUpTime) {
-            ctmrSpaceUp->stop();
-            repeat = true;
-        } else {
-            SpaceReleased();
-        }
-    }
-    if (code == KeySpace && !repeat) {
-        // The press of the release that ended the last hold, later than the
-        // wait for it: that hold has clicked, so this press and the release
-        // that ends it are its own. A press of a later time stamp is new.
-        m_spaceLateHold = event->timestamp() != 0 && event->timestamp() == m_spaceEndedTime;
-        m_spaceEndedTime = 0;
-    }
-    if (code == KeySpace && m_spaceLateHold)
+    const keys::HeldKey::Press press = m_space.TakePress(*event);
+    if (press == keys::HeldKey::Press::Late)
         return;
     emit KeyDown(code, shift);
     // The window system's repeated presses raise KeyDown only: the press and
     // its repeat timer are already running.
-    if (code == KeySpace && m_enabled && !repeat) {
+    // A handler may cancel the key by changing its code.
+    if (press == keys::HeldKey::Press::New && code == KeySpace && m_enabled) {
         if (m_State != StDown) {
             m_State = StDown;
             m_Pressed = true;
@@ -394,51 +377,20 @@ void kvButton::keyPressEvent(QKeyEvent *event)
 
 void kvButton::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->isAutoRepeat())
+    if (event->isAutoRepeat() || m_space.TakeRelease(*event))
         return;
     short code = short(KeyCodeFromQt(event->key()));
     short shift = ShiftOf(event);
-    if (code == KeySpace && event->timestamp() != 0) {
-        // Held until it is clear that no press of the same time stamp follows.
-        if (ctmrSpaceUp->isActive())
-            SpaceReleased();
-        m_spaceUpTime = event->timestamp();
-        m_spaceUpShift = shift;
-        m_spaceUpScanCode = event->nativeScanCode();
-        ctmrSpaceUp->start(SpaceRepeatGraceMs);
-        return;
-    }
     SetTimer(ctmrRepeat, 0);
     emit KeyUp(code, shift);
-    if (code != KeySpace || !m_enabled)
-        return;
-    SpaceClick(shift);
 }
 
-void kvButton::OnSpaceUpTimer()
+void kvButton::SpaceReleased(Qt::KeyboardModifiers modifiers)
 {
-    // A key the window system still holds down was released by a repeat
-    // whose press is late (a loaded desktop): no click yet, ask again later.
-    // Where the window system can't tell, the wait decides.
-    if (imagebutton::KeyIsDown(m_spaceUpScanCode).value_or(false)) {
-        ctmrSpaceUp->start(SpaceRepeatGraceMs);
-        return;
-    }
-    SpaceReleased();
-}
-
-void kvButton::SpaceReleased()
-{
-    ctmrSpaceUp->stop();
-    if (m_spaceLateHold) {
-        m_spaceLateHold = false;
-        return;
-    }
-    m_spaceEndedTime = m_spaceUpTime;
     SetTimer(ctmrRepeat, 0);
     // The event's arguments are by reference, as the host may change them.
     short code = short(KeySpace);
-    short shift = m_spaceUpShift;
+    short shift = short(ShiftFromQt(modifiers));
     emit KeyUp(code, shift);
     if (m_enabled)
         SpaceClick(shift);

@@ -347,7 +347,6 @@ int Main()
     // painted its pages; a message box on the way puts the arrow back.
     auto busy = std::make_shared<forms::BusyCursor>();
     SetStartProgressHandler(ShowStartProgress);
-    SetStartNoticeHandler(frm_StartProgress::Tell);
     const int start = StartProgram();
     if (start != StartupOK)
         return start;

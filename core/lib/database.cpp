@@ -457,19 +457,19 @@ QString BusyMessage(const std::exception &e)
     return DatabaseErrorMessage(dbError.code(), dbError.description());
 }
 
-QString DescribeError(const std::exception &e)
+QString DescribeError(const std::exception &e, ChangeKind kind)
 {
     if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
-        return FailedChangeMessage(dbError->code(), dbError->description());
+        return FailedChangeMessage(dbError->code(), dbError->description(), kind);
     return QString::fromUtf8(e.what());
 }
 
-QString FailedChangeMessage(int code, const QString &description)
+QString FailedChangeMessage(int code, const QString &description, ChangeKind kind)
 {
     if (db::IsLockStop(code))
         return DatabaseErrorMessage(code, description);
     if (IsNoRoom(code, true))
-        return FullDiskSaveMessage(description);
+        return FullDiskMessage(kind, description);
     return description;
 }
 

@@ -7,6 +7,7 @@
 // OpenDatabase until it ends; the compaction replaces the file only while it
 // holds that lock alone.
 
+#include "core/lib/errorseam.h"
 #include "core/lib/shutdowncopy.h"
 #include "platform/db/connection.h"
 #include "platform/db/programqueries.h"
@@ -52,14 +53,14 @@ bool IsBusyError(const std::exception &e);
 // For such a failure the message the user reads (another workstation is
 // busy, nothing was changed, with the database's description); else "".
 QString BusyMessage(const std::exception &e);
-// The text an error dialog shows for a failed change: the busy message, the
-// full disk's (FailedChangeMessage), the database's own description, or the
-// exception's text.
-QString DescribeError(const std::exception &e);
+// The text an error dialog shows for a failed change of that kind: the busy
+// message, the full disk's (FailedChangeMessage), the database's own
+// description, or the exception's text.
+QString DescribeError(const std::exception &e, ChangeKind kind = ChangeKind::Save);
 // The same for a change that failed with the database's code and words: for
-// a lock the busy message, for a full disk that nothing was saved and what to
-// do (FullDiskSaveMessage); else the words themselves.
-QString FailedChangeMessage(int code, const QString &description);
+// a lock the busy message, for a full disk that nothing was saved, deleted
+// or cancelled and what to do (FullDiskMessage); else the words themselves.
+QString FailedChangeMessage(int code, const QString &description, ChangeKind kind = ChangeKind::Save);
 // The title of that dialog: 1203 for a lock, 1660 for a full disk, else
 // otherwise.
 int FailedChangeTitle(int code, int otherwise);

@@ -49,6 +49,8 @@ constexpr int TextDbBusy = 1430;
 constexpr int TextReadBusy = 1642;
 constexpr int TextReadStopped = 1710;   // @1 what could not be read
 constexpr int TextFullDiskSave = 1730;
+constexpr int TextFullDiskDelete = 1732;
+constexpr int TextFullDiskCancel = 1733;
 
 } // namespace
 
@@ -171,9 +173,14 @@ QString LockStopMessage(int what, const std::exception &e)
     return GetText(TextReadStopped, GetText(what)) + QStringLiteral("\n\n") + DetailLine(description);
 }
 
-QString FullDiskSaveMessage(const QString &description)
+QString FullDiskMessage(ChangeKind kind, const QString &description)
 {
-    return GetText(TextFullDiskSave) + QStringLiteral("\n\n") + DetailLine(description);
+    // A delete or a cancel has no input to keep: its words say only what was
+    // not done.
+    const int text = kind == ChangeKind::Delete   ? TextFullDiskDelete
+                     : kind == ChangeKind::Cancel ? TextFullDiskCancel
+                                                  : TextFullDiskSave;
+    return GetText(text) + QStringLiteral("\n\n") + DetailLine(description);
 }
 
 void OfferSavedFile(const QString &title, const QString &path)

@@ -44,10 +44,13 @@ QString ReadFailureNotice(const QList<int> &whats, const std::exception &e);
 // not be read), to try the same again in a moment, and the database's words
 // on a detail line.
 QString LockStopMessage(int what, const std::exception &e);
-// The message of a save refused for lack of room on the disk: nothing was
-// saved, what to do (make room, save again), the input stays; the
-// database's words on a detail line.
-QString FullDiskSaveMessage(const QString &description);
+// What a change of the user's does to the database, for the words of its
+// refusal.
+enum class ChangeKind { Save, Delete, Cancel };
+// The message of a change refused for lack of room on the disk: nothing was
+// saved (the input stays), deleted or cancelled, and what to do (make room,
+// then the same again); the database's words on a detail line.
+QString FullDiskMessage(ChangeKind kind, const QString &description);
 
 // A file the program saved for the user that no application opened: the
 // handler tells where it is and offers to open its folder. The dialogs

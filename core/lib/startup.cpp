@@ -35,7 +35,6 @@ namespace {
 
 FatalMessageHandler s_fatal;
 StartProgressHandler s_progress;
-StartNoticeHandler s_notice;
 ProcessStarter s_starter;
 WaitingProcessStarter s_waitingStarter;
 
@@ -186,18 +185,13 @@ constexpr InitStep kInitSteps[] = {
                  s_progress(work, done, total);
              };
          TryUpkeep(UpkeepJob::SearchIndex, progress);
-         // A start whose other steps found no room tells the full disk once,
-         // with them.
+         // A full disk it met never holds up the start: the main window
+         // tells it at the first input there, unless the other steps found
+         // no room too and the start tells the full disk once, with them.
          const bool toldWithSteps = std::any_of(s_run->untold.begin(), s_run->untold.end(),
                                                 [](const db::DbError &e) { return IsNoRoom(e.code(), true); });
-         if (const UpkeepNotice notice = TakeUpkeepNotice(); !notice.IsEmpty() && !toldWithSteps) {
-             if (const auto &conn = G().DbConnection)
-                 conn->EndYieldingRead();
-             if (s_notice)
-                 s_notice(notice.title, notice.message);
-             else
-                 ReportError(notice.title, notice.message);
-         }
+         if (toldWithSteps)
+             TakeUpkeepNotice();
      }},
 };
 
@@ -364,11 +358,6 @@ FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler)
 StartProgressHandler SetStartProgressHandler(StartProgressHandler handler)
 {
     return std::exchange(s_progress, std::move(handler));
-}
-
-StartNoticeHandler SetStartNoticeHandler(StartNoticeHandler handler)
-{
-    return std::exchange(s_notice, std::move(handler));
 }
 
 ProcessStarter SetProcessStarter(ProcessStarter starter)

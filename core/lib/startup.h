@@ -39,12 +39,6 @@ FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler);
 // ends; without a handler nothing is shown. Returns the previous one.
 using StartProgressHandler = SearchIndexProgress;
 StartProgressHandler SetStartProgressHandler(StartProgressHandler handler);
-// What the search index's work at the start has to tell (upkeep.h: no room
-// on the disk), a title and a message: the program shows them in the
-// start's window and goes on once the user has read them; without a handler
-// they are reported as an error. Returns the previous one.
-using StartNoticeHandler = std::function<void(const QString &title, const QString &message)>;
-StartNoticeHandler SetStartNoticeHandler(StartNoticeHandler handler);
 
 // Steps 1 to 7 of the start: empty closed-day caches, the working date today,
 // AppClosing off, the settings file path, the database, InitApplication and
@@ -65,12 +59,16 @@ int RunStartSteps();
 // ends only itself; one that meets another workstation's lock says nothing
 // (its work waits for later), and the others' failures are told once, in
 // the loaded language, when the steps are done (for lack of room on the
-// disk what the user can do). The settings are needed: the result is
-// StartupOK, ExitDatabaseError when the settings row can't be read (told
-// once through the fatal message handler: the restored data stays, the
-// program must end so that no setting of the previous data applies), or
-// ExitLanguageMissing when no language file exists at G().LanguageFilePath
-// (the error dialog has been shown). The caller ends the program on either.
+// disk what the user can do). The upkeep's failures are not told here: a
+// search index's work that found no room waits for the first input in the
+// main window (UpkeepNoticeWaiting, told there by IdleUpkeep), unless the
+// steps' full disk was told, so no message holds up the start. The settings
+// are needed: the result is StartupOK, ExitDatabaseError when the settings
+// row can't be read (told once through the fatal message handler: the
+// restored data stays, the program must end so that no setting of the
+// previous data applies), or ExitLanguageMissing when no language file
+// exists at G().LanguageFilePath (the error dialog has been shown). The
+// caller ends the program on either.
 int InitApplication();
 
 // Told the name of each step of the initialisation before it runs (tests

@@ -66,7 +66,6 @@ bool IdleUpkeep::CheckNow()
 
 void IdleUpkeep::GoOn(UpkeepLeft left)
 {
-    m_noticeWaiting = m_noticeWaiting || UpkeepNoticeWaiting();
     m_continuing = left == UpkeepLeft::More || left == UpkeepLeft::NoTurn;
     if (!m_continuing)
         return;
@@ -92,10 +91,14 @@ bool IdleUpkeep::eventFilter(QObject *watched, QEvent *event)
     if (forms::IsUserInput(event->type())) {
         m_sinceInput.start();
         m_ranSinceInput = false;
-        // After the input is handled, not inside it.
-        if (m_noticeWaiting) {
-            m_noticeWaiting = false;
-            QTimer::singleShot(0, this, [this] { TellNotice(); });
+        // After the input is handled, not inside it. The notice may come
+        // from the start, before this watcher was made.
+        if (!m_telling && UpkeepNoticeWaiting()) {
+            m_telling = true;
+            QTimer::singleShot(0, this, [this] {
+                m_telling = false;
+                TellNotice();
+            });
         }
     }
     return QObject::eventFilter(watched, event);

@@ -9,8 +9,9 @@
 // another workstation's saves is tried again after the same pause. While
 // the program stays quiet the upkeep runs again now and then, so the keys
 // other workstations note for the search index don't pile up. A part that
-// found no room on the disk is told at the first input after it, once per
-// run: no message waits at a desk nobody is at.
+// found no room on the disk, at a quiet moment or at the start, is told at
+// the first input after it, once per run: no message waits at a desk nobody
+// is at.
 
 #include "core/lib/upkeep.h"
 
@@ -64,7 +65,7 @@ private:
     QElapsedTimer m_sinceRun;
     bool m_ranSinceInput = false;
     bool m_continuing = false;
-    bool m_noticeWaiting = false;
+    bool m_telling = false;
 };
 
 } // namespace vlt

@@ -9,7 +9,7 @@
 
 namespace vlt {
 
-bool RunWrites(const std::function<void()> &writes, int failTitle, QWidget *owner,
+bool RunWrites(ChangeKind kind, const std::function<void()> &writes, int failTitle, QWidget *owner,
                const std::function<void(const RecordConflict &)> &onConflict)
 {
     const db::ActionDeadline action;
@@ -26,7 +26,7 @@ bool RunWrites(const std::function<void()> &writes, int failTitle, QWidget *owne
     } catch (const std::exception &e) {
         // Nothing of the writes stays; when another workstation was busy the
         // user can simply try again, on a full disk once there is room.
-        ShowErrorDialog(GetText(FailedChangeTitle(e, failTitle)), DescribeError(e), owner);
+        ShowErrorDialog(GetText(FailedChangeTitle(e, failTitle)), DescribeError(e, kind), owner);
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 // user expects: all of them or none, and a clear word when they could not be
 // made.
 
+#include "core/lib/errorseam.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,14 +15,16 @@ namespace vlt {
 
 class RecordConflict;
 
-// Runs writes in one transaction: all of them or none. A row another
-// workstation changed or deleted since it was shown (RecordConflict) writes
-// nothing and goes to onConflict; without one the user reads that nothing was
-// changed (text 1200 with 1260, or 1400 with 1261 for a row already gone). Any other
-// failure is reported with the title failTitle (1203 when another workstation
-// was busy) and the database's description. True when the writes were
+// Runs writes, a change of that kind, in one transaction: all of them or
+// none. A row another workstation changed or deleted since it was shown
+// (RecordConflict) writes nothing and goes to onConflict; without one the
+// user reads that nothing was changed (text 1200 with 1260, or 1400 with 1261
+// for a row already gone). Any other failure is reported with the title
+// failTitle (1203 when another workstation was busy, 1660 for a full disk)
+// and the database's description; on a full disk the words say what was not
+// done (nothing saved, deleted or cancelled). True when the writes were
 // committed.
-bool RunWrites(const std::function<void()> &writes, int failTitle, QWidget *owner,
+bool RunWrites(ChangeKind kind, const std::function<void()> &writes, int failTitle, QWidget *owner,
                const std::function<void(const RecordConflict &)> &onConflict = {});
 
 // The title of every word about a conflict: 1400 for a row already gone,

@@ -92,22 +92,6 @@ void frm_StartProgress::Close()
         window->Unload();
 }
 
-void frm_StartProgress::Tell(const QString &title, const QString &message)
-{
-    static int answer = 0;
-    frm_StartProgress &window = forms::Get<frm_StartProgress>();
-    window.m_telling = true;
-    window.m_progress->hide();
-    window.ShowSymbol(window.pic_Error);
-    window.ShowTexts(title, message);
-    window.btn_OK->show();
-    window.SingleButton();
-    window.AnswerWith(answer);
-    if (window.isVisible())
-        window.hide();
-    window.ShowModal();
-}
-
 void frm_StartProgress::Show(SearchIndexWork work, qint64 done, qint64 total)
 {
     // Loaded by the first report (Get), with the words of its work.
@@ -134,18 +118,13 @@ void frm_StartProgress::Show(SearchIndexWork work, qint64 done, qint64 total)
 
 void frm_StartProgress::closeEvent(QCloseEvent *event)
 {
-    // The window goes when the start ends, not before; a message goes when read.
-    if (m_telling)
-        DialogForm::closeEvent(event);
-    else
-        event->ignore();
+    // The window goes when the start ends, not before.
+    event->ignore();
 }
 
 void frm_StartProgress::paintEvent(QPaintEvent *event)
 {
     DialogForm::paintEvent(event);
-    if (m_telling)
-        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = QRectF(BarRect()).adjusted(0.5, 0.5, -0.5, -0.5);

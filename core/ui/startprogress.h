@@ -3,8 +3,8 @@
 // index built for a file of an earlier version, or caught up with many
 // reservations saved or deleted since the last start): what is done, why,
 // and how far it has come. It comes before the main window and goes when the
-// start ends. What that step has to tell (no room on the disk) it shows in
-// its place, with a button the start waits for.
+// start ends; it asks nothing, so the start never waits for the user (what
+// the step has to tell, no room on the disk, the main window tells).
 
 #include "core/lib/searchindex.h"
 #include "core/ui/dialogs.h"
@@ -23,9 +23,6 @@ public:
     static void Report(SearchIndexWork work, qint64 done, qint64 total);
     // Unloads the window when it is shown.
     static void Close();
-    // Shows the title and message in the window, shown or not yet, until
-    // the user has read them; then the window goes.
-    static void Tell(const QString &title, const QString &message);
 
     // What the window shows now.
     SearchIndexWork Work() const { return m_work; }
@@ -47,8 +44,6 @@ private:
     SearchIndexWork m_work = SearchIndexWork::Build;
     qint64 m_done = 0;
     qint64 m_total = -1;
-    bool m_closing = false;
-    bool m_telling = false;
     forms::Label *m_progress = nullptr;
 };
 

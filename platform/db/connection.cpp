@@ -3,7 +3,6 @@
 #include "platform/base/heapreturn.h"
 #include "platform/base/variant.h"
 #include "platform/base/vlocale.h"
-#include "platform/db/actiondeadline.h"
 #include "platform/db/dialect.h"
 #include "platform/db/internal.h"
 #include "platform/db/lockstop.h"
@@ -17,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <mutex>
 
@@ -559,72 +557,6 @@ std::shared_ptr<const TableInfo> Connection::Table(const QString &name)
     return key.isEmpty() ? nullptr : m_tables.value(key);
 }
 
-void Connection::LetWaitersInBefore(sqlite3_stmt *statement)
-{
-    // A write outside a transaction is a transaction of its own.
-    if (m_turns && sqlite3_get_autocommit(m_db) && !sqlite3_stmt_readonly(statement))
-        m_turns->LetWaitersIn();
-}
-
-bool Connection::WriteUnderWay() const
-{
-    // SQLite's own check of the reserved lock: in this process, then on the
-    // file for any other.
-    sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-        return false;
-    int reserved = 0;
-    return file->pMethods->xCheckReservedLock(file, &reserved) == SQLITE_OK && reserved != 0;
-}
-
-void Connection::LetWaitersInBetweenReads(bool afterRead)
-{
-    // Only a read holding its lock, between two statements, and one whose
-    // reads may be of two states.
-    if (!m_turns || !m_reading || !m_readGivesTurns || m_depth > 0 || m_snapshotHolds > 0
-        || sqlite3_txn_state(m_db, "main") != SQLITE_TXN_READ)
-        return;
-    for (sqlite3_stmt *st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
-        if (sqlite3_stmt_busy(st))
-            return;
-    unsigned int version = 0;
-    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
-        return;
-    if (m_lockGiven) {
-        m_lockGiven = false;
-        const bool changed = version != m_versionAtTurn;
-        m_writesSeen = m_writesSeen || changed;
-        if (m_turnGiven) {
-            m_turnGiven = false;
-            m_turns->ReadTurnEnded(changed);
-        }
-    }
-    // After a read the lock goes too while a write is under way, or once
-    // another connection committed in a turn (it writes now and then): what
-    // follows the read may be long work that reads nothing (a window being
-    // made), which its next commit must not wait for. The next read takes
-    // the lock again at once unless a commit is running.
-    const bool due = m_turns->ReadTurnDue();
-    if (!due && !(afterRead && (m_writesSeen || WriteUnderWay())))
-        return;
-    // Only a known waiter's turns count against it.
-    m_turnGiven = due;
-    m_lockGiven = true;
-    m_versionAtTurn = version;
-    // A deferred transaction again: the next read takes the lock, after the
-    // waiter's commit.
-    try {
-        for (const char *sql : {"ROLLBACK", "BEGIN"}) {
-            Statement st = Prepare(sql);
-            if (sqlite3_step(st) != SQLITE_DONE)
-                Fail();
-        }
-    } catch (const DbError &) {
-        // Reads take their own locks, as after a write.
-        EndRead();
-    }
-}
-
 void Connection::CheckTransactionAlive()
 {
     if (m_depth > 0 && m_db && sqlite3_get_autocommit(m_db)) {
@@ -642,8 +574,7 @@ void Connection::BeginScope()
     if (m_reading)
         throw DbError(ErrNotUpdatable, QStringLiteral("A transaction can't begin while a read snapshot is open."));
     if (m_depth == 0) {
-        if (m_turns)
-            m_turns->LetWaitersIn();
+        LetWaitersInBefore(nullptr);
         Statement st = Prepare("BEGIN IMMEDIATE");
         if (sqlite3_step(st) != SQLITE_DONE)
             Fail();
@@ -679,10 +610,7 @@ bool Connection::BeginRead(bool endsAtWrite, bool lockAtOnce, bool givesTurns)
     }
     m_reading = true;
     m_readEndsAtWrite = endsAtWrite;
-    m_readGivesTurns = endsAtWrite && givesTurns;
-    m_turnGiven = false;
-    m_lockGiven = false;
-    m_writesSeen = false;
+    m_readTurns.Begin(endsAtWrite && givesTurns);
     ++m_readsBegun;
     return true;
 }
@@ -707,7 +635,7 @@ void Connection::EndRead()
         return;
     m_reading = false;
     m_readEndsAtWrite = false;
-    m_readGivesTurns = false;
+    m_readTurns.End();
     // Nothing was written: ending it only gives the lock back (by a statement
     // kept prepared: a read scope ends on every period test and listing).
     if (!m_db || sqlite3_get_autocommit(m_db))
@@ -765,63 +693,6 @@ void Connection::EndScope(bool normally)
     }
 }
 
-qint64 Connection::BusyPauseMicroseconds(qint64 waitedMicroseconds)
-{
-    // A writer that commits back to back leaves gaps of a tenth of a
-    // millisecond between its commits: for the first few commits' time the
-    // polls are that fine, so a wait finds the next gap. A wait for another's
-    // read (a start's, some tens of milliseconds) is polled every
-    // millisecond: a save that waits for it holds the others off until it
-    // has seen the read end. Beyond that each pause is a tenth of the time
-    // waited so far, a quarter of a second at most: a long hold costs few
-    // lock requests (each one, in a shared folder, a request to the file
-    // server), some hundred and fifty in a whole allowance of 5 s.
-    constexpr qint64 kFineUs = 100;
-    constexpr qint64 kFineForUs = 10'000;
-    constexpr qint64 kReadUs = 1'000;
-    constexpr qint64 kReadForUs = 60'000;
-    constexpr qint64 kLongestUs = 250'000;
-    if (waitedMicroseconds < kFineForUs)
-        return kFineUs;
-    if (waitedMicroseconds < kReadForUs)
-        return kReadUs;
-    return std::min(waitedMicroseconds / 10, kLongestUs);
-}
-
-int Connection::OnBusy(void *self, int count)
-{
-    // The time-out counts by the clock from the first wait.
-    thread_local std::chrono::steady_clock::time_point t_since;
-    auto *c = static_cast<Connection *>(self);
-    const auto now = std::chrono::steady_clock::now();
-    if (count == 0)
-        t_since = now;
-    const qint64 priorUs = std::chrono::duration_cast<std::chrono::microseconds>(now - t_since).count();
-    const qint64 timeoutUs = qint64(c->m_busyTimeout) * 1000;
-    // A wait given up holds no other connection back.
-    const auto giveUp = [c] {
-        if (c->m_turns && c->m_turns->Announced()) {
-            c->m_turns->Withdraw();
-            c->UpdateTrace();
-        }
-        return 0;
-    };
-    if (priorUs >= timeoutUs)
-        return giveUp();
-    // An open action's statements share one allowance of waiting.
-    if (ActionDeadline::RemainingMs() == 0)
-        return giveUp();
-    if (c->m_turns && !c->m_turns->Announced()) {
-        c->m_turns->Announce();
-        c->UpdateTrace();
-    }
-    if (c->m_waitObserver)
-        c->m_waitObserver();
-    if (!ActionDeadline::WaitMicroseconds(std::min(BusyPauseMicroseconds(priorUs), timeoutUs - priorUs)))
-        return giveUp();
-    return 1;
-}
-
 TransactionScope::TransactionScope(Connection &connection)
     : m_connection(connection), m_uncaught(std::uncaught_exceptions())
 {
@@ -855,14 +726,14 @@ ReadScope::ReadScope(Connection &connection, Writes writes, Lock lock, Turns tur
     if (!m_began && connection.m_reading && (writes == Writes::Refused || turns == Turns::Kept)) {
         connection.LetWaitersInBetweenReads();
         m_holds = true;
-        ++connection.m_snapshotHolds;
+        connection.m_readTurns.Hold();
     }
 }
 
 ReadScope::~ReadScope()
 {
     if (m_holds) {
-        --m_connection.m_snapshotHolds;
+        m_connection.m_readTurns.Release();
         // Its reads are done: a waiter's or a writer's turn comes now, not
         // at the next statement, which may come after long work (a window
         // being made).

@@ -22,6 +22,7 @@
 // A connection belongs to one thread at a time.
 
 #include "platform/db/dberror.h"
+#include "platform/db/readturns.h"
 
 #include <QString>
 
@@ -207,8 +208,9 @@ private:
     // The statement reports and the end of a wait (turns.h) are told
     // through SQLite's trace.
     void UpdateTrace();
-    // Before a statement that writes outside a transaction: its turn comes
-    // after a connection known to wait (turns.h).
+    // Before a statement that writes outside a transaction (nullptr: a
+    // transaction about to begin): its turn comes after the connections
+    // known to wait (turns.h).
     void LetWaitersInBefore(sqlite3_stmt *statement);
     // Before and after a statement of a read of ReadScope::Turns::Given:
     // while another connection is known to wait, or after a read (afterRead)
@@ -235,12 +237,7 @@ private:
     bool m_rollbackOnly = false;
     bool m_reading = false;
     bool m_readEndsAtWrite = false;   // the open ReadScope's Writes::EndIt
-    bool m_readGivesTurns = false;    // and its Turns::Given
-    int m_snapshotHolds = 0;          // scopes inside it that need its one state
-    bool m_lockGiven = false;         // the read gave its lock up
-    bool m_turnGiven = false;         // and for a known waiter
-    bool m_writesSeen = false;        // another connection committed in a turn
-    unsigned int m_versionAtTurn = 0;   // the file's count of changes then
+    ReadTurns m_readTurns;            // and the turns it gives
     quint64 m_readsBegun = 0;
     quint64 m_serial = 0;   // unique among the process's connections
 };

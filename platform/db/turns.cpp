@@ -4,30 +4,55 @@
 #include "platform/db/lockrequests.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vlt::db {
 
 namespace {
 
+// A waiter's bytes: its slot's first byte and the mark's room behind it.
+// Byte 0 is no slot: a waiter of an earlier version locks it alone, and is
+// known as one all the same. Offsets stay below 2^31 for file servers that
+// take no larger ones.
+constexpr qint64 kSlotBytes = 256;
+constexpr quint32 kSlots = 1u << 23;
+
 // Locks of an open file description: two opens in one process are two
-// holders, and a close ends only its own.
-int LockRequest(int fd, int command, short type)
+// holders, and a close ends only its own. length 0: to the file's end,
+// however far it grows.
+int LockRequest(int fd, int command, short type, qint64 start, qint64 length)
 {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 1;
+    lock.l_start = off_t(start);
+    lock.l_len = off_t(length);
     LockRequestCounter::Note();
-    const int rc = ::fcntl(fd, command, &lock);
-    if (command == F_OFD_GETLK)
-        return rc == 0 && lock.l_type != F_UNLCK ? 1 : 0;
-    return rc;
+    return ::fcntl(fd, command, &lock);
+}
+
+// Another open's lock on some of those bytes: where it begins and its
+// length. A write lock would meet any shared lock but this open's own.
+bool FindLock(int fd, qint64 start, qint64 length, qint64 *foundStart, qint64 *foundLength)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(start);
+    lock.l_len = off_t(length);
+    LockRequestCounter::Note();
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK)
+        return false;
+    *foundStart = lock.l_start;
+    *foundLength = lock.l_len;
+    return true;
 }
 
 int OpenTurnFile(const QString &path, bool make)
@@ -80,65 +105,204 @@ bool TurnFile::Ready(bool make)
         return false;
     last = now;
     m_fd = OpenTurnFile(m_path, make);
+    m_lastFollow = now;
     return m_fd >= 0;
+}
+
+void TurnFile::FollowPath()
+{
+    if (m_fd < 0)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastFollow < std::chrono::seconds(1))
+        return;
+    m_lastFollow = now;
+    struct stat open {};
+    struct stat atPath {};
+    if (::fstat(m_fd, &open) != 0)
+        return;
+    if (::stat(QFile::encodeName(m_path).constData(), &atPath) == 0) {
+        if (atPath.st_dev == open.st_dev && atPath.st_ino == open.st_ino)
+            return;
+    } else if (errno != ENOENT) {
+        return;   // the folder out of reach for now: kept as it is
+    }
+    // Deleted (someone tidied the folder) or replaced: the connections
+    // opened after it meet in the file at the path, and so must this one.
+    const bool announced = Announced();
+    ::close(m_fd);
+    m_fd = -1;
+    m_slot = -1;
+    m_known.clear();
+    m_readTurnFor.clear();
+    m_lastTry = m_lastMake = {};
+    if (announced)
+        Announce();
+    else
+        Ready(false);
 }
 
 void TurnFile::Announce()
 {
-    if (m_announced || !Ready(true))
+    if (!Ready(true))
         return;
-    m_announced = LockRequest(m_fd, F_OFD_SETLK, F_RDLCK) == 0;
+    // A new slot at each wait: a saver knows nothing of this one yet.
+    qint64 slot = m_slot;
+    while (slot == m_slot)
+        slot = qint64(QRandomGenerator::global()->bounded(1u, kSlots)) * kSlotBytes;
+    if (LockRequest(m_fd, F_OFD_SETLK, F_RDLCK, slot, 1) != 0)
+        return;
+    m_slot = slot;
+    m_mark = 1;
+}
+
+void TurnFile::Waiting(qint64 pauseUs)
+{
+    const auto now = std::chrono::steady_clock::now();
+    FollowPath();
+    if (!Announced()) {
+        Announce();
+    } else if (now - m_pollDue > std::chrono::milliseconds(kLateMs)) {
+        // Late enough to have let a saver's whole pause go by: a mark of
+        // its own again. One byte more is one request.
+        if (m_mark + 1 < kSlotBytes) {
+            if (LockRequest(m_fd, F_OFD_SETLK, F_RDLCK, m_slot + m_mark, 1) == 0)
+                ++m_mark;
+        } else {
+            // Its slot is full: a new one, then the old one goes.
+            const qint64 old = m_slot;
+            const qint64 length = m_mark;
+            Announce();
+            if (m_slot != old)
+                LockRequest(m_fd, F_OFD_SETLK, F_UNLCK, old, length);
+        }
+    }
+    m_pollDue = now + std::chrono::microseconds(pauseUs);
 }
 
 void TurnFile::Withdraw()
 {
-    if (!m_announced)
+    if (!Announced())
         return;
-    m_announced = false;
-    LockRequest(m_fd, F_OFD_SETLK, F_UNLCK);
+    LockRequest(m_fd, F_OFD_SETLK, F_UNLCK, m_slot, m_mark);
+    m_slot = -1;
 }
 
 bool TurnFile::OthersWaiting()
 {
-    // A write lock would meet any shared lock but this open's own.
-    return Ready(false) && LockRequest(m_fd, F_OFD_GETLK, F_WRLCK) == 1;
+    FollowPath();
+    qint64 start = 0;
+    qint64 length = 0;
+    return Ready(false) && FindLock(m_fd, 0, 0, &start, &length);
+}
+
+void TurnFile::Survey()
+{
+    std::vector<Seen> seen;
+    if (Ready(false)) {
+        // One request finds one lock: the bytes on either side of it are
+        // asked again, two requests more for each waiter.
+        std::vector<std::pair<qint64, qint64>> open{{0, 0}};   // from, length (0: to the end)
+        while (!open.empty()) {
+            const auto [from, length] = open.back();
+            open.pop_back();
+            qint64 start = 0;
+            qint64 found = 0;
+            if (!FindLock(m_fd, from, length, &start, &found))
+                continue;
+            // Only a lock on the bytes asked for: each step asks fewer.
+            if ((found > 0 && start + found <= from) || (length > 0 && start >= from + length))
+                continue;
+            seen.push_back({start, found, 0});
+            if (start > from)
+                open.emplace_back(from, start - from);
+            if (found > 0 && (length == 0 || start + found < from + length))
+                open.emplace_back(start + found, length == 0 ? 0 : from + length - start - found);
+        }
+    }
+    std::sort(seen.begin(), seen.end(), [](const Seen &a, const Seen &b) { return a.slot < b.slot; });
+    for (Seen &now : seen) {
+        const auto known = std::find_if(m_known.begin(), m_known.end(), [&now](const Seen &k) {
+            return k.slot == now.slot && k.mark == now.mark;
+        });
+        if (known != m_known.end())
+            now.letPass = known->letPass;
+    }
+    m_known = std::move(seen);
+}
+
+std::vector<TurnFile::Seen> TurnFile::Due() const
+{
+    std::vector<Seen> due;
+    for (const Seen &known : m_known)
+        if (known.letPass < kStaleYields)
+            due.push_back(known);
+    return due;
+}
+
+void TurnFile::CountLetPass(const std::vector<Seen> &givenFor)
+{
+    for (Seen &known : m_known)
+        for (const Seen &given : givenFor)
+            if (known.slot == given.slot && known.mark == given.mark)
+                ++known.letPass;
+}
+
+bool TurnFile::Holds(qint64 slot)
+{
+    qint64 start = 0;
+    qint64 length = 0;
+    return m_fd >= 0 && FindLock(m_fd, slot, 1, &start, &length);
 }
 
 void TurnFile::LetWaitersIn()
 {
-    if (!OthersWaiting()) {
-        m_fullYields = 0;
-        return;
-    }
-    if (m_fullYields >= kStaleYields)
+    FollowPath();
+    Survey();
+    std::vector<Seen> waiting = Due();
+    if (waiting.empty())
         return;
     // Fine at first: a waiter in its first moments asks again within a
-    // tenth of a millisecond; one that has waited long, within a tenth of
-    // what it waited.
+    // tenth of a millisecond; one that has waited long, within a quarter
+    // of a second.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kYieldMs);
-    for (qint64 pauseUs = 100; std::chrono::steady_clock::now() < until; pauseUs = std::min<qint64>(pauseUs * 2, 2000)) {
+    for (qint64 pauseUs = 100; std::chrono::steady_clock::now() < until;
+         pauseUs = std::min<qint64>(pauseUs * 2, 4000)) {
         if (!ActionDeadline::WaitMicroseconds(pauseUs))
             return;
-        if (!OthersWaiting()) {
-            m_fullYields = 0;
+        std::erase_if(waiting, [this](const Seen &w) { return !Holds(w.slot); });
+        if (waiting.empty())
             return;
-        }
     }
-    ++m_fullYields;
+    // A whole pause: those still there let it go by (or wait for a
+    // program that takes no turns, which these pauses don't help either).
+    Survey();
+    CountLetPass(waiting);
 }
 
 bool TurnFile::ReadTurnDue()
 {
-    if (!OthersWaiting()) {
-        m_fullYields = 0;
-        return false;
-    }
-    return m_fullYields < kStaleYields;
+    FollowPath();
+    Survey();
+    m_readTurnFor = Due();
+    return !m_readTurnFor.empty();
 }
 
-void TurnFile::ReadTurnEnded(bool taken)
+void TurnFile::ReadTurnEnded()
 {
-    m_fullYields = taken ? 0 : m_fullYields + 1;
+    Survey();
+    CountLetPass(m_readTurnFor);
+    m_readTurnFor.clear();
+}
+
+std::vector<TurnFile::Waiter> TurnFile::Waiters()
+{
+    FollowPath();
+    Survey();
+    std::vector<Waiter> waiters;
+    for (const Seen &known : m_known)
+        waiters.push_back({known.slot, known.letPass >= kStaleYields});
+    return waiters;
 }
 
 } // namespace vlt::db

@@ -4,20 +4,32 @@
 // waiting connection only poll for the lock; beside a connection that
 // commits back to back, a poll seldom lands in the moment between two
 // commits. So a waiting connection makes itself known in "<database>.turns"
-// beside the file (a shared lock on its first byte, held through an open of
-// its own, so the connections of one process see each other's too, and gone
-// with the process however it ends), and a connection about to begin its
-// next write transaction first lets a known waiter in; a long read of the
-// program gives its lock up between two statements for one (a writer's
-// commit waits for every read to end). A program that is no connection of
-// this layer (a plain SQLite tool) is waited for as before.
+// beside the file, and a connection about to begin its next write
+// transaction first lets the known waiters in; a long read of the program
+// gives its lock up between two statements for one (a writer's commit
+// waits for every read to end). A program that is no connection of this
+// layer (a plain SQLite tool) is waited for as before.
+//
+// Each waiter is known as itself: a shared lock on a few bytes of its own
+// (its slot, drawn anew at each wait), held through an open of its own, so
+// the connections of one process see each other's too, and gone with the
+// process when it ends. A saver pauses for the waiters it knows until each
+// has taken its turn; one that lets kStaleYields whole pauses or read turns
+// go by with its mark unchanged (a process stopped mid-wait: a debugger, a
+// suspended machine) is passed over, the others not. Its mark is the
+// lock's length: a waiter that polls later than it meant to (stopped, and
+// continued) lengthens it, and is let in again.
 //
 // The file is only ever locked, never written. Where it can't be opened (a
-// read-only folder without it, a full disk) waits are as before.
+// read-only folder without it, a full disk) waits are as before. Deleted or
+// replaced while programs run, it is noticed within about a second: each
+// connection compares the file it holds with the one at the path before a
+// write and while it waits, and meets the others in the new one.
 
 #include <QString>
 
 #include <chrono>
+#include <vector>
 
 namespace vlt::db {
 
@@ -35,44 +47,86 @@ public:
     // program's start does, as for its lock file); false when it can't.
     static bool Make(const QString &databasePath);
 
-    // This connection waits for another's lock: known until withdrawn.
+    // This connection waits for another's lock: known as a new waiter
+    // until withdrawn.
     void Announce();
+    // It asked for the lock in vain and pauses pauseUs before it asks
+    // again: announced at the first ask of a wait; at a later one that
+    // comes more than kLateMs after it was due its mark changes.
+    void Waiting(qint64 pauseUs);
     // It got the lock or gave up (or its connection closes).
     void Withdraw();
-    bool Announced() const { return m_announced; }
-    // Whether another connection is known to wait. Read-only.
+    bool Announced() const { return m_slot >= 0; }
+    // Whether another connection is known to wait, passed over or not.
     bool OthersWaiting();
 
-    // Before a write transaction: while another connection is known to wait,
-    // pauses (through the open action's allowance) until it has taken its
-    // turn, at most kYieldMs. A waiter that doesn't take its turn through
-    // kStaleYields such pauses in a row (a process stopped mid-wait) is
-    // passed over until no one is known to wait.
+    // Before a write transaction: pauses (through the open action's
+    // allowance) while a known waiter that isn't passed over still waits,
+    // at most kYieldMs. A whole pause counts against each waiter still
+    // there with its mark unchanged.
     void LetWaitersIn();
 
     // Between two statements of a long read: true when it should give its
-    // lock up now for a known waiter. The same waiter is passed over after
-    // kStaleYields turns in a row that it let pass (ReadTurnEnded), until
-    // no one is known to wait.
+    // lock up now for a known waiter that isn't passed over.
     bool ReadTurnDue();
-    // The read has its lock again after a turn; taken: the file changed in
-    // the turn (a waiter committed in it).
-    void ReadTurnEnded(bool taken);
+    // The read has its lock again after such a turn: it counts against
+    // each waiter it was given for that is still there unchanged.
+    void ReadTurnEnded();
 
-    static constexpr int kYieldMs = 60;
+    // A waiter as this connection last saw it: its slot (its first byte)
+    // and whether it is passed over. For diagnostics and tests.
+    struct Waiter
+    {
+        qint64 slot = 0;
+        bool passedOver = false;
+        bool operator==(const Waiter &) const = default;
+    };
+    // The waiters known now, in the order of their slots.
+    std::vector<Waiter> Waiters();
+    // This connection's own slot while it is known to wait; -1 when not.
+    qint64 Slot() const { return m_slot; }
+
+    // A waiter asks again at least every 250 ms (a wait's longest pause):
+    // a pause of kYieldMs sees each one that asks on time take its turn or
+    // fail for another's lock, and one that asks more than kLateMs late may
+    // have let a whole pause go by, so it changes its mark.
+    static constexpr int kYieldMs = 300;
+    static constexpr int kLateMs = 50;
     static constexpr int kStaleYields = 3;
 
 private:
+    struct Seen
+    {
+        qint64 slot = 0;
+        qint64 mark = 0;   // the lock's length
+        int letPass = 0;   // whole pauses or read turns it let go by with that mark
+    };
+
     // The file open, or opened now when it is there (make: made when not);
     // tried again at most once a second where it isn't.
     bool Ready(bool make);
+    // At most once a second: the file at the path is still the one open;
+    // where it was deleted or replaced, the new one is taken (a waiter's
+    // announcement moves to it).
+    void FollowPath();
+    // The waiters in the file now; what was known of them is kept where
+    // their marks are unchanged.
+    void Survey();
+    std::vector<Seen> Due() const;
+    // Each of these still there with its mark unchanged let a turn go by.
+    void CountLetPass(const std::vector<Seen> &givenFor);
+    bool Holds(qint64 slot);
 
     QString m_path;
     int m_fd = -1;
-    bool m_announced = false;
-    int m_fullYields = 0;   // pauses or read turns in a row the known waiter let pass
+    qint64 m_slot = -1;   // announced: the first byte of this waiter's lock
+    qint64 m_mark = 0;    // and its length
+    std::chrono::steady_clock::time_point m_pollDue{};   // the next ask of the wait
+    std::vector<Seen> m_known;       // by slot
+    std::vector<Seen> m_readTurnFor;  // the waiters a read gave its lock up for
     std::chrono::steady_clock::time_point m_lastTry{};    // to open it
     std::chrono::steady_clock::time_point m_lastMake{};   // to make it
+    std::chrono::steady_clock::time_point m_lastFollow{};
 };
 
 } // namespace vlt::db

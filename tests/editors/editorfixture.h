@@ -4,6 +4,7 @@
 // pictures, a logged-in user, and the dialog seam with a record of how each
 // modal dialog was shown (its modality and owner).
 
+#include "controls/list/kvlist.h"
 #include "core/lib/accounts.h"
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
@@ -60,6 +61,14 @@ inline vlt::Variant Value(const QString &sql, const QString &field)
 inline int Count(const QString &sql)
 {
     return int(Value(sql, QStringLiteral("n")).toInteger());
+}
+
+// The row under the list's cursor, selected, as a click on it leaves it.
+inline void Point(vlt::kv_List *list, int id)
+{
+    list->SelectedRows.Clear();
+    list->SelectedRows.Add(vlt::Variant(id), true);
+    list->SetCursorID(vlt::Variant(id));
 }
 
 // How a modal dialog was shown.

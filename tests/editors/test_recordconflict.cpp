@@ -135,13 +135,7 @@ struct ListCase
     std::function<void()> remove;
 };
 
-// The row under the list's cursor, selected.
-void Point(kv_List *list, int id)
-{
-    list->SelectedRows.Clear();
-    list->SelectedRows.Add(Variant(id), true);
-    list->SetCursorID(Variant(id));
-}
+using editors::Point;
 
 ListCase ListDelete(const QString &name)
 {

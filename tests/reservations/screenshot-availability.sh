@@ -9,7 +9,11 @@
 # same file at
 # two workstations, Finnish and German regional settings, with today's
 # opening hours partly in the form an earlier version stored under "."
-# ("10.00"): <artifacts>/availability-timebar-{fi_FI,de_DE}.png.
+# ("10.00"): <artifacts>/availability-timebar-{fi_FI,de_DE}.png. Last, with
+# eight objects more (sixteen free cards, fifteen in view), the page after
+# Tab from the last card in view, which it scrolls into view by one row:
+# <artifacts>/cards/tab-from-last-visible-{Deutsch,English}.png; with the
+# argument "cards" it takes only these.
 #   VLT_DIST       program folder to copy (default build/delivered, as delivered)
 #   VLT_ARTIFACTS  where the screenshot goes (default build/artifacts)
 set -euo pipefail
@@ -40,6 +44,8 @@ INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (3, 1), (7, 2)
 SQL
 
 mkdir -p "$OUT"
+card() { echo $((136 + 177 * $1)) 297; }
+if [ "${1:-}" != cards ]; then
 for language in Deutsch English; do
   locale=$([ "$language" = Deutsch ] && echo de_DE.UTF-8 || echo en_US.UTF-8)
   sqlite3 -bail "$db" "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1"
@@ -57,7 +63,6 @@ done
 #   selected       a selected card under the mouse with the focus
 #   taken          the taken cards: focus, selected between, mouse over one
 #   toolbar        the move-up button held down (and so focused)
-card() { echo $((136 + 177 * $1)) 297; }
 cat >"$work/focus-hover.sh" <<STEPS
 xdotool mousemove --window "\$WINDOW" $(card 1) click 1
 xdotool mousemove --window "\$WINDOW" $(card 0) mousedown 1
@@ -111,4 +116,30 @@ for locale in fi_FI de_DE; do
   LC_ALL= LC_TIME= LANG=$locale.UTF-8 VLT_DIST="$work/dist" VLT_ARTIFACTS="$work/shot" bash scripts/screenshot-main.sh
   mv "$work/shot/main-window.png" "$OUT/availability-timebar-$locale.png"
   echo "screenshot: $OUT/availability-timebar-$locale.png"
+done
+fi
+
+# The fifteenth card's button clicked twice (the focus on it, not selected),
+# then Tab to the sixteenth in the row below.
+sqlite3 -bail "$db" <<'SQL'
+WITH RECURSIVE n(i) AS (SELECT 13 UNION ALL SELECT i + 1 FROM n WHERE i < 20)
+INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort)
+  SELECT i, 1, 'Tisch ' || (i - 8), 1 + i % 3, 4, i * 10 FROM n;
+SQL
+cat >"$work/tab.sh" <<STEPS
+xdotool mousemove --window "\$WINDOW" $(card 4 | awk '{print $1, $2 + 254}') click 1
+sleep 1
+xdotool click 1
+xdotool mousemove --window "\$WINDOW" 700 700
+xdotool key Tab
+sleep 1
+STEPS
+mkdir -p "$OUT/cards"
+for language in Deutsch English; do
+  locale=$([ "$language" = Deutsch ] && echo de_DE.UTF-8 || echo en_US.UTF-8)
+  sqlite3 -bail "$db" "UPDATE tbl_Settings SET LanguageFile='$language', HideWizard=1"
+  LANG=$locale VLT_DIST="$work/dist" VLT_ARTIFACTS="$work/shot" VLT_SHOT_STEPS="$work/tab.sh" \
+    VLT_QUIT_AFTER_MS=9000 bash scripts/screenshot-main.sh
+  mv "$work/shot/main-window.png" "$OUT/cards/tab-from-last-visible-$language.png"
+  echo "screenshot: $OUT/cards/tab-from-last-visible-$language.png"
 done

@@ -1,57 +1,32 @@
 // The card canvas of the availability view over a fixture venue: on every
 // kind of card the focus ring, the outline under the mouse and the pressed
 // one stand out from the card's panel as painted; a double click anywhere on
-// a card is one click; a held Space clicks once.
+// a card is one click; a held Space clicks once, also when the window
+// system's repeats come unmarked; a card that takes the focus by the
+// keyboard, or is clicked by Space, is scrolled into view by whole rows.
 
-#include "commandfixture.h"
+#include "cardfixture.h"
 #include "platform/codes/palette.h"
-#include "reservations/availability.h"
+#include "platform/keys/keystate.h"
 
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace vlt;
-using commands::At;
-using commands::Exec;
+using cards::CardOf;
+using cards::Selection;
+using cards::View;
 
 namespace {
 
-const double Day = MakeSerial(2024, 3, 4);   // a Monday
-
-frm_Availability &View()
-{
-    return forms::Get<frm_Availability>();
-}
-
-// Lists the venue's free or taken objects for 10:00 to 11:00, the selection
-// cleared.
 void List(bool showOK)
 {
-    G().CurrentVenueID = 1;
-    G().SelectedDate = Day;
-    double from = 10.0, to = 11.0;
-    View().ShowTimeBar(from, to);
-    View().SetShowOK(showOK);
-    View().SetTimeFilter(true);
-}
-
-int CardOf(int object)
-{
-    frm_Availability &v = View();
-    for (std::size_t i = 1; i < v.pic_Object.size(); ++i)
-        if (!v.pic_Object[i]->isHidden() && v.pic_Object[i]->Tag() == QString::number(object))
-            return int(i);
-    return 0;
-}
-
-QStringList Selection()
-{
-    QStringList items;
-    for (const auto &entry : View().ObjectSelected)
-        items << *entry.item;
-    return items;
+    cards::List(cards::kSaal, showOK);
 }
 
 // The card's button on the canvas.
@@ -108,6 +83,49 @@ bool StandsOut(const Mark &mark, const QSize &button)
     return mark.standingOut >= (button.width() + button.height()) / 2 && mark.standingOut * 4 >= mark.changed * 3;
 }
 
+// The viewport as the screen shows it.
+QImage Viewport()
+{
+    return View().pic_List->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The Halle's cards in listing order.
+std::vector<int> HalleCards()
+{
+    std::vector<int> listed;
+    for (int i = 0; i < cards::kHalleObjects; ++i)
+        listed.push_back(CardOf(cards::kFirstPlatz + i));
+    return listed;
+}
+
+// The user's keys and the toolbar: tabIn (Tab from the toolbar's last
+// button into the canvas), backtabIn (Shift+Tab into the canvas), tab,
+// tab:n, backtab and space on the canvas, bottom (the toolbar's command).
+QString FocusSteps(const QString &steps)
+{
+    frm_Availability &v = View();
+    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("tabIn")) {
+            v.btn_MoveBottom->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(v.btn_MoveBottom, Qt::Key_Tab);
+        } else if (step == QLatin1String("backtabIn")) {
+            v.pic_Scroller->setFocus(Qt::BacktabFocusReason);
+        } else if (step == QLatin1String("tab") || step.startsWith(QLatin1String("tab:"))) {
+            for (int i = step == QLatin1String("tab") ? 1 : step.mid(4).toInt(); i > 0; --i)
+                QTest::keyClick(v.pic_Scroller, Qt::Key_Tab);
+        } else if (step == QLatin1String("backtab")) {
+            QTest::keyClick(v.pic_Scroller, Qt::Key_Backtab);
+        } else if (step == QLatin1String("space")) {
+            QTest::keyClick(v.pic_Scroller, Qt::Key_Space);
+        } else if (step == QLatin1String("bottom")) {
+            v.btn_MoveBottom->PerformClick();
+        } else {
+            return step;
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestCardCanvas : public QObject
@@ -120,18 +138,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(commands::Prepare(m_dir.filePath(QStringLiteral("data.mdb")), {64, 65, 110, 114}));
-        // Tisch 1 and Tisch 3 free in the window, Tisch 2 taken; one of
-        // each card type.
-        Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10)"));
-        for (int i = 1; i <= 3; ++i)
-            Exec(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, "
-                                "Persons, Sort) VALUES (%1, 1, 'Tisch %1', %1, 4, %2)")
-                     .arg(i)
-                     .arg(i * 10));
-        commands::Add(commands::Resv{1, {2}, At(Day, 9), At(Day, 12), QStringLiteral("Berger")});
-        G().TimeGridHours = 0.5;
-        G().DefaultDurationHours = 1.0;
+        // In the Saal Tisch 1 and Tisch 3 free in the window, Tisch 2 taken;
+        // one of each card type.
+        QVERIFY(cards::Prepare(m_dir.filePath(QStringLiteral("data.mdb"))));
         View().show();
         QVERIFY(QTest::qWaitForWindowActive(&View()));
     }
@@ -141,6 +150,8 @@ private slots:
         forms::Unload<frm_Availability>();
         fixture::CloseDatabase();
     }
+
+    void cleanup() { keys::SetKeyStateSource({}); }
 
     void init()
     {
@@ -292,6 +303,104 @@ private slots:
         QCOMPARE(Selection(), QStringList());
         Space(QEvent::KeyRelease);
         QCOMPARE(Selection(), QStringList{"1"});
+    }
+
+    // The held-key rows of the image button on a card: the card shows its
+    // button pressed and is clicked as the button is.
+    void heldSpaceAsTheButton_data() { vlt::test::KeyHoldRows(); }
+    void heldSpaceAsTheButton()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        List(true);
+        View().pic_Scroller->setFocus(Qt::TabFocusReason);
+        QCOMPARE(View().pic_Scroller->FocusCard(), CardOf(1));
+        std::optional<bool> held;
+        quint32 asked = 0;
+        keys::SetKeyStateSource([&](quint32 scanCode) {
+            asked = scanCode;
+            return held;
+        });
+        cards::HeldOnCard hold([&](std::optional<bool> state) { held = state; });
+        QCOMPARE(hold.Run(steps), vlt::test::ClicksAndStates(expected));
+        // Each click toggled the card.
+        QCOMPARE(Selection(), hold.log.count(QStringLiteral("Click")) % 2 ? QStringList{"1"} : QStringList());
+        if (steps.contains(QLatin1String("wait")))
+            QCOMPARE(asked, vlt::test::kSpaceScanCode);
+    }
+
+    // 20 cards in the Halle, 15 in view. The card that takes the focus, or
+    // that Space clicks, is shown by whole rows through the scroll offset,
+    // with its focus ring; a row command then moves one row from there.
+    void focusedCardInView_data()
+    {
+        QTest::addColumn<QString>("before");   // from the listing's top
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("focused");      // in listing order, from 0
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("selected");    // the focused card's object
+        QTest::addColumn<QString>("row");      // the row command then
+        QTest::newRow("Tab from the last visible card") << "tabIn tab:14" << "tab" << 15 << 127 << false << "up";
+        QTest::newRow("Shift+Tab from the first visible card after scrolling to the end")
+            << "bottom tabIn" << "backtab" << 4 << 0 << false << "down";
+        QTest::newRow("Tab into the canvas after scrolling to the end")
+            << "bottom" << "tabIn" << 5 << 127 << false << "up";
+        QTest::newRow("Shift+Tab into the canvas at the top") << "" << "backtabIn" << 14 << 0 << false << "down";
+        QTest::newRow("Space on a focused card scrolled away by the toolbar")
+            << "tabIn bottom" << "space" << 0 << 0 << true << "down";
+        QTest::newRow("Tab on a focused card scrolled away by the toolbar")
+            << "tabIn bottom" << "tab" << 1 << 0 << false << "down";
+    }
+    void focusedCardInView()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, step);
+        QFETCH(int, focused);
+        QFETCH(int, offset);
+        QFETCH(bool, selected);
+        QFETCH(QString, row);
+        const ScrollPause previous = SetScrollPause([] {});
+        const auto restore = qScopeGuard([&previous] { SetScrollPause(previous); });
+        frm_Availability &v = View();
+        CardCanvas *canvas = v.pic_Scroller;
+        cards::List(cards::kHalle, true);
+        const std::vector<int> listed = HalleCards();
+        QVERIFY(std::find(listed.begin(), listed.end(), 0) == listed.end());
+        QCOMPARE(FocusSteps(before), QString());
+        QCOMPARE(FocusSteps(step), QString());
+
+        const int card = listed[std::size_t(focused)];
+        QVERIFY(canvas->hasFocus());
+        QCOMPARE(canvas->FocusCard(), card);
+        QCOMPARE(v.lScrollStart, offset);
+        QCOMPARE(canvas->y(), -v.lScrollStart);
+        QCOMPARE(Selection(), selected ? QStringList{QString::number(cards::kFirstPlatz + focused)} : QStringList());
+
+        // The focus ring in the viewport: the viewport with the focus and
+        // without it differ around the card's button alone, all in view.
+        const QImage ringed = Viewport();
+        canvas->clearFocus();
+        const QImage plain = Viewport();
+        canvas->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(canvas->FocusCard(), card);
+        const QRect button = ButtonOf(card).translated(canvas->pos());
+        QVERIFY(ringed.rect().contains(button));
+        int outside = 0;
+        for (int y = 0; y < ringed.height(); ++y)
+            for (int x = 0; x < ringed.width(); ++x)
+                if (!button.contains(x, y) && ringed.pixel(x, y) != plain.pixel(x, y))
+                    ++outside;
+        QCOMPARE(outside, 0);
+        const QRgb panel = v.pic_Object[std::size_t(card)]->palette().color(QPalette::Window).rgb();
+        const Mark ring = Compare(plain.copy(button), ringed.copy(button), panel);
+        QVERIFY2(StandsOut(ring, button.size()), qPrintable(QStringLiteral("%1 pixels changed, %2 of them at 3:1")
+                                                                 .arg(ring.changed)
+                                                                 .arg(ring.standingOut)));
+
+        // One row from the offset shown.
+        (row == QLatin1String("up") ? v.btn_MoveUp : v.btn_MoveDown)->PerformClick();
+        QCOMPARE(v.lScrollStart, offset + (row == QLatin1String("up") ? -1 : 1) * CardCanvas::kPitchY);
+        QCOMPARE(canvas->y(), -v.lScrollStart);
     }
 };
 

@@ -15,6 +15,7 @@ struct GifFirstImage
 {
     QRect place;
     qint64 pixels = -1;   // -1: no image found
+    int widestCode = 0;   // the most bits a code of its data took
 };
 
 inline GifFirstImage CountFirstImage(const QByteArray &gif)
@@ -48,6 +49,7 @@ inline GifFirstImage CountFirstImage(const QByteArray &gif)
     qint64 bit = 0, pixels = 0;
     while (bit + width <= data.size() * qint64(8)) {
         int code = 0;
+        result.widestCode = std::max(result.widestCode, width);
         for (int i = 0; i < width; ++i, ++bit)
             code |= ((quint8(data[bit / 8]) >> (bit % 8)) & 1) << i;
         if (code == clear) {

@@ -8,7 +8,10 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
 
 #include "controls/imagebutton/anigif.h"
 #include "tests/controls/imagebutton/gifpixels.h"
@@ -142,6 +145,66 @@ private slots:
         QVERIFY(LoadAniGifData(gif, frames, [&] { return ++turns > 0; }));
         QCOMPARE(frames.Filled, count);
         QCOMPARE(frames.Decodes, turns + 1);
+    }
+
+    // Frames whose data runs past their rectangle and is so wide that the
+    // cut's codes reach 12 bits (the wider ones fill the code table and
+    // clear it, some more than once): each code is as wide as the decoder
+    // reads it, so every pixel of the rectangle shows as Qt's reader shows
+    // the file's own data there.
+    void wideFramesCodedAnew_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("dataRows");      // the rows of pixels the data holds
+        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<int>("colours");
+        QTest::newRow("4091 x 1, 256 colours") << 4091 << 1 << 2 << 4091 << 256;
+        QTest::newRow("4096 x 1, 256 colours") << 4096 << 1 << 3 << 4096 << 256;
+        QTest::newRow("9000 x 1, 256 colours") << 9000 << 1 << 2 << 9000 << 256;
+        QTest::newRow("3000 x 3, 256 colours") << 3000 << 3 << 5 << 3000 << 256;
+        QTest::newRow("6000 x 2 on a screen 4091 wide, 256 colours") << 6000 << 2 << 3 << 4091 << 256;
+        QTest::newRow("8191 x 1, 4 colours") << 8191 << 1 << 2 << 8191 << 4;
+        QTest::newRow("20000 x 1, 4 colours") << 20000 << 1 << 2 << 20000 << 4;
+    }
+    void wideFramesCodedAnew()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, dataRows);
+        QFETCH(int, screenWidth);
+        QFETCH(int, colours);
+        GifTestCanvas canvas;
+        canvas.width = screenWidth;
+        canvas.height = height;
+        canvas.palette.clear();
+        for (int i = 0; i < colours; ++i)
+            canvas.palette << qRgb(i, 255 - i, (i * 37) & 0xFF);
+        // Colours at random (of a fixed seed): few repeats, many codes.
+        QRandomGenerator random(4091);
+        GifTestFrame f = SolidFrame(0, 0, width, height, 0, 10);
+        f.indices.clear();
+        for (qint64 i = 0; i < qint64(width) * dataRows; ++i)
+            f.indices << std::uint8_t(random.bounded(colours));
+        const QByteArray gif = WriteGif(canvas, {f, SolidFrame(0, 0, 1, 1, 1, 10)});
+        const GifPlan plan = PlanAniGif(gif);
+        QVERIFY(plan.complete);
+        const QByteArray input = GifDecoderInput(gif, plan, 0);
+        const QByteArray original = Original(gif, plan, 0);
+        QVERIFY(!input.isNull());
+        QVERIFY(input != original);
+        const GifFirstImage handed = CountFirstImage(input);
+        QCOMPARE(handed.pixels, qint64(std::min(width, screenWidth)) * height);
+        QCOMPARE(handed.widestCode, 12);
+        const QImage mine = Decode(input), theirs = Decode(original);
+        QCOMPARE(mine.size(), theirs.size());
+        const QRect frame = QRect(0, 0, width, height).intersected(theirs.rect());
+        const QImage shown = mine.copy(frame), expected = theirs.copy(frame);
+        // The first pixel that differs, for the report.
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (shown.pixel(x, y) != expected.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("first pixel that differs: x = %1, y = %2").arg(x).arg(y)));
     }
 
     // Animations as an image editor writes them reach the decoder byte for byte.

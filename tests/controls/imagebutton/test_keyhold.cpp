@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "controls/imagebutton/keystate.h"
+#include "platform/keys/keystate.h"
 #include "keyholdsteps.h"
 
 using namespace vlt;
@@ -18,7 +18,7 @@ class TestKeyHold : public QObject
     QTemporaryDir m_dir;
 
 private slots:
-    void cleanup() { imagebutton::SetKeyStateSource({}); }
+    void cleanup() { keys::SetKeyStateSource({}); }
 
     void hold_data() { vlt::test::KeyHoldRows(); }
     void hold()
@@ -28,7 +28,7 @@ private slots:
         QFETCH(bool, clicksOnly);
         std::optional<bool> held;
         quint32 asked = 0;
-        imagebutton::SetKeyStateSource([&](quint32 scanCode) {
+        keys::SetKeyStateSource([&](quint32 scanCode) {
             asked = scanCode;
             return held;
         });
@@ -43,8 +43,8 @@ private slots:
     // or without a key code, nothing is known.
     void nothingKnownWithoutX11()
     {
-        QCOMPARE(imagebutton::KeyIsDown(kSpaceScanCode), std::optional<bool>());
-        QCOMPARE(imagebutton::KeyIsDown(0), std::optional<bool>());
+        QCOMPARE(keys::KeyIsDown(kSpaceScanCode), std::optional<bool>());
+        QCOMPARE(keys::KeyIsDown(0), std::optional<bool>());
     }
 };
 

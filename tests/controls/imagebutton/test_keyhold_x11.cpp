@@ -7,106 +7,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-
-#include <csignal>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "controls/imagebutton/keystate.h"
 #include "keyholdsteps.h"
+#include "platform/keys/keystate.h"
+#include "platform/keys/privatexserver.h"
 
 using namespace vlt;
+using vlt::test::FakeKey;
 using vlt::test::kSpaceScanCode;
-
-namespace {
-
-// Xvfb on a display it picks itself (-displayfd), started before the
-// application connects and ended after it has gone.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const QByteArray fd = QByteArray::number(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        QByteArray number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (m_pid > 0 && !number.endsWith('\n') && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1)
-            number += c;
-        close(fds[0]);
-        if (number.trimmed().isEmpty())
-            return;
-        m_display = ':' + number.trimmed();
-        qputenv("DISPLAY", m_display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    ~PrivateXServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Serves() const { return !m_display.isEmpty(); }
-
-private:
-    pid_t m_pid = -1;
-    QByteArray m_display;
-};
-
-xcb_connection_t *Connection()
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// Presses or releases the key on the server, as a keyboard would, and waits
-// until the server has done it.
-void FakeKey(quint32 keycode, bool down)
-{
-    xcb_connection_t *c = Connection();
-    xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, quint8(keycode), XCB_CURRENT_TIME, XCB_NONE, 0,
-                        0, 0);
-    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-}
-
-// The server's own key events (the keys pressed above, their auto-repeat)
-// stay away from the button: the steps send it theirs.
-class DropServerKeys : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        const QEvent::Type t = event->type();
-        return event->spontaneous()
-               && (t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride);
-    }
-};
-
-} // namespace
 
 class TestKeyHoldX11 : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    DropServerKeys m_drop;
+    vlt::test::DropServerKeys m_drop;
     QList<quint32> m_pressed;
 
     void Press(quint32 keycode, bool down)
@@ -120,11 +34,9 @@ class TestKeyHoldX11 : public QObject
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || !Connection())
-            QSKIP("Xvfb is not installed or did not start");
-        const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(Connection(), &xcb_test_id);
-        if (!xtest || !xtest->present)
-            QSKIP("the X server has no XTEST");
+        const QString noServer = vlt::test::NoKeyServer();
+        if (!noServer.isEmpty())
+            QFAIL(qPrintable(noServer));
         qApp->installEventFilter(&m_drop);
     }
 
@@ -147,14 +59,14 @@ private slots:
         QFETCH(quint32, keycode);
         Press(keycode, true);
         for (quint32 k = 8; k <= 255; ++k)
-            QVERIFY2(imagebutton::KeyIsDown(k) == std::optional<bool>(k == keycode), qPrintable(QString::number(k)));
+            QVERIFY2(keys::KeyIsDown(k) == std::optional<bool>(k == keycode), qPrintable(QString::number(k)));
         Press(keycode, false);
         for (quint32 k = 8; k <= 255; ++k)
-            QVERIFY2(imagebutton::KeyIsDown(k) == std::optional<bool>(false), qPrintable(QString::number(k)));
+            QVERIFY2(keys::KeyIsDown(k) == std::optional<bool>(false), qPrintable(QString::number(k)));
         // Codes that no X key has.
-        QCOMPARE(imagebutton::KeyIsDown(0), std::optional<bool>());
-        QCOMPARE(imagebutton::KeyIsDown(7), std::optional<bool>());
-        QCOMPARE(imagebutton::KeyIsDown(256), std::optional<bool>());
+        QCOMPARE(keys::KeyIsDown(0), std::optional<bool>());
+        QCOMPARE(keys::KeyIsDown(7), std::optional<bool>());
+        QCOMPARE(keys::KeyIsDown(256), std::optional<bool>());
     }
 
     void hold_data() { vlt::test::KeyHoldRows(); }
@@ -174,16 +86,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    PrivateXServer server;
-    if (!server.Serves())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        TestKeyHoldX11 test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    return result;
+    return vlt::test::RunOnPrivateXServer<TestKeyHoldX11>(argc, argv);
 }
 
 #include "test_keyhold_x11.moc"

@@ -458,22 +458,29 @@ private slots:
     }
 
     // A change that failed is told by its kind: another workstation's lock
-    // (try again), a full disk (nothing saved, make room, save again), else
-    // the database's words alone.
+    // (try again), a full disk (nothing saved, deleted or cancelled, make
+    // room, do the same again), else the database's words alone.
     void failedChange_data()
     {
         QTest::addColumn<int>("code");
+        QTest::addColumn<vlt::ChangeKind>("kind");
         QTest::addColumn<int>("title");
         QTest::addColumn<int>("text");
-        QTest::newRow("another workstation's lock") << 5 << 1203 << 1430;
-        QTest::newRow("a table locked") << 6 << 1203 << 1430;
-        QTest::newRow("a full disk") << 13 << 1660 << 1730;
-        QTest::newRow("a constraint") << 19 << 88 << 0;
-        QTest::newRow("a row changed elsewhere") << int(vlt::db::ErrRowChanged) << 88 << 0;
+        using vlt::ChangeKind;
+        QTest::newRow("another workstation's lock") << 5 << ChangeKind::Save << 1203 << 1430;
+        QTest::newRow("a table locked") << 6 << ChangeKind::Save << 1203 << 1430;
+        QTest::newRow("another workstation's lock, a delete") << 5 << ChangeKind::Delete << 1203 << 1430;
+        QTest::newRow("a full disk, a save") << 13 << ChangeKind::Save << 1660 << 1730;
+        QTest::newRow("a full disk, a delete") << 13 << ChangeKind::Delete << 1660 << 1732;
+        QTest::newRow("a full disk, a cancel") << 13 << ChangeKind::Cancel << 1660 << 1733;
+        QTest::newRow("a constraint") << 19 << ChangeKind::Save << 88 << 0;
+        QTest::newRow("a constraint, a delete") << 19 << ChangeKind::Delete << 88 << 0;
+        QTest::newRow("a row changed elsewhere") << int(vlt::db::ErrRowChanged) << ChangeKind::Save << 88 << 0;
     }
     void failedChange()
     {
         QFETCH(int, code);
+        QFETCH(vlt::ChangeKind, kind);
         QFETCH(int, title);
         QFETCH(int, text);
         vlt::LoadLanguageLines(m_dir.filePath(QStringLiteral("language/Deutsch.language")));
@@ -482,8 +489,10 @@ private slots:
         const vlt::db::DbError error(code, words);
         QCOMPARE(vlt::FailedChangeTitle(error, 88), title);
         QCOMPARE(vlt::FailedChangeTitle(code, 88), title);
-        const QString message = vlt::DescribeError(error);
-        QCOMPARE(vlt::FailedChangeMessage(code, words), message);
+        const QString message = vlt::DescribeError(error, kind);
+        QCOMPARE(vlt::FailedChangeMessage(code, words, kind), message);
+        if (kind == vlt::ChangeKind::Save)
+            QCOMPARE(vlt::DescribeError(error), message);
         if (text == 0) {
             QCOMPARE(message, words);
             return;

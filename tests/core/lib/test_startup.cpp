@@ -612,11 +612,20 @@ private slots:
     }
 
     // The disk is full when a start builds the index of an earlier
-    // version's file (the start itself writes nothing else): the start goes
-    // on and tells it once, in the start's window; searches stay exact; once
-    // there is room the quiet moments build the index.
+    // version's file: the start goes on without a word and leaves the full
+    // disk to be told once, by the main window; when the start's own writes
+    // (an installation's language) found no room too, their message tells
+    // it, and nothing is left. Searches stay exact; once there is room the
+    // quiet moments build the index.
+    void fullDiskDuringTheStartsBuild_data()
+    {
+        QTest::addColumn<bool>("languageChosen");   // Data/Language.ini, stored by the start
+        QTest::newRow("the index's build alone") << false;
+        QTest::newRow("the language's store too") << true;
+    }
     void fullDiskDuringTheStartsBuild()
     {
+        QFETCH(bool, languageChosen);
         if (!m_ownMounts)
             QSKIP("The system lets this test have no disk of its own.");
         const QString data = m_dir.filePath(QStringLiteral("Data"));
@@ -631,22 +640,27 @@ private slots:
         SetSearchIndexAside(*G().DbConnection);
         fixture::CloseDatabase();
         ReleaseDatabaseLock();
+        if (languageChosen)
+            QVERIFY(fixture::WriteFile(m_dir.filePath(QStringLiteral("Data/Language.ini")), "English\r\n"));
         QVERIFY(fixture::ResizeSmallDisk(data, fixture::SmallDiskUsed(data)));
 
-        QStringList told;
-        SetStartNoticeHandler([&told](const QString &title, const QString &message) {
-            told << title;
-            QVERIFY(message.contains(QStringLiteral("disk is full")));
-        });
-        const auto handlers = qScopeGuard([] { SetStartNoticeHandler({}); });
         fixture::Reports reports;
         ResetUpkeep();
         SetSearchIndexPartRows(500);
         QCOMPARE(RunStartSteps(), int(StartupOK));
         QVERIFY(m_fatal.isEmpty());
-        QVERIFY(reports.entries.isEmpty());
-        QCOMPARE(told, QStringList{GetText(1740)});
         QVERIFY(UpkeepDue(UpkeepJob::SearchIndex));
+        if (languageChosen) {
+            QCOMPARE(reports.entries.size(), 1);
+            QCOMPARE(reports.entries[0].title, GetText(1660));
+            QVERIFY(!UpkeepNoticeWaiting());
+        } else {
+            QVERIFY(reports.entries.isEmpty());
+            QVERIFY(UpkeepNoticeWaiting());
+            const UpkeepNotice notice = TakeUpkeepNotice();
+            QCOMPARE(notice.title, GetText(1740));
+            QCOMPARE(notice.message.count(QStringLiteral("disk is full")), 1);
+        }
         const QString term = QStringLiteral("Gast 2345");
         QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),
                  fixture::SearchKeys(ReservationSearchCondition(term, false)));
@@ -661,7 +675,8 @@ private slots:
         QVERIFY(!SearchIndexDue(*G().DbConnection));
         QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),
                  fixture::SearchKeys(ReservationSearchCondition(term, false)));
-        QCOMPARE(told.size(), 1);
+        QVERIFY(!UpkeepNoticeWaiting());
+        QCOMPARE(reports.entries.size(), languageChosen ? 1 : 0);
         fixture::CloseDatabase();
         ReleaseDatabaseLock();
     }

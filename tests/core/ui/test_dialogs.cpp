@@ -24,6 +24,7 @@
 #include "platform/base/progpath.h"
 #include "platform/db/dberror.h"
 
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -284,6 +285,79 @@ private slots:
         QCOMPARE(frm_About::Result, result);
         QCOMPARE(closed, closedByAnswer);
         QCOMPARE(seam.Asked()[0].buttons, QStringList{"btn_OK"});
+    }
+
+    // Enter and Esc as the user presses them: each dialog shown, active,
+    // the keys sent to the widget that has the keyboard focus (for the
+    // search, after typing there). Enter is OK but in the about box, where
+    // it does nothing; Esc cancels, leaving the search's earlier text. The
+    // error rows include the one the search index's full disk is told in.
+    void keysAsPressed_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("type");   // frm_Dialog's DialogType
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("searchString");
+        const QString dialog = QStringLiteral("frm_Dialog");
+        QTest::newRow("information, Enter") << dialog << 0 << int(Qt::Key_Return) << true << 6 << "";
+        QTest::newRow("information, Esc") << dialog << 0 << int(Qt::Key_Escape) << true << 2 << "";
+        QTest::newRow("error, Enter") << dialog << 1 << int(Qt::Key_Return) << true << 6 << "";
+        QTest::newRow("error, Enter of the keypad") << dialog << 1 << int(Qt::Key_Enter) << true << 6 << "";
+        QTest::newRow("error, Esc") << dialog << 1 << int(Qt::Key_Escape) << true << 2 << "";
+        QTest::newRow("question, Enter") << dialog << 2 << int(Qt::Key_Return) << true << 6 << "";
+        QTest::newRow("question, Esc") << dialog << 2 << int(Qt::Key_Escape) << true << 2 << "";
+        QTest::newRow("search, Enter") << "frm_Search" << -1 << int(Qt::Key_Return) << true << 6 << "Meier";
+        QTest::newRow("search, Esc") << "frm_Search" << -1 << int(Qt::Key_Escape) << true << 2 << "earlier";
+        QTest::newRow("about, Enter") << "frm_About" << -1 << int(Qt::Key_Return) << false << 2 << "";
+        QTest::newRow("about, Esc") << "frm_About" << -1 << int(Qt::Key_Escape) << true << 2 << "";
+    }
+    void keysAsPressed()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, type);
+        QFETCH(int, key);
+        QFETCH(bool, closed);
+        QFETCH(int, result);
+        QFETCH(QString, searchString);
+        // Every load sets Result to 2 again.
+        frm_Dialog::Result = frm_Search::Result = frm_About::Result = 6;
+        frm_Search::SearchString = QStringLiteral("earlier");
+        bool shown = false;
+        bool gone = false;
+        forms::SetModalHandler([&](forms::Form &dialog) {
+            shown = true;
+            QCOMPARE(dialog.objectName(), form);
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus && dialog.isAncestorOf(focus));
+            if (form == QLatin1String("frm_Search"))
+                QTest::keyClicks(focus, QStringLiteral("Meier"));
+            QTest::keyClick(focus, Qt::Key(key));
+            gone = !dialog.IsLoaded();
+        });
+        const auto restore = qScopeGuard([] { forms::SetModalHandler(nullptr); });
+        if (form == QLatin1String("frm_Dialog")) {
+            frm_Dialog::Title = QStringLiteral("Suchindex: Datenträger voll");
+            frm_Dialog::Message = QStringLiteral("Kein Platz");
+            frm_Dialog::DialogType = type;
+            forms::Get<frm_Dialog>().ShowModal();
+        } else if (form == QLatin1String("frm_Search")) {
+            frm_Search::Title = QStringLiteral("Suche");
+            frm_Search::Message = QStringLiteral("Suchtext:");
+            forms::Get<frm_Search>().ShowModal();
+        } else {
+            ShowAboutBox(QStringLiteral("Info"), QStringLiteral("Vorlanta"));
+        }
+        QVERIFY(shown);
+        QCOMPARE(gone, closed);
+        const int answered = form == QLatin1String("frm_Dialog")   ? frm_Dialog::Result
+                             : form == QLatin1String("frm_Search") ? frm_Search::Result
+                                                                   : frm_About::Result;
+        QCOMPARE(answered, result);
+        if (form == QLatin1String("frm_Search"))
+            QCOMPARE(frm_Search::SearchString, searchString);
     }
 
     void dialogGrowsWithItsMessage()

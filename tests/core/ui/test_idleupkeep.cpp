@@ -210,11 +210,19 @@ private slots:
         QVERIFY(!SearchIndexDue(*G().DbConnection));
     }
 
-    // The disk fills while a quiet moment builds the index: nothing shows
+    // The disk fills while a quiet moment, or the start before the main
+    // window and its watcher were made, builds the index: nothing shows
     // while nobody is there; the first input brings one message, later input
     // none; searches stay exact; with room made the next moment finishes.
+    void fullDiskToldAtFirstInput_data()
+    {
+        QTest::addColumn<bool>("atTheStart");
+        QTest::newRow("at a quiet moment") << false;
+        QTest::newRow("at the start") << true;
+    }
     void fullDiskToldAtFirstInput()
     {
+        QFETCH(bool, atTheStart);
         if (!m_ownMounts)
             QSKIP("The system lets this test have no disk of its own.");
         QTemporaryDir dir;
@@ -237,9 +245,15 @@ private slots:
         });
         const auto restore = qScopeGuard([&previous] { forms::SetModalHandler(previous); });
         QVERIFY(fixture::ResizeSmallDisk(folder, fixture::SmallDiskUsed(folder)));
+        // The start's try comes before its main window; the input then comes
+        // before any quiet moment.
+        if (atTheStart)
+            QVERIFY(!TryUpkeep(UpkeepJob::SearchIndex));
         IdleUpkeep watcher(m_main.get());
-        QVERIFY(watcher.CheckNow());
-        QVERIFY(!watcher.Continuing());
+        if (!atTheStart) {
+            QVERIFY(watcher.CheckNow());
+            QVERIFY(!watcher.Continuing());
+        }
         QTest::qWait(20);
         QCOMPARE(shown, QStringList());
         const QString term = QStringLiteral("Gast 1234");

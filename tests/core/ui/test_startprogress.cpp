@@ -1,12 +1,9 @@
 // The window of a start's step of many seconds: shown with the first report,
 // in the language of the settings and with the words of its work (the
 // search index built, or caught up), brought up to date by every later one
-// (its words, its text and its bar), never closed but by the start; what
-// the step has to tell (a full disk) it shows in its place until read. With
-// a display (bash scripts/xvfb-program.sh core_ui_test_startprogress) the
-// notice is saved as a picture into the artifacts folder in both languages.
+// (its words, its text and its bar), never closed but by the start, and
+// asking nothing of the user.
 
-#include "core/ui/screengrab.h"
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
 #include "core/lib/texts.h"
@@ -18,8 +15,6 @@
 #include "platform/forms/pushbutton.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 
@@ -159,56 +154,6 @@ private slots:
         QVERIFY(!forms::Loaded<frm_StartProgress>());
         // Nothing to close is no fault.
         frm_StartProgress::Close();
-    }
-
-    // A full disk during the step: the window shows the message in its
-    // place, in the language loaded, and the start goes on once it is read.
-    void tellsInItsPlace_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("shownBefore");
-        QTest::newRow("Deutsch, the window showing") << "Deutsch" << true;
-        QTest::newRow("English, before any report") << "English" << false;
-    }
-    void tellsInItsPlace()
-    {
-        QFETCH(QString, language);
-        QFETCH(bool, shownBefore);
-        LoadLanguageLines(QStringLiteral(VLT_SOURCE_DIR "/language/") + language + QStringLiteral(".language"));
-        BuildTextTable();
-        if (shownBefore)
-            frm_StartProgress::Report(SearchIndexWork::Build, 300, 1000);
-        const QString title = GetText(1740);
-        const QString message = GetText(1741, QStringLiteral("/srv/vorlanta/Data/data.mdb"),
-                                        GetText(1166, QStringLiteral("database or disk is full")));
-        QVERIFY(!title.isEmpty() && !message.isEmpty());
-        const bool display = QGuiApplication::platformName() == QLatin1String("xcb");
-        QStringList shown;
-        const auto previous = forms::SetModalHandler([&](forms::Form &form) {
-            const auto text = [&form](const char *name) {
-                const auto *label = form.findChild<QLabel *>(QString::fromLatin1(name));
-                return label && label->isVisible() ? label->text().remove(QChar(0x200B)) : QString();
-            };
-            shown << form.objectName() << text("lbl_Title") << text("lbl_Message") << text("lbl_Progress");
-            const auto *ok = form.findChild<forms::PushButton *>(QStringLiteral("btn_OK"));
-            QVERIFY(ok && ok->isVisible());
-            if (display) {
-                QDir().mkpath(QStringLiteral(VLT_ARTIFACTS_DIR));
-                QVERIFY(QTest::qWaitForWindowExposed(&form));
-                QTest::qWait(200);
-                QVERIFY(demo::SaveScreen(form.frameGeometry().adjusted(-12, -12, 12, 12),
-                                         QStringLiteral(VLT_ARTIFACTS_DIR "/startprogress_fulldisk_%1.png")
-                                             .arg(language)));
-            }
-            const_cast<forms::PushButton *>(ok)->PerformClick();
-        });
-        frm_StartProgress::Tell(title, message);
-        forms::SetModalHandler(previous);
-        QCOMPARE(shown.value(0), QStringLiteral("frm_StartProgress"));
-        QCOMPARE(shown.value(1), title.toUpper());
-        QVERIFY(shown.value(2).startsWith(message.section(QStringLiteral("/n"), 0, 0).left(40)));
-        QCOMPARE(shown.value(3), QString());
-        QVERIFY(!forms::Loaded<frm_StartProgress>());
     }
 };
 

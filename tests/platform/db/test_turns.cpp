@@ -1,8 +1,9 @@
 // Turns between the program's connections: a waiter made known gets its
 // turn beside a connection that saves back to back and beside a long read,
 // a waiter that gave up, ended or stopped never holds a saver or a reader
-// back, reads that must be of one state stay so, and where the turns' file
-// can't be made waits are as without it.
+// back, nor the others' turns, reads that must be of one state stay so, a
+// turns' file deleted or replaced is followed by every connection, and
+// where it can't be made waits are as without it.
 #include "dbfixture.h"
 #include "waitfixture.h"
 #include "platform/base/smalldisk.h"
@@ -20,11 +21,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <csignal>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include <sys/fsuid.h>
@@ -50,6 +57,12 @@ private slots:
     void givenUpWaitHoldsNoSaverBack();
     void endedProcessHoldsNoSaverBack();
     void stoppedWaiterIsPassedOver();
+    void waitersKnownApart_data();
+    void waitersKnownApart();
+    void stoppedWaiterStopsNoOthersTurns();
+    void waitEndedByAnotherErrorHoldsNoSaverBack();
+    void turnsFileFollowed_data();
+    void turnsFileFollowed();
     void readLetsWaiterIn_data();
     void readLetsWaiterIn();
     void readOfOneStateHolds_data();
@@ -72,20 +85,56 @@ namespace {
 
 // Another connection of this process saving back to back on a thread of its
 // own, each transaction held for holdMs: the moment between two of its
-// commits is a few microseconds.
+// commits is a few microseconds. Its pauses for waiters are noted (the
+// waits before its transaction's lock is asked for, by the deadline's
+// count). One that never waits gives up at once where another holds the
+// lock, and tries again.
 class BackToBackSaver
 {
 public:
-    BackToBackSaver(const QString &path, int holdMs)
+    using Clock = std::chrono::steady_clock;
+    struct Pause
     {
-        m_thread = std::thread([this, path, holdMs] {
-            auto conn = Connection::Open(path, 60000);
+        Clock::time_point at;
+        double ms = 0;
+    };
+
+    BackToBackSaver(const QString &path, int holdMs, bool waits = true)
+    {
+        m_thread = std::thread([this, path, holdMs, waits] {
+            auto conn = Connection::Open(path, waits ? 60000 : 0);
+            std::optional<ActionDeadline::Tally> atLock;
+            conn->SetWaitObserver([&atLock] {
+                if (!atLock)
+                    atLock = ActionDeadline::ThreadTally();
+            });
             while (!m_stop) {
-                TransactionScope scope(*conn);
-                conn->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (9, 'nebenher')"));
-                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-                scope.Commit();
-                ++m_saves;
+                const auto before = ActionDeadline::ThreadTally();
+                atLock.reset();
+                const auto notePause = [&] {
+                    const auto paused = atLock.value_or(ActionDeadline::ThreadTally());
+                    if (paused.waits > before.waits) {
+                        const std::lock_guard lock(m_mutex);
+                        m_pauses.push_back({Clock::now(), (paused.waitedUs - before.waitedUs) / 1000.0});
+                    }
+                };
+                try {
+                    std::optional<TransactionScope> scope;
+                    try {
+                        scope.emplace(*conn);
+                    } catch (const DbError &) {
+                        notePause();
+                        throw;
+                    }
+                    notePause();
+                    conn->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (9, 'nebenher')"));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+                    scope->Commit();
+                    ++m_saves;
+                } catch (const DbError &e) {
+                    if (waits || (e.code() & 0xff) != SQLITE_BUSY)
+                        throw;
+                }
             }
             conn->Close();
         });
@@ -98,11 +147,18 @@ public:
         m_thread.join();
     }
     int Saves() const { return m_saves; }
+    std::vector<Pause> Pauses() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_pauses;
+    }
 
 private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_saves{0};
+    mutable std::mutex m_mutex;
+    std::vector<Pause> m_pauses;
 };
 
 constexpr char kSaveOne[] = "--save-one";
@@ -120,6 +176,187 @@ int SaveOne(const QString &path)
     } catch (const DbError &) {
         return 1;
     }
+}
+
+constexpr char kWaitSave[] = "--wait-save";
+constexpr char kSaveRows[] = "--save-rows";
+
+// A workstation's one save in one action of boundMs, through a connection
+// opened before ("open" told): made once its input says so. 0 when it was
+// saved.
+int WaitSave(const QString &path, int boundMs)
+{
+    ActionDeadline::SetBound(boundMs);
+    auto conn = Connection::Open(path, 60000);
+    std::printf("open\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    try {
+        const ActionDeadline action;
+        TransactionScope scope(*conn);
+        conn->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (8, 'angehalten')"));
+        scope.Commit();
+        return 0;
+    } catch (const DbError &) {
+        return 1;
+    }
+}
+
+// A workstation saving one row at a time through a connection of its own,
+// each save one action of boundMs, gapMs apart (a user's clicks): count
+// saves, or (0) until its input ends. It tells each one ("saved <ms
+// waited> <ms of it paused for waiters>" or "refused <ms waited> <why>"),
+// then "done".
+int SaveRows(const QString &path, int count, int boundMs, int gapMs)
+{
+    ActionDeadline::SetBound(boundMs);
+    auto conn = Connection::Open(path, 60000);
+    static std::atomic<bool> s_ended{false};
+    std::thread([] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        s_ended = true;
+    }).detach();
+    // The waits before the first for the lock are the save's pauses.
+    std::optional<ActionDeadline::Tally> atLock;
+    conn->SetWaitObserver([&atLock] {
+        if (!atLock)
+            atLock = ActionDeadline::ThreadTally();
+    });
+    for (int i = 0; count > 0 ? i < count : !s_ended; ++i) {
+        const auto before = ActionDeadline::ThreadTally();
+        atLock.reset();
+        QString why;
+        try {
+            const ActionDeadline action;
+            TransactionScope scope(*conn);
+            conn->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (7, 'nebenan')"));
+            scope.Commit();
+        } catch (const DbError &e) {
+            why = e.description();
+        }
+        const double waited = (ActionDeadline::ThreadTally().waitedUs - before.waitedUs) / 1000.0;
+        const double paused = (atLock.value_or(ActionDeadline::ThreadTally()).waitedUs - before.waitedUs) / 1000.0;
+        if (why.isEmpty())
+            std::printf("saved %.1f %.1f\n", waited, paused);
+        else
+            std::printf("refused %.1f %s\n", waited, qPrintable(why));
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+    }
+    std::printf("done\n");
+    std::fflush(stdout);
+    conn->Close();
+    return 0;
+}
+
+// SaveRows in a process of its own, and what it told.
+class Workstation
+{
+public:
+    Workstation(const QString &path, int count, int boundMs, int gapMs)
+    {
+        m_process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kSaveRows), path,
+                                                                  QString::number(count), QString::number(boundMs),
+                                                                  QString::number(gapMs)});
+        m_process.waitForStarted();
+    }
+    ~Workstation() { Stop(); }
+    Workstation(const Workstation &) = delete;
+    Workstation &operator=(const Workstation &) = delete;
+
+    // Reads what it tells until it has told that many saves (or is done):
+    // false when it ended or fell silent first.
+    bool Told(int saves)
+    {
+        while (m_saved + int(m_refused.size()) < saves && !m_done) {
+            if (!m_process.canReadLine() && !m_process.waitForReadyRead(30000))
+                return false;
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (line == QLatin1String("done")) {
+                    m_done = true;
+                } else if (line.startsWith(QLatin1String("saved "))) {
+                    m_waits << line.section(QLatin1Char(' '), 1, 1).toDouble();
+                    m_pauses << line.section(QLatin1Char(' '), 2, 2).toDouble();
+                } else {
+                    m_refused << line;
+                }
+                m_saved = int(m_waits.size());
+            }
+        }
+        return m_saved + int(m_refused.size()) >= saves;
+    }
+    // Its input ends: one that saves until then ends.
+    void Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(60000);
+        Told(1 << 30);
+    }
+    qint64 Pid() const { return m_process.processId(); }
+    int Saved() const { return m_saved; }
+    const QStringList &Refused() const { return m_refused; }
+    // The lock waits of the saves made, ms, and the pauses for waiters
+    // among them.
+    const QList<double> &Waits() const { return m_waits; }
+    const QList<double> &Pauses() const { return m_pauses; }
+    QString WaitsText() const
+    {
+        QStringList texts;
+        for (double waited : m_waits)
+            texts << QString::number(waited, 'f', 1);
+        return texts.join(QLatin1Char(' '));
+    }
+
+private:
+    QProcess m_process;
+    int m_saved = 0;
+    QStringList m_refused;
+    QList<double> m_waits;
+    QList<double> m_pauses;
+    bool m_done = false;
+};
+
+// Whether every open of the turns' file in the process is the file at the
+// path now (none deleted or replaced since), and there is one.
+QString OpensOfTurnsFile(qint64 pid, const QString &turns)
+{
+    struct stat atPath {};
+    if (::stat(QFile::encodeName(turns).constData(), &atPath) != 0)
+        return QStringLiteral("no file at the path");
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    int opens = 0;
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+        if (n <= 0 || !QString::fromLocal8Bit(target, n).startsWith(turns))
+            continue;
+        struct stat open {};
+        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &open) != 0)
+            continue;
+        if (open.st_dev != atPath.st_dev || open.st_ino != atPath.st_ino)
+            return QStringLiteral("an open of another file: %1").arg(QString::fromLocal8Bit(target, n));
+        ++opens;
+    }
+    return opens > 0 ? QString() : QStringLiteral("no open");
+}
+
+// The turns' file deleted (someone tidies the folder) or replaced by
+// another (a sync tool puts its copy in place).
+bool ChangeTurnsFile(const QString &turns, bool replaced)
+{
+    if (!replaced)
+        return QFile::remove(turns);
+    QFile sync(turns + QStringLiteral(".sync"));
+    if (!sync.open(QIODevice::WriteOnly))
+        return false;
+    sync.close();
+    return ::rename(QFile::encodeName(sync.fileName()).constData(), QFile::encodeName(turns).constData()) == 0;
 }
 
 // Another connection saving one row, on a thread of this process or in a
@@ -320,6 +557,275 @@ void TestTurns::stoppedWaiterIsPassedOver()
     QVERIFY(span.Waits() > 0);
 }
 
+void TestTurns::waitersKnownApart_data()
+{
+    // Several opens of the file are several waiters (a letter each) beside
+    // one saver. "a": a's wait begins (a new waiter); "a.": it asks again
+    // on time, "a~" late (a stop of it ended); "a-": its wait ends (it got
+    // in, or failed for another reason). "rm", "mv": the file is deleted,
+    // or replaced by another, and a second goes by. "turn a* b / c": the
+    // saver pauses for a and b and passes over c; a takes its turn in the
+    // pause, b lets it go by (stopped).
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("two live waiters, each let in") << QStringList{"a", "b", "turn a* b*", "turn"};
+    QTest::newRow("one stopped, one live")
+        << QStringList{"s", "l", "turn s l*", "l", "turn s l*", "l", "turn s l*", "l", "turn l* / s", "l",
+                       "turn l* / s", "turn / s"};
+    QTest::newRow("the stopped one continued")
+        << QStringList{"s", "l", "turn s l*", "turn s", "turn s", "turn / s", "s.", "turn / s", "s~", "turn s*",
+                       "turn"};
+    QTest::newRow("a wait ended by another error") << QStringList{"a", "b", "a-", "turn b*", "turn"};
+    QTest::newRow("the file deleted")
+        << QStringList{"s", "a", "turn s a*", "a", "rm", "a.", "turn a*", "s~", "turn s*", "turn"};
+    QTest::newRow("the file replaced")
+        << QStringList{"s", "a", "turn s a*", "a", "mv", "a.", "turn a*", "s~", "turn s*", "turn"};
+}
+
+void TestTurns::waitersKnownApart()
+{
+    QFETCH(QStringList, steps);
+    const QString turns = TurnFile::PathOf(QFileInfo(m_path).canonicalFilePath());
+    TurnFile saver(m_path);
+    std::map<QChar, std::unique_ptr<TurnFile>> waiters;
+    // Every ask of a wait comes on time unless a stop is played.
+    constexpr qint64 kOnTimeUs = 60'000'000;
+    const auto waiter = [&](QChar name) -> TurnFile & {
+        auto &w = waiters[name];
+        if (!w)
+            w = std::make_unique<TurnFile>(m_path);
+        return *w;
+    };
+    const auto nameOf = [&](qint64 slot) {
+        for (const auto &[name, w] : waiters)
+            if (w->Slot() == slot)
+                return QString(name);
+        return QStringLiteral("?");
+    };
+    for (const QString &step : steps) {
+        const QString where = QStringLiteral("at \"%1\"").arg(step);
+        if (step == QLatin1String("rm") || step == QLatin1String("mv")) {
+            QVERIFY(ChangeTurnsFile(turns, step == QLatin1String("mv")));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        } else if (step.startsWith(QLatin1String("turn"))) {
+            QStringList pausedFor;
+            QStringList passedOver;
+            QStringList letIn;
+            bool after = false;
+            for (const QString &token : step.mid(4).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (token == QLatin1String("/"))
+                    after = true;
+                else if (after)
+                    passedOver << token;
+                else
+                    pausedFor << token.left(1);
+                if (!after && token.endsWith(QLatin1Char('*')))
+                    letIn << token.left(1);
+            }
+            pausedFor.sort();
+            passedOver.sort();
+            QStringList seenFor;
+            QStringList seenOver;
+            for (const TurnFile::Waiter &w : saver.Waiters())
+                (w.passedOver ? seenOver : seenFor) << nameOf(w.slot);
+            seenFor.sort();
+            seenOver.sort();
+            QCOMPARE(seenFor.join(QLatin1Char(' ')) + QStringLiteral(" / ") + seenOver.join(QLatin1Char(' ')),
+                     pausedFor.join(QLatin1Char(' ')) + QStringLiteral(" / ") + passedOver.join(QLatin1Char(' ')));
+            // The live ones take their turn as soon as the saver pauses.
+            std::thread live([&] {
+                for (const QString &name : letIn)
+                    waiter(name.at(0)).Withdraw();
+            });
+            const fixture::WaitSpan span;
+            saver.LetWaitersIn();
+            live.join();
+            const bool whole = letIn.size() < pausedFor.size();
+            QVERIFY2(span.UsedUp(TurnFile::kYieldMs) == whole, qPrintable(where + QLatin1Char(' ') + span.Describe()));
+            QVERIFY2(span.WithinAllowance(TurnFile::kYieldMs), qPrintable(where + QLatin1Char(' ') + span.Describe()));
+        } else {
+            TurnFile &w = waiter(step.at(0));
+            const QStringView what = QStringView(step).mid(1);
+            if (what.isEmpty()) {
+                w.Withdraw();
+                w.Waiting(kOnTimeUs);
+                QVERIFY2(w.Announced(), qPrintable(where));
+            } else if (what == QLatin1String(".")) {
+                w.Waiting(kOnTimeUs);
+            } else if (what == QLatin1String("~")) {
+                w.Waiting(0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2 * TurnFile::kLateMs));
+                w.Waiting(kOnTimeUs);
+            } else {
+                w.Withdraw();
+            }
+        }
+    }
+    // Every open of the file follows the path (a waiter stopped in the
+    // old one once it goes on).
+    QCOMPARE(OpensOfTurnsFile(QCoreApplication::applicationPid(), turns), QString());
+}
+
+void TestTurns::stoppedWaiterStopsNoOthersTurns()
+{
+    // A workstation stopped in the middle of its wait (a debugger, a
+    // suspended machine) beside one that saves back to back: another
+    // workstation's saves get their turns all the same, once the saver has
+    // passed the stopped one over; the stopped one, continued within its
+    // allowance, gets in.
+    ActionDeadline::SetBound(2000);
+    QProcess stopped;
+    stopped.start(QCoreApplication::applicationFilePath(),
+                  {QString::fromLatin1(kWaitSave), m_path, QStringLiteral("15000")});
+    QVERIFY(stopped.waitForStarted());
+    const auto end = qScopeGuard([&stopped] {
+        ::kill(pid_t(stopped.processId()), SIGCONT);
+        stopped.kill();
+        stopped.waitForFinished();
+    });
+    while (!stopped.canReadLine() && stopped.waitForReadyRead(30000)) {
+    }
+    QCOMPARE(stopped.readLine().trimmed(), QByteArray("open"));
+    {
+        const dbtest::ToolHoldsFile tool(m_path);
+        QVERIFY2(tool.Held(), "the other process took no lock");
+        stopped.write("go\n");
+        QVERIFY(stopped.waitForBytesWritten());
+        QVERIFY(KnownToWait(m_path));
+        QCOMPARE(::kill(pid_t(stopped.processId()), SIGSTOP), 0);
+    }
+    std::optional<BackToBackSaver> saver(std::in_place, m_path, 40);
+    // The other workstation comes once the saver has passed the stopped
+    // one over (or would have: three whole pauses).
+    const auto wholePauses = [&saver] {
+        const auto pauses = saver->Pauses();
+        return std::count_if(pauses.begin(), pauses.end(),
+                             [](const auto &pause) { return pause.ms >= TurnFile::kYieldMs * 0.9; });
+    };
+    for (int i = 0; i < 3000 && wholePauses() < TurnFile::kStaleYields; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Workstation other(m_path, 20, ActionDeadline::Bound(), 50);
+    QVERIFY(other.Told(20));
+    const auto othersDone = std::chrono::steady_clock::now();
+    ::kill(pid_t(stopped.processId()), SIGCONT);
+    QVERIFY(stopped.waitForFinished(30000));
+    const bool stoppedSaved = stopped.exitStatus() == QProcess::NormalExit && stopped.exitCode() == 0;
+    const auto pauses = saver->Pauses();
+    saver.reset();
+    // A whole pause while it was stopped is one the stopped waiter let go
+    // by.
+    int whole = 0;
+    int forOthers = 0;
+    int afterContinued = 0;
+    for (const auto &pause : pauses) {
+        if (pause.at > othersDone)
+            ++afterContinued;
+        else if (pause.ms >= TurnFile::kYieldMs * 0.9)
+            ++whole;
+        else
+            ++forOthers;
+    }
+    qInfo("the other's saves: %d saved, %d refused, lock waits %s ms; the saver's pauses: %d whole, %d short "
+          "while the other saved, %d after the stopped one went on",
+          other.Saved(), int(other.Refused().size()), qPrintable(other.WaitsText()), whole, forOthers,
+          afterContinued);
+    QVERIFY2(other.Refused().isEmpty(), qPrintable(other.Refused().join(QLatin1Char('\n'))));
+    // The other workstation passes the stopped one over as well, after as
+    // many whole pauses of its own.
+    int pausedWhole = 0;
+    int waitedForSaver = 0;
+    for (qsizetype i = 0; i < other.Waits().size(); ++i) {
+        const double waited = other.Waits()[i];
+        const double paused = other.Pauses()[i];
+        QVERIFY2(waited < 500, qPrintable(QString::number(waited)));
+        pausedWhole += paused >= TurnFile::kYieldMs * 0.9;
+        waitedForSaver += waited - paused > 5;
+    }
+    QVERIFY2(pausedWhole <= TurnFile::kStaleYields, qPrintable(QString::number(pausedWhole)));
+    QCOMPARE(whole, TurnFile::kStaleYields);
+    // A save that waited for one of the saver's transactions was let in by
+    // the saver's next pause (one may have found a gap by itself).
+    QVERIFY2(forOthers + 2 >= waitedForSaver && waitedForSaver > 0,
+             qPrintable(QStringLiteral("%1 pauses, %2 saves waited").arg(forOthers).arg(waitedForSaver)));
+    QVERIFY(stoppedSaved);
+}
+
+void TestTurns::waitEndedByAnotherErrorHoldsNoSaverBack()
+{
+    // A save that waited, then failed for another reason (a key taken):
+    // its connection is known to wait no more once the error is out.
+    auto conn = Connection::Open(m_path, 60000);
+    auto tool = std::make_unique<dbtest::ToolHoldsFile>(m_path);
+    QVERIFY2(tool->Held(), "the other process took no lock");
+    std::atomic<int> code{0};
+    std::thread save([&] {
+        try {
+            conn->Execute(QStringLiteral("INSERT INTO t_Items (ItemID, Name) VALUES (1, 'doppelt')"));
+        } catch (const DbError &e) {
+            code = e.code();
+        }
+    });
+    const bool known = KnownToWait(m_path);
+    tool.reset();
+    save.join();
+    QVERIFY(known);
+    QCOMPARE(code & 0xff, int(SQLITE_CONSTRAINT));
+    TurnFile saver(m_path);
+    QVERIFY(!saver.OthersWaiting());
+    const fixture::WaitSpan span;
+    saver.LetWaitersIn();
+    QCOMPARE(span.Waits(), 0);
+}
+
+void TestTurns::turnsFileFollowed_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("deleted") << false;
+    QTest::newRow("replaced by another file") << true;
+}
+
+void TestTurns::turnsFileFollowed()
+{
+    // Someone tidies the folder, or a sync tool puts its copy in place,
+    // while a workstation saves back to back (never waiting itself) and
+    // another saves beside it: within moments both meet in the file now at
+    // the path, as does a workstation that comes after, and no save is
+    // refused.
+    QFETCH(bool, replaced);
+    const QString turns = TurnFile::PathOf(QFileInfo(m_path).canonicalFilePath());
+    std::optional<BackToBackSaver> saver(std::in_place, m_path, 40, false);
+    Workstation before(m_path, 0, ActionDeadline::DefaultBoundMs, 10);
+    QVERIFY(before.Told(5));
+    QVERIFY(ChangeTurnsFile(turns, replaced));
+    Workstation after(m_path, 0, ActionDeadline::DefaultBoundMs, 10);
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < settled) {
+        QVERIFY(before.Told(before.Saved() + int(before.Refused().size()) + 1));
+        QVERIFY(after.Told(after.Saved() + int(after.Refused().size()) + 1));
+    }
+    const QString saverOpens = OpensOfTurnsFile(QCoreApplication::applicationPid(), turns);
+    const QString beforeOpens = OpensOfTurnsFile(before.Pid(), turns);
+    const QString afterOpens = OpensOfTurnsFile(after.Pid(), turns);
+    QVERIFY(before.Told(before.Saved() + 10));
+    QVERIFY(after.Told(after.Saved() + 10));
+    before.Stop();
+    after.Stop();
+    const auto pauses = saver->Pauses();
+    saver.reset();
+    int pausesSince = 0;
+    for (const auto &pause : pauses)
+        pausesSince += pause.at > settled;
+    qInfo("saved %d and %d, refused %d and %d; the saver's pauses once settled: %d of %d", before.Saved(),
+          after.Saved(), int(before.Refused().size()), int(after.Refused().size()), pausesSince, int(pauses.size()));
+
+    QVERIFY2(before.Refused().isEmpty(), qPrintable(before.Refused().join(QLatin1Char('\n'))));
+    QVERIFY2(after.Refused().isEmpty(), qPrintable(after.Refused().join(QLatin1Char('\n'))));
+    QCOMPARE(saverOpens, QString());
+    QCOMPARE(beforeOpens, QString());
+    QCOMPARE(afterOpens, QString());
+    // They meet there: the saver lets the others in.
+    QVERIFY(pausesSince > 0);
+}
+
 void TestTurns::readLetsWaiterIn_data()
 {
     QTest::addColumn<bool>("process");
@@ -488,8 +994,10 @@ void TestTurns::stoppedWaiterIsPassedOverByRead()
 void TestTurns::turnFileNotMade_data()
 {
     QTest::addColumn<bool>("fullDisk");
-    QTest::newRow("a folder that takes no files") << false;
-    QTest::newRow("a full disk") << true;
+    QTest::addColumn<bool>("closedFile");
+    QTest::newRow("a folder that takes no files") << false << false;
+    QTest::newRow("a full disk") << true << false;
+    QTest::newRow("a file no one may open") << false << true;
 }
 
 void TestTurns::turnFileNotMade()
@@ -498,6 +1006,7 @@ void TestTurns::turnFileNotMade()
     // as without it: through its allowance to the busy error, or until the
     // holder lets go, and nothing else fails.
     QFETCH(bool, fullDisk);
+    QFETCH(bool, closedFile);
     const QString folder = m_dir.filePath(QStringLiteral("closed"));
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/units.db");
@@ -517,6 +1026,14 @@ void TestTurns::turnFileNotMade()
             fixture::UnmountSmallDisk(folder);
         QDir(folder).removeRecursively();
     });
+    const QString turns = TurnFile::PathOf(path);
+    if (closedFile) {
+        // Someone made it so: it is there, but no one may read it.
+        QFile made(turns);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        ::chmod(QFile::encodeName(turns).constData(), 0);
+    }
     if (!fullDisk) {
         // Another user reaches the file, but the folder takes no files of it.
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
@@ -562,13 +1079,25 @@ void TestTurns::turnFileNotMade()
     TurnFile saver(path);
     QVERIFY(!saver.OthersWaiting());
     conn->Close();
-    QVERIFY(!QFileInfo::exists(TurnFile::PathOf(path)));
+    if (closedFile) {
+        // Left as it was: not written, nor opened up.
+        struct stat left {};
+        QCOMPARE(::stat(QFile::encodeName(turns).constData(), &left), 0);
+        QCOMPARE(qint64(left.st_size), qint64(0));
+        QCOMPARE(int(left.st_mode & 07777), 0);
+    } else {
+        QVERIFY(!QFileInfo::exists(turns));
+    }
 }
 
 int main(int argc, char *argv[])
 {
     if (argc == 3 && qstrcmp(argv[1], kSaveOne) == 0)
         return SaveOne(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], kWaitSave) == 0)
+        return WaitSave(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (argc == 6 && qstrcmp(argv[1], kSaveRows) == 0)
+        return SaveRows(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     // While the process has one thread.
     const bool ownMounts = fixture::EnterOwnMounts();
     QCoreApplication app(argc, argv);

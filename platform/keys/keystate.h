@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-namespace vlt::imagebutton {
+namespace vlt::keys {
 
 // `nativeScanCode` is the key's code as its event brought it (the X keycode).
 // Empty when the window system can't tell (not X11, no code, no answer).
@@ -17,4 +17,4 @@ std::optional<bool> KeyIsDown(quint32 nativeScanCode);
 // function removes it.
 void SetKeyStateSource(std::function<std::optional<bool>(quint32)> source);
 
-} // namespace vlt::imagebutton
+} // namespace vlt::keys

@@ -1,4 +1,4 @@
-#include "controls/imagebutton/keystate.h"
+#include "platform/keys/keystate.h"
 
 #include <QGuiApplication>
 #include <xcb/xcb.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace vlt::imagebutton {
+namespace vlt::keys {
 
 namespace {
 
@@ -41,4 +41,4 @@ void SetKeyStateSource(std::function<std::optional<bool>(quint32)> source)
     Source() = std::move(source);
 }
 
-} // namespace vlt::imagebutton
+} // namespace vlt::keys

@@ -1,0 +1,98 @@
+#include "platform/keys/heldkey.h"
+
+#include "platform/keys/keystate.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <utility>
+
+namespace vlt::keys {
+
+HeldKey::HeldKey(QObject *owner, int key, const char *timerName, std::function<void(Qt::KeyboardModifiers)> ended)
+    : m_key(key), m_wait(new QTimer(owner)), m_ended(std::move(ended))
+{
+    m_wait->setObjectName(QLatin1String(timerName));
+    m_wait->setSingleShot(true);
+    m_wait->setInterval(kRepeatGraceMs);
+    QObject::connect(m_wait, &QTimer::timeout, m_wait, [this] { WaitOver(); });
+}
+
+HeldKey::~HeldKey()
+{
+    delete m_wait;
+}
+
+HeldKey::Press HeldKey::TakePress(const QKeyEvent &event)
+{
+    const bool own = event.key() == m_key;
+    bool repeat = event.isAutoRepeat();
+    if (m_wait->isActive()) {
+        if (own && event.timestamp() == m_upTime) {
+            m_wait->stop();
+            repeat = true;
+        } else {
+            End();
+        }
+    }
+    if (!own)
+        return Press::Other;
+    if (!repeat) {
+        // The press of the release that ended the last hold, later than the
+        // wait for it: that hold has ended, so this press and the release
+        // that ends it are its own. A press of a later time stamp is new.
+        m_late = event.timestamp() != 0 && event.timestamp() == m_endedTime;
+        m_endedTime = 0;
+    }
+    if (m_late)
+        return Press::Late;
+    return repeat ? Press::Repeat : Press::New;
+}
+
+bool HeldKey::TakeRelease(const QKeyEvent &event)
+{
+    if (event.key() != m_key)
+        return false;
+    if (event.isAutoRepeat())
+        return true;
+    // Held until it is clear that no press of the same time stamp follows.
+    if (m_wait->isActive())
+        End();
+    m_upTime = event.timestamp();
+    m_upModifiers = event.modifiers();
+    m_upScanCode = event.nativeScanCode();
+    if (m_upTime == 0)
+        End();
+    else
+        m_wait->start();
+    return true;
+}
+
+void HeldKey::Settle()
+{
+    if (m_wait->isActive())
+        End();
+}
+
+void HeldKey::WaitOver()
+{
+    // A key the window system still holds down was released by a repeat
+    // whose press is late (a loaded desktop): no end yet, ask again later.
+    // Where the window system can't tell, the wait decides.
+    if (KeyIsDown(m_upScanCode).value_or(false)) {
+        m_wait->start();
+        return;
+    }
+    End();
+}
+
+void HeldKey::End()
+{
+    m_wait->stop();
+    if (std::exchange(m_late, false))
+        return;
+    m_endedTime = m_upTime;
+    m_ended(m_upModifiers);
+}
+
+} // namespace vlt::keys

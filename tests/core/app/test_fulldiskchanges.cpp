@@ -1,0 +1,320 @@
+// Every delete and cancel the user can give, on a disk of the database with
+// no room left: nothing is deleted or cancelled, the row stays in the
+// database and in its list, and the one message after the question says so
+// in the delete's or the cancel's own words (never the save's, which speaks
+// of input kept in the window), with what to do. With room made, the same
+// command goes through.
+
+#include "editors/editorfixture.h"
+#include "platform/base/smalldisk.h"
+#include "reservations/commandfixture.h"
+
+#include "controls/list/kvlist.h"
+#include "core/lib/globals.h"
+#include "core/lib/lookups.h"
+#include "core/lib/texts.h"
+#include "core/ui/dialogs_seam.h"
+#include "editors/customers.h"
+#include "editors/editorgroups.h"
+#include "editors/editoropenhours.h"
+#include "editors/editorusers.h"
+#include "editors/editorvenues.h"
+#include "platform/base/vlocale.h"
+#include "reservations/editorreservation.h"
+#include "reservations/reservationlist.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace vlt;
+
+namespace {
+
+const double kDay = MakeSerial(2026, 3, 2);   // a Monday
+
+// A language text as a dialog shows it.
+QString Shown(int number)
+{
+    return GetText(number).replace(QStringLiteral("/n"), QStringLiteral("\n"));
+}
+
+// Rows of every list that deletes: a group, a user, a customer, a venue with
+// an object, a closed day; a reservation of its own, and a weekly series
+// (head 10) with the occurrence 11 and the cancelled occurrence 12.
+void Populate()
+{
+    using fixture::Exec;
+    for (const char *table : {"tbl_ResvObjects", "tbl_Reservations", "tbl_Groups", "tbl_Clients", "tbl_VenueObjects",
+                              "tbl_Venues", "tbl_ClosedDays"})
+        Exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+    Exec(QStringLiteral("DELETE FROM tbl_Users WHERE UserID=3"));
+    Exec(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (2, 'Stammgäste')"));
+    Exec(QStringLiteral("INSERT INTO tbl_Users (UserID, SalutationFX, LastName, FirstName, Login, Password, "
+                        "UserTypeFX) VALUES (3, 1, 'Keller', 'Marco', 'marco', '@MARCO@', 2)"));
+    Exec(QStringLiteral("INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName) VALUES "
+                        "(6, 2, 'Berg', 'Anna')"));
+    Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10)"));
+    Exec(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, "
+                        "Sort) VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 4, 20)"));
+    Exec(QStringLiteral("INSERT INTO tbl_ClosedDays (ClosedDayID, DayName, ClosedDate, Yearly) VALUES "
+                        "(8, 'Neujahr', 46023, 1)"));
+    using commands::At;
+    using commands::Resv;
+    commands::Add(Resv{3, {1}, At(kDay, 12), At(kDay, 14), QStringLiteral("Lena Brandt"), 6});
+    Resv head{10, {2}, At(kDay + 7, 18), At(kDay + 7, 20), QStringLiteral("Serie Kurs"), 12};
+    head.recurrency = 3;
+    commands::Add(head);
+    for (int k = 1; k <= 2; ++k) {
+        Resv occurrence{10 + k, {2}, At(kDay + 7 + 7 * k, 18), At(kDay + 7 + 7 * k, 20), QStringLiteral("Serie Kurs"),
+                        12};
+        occurrence.parent = 10;
+        occurrence.active = k == 1;
+        if (k == 2)
+            occurrence.state = CancelledStateText();
+        commands::Add(occurrence);
+    }
+}
+
+// One delete or cancel: the list that shows the row, the command, how its
+// questions are answered, and the row as the database holds it ("" gone).
+struct Path
+{
+    int what = 0;    // the words of the refusal: 1732 a delete, 1733 a cancel
+    int id = 0;
+    std::function<kv_List *()> show;
+    std::function<void()> command;
+    std::function<void(DialogSeam &)> answer;
+    std::function<QString()> stored;
+};
+
+using editors::Point;
+
+QString Row(const QString &sql)
+{
+    return fixture::RowTexts(sql).join(QLatin1Char(' '));
+}
+
+// Yes to the one question a delete asks.
+void Yes(DialogSeam &dialogs)
+{
+    dialogs.Queue(DialogAnswer::OK);
+}
+
+Path RecordList(const QString &table, const QString &key, int id, std::function<kv_List *()> show,
+                std::function<void()> command)
+{
+    return {1732, id, std::move(show), std::move(command), Yes, [=] {
+                return Row(QStringLiteral("SELECT %1 FROM %2 WHERE %1=%3").arg(key, table).arg(id));
+            }};
+}
+
+// The list of an editor that opens modeless.
+template<class Form>
+std::function<kv_List *()> EditorList(kv_List *Form::*list)
+{
+    return [list] {
+        auto &f = forms::Get<Form>();
+        f.ShowModeless();
+        return f.*list;
+    };
+}
+
+// The reservation list of the day of the row, from 12:00 to 21:00.
+kv_List *ListedDay(double day)
+{
+    auto &page = forms::Get<frm_Reservations>();
+    G().CurrentVenueID = 1;
+    G().CurrentVenueText = QStringLiteral("Saal");
+    G().SelectedDate = day;
+    double from = 12.0, to = 21.0;
+    page.ShowTimeBar(from, to);
+    page.SetTimeFilter();
+    return page.kvl_Reservations;
+}
+
+// The series' rows as "<id>:<Active>".
+QString SeriesStored()
+{
+    return Row(QStringLiteral("SELECT ReservationID || ':' || Active FROM tbl_Reservations WHERE ReservationID "
+                              "IN (10, 11, 12) ORDER BY ReservationID"));
+}
+
+Path ReservationList(int what, int id, double day, std::function<void(DialogSeam &)> answer)
+{
+    return {what, id, [day] { return ListedDay(day); }, [] { forms::Get<frm_Reservations>().btn_Delete->PerformClick(); },
+            std::move(answer), id == 3 ? std::function<QString()>([] {
+                return Row(QStringLiteral("SELECT ReservationID FROM tbl_Reservations WHERE ReservationID=3"));
+            })
+                                       : std::function<QString()>(SeriesStored)};
+}
+
+Path PathOf(const QString &name)
+{
+    if (name == QLatin1String("reservation list: a reservation"))
+        return ReservationList(1732, 3, kDay, Yes);
+    if (name == QLatin1String("reservation list: a series from its head"))
+        return ReservationList(1732, 10, kDay + 7, Yes);
+    if (name == QLatin1String("reservation list: the whole series from an occurrence"))
+        return ReservationList(1732, 11, kDay + 14, [](DialogSeam &d) { d.QueueClick(QStringLiteral("btn_SelectSerie")); });
+    if (name == QLatin1String("reservation list: cancel an occurrence"))
+        return ReservationList(1733, 11, kDay + 14,
+                               [](DialogSeam &d) { d.QueueClick(QStringLiteral("btn_SelectElement")); });
+    if (name == QLatin1String("reservation list: the series of a cancelled occurrence"))
+        return ReservationList(1732, 12, kDay + 21, Yes);
+    if (name == QLatin1String("customers"))
+        return RecordList(QStringLiteral("tbl_Clients"), QStringLiteral("ClientID"), 6,
+                          [] { return forms::Get<frm_Customers>().kvl_Customers; },
+                          [] { forms::Get<frm_Customers>().DeleteClick(); });
+    if (name == QLatin1String("customer groups"))
+        return RecordList(QStringLiteral("tbl_Groups"), QStringLiteral("GroupID"), 2,
+                          EditorList<frm_EditorGroups>(&frm_EditorGroups::List),
+                          [] { forms::Get<frm_EditorGroups>().DeleteClick(); });
+    if (name == QLatin1String("users"))
+        return RecordList(QStringLiteral("tbl_Users"), QStringLiteral("UserID"), 3,
+                          EditorList<frm_EditorUser>(&frm_EditorUser::List),
+                          [] { forms::Get<frm_EditorUser>().DeleteClick(); });
+    if (name == QLatin1String("closed days"))
+        return RecordList(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), 8,
+                          EditorList<frm_EditorOpenHours>(&frm_EditorOpenHours::kvl_ClosedDays),
+                          [] { forms::Get<frm_EditorOpenHours>().DeleteDayClick(); });
+    if (name == QLatin1String("venues"))
+        return RecordList(QStringLiteral("tbl_Venues"), QStringLiteral("VenueID"), 1,
+                          EditorList<frm_EditorVenues>(&frm_EditorVenues::kvl_Venues),
+                          [] { forms::Get<frm_EditorVenues>().DeleteVenue(); });
+    // objects: those of the venue shown
+    return RecordList(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), 2,
+                      [] {
+                          auto &f = forms::Get<frm_EditorVenues>();
+                          f.ShowModeless();
+                          f.ShowVenueID(1);
+                          return f.kvl_Objects;
+                      },
+                      [] { forms::Get<frm_EditorVenues>().DeleteObject(); });
+}
+
+} // namespace
+
+class TestFullDiskChanges : public QObject
+{
+    Q_OBJECT
+
+    const bool m_ownMounts;
+    QTemporaryDir m_dir;
+    QString m_folder;
+
+    bool Full() { return fixture::ResizeSmallDisk(m_folder, fixture::SmallDiskUsed(m_folder)); }
+    bool Room() { return fixture::ResizeSmallDisk(m_folder, 64 << 20); }
+
+public:
+    explicit TestFullDiskChanges(bool ownMounts) : m_ownMounts(ownMounts) {}
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_ownMounts)
+            QSKIP("The system lets this test have no disk of its own.");
+        QVERIFY(editors::SetUpProgram());
+        VLocale::Pin(QStringLiteral("de_DE"));
+        G().SettingsFilePath = m_dir.filePath(QStringLiteral("vorlanta.ini"));
+        G().UseUserManagement = false;
+        G().TimeGridHours = 0.5;
+        G().DefaultDurationHours = 1.0;
+        m_folder = m_dir.filePath(QStringLiteral("Data"));
+        QVERIFY(QDir().mkpath(m_folder));
+        QVERIFY(fixture::MountSmallDisk(m_folder, 16 << 20));
+        const QString path = m_folder + QStringLiteral("/data.mdb");
+        QVERIFY(fixture::MakeDatabase(path));
+        fixture::UseDatabase(path);
+        forms::Get<frm_Reservations>().show();
+    }
+
+    void cleanupTestCase()
+    {
+        if (!m_ownMounts)
+            return;
+        forms::Unload<frm_EditorGroups>();
+        forms::Unload<frm_EditorUser>();
+        forms::Unload<frm_EditorOpenHours>();
+        forms::Unload<frm_EditorVenues>();
+        forms::Unload<frm_Customers>();
+        forms::Unload<frm_EditorReservation>();
+        forms::Unload<frm_Reservations>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fixture::CloseDatabase();
+        fixture::UnmountSmallDisk(m_folder);
+    }
+
+    void init() { Populate(); }
+
+    void refusedOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char *path :
+             {"reservation list: a reservation", "reservation list: a series from its head",
+              "reservation list: the whole series from an occurrence", "reservation list: cancel an occurrence",
+              "reservation list: the series of a cancelled occurrence", "customers", "customer groups", "users",
+              "closed days", "venues", "objects"})
+            QTest::newRow(path) << QString::fromLatin1(path);
+    }
+
+    void refusedOnAFullDisk()
+    {
+        QFETCH(QString, path);
+        const Path p = PathOf(path);
+        kv_List *list = p.show();
+        QVERIFY(list->GetRowPos(Variant(p.id)) > 0);
+        const QString before = p.stored();
+        QVERIFY(!before.isEmpty());
+
+        DialogSeam dialogs;
+        p.answer(dialogs);
+        QVERIFY(Full());
+        auto room = qScopeGuard([this] { Room(); });
+        list = p.show();
+        Point(list, p.id);
+        p.command();
+        QVERIFY(Room());
+        room.dismiss();
+
+        // The question, then the one message: the disk is full, nothing was
+        // deleted (or cancelled), what to do; the database's words last.
+        QCOMPARE(dialogs.Asked().size(), 2);
+        const DialogRequest &told = dialogs.Asked().last();
+        QCOMPARE(told.title, GetText(1660).toUpper());
+        const QString own = Shown(p.what);
+        QVERIFY2(told.message.startsWith(own + QStringLiteral("\n\n")), qPrintable(told.message));
+        QVERIFY2(told.message.endsWith(GetText(1166, QStringLiteral("database or disk is full"))),
+                 qPrintable(told.message));
+        // Not the save's words: there is no input to keep.
+        for (const QString &paragraph : Shown(1730).split(QStringLiteral("\n\n")))
+            QVERIFY2(!told.message.contains(paragraph), qPrintable(told.message));
+        // The row stays, as it was, and its list still shows it.
+        QCOMPARE(p.stored(), before);
+        QVERIFY(p.show()->GetRowPos(Variant(p.id)) > 0);
+
+        // With room made, the same command goes through, without a word.
+        DialogSeam again;
+        p.answer(again);
+        list = p.show();
+        Point(list, p.id);
+        p.command();
+        QCOMPARE(again.Asked().size(), 1);
+        QVERIFY(p.stored() != before);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // While the process has one thread.
+    const bool ownMounts = fixture::EnterOwnMounts();
+    QApplication app(argc, argv);
+    TestFullDiskChanges test(ownMounts);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_fulldiskchanges.moc"

@@ -1,0 +1,125 @@
+// A held key taken as one press and one release: the held-key rows on the
+// shared piece alone (the image button and the cards run them too), and how
+// it sorts the presses and settles a waiting release.
+#include <QKeyEvent>
+#include <QtTest>
+
+#include "keyholdrows.h"
+#include "platform/keys/heldkey.h"
+#include "platform/keys/keystate.h"
+
+using namespace vlt;
+using keys::HeldKey;
+
+namespace {
+
+// The least control: pressed from a hold's press to its end, one click at
+// the end.
+class Control : public QObject
+{
+public:
+    HeldKey space{this, Qt::Key_Space, "tmrSpaceUp", [this](Qt::KeyboardModifiers modifiers) {
+                      log << QStringLiteral("Click");
+                      endedWith = modifiers;
+                      pressed = false;
+                  }};
+    QStringList log;
+    QList<HeldKey::Press> presses;
+    bool pressed = false;
+    Qt::KeyboardModifiers endedWith;
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const HeldKey::Press press = space.TakePress(*static_cast<QKeyEvent *>(event));
+            presses << press;
+            if (press == HeldKey::Press::New)
+                pressed = true;
+            return true;
+        }
+        if (event->type() == QEvent::KeyRelease) {
+            space.TakeRelease(*static_cast<QKeyEvent *>(event));
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+void Key(Control &c, QEvent::Type type, int key, ulong timestamp, bool autoRepeat = false,
+         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent e(type, key, modifiers, vlt::test::kSpaceScanCode, 0, 0, QString(), autoRepeat);
+    e.setTimestamp(timestamp);
+    QCoreApplication::sendEvent(&c, &e);
+}
+
+} // namespace
+
+class TestHeldKey : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { keys::SetKeyStateSource({}); }
+
+    void hold_data() { vlt::test::KeyHoldRows(); }
+    void hold()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        std::optional<bool> held;
+        keys::SetKeyStateSource([&](quint32) { return held; });
+        Control c;
+        vlt::test::KeyHoldTarget target;
+        target.receiver = &c;
+        target.state = [&c] { return QStringLiteral("S%1").arg(c.pressed ? 1 : 0); };
+        target.setKey = [&](std::optional<bool> state) { held = state; };
+        QCOMPARE(vlt::test::RunKeyHoldSteps(steps, target, c.log), QString());
+        QCOMPARE(c.log.join(QLatin1Char(' ')), vlt::test::ClicksAndStates(expected));
+    }
+
+    // Another key while a release waits: the hold ends first, with the
+    // release's modifiers, and the other key is told apart. A marked
+    // repeat's release waits for nothing.
+    void anotherKeyEndsTheWait()
+    {
+        Control c;
+        Key(c, QEvent::KeyPress, Qt::Key_Space, 100);
+        Key(c, QEvent::KeyRelease, Qt::Key_Space, 200, true);
+        Key(c, QEvent::KeyPress, Qt::Key_Space, 200, true);
+        QCOMPARE(c.log, QStringList());
+        Key(c, QEvent::KeyRelease, Qt::Key_Space, 300, false, Qt::ShiftModifier);
+        QCOMPARE(c.log, QStringList());
+        Key(c, QEvent::KeyPress, Qt::Key_A, 310);
+        QCOMPARE(c.log, QStringList{"Click"});
+        QCOMPARE(c.endedWith, Qt::KeyboardModifiers(Qt::ShiftModifier));
+        QCOMPARE(c.presses, (QList<HeldKey::Press>{HeldKey::Press::New, HeldKey::Press::Repeat,
+                                                    HeldKey::Press::Other}));
+        // Nothing waits any more.
+        QTest::qWait(2 * HeldKey::kRepeatGraceMs);
+        QCOMPARE(c.log, QStringList{"Click"});
+    }
+
+    // A waiting release settled (the control loses the focus) ends its hold
+    // at once; with none waiting, settling does nothing. A release without
+    // a time stamp (sent, not typed) ends it at once.
+    void settle()
+    {
+        Control c;
+        c.space.Settle();
+        Key(c, QEvent::KeyPress, Qt::Key_Space, 100);
+        Key(c, QEvent::KeyRelease, Qt::Key_Space, 200);
+        QCOMPARE(c.log, QStringList());
+        c.space.Settle();
+        QCOMPARE(c.log, QStringList{"Click"});
+        c.space.Settle();
+        Key(c, QEvent::KeyPress, Qt::Key_Space, 0);
+        Key(c, QEvent::KeyRelease, Qt::Key_Space, 0);
+        QCOMPARE(c.log, (QStringList{"Click", "Click"}));
+        QTest::qWait(2 * HeldKey::kRepeatGraceMs);
+        QCOMPARE(c.log, (QStringList{"Click", "Click"}));
+    }
+};
+
+QTEST_MAIN(TestHeldKey)
+#include "test_heldkey.moc"
