@@ -443,25 +443,16 @@ void frm_EditorOpenHours::EditorUnload()
 
 bool frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
 {
+    // Everything the panel shows is read before any of it changes.
     OpeningReads reads(kReadWhat);
     RecordsetPtr rs;
-    try {
-        rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(vClosedDayID));
-        rs->EOF_();   // raises the error of a failed query
-    } catch (const std::exception &) {
-        rs.reset();
-    }
-    // Empty fields under the day's key would let a save overwrite it.
-    if (reads.TellStopped())
-        return false;
-    m_currentID = vClosedDayID;
     QString name, date, mutDate, mutUser;
     bool yearly = false;
-    bool stamped = false;
-    ForgetShown(QStringLiteral("tbl_ClosedDays"));
+    bool found = false;
     try {
-        if (rs && !rs->EOF_()) {
-            RememberShown(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), vClosedDayID, *rs);
+        rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(vClosedDayID));
+        found = !rs->EOF_();
+        if (found) {
             name = rs->Field(QStringLiteral("DayName")).toText();
             bool ok = false;
             const double day = rs->Field(QStringLiteral("ClosedDate")).toDate(&ok);
@@ -471,16 +462,22 @@ bool frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
             const double mut = rs->Field(QStringLiteral("MutDate")).toDate(&ok);
             mutDate = ok ? VLocale::LongDate(DateOnly(mut)) : QString();
             mutUser = rs->Field(QStringLiteral("MutUser")).toText();
-            stamped = true;
         }
-    } catch (const std::exception &) {
-        // A failed query shows the empty closed day.
+    } catch (const std::exception &e) {
+        reads.Failed(e);
     }
+    // Empty fields under the day's key would let a save overwrite it.
+    if (reads.TellStopped())
+        return false;
+    m_currentID = vClosedDayID;
+    ForgetShown(QStringLiteral("tbl_ClosedDays"));
+    if (found)
+        RememberShown(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), vClosedDayID, *rs);
     tbx_DayName->SetText(name);
     FitDateBox(tbx_ClosedDate, kClosedDateLength, {btn_Calendar, lbl_Yearly});
     tbx_ClosedDate->SetText(date);
     lbl_Yearly->SetValue(yearly ? 1 : 0);
-    ShowChangeStamp(stamped, mutDate, mutUser);
+    ShowChangeStamp(found, mutDate, mutUser);
     // After the filling, whose change notifications offered the save.
     btn_AddDay->show();
     btn_DeleteDay->setVisible(vClosedDayID != 0);
@@ -567,24 +564,24 @@ void frm_EditorOpenHours::DeleteDayClick()
     QString name;
     {
         OpeningReads reads(kReadWhat);
-        name = EchoText(kvl_ClosedDays->GetFieldValue(Variant(id), QStringLiteral("DayName")).toText());
+        name = reads.Read(
+            [&] { return EchoText(kvl_ClosedDays->ReadFieldValue(Variant(id), QStringLiteral("DayName")).toText()); });
         if (reads.TellStopped())
             return;
     }
     const BoundValues listed = kvl_ClosedDays->ListedRow(Variant(id));
     if (AskDialog(GetText(94, name), GetText(95, name), forms::MainWindow()) != 6)
         return;
-    const bool deleted = RunWrites(
-        ChangeKind::Delete,
-        [&] {
-            CheckListedRow(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), id, listed);
-            ExecuteSQL(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(id));
-        },
-        SaveErrorTitle(), this);
-    kvl_ClosedDays->Requery();
-    const bool shown = ShowClosedDayID(0);
-    if (deleted)
-        CloseUnlessShown(shown);
+    // A delete refused keeps the panel on the day it shows.
+    if (!RunListedChange(
+            ChangeKind::Delete,
+            [&] {
+                CheckListedRow(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), id, listed);
+                ExecuteSQL(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(id));
+            },
+            SaveErrorTitle(), this, [this] { kvl_ClosedDays->Requery(); }))
+        return;
+    CloseUnlessShown(ShowClosedDayID(0));
 }
 
 void frm_EditorOpenHours::CalendarClick()

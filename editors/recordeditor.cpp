@@ -150,8 +150,9 @@ bool EditorForm::ShowID(int vID)
     try {
         rs = OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(vID));
         found = !rs->EOF_();
-    } catch (const std::exception &) {
-        // A failed query shows the empty record.
+    } catch (const std::exception &e) {
+        // Not the empty record of a row that is gone: a failure, told.
+        reads.Failed(e);
     }
     // Empty fields under the row's key would let a save overwrite it.
     if (reads.TellStopped())
@@ -431,29 +432,29 @@ void RecordEditor::DeleteClick()
     // The row as the list shows it: another workstation may change or delete
     // it while the question waits.
     const BoundValues listed = List->ListedRow(Variant(id));
-    // The name the question shows is read as an opening: under another
-    // workstation's lock nothing is asked, rather than a nameless question.
+    // The name the question shows is read as an opening: when it can't be
+    // read (another workstation's lock, a damaged file) nothing is asked,
+    // rather than a nameless question.
     QString message;
     {
         OpeningReads reads(ReadWhat());
-        message = DeleteMessage(id);
+        message = reads.Read([&] { return DeleteMessage(id); });
         if (reads.TellStopped())
             return;
     }
     // The question stands over the main window, never behind this editor.
     if (AskDialog(DeleteTitle(), message, forms::MainWindow()) != 6)
         return;
-    const bool deleted = RunWrites(
-        ChangeKind::Delete,
-        [&] {
-            CheckListedRow(m_table, m_keyField, id, listed);
-            ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(id));
-        },
-        SaveErrorTitle(), this);
-    List->Requery();
-    const bool shown = ShowID(0);
-    if (deleted)
-        CloseUnlessShown(shown);
+    // A delete refused keeps the editor on the row it shows.
+    if (!RunListedChange(
+            ChangeKind::Delete,
+            [&] {
+                CheckListedRow(m_table, m_keyField, id, listed);
+                ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(id));
+            },
+            SaveErrorTitle(), this, [this] { List->Requery(); }))
+        return;
+    CloseUnlessShown(ShowID(0));
 }
 
 void RecordEditor::CancelClick()

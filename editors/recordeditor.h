@@ -91,10 +91,10 @@ public:
     int CurrentID() const { return m_currentID; }
 
     // Shows the row whose key is vID in the bound controls and the bookkeeping
-    // labels; 0, or a key that has no row, empties them. A failing step is
-    // skipped; nothing is reported. But when another workstation's lock kept
-    // the row from being read, the editor stays as it was (the row and key
-    // it showed) and the user is told (OpeningReads): false then.
+    // labels; 0, or a key that has no row, empties them. When the row could
+    // not be read (another workstation's lock, a damaged file, a missing
+    // table), the editor stays as it was (the row and key it showed) and the
+    // user is told why (OpeningReads): false then.
     bool ShowID(int vID);
     // The number of the text that names what the editor reads.
     int ReadWhat() const { return m_readWhat; }
@@ -123,9 +123,9 @@ protected:
     bool RowShown() const { return m_rowShown; }
     // After a commit (a save, a delete, a restore) or a reload the user
     // asked for, the editor shows a row again; shown tells whether it could.
-    // When another workstation's lock stopped that read (the user has been
-    // told), the editor closes, without the first-run link: it never keeps
-    // fields for a key it could not read. Returns shown.
+    // When that read was stopped or failed (the user has been told), the
+    // editor closes, without the first-run link: it never keeps fields for
+    // a key it could not read. Returns shown.
     bool CloseUnlessShown(bool shown);
     // Steps of ShowID and SaveRecord that an editor adds: the customer's
     // guest-information ticks are shown after the row and written with it.
@@ -232,7 +232,8 @@ protected:
     virtual bool CheckInput() = 0;
     // The input that takes the focus on add.
     virtual QWidget *FirstInput() const = 0;
-    // The delete question's title and message for the list row with that key.
+    // The delete question's title and message for the list row with that
+    // key; a read that fails raises its failure.
     virtual QString DeleteTitle() const = 0;
     virtual QString DeleteMessage(int id) const = 0;
     // The list's set-up: query, key, search field and columns.

@@ -107,8 +107,8 @@ public:
     // ---- the customer panel ----
     // Loads customer vID into the bound fields with its guest information;
     // 0 or a missing customer empties them. False, the fields as they were,
-    // when another workstation's lock kept it from being read (the user is
-    // told, unless an opening under way tells).
+    // when it could not be read (another workstation's lock, a damaged file;
+    // the user is told why, unless an opening under way tells).
     bool ShowID(int vID);
     // Ticks the guest-information boxes of customer vID; shows each box
     // whose text is not empty.

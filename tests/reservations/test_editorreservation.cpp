@@ -248,8 +248,9 @@ private slots:
     }
 
     // A read of the opening that fails otherwise than for a lock (a table
-    // gone) is neither a reservation gone nor a new one started from no
-    // objects: the editor does not open and says what it could not read.
+    // gone) is neither a reservation gone, a new one started from no
+    // objects, nor one without a customer: the editor does not open and
+    // says what it could not read.
     void openingReadFailsOtherwise_data()
     {
         QTest::addColumn<int>("reservation");
@@ -257,6 +258,8 @@ private slots:
         QTest::addColumn<int>("what");
         QTest::newRow("a reservation's objects") << 50 << QStringLiteral("tbl_ResvObjects") << 1711;
         QTest::newRow("a new reservation's venue") << 0 << QStringLiteral("tbl_Venues") << 1712;
+        // Its fields would keep no customer under the reservation's one.
+        QTest::newRow("a reservation's customer") << 50 << QStringLiteral("tbl_Clients") << 1711;
     }
     void openingReadFailsOtherwise()
     {
