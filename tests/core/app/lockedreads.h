@@ -19,6 +19,7 @@
 #include "editors/settingselect.h"
 #include "platform/base/oledate.h"
 #include "platform/db/actiondeadline.h"
+#include "platform/db/connection.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
@@ -76,6 +77,33 @@ inline bool TellsStop(const DialogRequest &told, int what)
            && !Shown(what).isEmpty() && told.message.contains(Shown(what))
            && told.message.contains(QStringLiteral("database is locked"));
 }
+
+// The message of a read that failed otherwise (a table gone): the error's
+// title, what could not be read first, the database's words last.
+inline bool TellsNotRead(const DialogRequest &told, int what, const QString &words)
+{
+    return told.title == GetText(30).toUpper() && !Shown(what).isEmpty() && told.message.startsWith(Shown(what))
+           && told.message.endsWith(GetText(1166, words));
+}
+
+// The table renamed while it lives, as on a file whose schema is damaged:
+// every read of it fails otherwise than for a lock.
+class TableGone
+{
+public:
+    explicit TableGone(const QString &table) : m_table(table)
+    {
+        G().DbConnection->Execute(QStringLiteral("ALTER TABLE %1 RENAME TO gone_table").arg(m_table));
+    }
+    ~TableGone() { G().DbConnection->Execute(QStringLiteral("ALTER TABLE gone_table RENAME TO %1").arg(m_table)); }
+    TableGone(const TableGone &) = delete;
+    TableGone &operator=(const TableGone &) = delete;
+
+    QString Words() const { return QStringLiteral("no such table: ") + m_table; }
+
+private:
+    QString m_table;
+};
 
 // The click: one action, then what it queued, each event an action of its own.
 inline void Act(const std::function<void()> &click)

@@ -3,7 +3,8 @@
 // could not read shows, and the user reads that another workstation is
 // working with the database, what could not be read and to try again; the
 // click waits one allowance at most, by the deadline's own count. Once the
-// lock is gone, the same click shows what is stored. A new reservation
+// lock is gone, the same click shows what is stored. A record editor's row
+// whose read fails otherwise is told and shown no more. A new reservation
 // starts from its defaults and saves what it showed; a reservation that
 // could not be read is not called deleted; what the user clicks while a
 // click waits does not act on the page afterwards.
@@ -498,6 +499,67 @@ private slots:
             QCOMPARE(o.shown(), o.stored);
         for (qsizetype i = asked; i < m_dialogs->Asked().size(); ++i)
             QVERIFY2(m_dialogs->Asked()[i].form != QLatin1String("frm_Dialog"), qPrintable(m_dialogs->Asked()[i].message));
+        o.close();
+    }
+
+    // A record editor's read of its row that fails otherwise than for a
+    // lock (its table gone, as on a damaged file) is no row gone either: as
+    // under the lock, one message says what could not be read and why, the
+    // editor does not open or stays on what it showed, and no editor holds
+    // empty fields under the key it could not read. With the table back,
+    // the same click shows what is stored.
+    void rowReadFailsOtherwise_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        const struct
+        {
+            const char *window;
+            const char *table;
+        } rows[] = {
+            {"customer editor, from the customer page", "tbl_Clients"},
+            {"customer, from the reservation editor's list", "tbl_Clients"},
+            {"group, from the groups editor's list", "tbl_Groups"},
+            {"users editor, from the settings menu", "tbl_Users"},
+            {"user, from the users editor's list", "tbl_Users"},
+            {"venue, from the venues editor's list", "tbl_Venues"},
+            {"object, from the venues editor's list", "tbl_VenueObjects"},
+            {"closed day, from the opening-hours editor's list", "tbl_ClosedDays"},
+            {"settings editor, from the settings menu", "tbl_Settings"},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row.window) << QString::fromLatin1(row.window) << QString::fromLatin1(row.table);
+    }
+    void rowReadFailsOtherwise()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        qsizetype asked = m_dialogs->Asked().size();
+        Opening o = OpeningOf(window, &asked);
+        QVERIFY(o.click);
+        o.prepare();
+        asked = m_dialogs->Asked().size();
+        const QString before = o.shown();
+        QString words;
+        {
+            const TableGone gone(table);
+            words = gone.Words();
+            Act(o.click);
+        }
+        const auto &told = m_dialogs->Asked();
+        QCOMPARE(told.size(), asked + 1);
+        QVERIFY2(TellsNotRead(told.last(), o.what, words),
+                 qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+        QCOMPARE(o.shown(), before);
+        QVERIFY(!o.opened());
+        o.close();
+
+        o.prepare();
+        asked = m_dialogs->Asked().size();
+        Act(o.click);
+        QCOMPARE(m_dialogs->Asked().size(), asked);
+        QVERIFY(o.opened());
+        QCOMPARE(o.shown(), o.stored);
         o.close();
     }
 
