@@ -4,7 +4,8 @@
 // from before, and the user reads one message for the action, the
 // drop-down's or the editor's. An editor whose read after a save, a delete
 // or a restore was stopped closes after that one message, with nothing of
-// the row it showed left to save. After the lock the same action works. A
+// the row it showed left to save; so does one whose read fails otherwise
+// (its table gone). After the lock the same action works. A
 // new customer is not called a customer that could not be read.
 #include "platform/db/recordset.h"
 
@@ -84,36 +85,54 @@ struct Choice
     std::function<void()> close;
 };
 
-// Another workstation that takes the file alone right after a statement of
-// the program's connection (its commit, its read of a row) has ended, before
-// the next one reads: the first statement whose text matches.
-class LockAfter
+// Another workstation that acts right after a statement of the program's
+// connection (its commit, its read of a row) has ended, before the next one
+// reads, at the first statement whose text matches: it takes the file
+// alone, or renames the table the next read needs (gone, as on a file
+// whose schema is damaged: a read that fails otherwise than for a lock),
+// which is named back at the end.
+class OtherAfter
 {
 public:
-    LockAfter(const QString &path, const std::function<bool(const QString &sql)> &matches) : m_path(path)
+    OtherAfter(const QString &path, const std::function<bool(const QString &sql)> &matches,
+               const QString &gone = QString())
+        : m_path(path), m_gone(gone)
     {
         G().DbConnection->SetStatementObserver([this, matches](const db::Connection::StatementReport &report) {
-            if (!matches || m_other || !matches(report.sql))
+            if (!matches || Taken() || !matches(report.sql))
                 return;
             try {
-                m_other.emplace(m_path, true);
+                if (m_gone.isEmpty()) {
+                    m_other.emplace(m_path, true);
+                } else {
+                    db::Connection::Open(m_path)->Execute(QStringLiteral("ALTER TABLE %1 RENAME TO gone_table").arg(m_gone));
+                    m_renamed = true;
+                }
             } catch (const std::exception &e) {
                 m_failed = QString::fromLocal8Bit(e.what());
             }
         });
     }
-    ~LockAfter() { G().DbConnection->SetStatementObserver({}); }
-    LockAfter(const LockAfter &) = delete;
-    LockAfter &operator=(const LockAfter &) = delete;
+    ~OtherAfter()
+    {
+        G().DbConnection->SetStatementObserver({});
+        m_other.reset();
+        if (m_renamed)
+            G().DbConnection->Execute(QStringLiteral("ALTER TABLE gone_table RENAME TO %1").arg(m_gone));
+    }
+    OtherAfter(const OtherAfter &) = delete;
+    OtherAfter &operator=(const OtherAfter &) = delete;
 
     static bool Commit(const QString &sql) { return sql.trimmed().startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive); }
 
-    bool Taken() const { return m_other.has_value(); }
+    bool Taken() const { return m_other.has_value() || m_renamed; }
     const QString &Failed() const { return m_failed; }
 
 private:
     QString m_path;
+    QString m_gone;
     std::optional<fixture::OtherWorkstation> m_other;
+    bool m_renamed = false;
     QString m_failed;
 };
 
@@ -380,6 +399,7 @@ class LockedHandlersTest : public QObject
         std::function<bool()> shown;     // the editor on show
         std::function<bool()> emptyRecord;
         int what = 0;
+        QString table;   // the editor's table, which it reads after the commit
         std::function<void()> close;
         // The delete question asked before the change.
         int questions = 0;
@@ -427,6 +447,7 @@ class LockedHandlersTest : public QObject
         c.shown = [] { return ShownForm<F>() != nullptr; };
         c.emptyRecord = [] { return forms::Get<F>().CurrentID() == 0; };
         c.what = F::kReadWhat;
+        c.table = QLatin1String(table);
         c.close = [where] {
             forms::Unload<F>();
             G().DbConnection->Execute(QStringLiteral("DELETE") + where);
@@ -492,6 +513,7 @@ class LockedHandlersTest : public QObject
                               : e.EditVenueID() == 0 && e.tbx_VenueText->Text().isEmpty();
             };
             c.what = frm_EditorVenues::kReadWhat;
+            c.table = object ? QStringLiteral("tbl_VenueObjects") : QStringLiteral("tbl_Venues");
             c.close = [] {
                 forms::Unload<frm_EditorVenues>();
                 G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueObjectID=70"));
@@ -530,6 +552,7 @@ class LockedHandlersTest : public QObject
                 return e.CurrentID() == 0 && e.tbx_DayName->Text().isEmpty();
             };
             c.what = frm_EditorOpenHours::kReadWhat;
+            c.table = QStringLiteral("tbl_ClosedDays");
             c.close = [] {
                 forms::Unload<frm_EditorOpenHours>();
                 G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=5"));
@@ -685,38 +708,47 @@ private slots:
         c.close();
     }
 
-    // Each read after a commit, the lock taken by another workstation right
-    // after the commit: the change is made, the editor tells once that it
-    // could not read, and closes. Without the lock the editor goes on with
-    // an empty record.
+    // Each read after a commit, stopped by another workstation's lock taken
+    // right after the commit, or failing otherwise (its table gone): the
+    // change is made, the editor tells once that it could not read, and
+    // closes. Without either the editor goes on with an empty record.
     void readAfterACommit_data()
     {
         QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("gone");   // the table gone, else the lock
         for (const char *change : {"group, saved", "group, deleted", "user, saved", "user, deleted", "venue, saved",
                                    "venue, deleted", "object, saved", "object, deleted", "closed day, saved",
-                                   "closed day, deleted"})
-            QTest::newRow(change) << QString::fromLatin1(change);
+                                   "closed day, deleted"}) {
+            QTest::addRow("%s, another workstation's lock", change) << QString::fromLatin1(change) << false;
+            QTest::addRow("%s, its table gone", change) << QString::fromLatin1(change) << true;
+        }
     }
     void readAfterACommit()
     {
         QFETCH(QString, change);
+        QFETCH(bool, gone);
         const Commit c = CommitOf(change);
         QVERIFY(c.click);
-        for (const bool locked : {true, false}) {
+        for (const bool stopped : {true, false}) {
             c.prepare();
             QVERIFY(c.shown());
             const qsizetype asked = m_dialogs->Asked().size();
             {
-                LockAfter lock(DbFile(), locked ? LockAfter::Commit : std::function<bool(const QString &)>());
+                OtherAfter other(DbFile(), stopped ? OtherAfter::Commit : std::function<bool(const QString &)>(),
+                                 gone ? c.table : QString());
                 Act(c.click);
-                QVERIFY2(lock.Failed().isEmpty(), qPrintable(lock.Failed()));
-                QCOMPARE(lock.Taken(), locked);
+                QVERIFY2(other.Failed().isEmpty(), qPrintable(other.Failed()));
+                QCOMPARE(other.Taken(), stopped);
             }
             QCoreApplication::processEvents();
             QCOMPARE(c.stored(), c.committed);
-            if (locked) {
+            if (stopped) {
                 QVERIFY2(m_dialogs->Asked().size() == asked + c.questions + 1, qPrintable(Told(asked)));
-                QVERIFY2(TellsStop(m_dialogs->Asked().last(), c.what), qPrintable(Told(asked)));
+                const DialogRequest &told = m_dialogs->Asked().last();
+                if (gone)
+                    QVERIFY2(TellsNotRead(told, c.what, QStringLiteral("no such table: ") + c.table), qPrintable(Told(asked)));
+                else
+                    QVERIFY2(TellsStop(told, c.what), qPrintable(Told(asked)));
                 // Closed: nothing of the row it showed is left to save.
                 QVERIFY(!c.shown());
             } else {
