@@ -79,11 +79,23 @@ inline bool TellsStop(const DialogRequest &told, int what)
 }
 
 // The message of a read that failed otherwise (a table gone): the error's
-// title, what could not be read first, the database's words last.
-inline bool TellsNotRead(const DialogRequest &told, int what, const QString &words)
+// title, what could not be read first, the database's words on the last
+// line, naming the table.
+inline bool TellsNotRead(const DialogRequest &told, int what, const QString &table)
 {
+    const QString detail = told.message.section(QLatin1Char('\n'), -1);
     return told.title == GetText(30).toUpper() && !Shown(what).isEmpty() && told.message.startsWith(Shown(what))
-           && told.message.endsWith(GetText(1166, words));
+           && detail.startsWith(Shown(1166).section(QStringLiteral("@1"), 0, 0)) && detail.contains(QStringLiteral("no such table"))
+           && detail.contains(table);
+}
+
+// Renames table to gone_table on that connection, or back: the views that
+// read it are left as they are, so they fail too.
+inline void RenameTable(db::Connection &connection, const QString &from, const QString &to)
+{
+    connection.Execute(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    connection.Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to));
+    connection.Execute(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
 }
 
 // The table renamed while it lives, as on a file whose schema is damaged:
@@ -93,13 +105,11 @@ class TableGone
 public:
     explicit TableGone(const QString &table) : m_table(table)
     {
-        G().DbConnection->Execute(QStringLiteral("ALTER TABLE %1 RENAME TO gone_table").arg(m_table));
+        RenameTable(*G().DbConnection, m_table, QStringLiteral("gone_table"));
     }
-    ~TableGone() { G().DbConnection->Execute(QStringLiteral("ALTER TABLE gone_table RENAME TO %1").arg(m_table)); }
+    ~TableGone() { RenameTable(*G().DbConnection, QStringLiteral("gone_table"), m_table); }
     TableGone(const TableGone &) = delete;
     TableGone &operator=(const TableGone &) = delete;
-
-    QString Words() const { return QStringLiteral("no such table: ") + m_table; }
 
 private:
     QString m_table;

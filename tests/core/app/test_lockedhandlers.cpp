@@ -105,7 +105,7 @@ public:
                 if (m_gone.isEmpty()) {
                     m_other.emplace(m_path, true);
                 } else {
-                    db::Connection::Open(m_path)->Execute(QStringLiteral("ALTER TABLE %1 RENAME TO gone_table").arg(m_gone));
+                    RenameTable(*db::Connection::Open(m_path), m_gone, QStringLiteral("gone_table"));
                     m_renamed = true;
                 }
             } catch (const std::exception &e) {
@@ -118,7 +118,7 @@ public:
         G().DbConnection->SetStatementObserver({});
         m_other.reset();
         if (m_renamed)
-            G().DbConnection->Execute(QStringLiteral("ALTER TABLE gone_table RENAME TO %1").arg(m_gone));
+            RenameTable(*G().DbConnection, QStringLiteral("gone_table"), m_gone);
     }
     OtherAfter(const OtherAfter &) = delete;
     OtherAfter &operator=(const OtherAfter &) = delete;
@@ -746,7 +746,7 @@ private slots:
                 QVERIFY2(m_dialogs->Asked().size() == asked + c.questions + 1, qPrintable(Told(asked)));
                 const DialogRequest &told = m_dialogs->Asked().last();
                 if (gone)
-                    QVERIFY2(TellsNotRead(told, c.what, QStringLiteral("no such table: ") + c.table), qPrintable(Told(asked)));
+                    QVERIFY2(TellsNotRead(told, c.what, c.table), qPrintable(Told(asked)));
                 else
                     QVERIFY2(TellsStop(told, c.what), qPrintable(Told(asked)));
                 // Closed: nothing of the row it showed is left to save.
@@ -809,18 +809,23 @@ private slots:
         SetFileDialogHandler(files);
     }
 
-    // A delete's question names the row as it is stored: under the lock the
-    // editor or page says once what it could not read and asks nothing, the
-    // row stays. Without the lock the question names it.
+    // A delete's question names the row as it is stored: under the lock, or
+    // when the name's read fails otherwise (its table gone), the editor or
+    // page says once what it could not read and asks nothing, the row
+    // stays. A lock that begins as the question's reads end, before it
+    // asks, finds the name read. Without the lock the question names it.
     void deleteQuestionUnderALock_data()
     {
         QTest::addColumn<QString>("row");
-        for (const char *row : {"group", "user", "venue", "object", "closed day", "customer"})
-            QTest::newRow(row) << QString::fromLatin1(row);
+        QTest::addColumn<QString>("how");
+        for (const char *row : {"group", "user", "venue", "object", "closed day", "customer", "reservation"})
+            for (const char *how : {"the lock held", "the lock beginning as the reads end", "its table gone"})
+                QTest::addRow("%s, %s", row, how) << QString::fromLatin1(row) << QString::fromLatin1(how);
     }
     void deleteQuestionUnderALock()
     {
         QFETCH(QString, row);
+        QFETCH(QString, how);
         const auto &conn = G().DbConnection;
         std::function<void()> open;
         std::function<void()> click;
@@ -884,6 +889,23 @@ private slots:
             name = QStringLiteral("Inventur");
             stored = QStringLiteral("tbl_ClosedDays WHERE ClosedDayID=5");
             what = frm_EditorOpenHours::kReadWhat;
+        } else if (row == QLatin1String("reservation")) {
+            // The reservation list on its day, the reservation alone in a
+            // window of its own.
+            conn->Execute(QStringLiteral("UPDATE tbl_Reservations SET ListClient='Eva Kessler' WHERE ReservationID=%1")
+                              .arg(kReservation));
+            open = [] {
+                auto &list = forms::Get<frm_Reservations>();
+                G().SelectedDate = kDay;
+                list.GDATEFROM = 17 / 24.0;
+                list.GDATETO = 21 / 24.0;
+                list.SetTimeFilter();
+                list.kvl_Reservations->PointAt(Variant(kReservation));
+            };
+            click = [] { forms::Get<frm_Reservations>().btn_Delete_Click(); };
+            name = QStringLiteral("Eva Kessler");
+            stored = QStringLiteral("tbl_Reservations WHERE ReservationID=%1").arg(kReservation);
+            what = frm_EditorReservation::kReservationNotRead;
         } else {
             conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, "
                                          "Phone) VALUES (8, 1, 'Weg', 'Willi', '030 1')"));
@@ -899,16 +921,37 @@ private slots:
         }
         const QString count = QStringLiteral("SELECT Count(*) FROM ") + stored;
 
+        const QString table = stored.section(QLatin1Char(' '), 0, 0);
+
         open();
         qsizetype asked = m_dialogs->Asked().size();
-        {
+        if (how == QLatin1String("the lock held")) {
             const fixture::OtherWorkstation other(DbFile(), true);
             const fixture::WaitSpan span;
             Act(click);
             QVERIFY2(span.WithinAllowance(kBoundMs), qPrintable(span.Describe()));
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
+            QVERIFY2(TellsStop(m_dialogs->Asked().last(), what), qPrintable(Told(asked)));
+        } else if (how == QLatin1String("its table gone")) {
+            {
+                const TableGone gone(table);
+                Act(click);
+            }
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
+            QVERIFY2(TellsNotRead(m_dialogs->Asked().last(), what, table), qPrintable(Told(asked)));
+        } else {
+            // The reads' end gives the lock back: the question, answered no.
+            {
+                OtherAfter other(DbFile(), [](const QString &sql) {
+                    return sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+                });
+                Act(click);
+                QVERIFY2(other.Failed().isEmpty(), qPrintable(other.Failed()));
+                QVERIFY(other.Taken());
+            }
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
+            QVERIFY2(m_dialogs->Asked().last().message.contains(name), qPrintable(Told(asked)));
         }
-        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
-        QVERIFY2(TellsStop(m_dialogs->Asked().last(), what), qPrintable(Told(asked)));
         QCOMPARE(Stored(count), QStringLiteral("1"));
 
         // The question names the row; answered no, the row stays.

@@ -540,15 +540,13 @@ private slots:
         o.prepare();
         asked = m_dialogs->Asked().size();
         const QString before = o.shown();
-        QString words;
         {
             const TableGone gone(table);
-            words = gone.Words();
             Act(o.click);
         }
         const auto &told = m_dialogs->Asked();
         QCOMPARE(told.size(), asked + 1);
-        QVERIFY2(TellsNotRead(told.last(), o.what, words),
+        QVERIFY2(TellsNotRead(told.last(), o.what, table),
                  qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
         QCOMPARE(o.shown(), before);
         QVERIFY(!o.opened());
