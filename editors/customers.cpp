@@ -197,7 +197,8 @@ void frm_Customers::ShowCustomerID(int vCustomerID)
 {
     forms::Unload<frm_EditorCustomer>();
     frm_EditorCustomer::ID = vCustomerID;
-    if (auto *editor = LoadForOpening<frm_EditorCustomer>(frm_EditorCustomer::kReadWhat))
+    const int what = vCustomerID != 0 ? frm_EditorCustomer::kReadWhat : frm_EditorCustomer::kNewReadWhat;
+    if (auto *editor = LoadForOpening<frm_EditorCustomer>(what))
         editor->ShowModeless(forms::MainWindow());
 }
 
@@ -222,22 +223,31 @@ void frm_Customers::DeleteClick()
         ShowInfoDialog(GetText(66), GetText(67), this);
         return;
     }
-    const QString name = (kvl_Customers->GetFieldValue(Variant(id), QStringLiteral("FirstName")).toText()
-                          + QLatin1Char(' ')
-                          + kvl_Customers->GetFieldValue(Variant(id), QStringLiteral("LastName")).toText())
-                             .trimmed();
+    // The name the question shows is read as an opening: when it can't be
+    // read (another workstation's lock, a damaged file) nothing is asked,
+    // rather than a nameless question.
+    QString name;
+    {
+        OpeningReads reads(frm_EditorCustomer::kReadWhat);
+        name = reads.Read([&] {
+            return (kvl_Customers->ReadFieldValue(Variant(id), QStringLiteral("FirstName")).toText()
+                    + QLatin1Char(' ') + kvl_Customers->ReadFieldValue(Variant(id), QStringLiteral("LastName")).toText())
+                .trimmed();
+        });
+        if (reads.TellStopped())
+            return;
+    }
     const BoundValues listed = kvl_Customers->ListedRow(Variant(id));
     if (AskDialog(GetText(68), GetText(69, EchoText(name)), forms::MainWindow()) != 6)
         return;
-    RunWrites(
+    RunListedChange(
         ChangeKind::Delete,
         [&] {
             CheckListedRow(QStringLiteral("tbl_Clients"), QStringLiteral("ClientID"), id, listed);
             // Only the customer row goes: its reservations keep their customer's key.
             ExecuteSQL(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID=%1").arg(id));
         },
-        30, forms::MainWindow());
-    kvl_Customers->Requery();
+        30, forms::MainWindow(), [this] { kvl_Customers->Requery(); });
 }
 
 } // namespace vlt

@@ -30,7 +30,7 @@ constexpr int kPrefHeight = 27;
 
 frm_EditorCustomer::frm_EditorCustomer()
     : EditorForm(QStringLiteral("frm_EditorCustomer"), QStringLiteral("KUNDE"), kDesignSize,
-                 QStringLiteral("tbl_Clients"), QStringLiteral("ClientID"), kReadWhat)
+                 QStringLiteral("tbl_Clients"), QStringLiteral("ClientID"), kReadWhat, kNewReadWhat)
 {
     AddCaption(0, QStringLiteral("Anrede"), kGrid.CaptionAt(kLeftA, 0));
     drp_Salutation = AddBoundCombo(this, "drp_Salutation", "SalutationFX", kGrid.InputAt(kLeftA, 0, 140), 20);

@@ -21,8 +21,10 @@ class frm_EditorCustomer : public EditorForm
 {
     Q_OBJECT
 public:
-    // The text that names what it reads: the customer.
+    // The texts that name what it reads: the customer; for a new one what
+    // its fields start from.
     static constexpr int kReadWhat = 1713;
+    static constexpr int kNewReadWhat = 1753;
     // The customer to show when the form loads; 0 for a new one. Kept over
     // an unload, as the customer page sets it before the load.
     static inline int ID = 0;

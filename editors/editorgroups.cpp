@@ -64,7 +64,7 @@ QString frm_EditorGroups::DeleteTitle() const
 
 QString frm_EditorGroups::DeleteMessage(int id) const
 {
-    return GetText(201, EchoText(kvl_Groups->GetFieldValue(Variant(id), QStringLiteral("GroupName")).toText()));
+    return GetText(201, EchoText(kvl_Groups->ReadFieldValue(Variant(id), QStringLiteral("GroupName")).toText()));
 }
 
 } // namespace vlt

@@ -443,25 +443,16 @@ void frm_EditorOpenHours::EditorUnload()
 
 bool frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
 {
+    // Everything the panel shows is read before any of it changes.
     OpeningReads reads(kReadWhat);
     RecordsetPtr rs;
-    try {
-        rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(vClosedDayID));
-        rs->EOF_();   // raises the error of a failed query
-    } catch (const std::exception &) {
-        rs.reset();
-    }
-    // Empty fields under the day's key would let a save overwrite it.
-    if (reads.TellStopped())
-        return false;
-    m_currentID = vClosedDayID;
     QString name, date, mutDate, mutUser;
     bool yearly = false;
-    bool stamped = false;
-    ForgetShown(QStringLiteral("tbl_ClosedDays"));
+    bool found = false;
     try {
-        if (rs && !rs->EOF_()) {
-            RememberShown(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), vClosedDayID, *rs);
+        rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(vClosedDayID));
+        found = !rs->EOF_();
+        if (found) {
             name = rs->Field(QStringLiteral("DayName")).toText();
             bool ok = false;
             const double day = rs->Field(QStringLiteral("ClosedDate")).toDate(&ok);
@@ -471,16 +462,22 @@ bool frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
             const double mut = rs->Field(QStringLiteral("MutDate")).toDate(&ok);
             mutDate = ok ? VLocale::LongDate(DateOnly(mut)) : QString();
             mutUser = rs->Field(QStringLiteral("MutUser")).toText();
-            stamped = true;
         }
-    } catch (const std::exception &) {
-        // A failed query shows the empty closed day.
+    } catch (const std::exception &e) {
+        reads.Failed(e);
     }
+    // Empty fields under the day's key would let a save overwrite it.
+    if (reads.TellStopped())
+        return false;
+    m_currentID = vClosedDayID;
+    ForgetShown(QStringLiteral("tbl_ClosedDays"));
+    if (found)
+        RememberShown(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), vClosedDayID, *rs);
     tbx_DayName->SetText(name);
     FitDateBox(tbx_ClosedDate, kClosedDateLength, {btn_Calendar, lbl_Yearly});
     tbx_ClosedDate->SetText(date);
     lbl_Yearly->SetValue(yearly ? 1 : 0);
-    ShowChangeStamp(stamped, mutDate, mutUser);
+    ShowChangeStamp(found, mutDate, mutUser);
     // After the filling, whose change notifications offered the save.
     btn_AddDay->show();
     btn_DeleteDay->setVisible(vClosedDayID != 0);
@@ -501,12 +498,17 @@ QStringList frm_EditorOpenHours::ShownColumns(const QString &table) const
 void frm_EditorOpenHours::ReloadRecord(const RecordConflict &conflict)
 {
     if (conflict.table() == QLatin1String("tbl_OpenHours")) {
+        // The week read anew as one opening: a lock's stop would show the
+        // defaults, which OK would then write.
+        OpeningReads reads(kReadWhat);
         LoadWeek();
+        if (!CloseUnlessShown(!reads.TellStopped()))
+            return;
         CheckOpenHours();
         return;
     }
     kvl_ClosedDays->Requery();
-    ShowClosedDayID(conflict.deleted() ? 0 : conflict.id());
+    CloseUnlessShown(ShowClosedDayID(conflict.deleted() ? 0 : conflict.id()));
 }
 
 void frm_EditorOpenHours::ClosedDayChanged()
@@ -548,8 +550,8 @@ bool frm_EditorOpenHours::SaveDayClick()
     if (!saved)
         return false;
     m_currentID = id;
-    ShowClosedDayID(0);
-    kvl_ClosedDays->Requery();
+    if (CloseUnlessShown(ShowClosedDayID(0)))
+        kvl_ClosedDays->Requery();
     return true;
 }
 
@@ -558,19 +560,28 @@ void frm_EditorOpenHours::DeleteDayClick()
     const int id = int(ToLong(kvl_ClosedDays->CursorID()));
     if (kvl_ClosedDays->SelectedRows.Count() < 1 || id <= 0 || !SettingsRightsOrSay(this))
         return;
-    const QString name = EchoText(kvl_ClosedDays->GetFieldValue(Variant(id), QStringLiteral("DayName")).toText());
+    // The name the question shows is read as an opening (see DeleteClick).
+    QString name;
+    {
+        OpeningReads reads(kReadWhat);
+        name = reads.Read(
+            [&] { return EchoText(kvl_ClosedDays->ReadFieldValue(Variant(id), QStringLiteral("DayName")).toText()); });
+        if (reads.TellStopped())
+            return;
+    }
     const BoundValues listed = kvl_ClosedDays->ListedRow(Variant(id));
     if (AskDialog(GetText(94, name), GetText(95, name), forms::MainWindow()) != 6)
         return;
-    RunWrites(
-        ChangeKind::Delete,
-        [&] {
-            CheckListedRow(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), id, listed);
-            ExecuteSQL(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(id));
-        },
-        SaveErrorTitle(), this);
-    kvl_ClosedDays->Requery();
-    ShowClosedDayID(0);
+    // A delete refused keeps the panel on the day it shows.
+    if (!RunListedChange(
+            ChangeKind::Delete,
+            [&] {
+                CheckListedRow(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), id, listed);
+                ExecuteSQL(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=%1").arg(id));
+            },
+            SaveErrorTitle(), this, [this] { kvl_ClosedDays->Requery(); }))
+        return;
+    CloseUnlessShown(ShowClosedDayID(0));
 }
 
 void frm_EditorOpenHours::CalendarClick()

@@ -263,7 +263,10 @@ void frm_EditorSettings::ShowDetails(int id)
         drp_Duration->SetID(Variant(1));
     }
     const QString language = G().LanguageName.isEmpty() ? QStringLiteral("Deutsch") : G().LanguageName;
-    drp_Language->SetID(Variant(GetLanguageID(language)));
+    const Lookup<int> languageID = GetLanguageID(language);
+    m_languageRead = languageID.Read();
+    if (m_languageRead)
+        drp_Language->SetID(Variant(languageID.Value()));
     tbx_AcDatabase->SetText(G().DbPath);
 
     // Each box shows the row of its own key; a missing row leaves it empty.
@@ -360,7 +363,10 @@ bool frm_EditorSettings::SaveRecord()
             for (int i = 0; i < 4; ++i)
                 rs->SetField(QString::fromLatin1(switches[i]),
                              Variant(lbl_Prefs[std::size_t(i)]->Value() == forms::CheckBox::Checked ? 1 : 0));
-            rs->SetField(QStringLiteral("LanguageFile"), Variant(drp_Language->Text()));
+            // A drop-down left empty by a language that could not be read
+            // keeps the stored one; one the user picked is saved.
+            if (m_languageRead || ToLong(drp_Language->ID()) != 0)
+                rs->SetField(QStringLiteral("LanguageFile"), Variant(drp_Language->Text()));
             StampBookkeeping(*rs, added);
             rs->Update();
         } catch (...) {
@@ -515,7 +521,8 @@ void frm_EditorSettings::RestoreClick()
     const bool userManagementBefore = G().UseUserManagement;
     if (!RestoreDatabase(QString(), this))
         return;
-    ShowID(1);
+    // The restored data is in force whether or not the editor can show it.
+    CloseUnlessShown(ShowID(1));
     if (frm_Customers *customers = forms::Loaded<frm_Customers>())
         customers->Requery();
     if (frm_Reservations *reservations = forms::Loaded<frm_Reservations>())

@@ -98,13 +98,17 @@ protected:
     // against the row shown (or that none was there).
     RecordsetPtr OpenListedRow(const QString &table, const QString &keyField, int id) const;
     // The settings row has the fixed key 1, deleted or not.
-    void ReloadRecord(const RecordConflict &) override { ShowID(1); }
+    void ReloadRecord(const RecordConflict &) override { CloseUnlessShown(ShowID(1)); }
     void EditorUnload() override;
 
 private:
     // After a save or restore: user management switched on in this run keeps
     // the user who did it as administrator and says so.
     void AfterUserManagementChange(bool wasOn);
+
+    // Whether the language in force was read for the language drop-down: one
+    // that could not be read is never saved as the none it then shows.
+    bool m_languageRead = false;
 
 private slots:
     // Any mouse button released over the browse button.

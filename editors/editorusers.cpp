@@ -158,9 +158,9 @@ void frm_EditorUser::ConfigureList()
     kvl_Users->Refresh();
 }
 
-void frm_EditorUser::ShowUserID(int &vUserID)
+bool frm_EditorUser::ShowUserID(int &vUserID)
 {
-    ShowID(vUserID);
+    return ShowID(vUserID);
 }
 
 void frm_EditorUser::ShowDetails(int id)
@@ -225,9 +225,9 @@ QString frm_EditorUser::DeleteTitle() const
 
 QString frm_EditorUser::DeleteMessage(int id) const
 {
-    const QString name = kvl_Users->GetFieldValue(Variant(id), QStringLiteral("FirstName")).toText()
+    const QString name = kvl_Users->ReadFieldValue(Variant(id), QStringLiteral("FirstName")).toText()
                          + QLatin1Char(' ')
-                         + kvl_Users->GetFieldValue(Variant(id), QStringLiteral("LastName")).toText();
+                         + kvl_Users->ReadFieldValue(Variant(id), QStringLiteral("LastName")).toText();
     return GetText(135, EchoText(name));
 }
 

@@ -42,7 +42,9 @@ public:
     kv_Combo *drp_UserTypeFX;
 
     // ShowID; an empty record presets the user type 2 and empties the password.
-    void ShowUserID(int &vUserID);
+    // False, the editor as it was, when another workstation's lock stopped
+    // the read (the user is told).
+    bool ShowUserID(int &vUserID);
 
 protected:
     bool CheckInput() override;

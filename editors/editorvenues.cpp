@@ -384,36 +384,35 @@ void frm_EditorVenues::ShowDetails(int id)
 
 bool frm_EditorVenues::ShowVenueObjectID(int vVenueObjectID)
 {
-    // The object's read takes the lock its type's read goes on under.
+    // The object's read takes the lock its type's read goes on under; all
+    // the fields show is read before any of them changes.
     OpeningReads reads(kReadWhat);
     RecordsetPtr rs;
     bool found = false;
+    QString text;
+    QString persons = QStringLiteral("1");
+    int type = 1;
     try {
         rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueObjectID=%1").arg(vVenueObjectID));
         found = !rs->EOF_();
-    } catch (const std::exception &) {
-        found = false;
+        if (found) {
+            text = rs->Field(QStringLiteral("ObjectText")).toText();
+            persons = QString::number(qint64(ToLong(rs->Field(QStringLiteral("Persons")))));
+            type = int(ToLong(rs->Field(QStringLiteral("ObjectTypeFX"))));
+        }
+    } catch (const std::exception &e) {
+        reads.Failed(e);
     }
     // The fields keep the object they show, under its key.
     if (reads.TellStopped())
         return false;
     m_editObjectID = vVenueObjectID;
     ForgetShown(QStringLiteral("tbl_VenueObjects"));
-    try {
-        if (found) {
-            RememberShown(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), vVenueObjectID, *rs);
-            tbx_ObjectText->SetText(rs->Field(QStringLiteral("ObjectText")).toText());
-            tbx_Persons->SetText(QString::number(qint64(ToLong(rs->Field(QStringLiteral("Persons"))))));
-            drp_Type->SetID(Variant(int(ToLong(rs->Field(QStringLiteral("ObjectTypeFX"))))));
-        }
-    } catch (const std::exception &) {
-        found = false;
-    }
-    if (!found) {
-        tbx_ObjectText->SetText(QString());
-        tbx_Persons->SetText(QStringLiteral("1"));
-        drp_Type->SetID(Variant(1));
-    }
+    if (found)
+        RememberShown(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), vVenueObjectID, *rs);
+    tbx_ObjectText->SetText(text);
+    tbx_Persons->SetText(persons);
+    drp_Type->SetID(Variant(type));
     btn_DeleteObject->setVisible(found);
     btn_AddObject->show();
     btn_SaveObject->hide();
@@ -434,7 +433,7 @@ void frm_EditorVenues::ReloadRecord(const RecordConflict &conflict)
 {
     if (conflict.table() == QLatin1String("tbl_VenueObjects")) {
         kvl_Objects->Requery();
-        ShowVenueObjectID(conflict.deleted() ? 0 : conflict.id());
+        CloseUnlessShown(ShowVenueObjectID(conflict.deleted() ? 0 : conflict.id()));
         return;
     }
     kvl_Venues->Requery();
@@ -494,7 +493,8 @@ void frm_EditorVenues::SaveVenue()
     m_currentID = id;
     if (active == 0)
         LeaveVenue(id);
-    ShowVenueID(0);
+    if (!CloseUnlessShown(ShowVenueID(0)))
+        return;
     kvl_Venues->Requery();
 }
 
@@ -527,7 +527,7 @@ void frm_EditorVenues::SaveObject()
     kvl_Objects->SetCursorID(Variant(id));
     kvl_Objects->EnsureVisible(Variant(id));
     kvl_Objects->Refresh();
-    ShowVenueObjectID(0);
+    CloseUnlessShown(ShowVenueObjectID(0));
 }
 
 bool frm_EditorVenues::DeleteCursorRow(kv_List *list, const QString &textField, const QString &table,
@@ -536,20 +536,25 @@ bool frm_EditorVenues::DeleteCursorRow(kv_List *list, const QString &textField, 
     const int id = int(ToLong(list->CursorID()));
     if (list->SelectedRows.Count() < 1 || id <= 0 || !SettingsRightsOrSay(this))
         return false;
-    const QString name = EchoText(list->GetFieldValue(Variant(id), textField).toText());
+    // The name the question shows is read as an opening (see DeleteClick).
+    QString name;
+    {
+        OpeningReads reads(kReadWhat);
+        name = reads.Read([&] { return EchoText(list->ReadFieldValue(Variant(id), textField).toText()); });
+        if (reads.TellStopped())
+            return false;
+    }
     const BoundValues listed = list->ListedRow(Variant(id));
     // The question stands over the main window, never behind this editor.
     if (AskDialog(GetText(94, name), GetText(135, name), forms::MainWindow()) != 6)
         return false;
-    const bool deleted = RunWrites(
+    return RunListedChange(
         ChangeKind::Delete,
         [&] {
             CheckListedRow(table, keyField, id, listed);
             deleteRows(id);
         },
-        SaveErrorTitle(), this);
-    list->Requery();
-    return deleted;
+        SaveErrorTitle(), this, [list] { list->Requery(); });
 }
 
 void frm_EditorVenues::DeleteVenue()
@@ -566,7 +571,7 @@ void frm_EditorVenues::DeleteVenue()
     if (!deleted)
         return;
     LeaveVenue(deletedID);
-    ShowVenueID(0);
+    CloseUnlessShown(ShowVenueID(0));
 }
 
 void frm_EditorVenues::DeleteObject()
@@ -575,7 +580,7 @@ void frm_EditorVenues::DeleteObject()
                         QStringLiteral("VenueObjectID"), [](int id) {
             ExecuteSQL(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueObjectID=%1").arg(id));
         }))
-        ShowVenueObjectID(0);
+        CloseUnlessShown(ShowVenueObjectID(0));
 }
 
 // ---- drag and drop ----

@@ -80,9 +80,9 @@ bool SettingsRightsOrSay(QWidget *owner)
 }
 
 EditorForm::EditorForm(const QString &name, const QString &designTitle, QSize designSize, const QString &table,
-                       const QString &keyField, int readWhat)
+                       const QString &keyField, int readWhat, int newReadWhat)
     : PopupForm(name, designTitle, designSize, kTitleHeight), m_table(table), m_keyField(keyField),
-      m_readWhat(readWhat)
+      m_readWhat(readWhat), m_newReadWhat(newReadWhat != 0 ? newReadWhat : readWhat)
 {
     lbl_MutDate = nullptr;
     lbl_MutUser = nullptr;
@@ -144,14 +144,15 @@ bool EditorForm::ShowID(int vID)
 {
     const forms::BusyCursor busy;
     // The row's read takes the lock the details' reads go on under.
-    OpeningReads reads(m_readWhat);
+    OpeningReads reads(vID != 0 ? m_readWhat : m_newReadWhat);
     RecordsetPtr rs;
     bool found = false;
     try {
         rs = OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(vID));
         found = !rs->EOF_();
-    } catch (const std::exception &) {
-        // A failed query shows the empty record.
+    } catch (const std::exception &e) {
+        // Not the empty record of a row that is gone: a failure, told.
+        reads.Failed(e);
     }
     // Empty fields under the row's key would let a save overwrite it.
     if (reads.TellStopped())
@@ -193,7 +194,18 @@ bool EditorForm::RunSave(const std::function<void()> &writes)
 void EditorForm::ReloadRecord(const RecordConflict &conflict)
 {
     if (conflict.table() == m_table)
-        ShowID(conflict.deleted() ? 0 : conflict.id());
+        CloseUnlessShown(ShowID(conflict.deleted() ? 0 : conflict.id()));
+}
+
+bool EditorForm::CloseUnlessShown(bool shown)
+{
+    if (shown)
+        return true;
+    // The stopped read's message is the action's only one: no editor of the
+    // first-run chain opens after it, to be stopped by the same lock.
+    const PauseFirstRunLinks paused;
+    Unload();
+    return false;
 }
 
 QStringList EditorForm::ShownColumns(const QString &table) const
@@ -386,7 +398,7 @@ void RecordEditor::ShowDetails(int)
 
 void RecordEditor::Saved()
 {
-    ShowID(0);
+    CloseUnlessShown(ShowID(0));
 }
 
 void RecordEditor::ReloadRecord(const RecordConflict &conflict)
@@ -408,7 +420,7 @@ void RecordEditor::SaveClick()
     // Under user management only an administrator changes master data.
     if (!CheckInput() || !SettingsRightsOrSay(this))
         return;
-    if (SaveRecord())
+    if (SaveRecord() && IsLoaded())
         List->Requery();
 }
 
@@ -420,18 +432,29 @@ void RecordEditor::DeleteClick()
     // The row as the list shows it: another workstation may change or delete
     // it while the question waits.
     const BoundValues listed = List->ListedRow(Variant(id));
+    // The name the question shows is read as an opening: when it can't be
+    // read (another workstation's lock, a damaged file) nothing is asked,
+    // rather than a nameless question.
+    QString message;
+    {
+        OpeningReads reads(ReadWhat());
+        message = reads.Read([&] { return DeleteMessage(id); });
+        if (reads.TellStopped())
+            return;
+    }
     // The question stands over the main window, never behind this editor.
-    if (AskDialog(DeleteTitle(), DeleteMessage(id), forms::MainWindow()) != 6)
+    if (AskDialog(DeleteTitle(), message, forms::MainWindow()) != 6)
         return;
-    RunWrites(
-        ChangeKind::Delete,
-        [&] {
-            CheckListedRow(m_table, m_keyField, id, listed);
-            ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(id));
-        },
-        SaveErrorTitle(), this);
-    List->Requery();
-    ShowID(0);
+    // A delete refused keeps the editor on the row it shows.
+    if (!RunListedChange(
+            ChangeKind::Delete,
+            [&] {
+                CheckListedRow(m_table, m_keyField, id, listed);
+                ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(m_table, m_keyField).arg(id));
+            },
+            SaveErrorTitle(), this, [this] { List->Requery(); }))
+        return;
+    CloseUnlessShown(ShowID(0));
 }
 
 void RecordEditor::CancelClick()

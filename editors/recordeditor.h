@@ -91,10 +91,10 @@ public:
     int CurrentID() const { return m_currentID; }
 
     // Shows the row whose key is vID in the bound controls and the bookkeeping
-    // labels; 0, or a key that has no row, empties them. A failing step is
-    // skipped; nothing is reported. But when another workstation's lock kept
-    // the row from being read, the editor stays as it was (the row and key
-    // it showed) and the user is told (OpeningReads): false then.
+    // labels; 0, or a key that has no row, empties them. When the row could
+    // not be read (another workstation's lock, a damaged file, a missing
+    // table), the editor stays as it was (the row and key it showed) and the
+    // user is told why (OpeningReads): false then.
     bool ShowID(int vID);
     // The number of the text that names what the editor reads.
     int ReadWhat() const { return m_readWhat; }
@@ -114,12 +114,19 @@ protected:
     // high. The bound row lies in table and is found by keyField; both plain
     // names. An editor without a bound row passes empty names and never calls
     // ShowID or SaveRecord. readWhat: the text that names what it reads
-    // ("The customer could not be read.").
+    // ("The customer could not be read."), and newReadWhat, when it has one,
+    // what an empty record for a new row reads.
     EditorForm(const QString &name, const QString &designTitle, QSize designSize, const QString &table,
-               const QString &keyField, int readWhat);
+               const QString &keyField, int readWhat, int newReadWhat = 0);
 
     // Whether ShowID found its row; for the editors' own steps after it.
     bool RowShown() const { return m_rowShown; }
+    // After a commit (a save, a delete, a restore) or a reload the user
+    // asked for, the editor shows a row again; shown tells whether it could.
+    // When that read was stopped or failed (the user has been told), the
+    // editor closes, without the first-run link: it never keeps fields for
+    // a key it could not read. Returns shown.
+    bool CloseUnlessShown(bool shown);
     // Steps of ShowID and SaveRecord that an editor adds: the customer's
     // guest-information ticks are shown after the row and written with it.
     // An editor that overrides ShowDetails of one derived from RecordEditor
@@ -180,6 +187,7 @@ private:
     QString m_table;
     QString m_keyField;
     int m_readWhat;
+    int m_newReadWhat;
     bool m_discarding = false;
     bool m_rowShown = false;
     std::map<std::pair<QString, int>, ShownRow> m_shown;
@@ -224,7 +232,8 @@ protected:
     virtual bool CheckInput() = 0;
     // The input that takes the focus on add.
     virtual QWidget *FirstInput() const = 0;
-    // The delete question's title and message for the list row with that key.
+    // The delete question's title and message for the list row with that
+    // key; a read that fails raises its failure.
     virtual QString DeleteTitle() const = 0;
     virtual QString DeleteMessage(int id) const = 0;
     // The list's set-up: query, key, search field and columns.

@@ -652,10 +652,15 @@ void frm_Availability::btn_AddSelect_Click()
     // The click's reads and the editor's filling are one opening: a lock
     // that stops one tells once, and the editor doesn't open.
     OpeningReads reads(frm_EditorReservation::kNewReservationNotRead);
-    const bool twoVenues = CountVenuesOfObjects(ids);
+    const Lookup<bool> twoVenues = CountVenuesOfObjects(ids);
     if (reads.TellStopped())
         return;
-    if (twoVenues) {
+    if (!twoVenues.Read()) {
+        reads.EndLock();
+        TellNotRead(frm_EditorReservation::kNewReservationNotRead, twoVenues.Failure());
+        return;
+    }
+    if (twoVenues.Value()) {
         ShowErrorDialog(GetText(58), GetText(59), forms::MainWindow());
         return;
     }

@@ -78,6 +78,20 @@ int WholeNumber(const QString &text)
     return int(ToLong(Variant(text)));
 }
 
+// Whether a drop-down's change can be taken: what its row stands for was
+// read. Else the drop-down shows its row from before again, the editor keeps
+// what it had, and the user is told once (the drop-down may have told already).
+template<class T>
+bool ChoiceRead(kv_Combo *combo, const Lookup<T> &answer, int what)
+{
+    if (answer.Read())
+        return true;
+    combo->UndoChange();
+    if (!combo->ReadStopped())
+        TellNotRead(what, answer.Failure());
+    return false;
+}
+
 } // namespace
 
 ReservationSaver SetReservationSaver(ReservationSaver saver)
@@ -344,11 +358,23 @@ bool frm_EditorReservation::Fill()
         return false;
     }
     if (!found) {
-        TellGone();
+        TellNotFound(reads);
         return false;
     }
     m_Activated = true;
     return true;
+}
+
+void frm_EditorReservation::TellNotFound(OpeningReads &reads)
+{
+    if (!m_notRead) {
+        TellGone();
+        return;
+    }
+    // A read that failed otherwise (a damaged file) is no reservation gone.
+    CloseEditor();
+    reads.EndLock();
+    TellNotRead(m_ReservationID != 0 ? kReservationNotRead : kNewReservationNotRead, *m_notRead);
 }
 
 void frm_EditorReservation::TellGone()
@@ -389,39 +415,57 @@ void frm_EditorReservation::Form_KeyDown(int &keyCode, int)
 
 bool frm_EditorReservation::ShowReservationID(int vID)
 {
+    // Everything the fields show is read before any of them changes: a read
+    // that fails leaves the editor as it was.
+    m_notRead.reset();
     RecordsetPtr rs;
     ShownReservation shown = m_Shown;
-    QString objects;
-    if (vID != 0) {
-        try {
+    QString objects = m_ObjectIDs;
+    double begin = 0.0;
+    double end = 0.0;
+    int persons = 0;
+    QString venueText;
+    int durationID = 0;
+    try {
+        if (vID != 0) {
             rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Reservations WHERE ReservationID=")
                                + QString::number(vID));
             if (rs->EOF_())
                 return false;
-            objects = GetReservationObjectIDs(vID);
+            objects = GetReservationObjectIDs(vID).Value();
             RememberReservation(shown, vID, m_EditSerie);
-        } catch (const db::DbError &) {
-            // One that can't be read is reported as gone, but for a lock: the
-            // opening tells that.
-            return false;
+            begin = rs->Field("BeginDate").toDate();
+            end = rs->Field("EndDate").toDate();
+            persons = int(ToLong(rs->Field("Persons")));
+        } else {
+            const double day = DateOnly(G().SelectedDate);
+            double from = HoursToTime(G().TimeFromHours);
+            double to = HoursToTime(G().TimeToHours);
+            if (auto *view = forms::Loaded<frm_Availability>()) {
+                from = view->GDATEFROM;
+                to = view->GDATETO;
+            }
+            // A window that ends at 0:00 runs to midnight.
+            begin = At(day, ToMinute(from));
+            end = At(ToMinute(to) == 0.0 ? day + 1 : day, ToMinute(to));
+            persons = SumObjectPersons(objects).Value();
         }
+        venueText = GetVenueNamesOfObjects(objects, QStringLiteral(", ")).Value();
+        durationID = GetDurationIDByMinutes(int(qRound((end - begin) * 1440.0))).Value();
+    } catch (const db::DbError &e) {
+        // A lock is told by the opening; any other failure by the opener.
+        m_notRead = e;
+        return false;
     }
     m_Loading = true;
+    m_ObjectIDs = objects;
     if (rs) {
-        m_ObjectIDs = objects;
         m_Shown = shown;
         m_State = int(ToLong(rs->Field("State")));
         m_CustomerID = int(ToLong(rs->Field("ClientFX")));
         m_RepParentID = int(ToLong(rs->Field("RepParentID")));
         m_Recurrency = int(ToLong(rs->Field("Recurrency")));
         m_Repetitions = int(ToLong(rs->Field("Repetitions")));
-        m_BeginDate = rs->Field("BeginDate").toDate();
-        m_EndDate = rs->Field("EndDate").toDate();
-        m_ResvDate = DateOnly(m_BeginDate);
-        m_EndDay = DateOnly(m_EndDate);
-        m_StartTime = ToMinute(m_BeginDate);
-        m_EndTime = ToMinute(m_EndDate);
-        m_Persons = int(ToLong(rs->Field("Persons")));
     } else {
         RememberReservation(m_Shown, 0, true);
         m_CustomerID = 0;
@@ -429,28 +473,20 @@ bool frm_EditorReservation::ShowReservationID(int vID)
         m_RepParentID = 0;
         m_Recurrency = 1;
         m_Repetitions = 0;
-        m_ResvDate = DateOnly(G().SelectedDate);
-        double from = HoursToTime(G().TimeFromHours);
-        double to = HoursToTime(G().TimeToHours);
-        if (auto *view = forms::Loaded<frm_Availability>()) {
-            from = view->GDATEFROM;
-            to = view->GDATETO;
-        }
-        // A window that ends at 0:00 runs to midnight.
-        m_EndDay = ToMinute(to) == 0.0 ? m_ResvDate + 1 : m_ResvDate;
-        m_StartTime = ToMinute(from);
-        m_EndTime = ToMinute(to);
-        m_BeginDate = At(m_ResvDate, m_StartTime);
-        m_EndDate = At(m_EndDay, m_EndTime);
-        m_Persons = SumObjectPersons(m_ObjectIDs);
     }
-
+    m_BeginDate = begin;
+    m_EndDate = end;
+    m_ResvDate = DateOnly(m_BeginDate);
+    m_EndDay = DateOnly(m_EndDate);
+    m_StartTime = ToMinute(m_BeginDate);
+    m_EndTime = ToMinute(m_EndDate);
+    m_Persons = persons;
     m_DurationMinutes = int(qRound((m_EndDate - m_BeginDate) * 1440.0));
-    m_VenueText = GetVenueNamesOfObjects(m_ObjectIDs, QStringLiteral(", "));
+    m_VenueText = venueText;
 
     ShowResvDate();
     tbx_TimeFrom->SetText(VLocale::ShortTime(m_StartTime));
-    drp_Duration->SetID(Variant(GetDurationIDByMinutes(m_DurationMinutes)));
+    drp_Duration->SetID(Variant(durationID));
     tbx_Persons->SetText(QString::number(m_Persons));
     drp_State->SetID(Variant(m_State));
     drp_Interval->SetID(Variant(m_Recurrency));
@@ -512,27 +548,30 @@ void frm_EditorReservation::ShowResumee()
     lbl_Persons->SetCaption(GetText(110) + sep + QString::number(m_Persons));
     lbl_Objects->SetCaption(GetText(111) + sep
                             + SummaryValue(m_objectsText, m_ObjectIDs,
-                                           [this](bool *failed) { return GetObjectTexts(m_ObjectIDs, failed); }));
+                                           [this] { return GetObjectTexts(m_ObjectIDs); }));
     lbl_State->SetCaption(GetText(112) + sep
                           + SummaryValue(m_stateText, QString::number(m_State),
-                                         [this](bool *failed) { return GetStateText(m_State, failed); }));
-    lbl_Repetitions->SetCaption(
-        GetText(113) + sep
-        + SummaryValue(m_intervalText, QStringLiteral("%1/%2").arg(m_Recurrency).arg(m_Repetitions),
-                       [this](bool *failed) { return GetIntervalText(m_Recurrency, m_Repetitions, failed); }));
+                                         [this] { return GetStateText(m_State); }));
+    lbl_Repetitions->SetCaption(GetText(113) + sep
+                                + SummaryValue(m_intervalText, IntervalKey(m_Recurrency, m_Repetitions),
+                                               [this] { return GetIntervalText(m_Recurrency, m_Repetitions); }));
+}
+
+QString frm_EditorReservation::IntervalKey(int interval, int repetitions)
+{
+    return QStringLiteral("%1/%2").arg(interval).arg(repetitions);
 }
 
 QString frm_EditorReservation::SummaryValue(SummaryText &line, const QString &key,
-                                            const std::function<QString(bool *failed)> &lookup)
+                                            const std::function<Lookup<QString>()> &lookup)
 {
     if (line.read && line.key == key)
         return line.text;
-    bool failed = false;
-    const QString text = lookup(&failed);
-    if (failed)
+    const Lookup<QString> text = lookup();
+    if (!text.Read())
         return QString();
-    line = SummaryText{key, text, true};
-    return text;
+    line = SummaryText{key, text.Value(), true};
+    return line.text;
 }
 
 void frm_EditorReservation::ForgetSummaryTexts()
@@ -614,7 +653,10 @@ void frm_EditorReservation::tbx_TimeFrom_LostFocus()
 
 void frm_EditorReservation::drp_Duration_Change(const Variant &id)
 {
-    m_DurationMinutes = int(GetDurationMinutes(int(ToLong(id))));
+    const Lookup<double> minutes = GetDurationMinutes(int(ToLong(id)));
+    if (!ChoiceRead(drp_Duration, minutes, kDurationNotRead))
+        return;
+    m_DurationMinutes = int(minutes.Value());
     FollowEnd();
     ShowResumee();
 }
@@ -633,15 +675,27 @@ void frm_EditorReservation::tbx_Persons_LostFocus()
 
 void frm_EditorReservation::drp_State_Change(const Variant &id)
 {
-    m_State = int(ToLong(id));
+    // The summary's line is read with the change, waiting as the action may:
+    // a state whose text can't be read is not taken.
+    const int state = int(ToLong(id));
+    const Lookup<QString> text = GetStateText(state);
+    if (!ChoiceRead(drp_State, text, kStateNotRead))
+        return;
+    m_State = state;
+    m_stateText = SummaryText{QString::number(m_State), text.Value(), true};
     ShowResumee();
 }
 
 void frm_EditorReservation::drp_Interval_Change(const Variant &id)
 {
-    m_Recurrency = int(ToLong(id));
+    const int interval = int(ToLong(id));
+    const Lookup<QString> text = GetIntervalText(interval, m_Repetitions);
+    if (!ChoiceRead(drp_Interval, text, kIntervalNotRead))
+        return;
+    m_Recurrency = interval;
     ShowRepetitionCount(m_Recurrency > 1);
     m_RepetitionsChanged = true;
+    m_intervalText = SummaryText{IntervalKey(m_Recurrency, m_Repetitions), text.Value(), true};
     ShowResumee();
 }
 
@@ -782,7 +836,7 @@ void frm_EditorReservation::SaveConflict(const SaveResult &result)
     if (reads.TellStopped())
         return;
     if (!found) {
-        TellGone();
+        TellNotFound(reads);
         return;
     }
     m_RepetitionsChanged = false;

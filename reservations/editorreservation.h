@@ -25,6 +25,7 @@
 // to tbl_Clients by their tags, the guest-information boxes) lives in
 // editorreservation_customer.cpp.
 
+#include "core/lib/lookups.h"
 #include "platform/base/variant.h"
 #include "reservations/store/reservationsave.h"
 #include "core/ui/buttonmenu.h"
@@ -33,11 +34,13 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace vlt {
 
 class kv_Combo;
 class kv_List;
+class OpeningReads;
 namespace db {
 class Recordset;
 }
@@ -64,6 +67,12 @@ public:
     static constexpr int kReservationNotRead = 1711;
     static constexpr int kNewReservationNotRead = 1712;
     static constexpr int kCustomerNotRead = 1713;
+    static constexpr int kNewCustomerNotRead = 1753;
+    // The texts that name what a drop-down's change could not read: the
+    // chosen duration, state, repetition; the editor keeps its own.
+    static constexpr int kDurationNotRead = 1750;
+    static constexpr int kStateNotRead = 1751;
+    static constexpr int kIntervalNotRead = 1752;
 
     // ---- the opener's properties; the form reads them when activated ----
     // The reserved objects: VenueObjectID values joined by "," without blanks.
@@ -98,8 +107,8 @@ public:
     // ---- the customer panel ----
     // Loads customer vID into the bound fields with its guest information;
     // 0 or a missing customer empties them. False, the fields as they were,
-    // when another workstation's lock kept it from being read (the user is
-    // told, unless an opening under way tells).
+    // when it could not be read (another workstation's lock, a damaged file;
+    // the user is told why, unless an opening under way tells).
     bool ShowID(int vID);
     // Ticks the guest-information boxes of customer vID; shows each box
     // whose text is not empty.
@@ -211,6 +220,10 @@ private:
     bool Fill();
     // The reservation is gone: the editor closes and says so.
     void TellGone();
+    // ShowReservationID found nothing to show: gone, or a read that failed
+    // otherwise than for a lock (which the opening tells); the editor
+    // closes and says which.
+    void TellNotFound(OpeningReads &reads);
     void BuildReservationArea();
     void BuildCustomerPanel();
     void SetUpCustomerList();
@@ -262,6 +275,8 @@ private:
     bool m_DropModified = false;
     // The reservation and the customer as last read; a save compares them.
     ShownReservation m_Shown;
+    // Why ShowReservationID showed nothing, when a read failed.
+    std::optional<db::DbError> m_notRead;
 
     // A summary line's text as read from the database, and the key it was
     // read for: read again only when the key changes, so leaving a field
@@ -272,7 +287,9 @@ private:
         QString text;
         bool read = false;
     };
-    QString SummaryValue(SummaryText &line, const QString &key, const std::function<QString(bool *failed)> &lookup);
+    QString SummaryValue(SummaryText &line, const QString &key, const std::function<Lookup<QString>()> &lookup);
+    // The key of the repetition line.
+    static QString IntervalKey(int interval, int repetitions);
     void ForgetSummaryTexts();
     SummaryText m_objectsText;
     SummaryText m_stateText;

@@ -191,23 +191,23 @@ void frm_EditorReservation::ShowChangeStamp(db::Recordset &rs)
 bool frm_EditorReservation::ShowID(int vID)
 {
     forms::BusyCursor busy;
-    // The customer's read takes the lock the reads after it go on under.
-    OpeningReads reads(kCustomerNotRead);
+    // The customer's read takes the lock the reads after it go on under. A
+    // new customer reads no customer, only what its fields start from.
+    OpeningReads reads(vID != 0 ? kCustomerNotRead : kNewCustomerNotRead);
     RecordsetPtr rs;
     try {
         rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Clients WHERE ClientID=") + QString::number(vID));
         rs->EOF_();   // raises the error of a failed query
-    } catch (const db::DbError &) {
-        rs.reset();
+    } catch (const db::DbError &e) {
+        // Not a customer that is gone: a failure, told.
+        reads.Failed(e);
     }
     // The fields keep the customer they show, under its key.
     if (reads.TellStopped())
         return false;
     m_CustomerID = vID;
     try {
-        if (!rs) {
-            // A customer that can't be read leaves the fields as they were.
-        } else if (rs->EOF_()) {
+        if (rs->EOF_()) {
             ClearBoundControls(this);
             lbl_MutDate->SetCaption(QString());
             lbl_MutUser->SetCaption(QString());
@@ -215,13 +215,11 @@ bool frm_EditorReservation::ShowID(int vID)
             FillBoundControls(this, *rs);
             ShowChangeStamp(*rs);
         }
-        if (rs) {
-            // What a save compares: the columns the panel shows and writes.
-            QStringList columns;
-            for (const auto &bound : CollectBoundValues(this))
-                columns << bound.first;
-            RememberCustomer(m_Shown, vID, columns);
-        }
+        // What a save compares: the columns the panel shows and writes.
+        QStringList columns;
+        for (const auto &bound : CollectBoundValues(this))
+            columns << bound.first;
+        RememberCustomer(m_Shown, vID, columns);
     } catch (const db::DbError &) {
         // A customer that can't be read leaves the fields as far as they were filled.
     }

@@ -209,11 +209,16 @@ bool PickDate()
 void PickVenue(int calenderMode, int noVenue)
 {
     OpeningReads reads(frm_VenueSelect::kReadWhat);
-    // No active venue is no answer while a lock kept the venues from being read.
-    const bool active = CountActiveVenues() != 0;
+    // No active venue is no answer while the venues could not be read.
+    const Lookup<int> active = CountActiveVenues();
     if (reads.TellStopped())
         return;
-    if (!active) {
+    if (!active.Read()) {
+        reads.EndLock();
+        TellNotRead(frm_VenueSelect::kReadWhat, active.Failure());
+        return;
+    }
+    if (active.Value() == 0) {
         ShowErrorDialog(GetText(2), GetText(noVenue), forms::MainWindow());
         return;
     }

@@ -131,17 +131,19 @@ void DeleteWithOccurrences(int reservationID)
 
 // Runs change (a delete or a cancel) in one transaction, only while the
 // reservation is as the list showed it (listed); otherwise nothing is
-// changed and the user is told.
-void ChangeListed(ChangeKind kind, int reservationID, const BoundValues &listed, const std::function<void()> &change)
+// changed and the user is told. The list is read again after a change, or
+// after a conflict; a change refused otherwise leaves it as it is.
+void ChangeListed(ChangeKind kind, kv_List *list, int reservationID, const BoundValues &listed,
+                  const std::function<void()> &change)
 {
-    RunWrites(
+    RunListedChange(
         kind,
         [&] {
             CheckListedRow(QStringLiteral("tbl_Reservations"), QStringLiteral("ReservationID"), reservationID,
                            listed);
             change();
         },
-        30, forms::MainWindow());
+        30, forms::MainWindow(), [list] { list->Requery(); });
 }
 
 // The reservation is a cancelled occurrence (Active 0).
@@ -561,11 +563,15 @@ void frm_Reservations::btn_Delete_Click()
     const BoundValues listed = kvl_Reservations->ListedRow(Variant(id));
     // Whether it belongs to a series and is cancelled decide the question
     // and what goes: read under another workstation's lock, an occurrence
-    // would look single. Then nothing is asked or deleted.
+    // would look single. The question's name is read with them, never as
+    // an empty one. Then nothing is asked or deleted.
     OpeningReads reads(frm_EditorReservation::kReservationNotRead);
     int parent = 0;
     const bool series = GetSeriesInfo(id, parent) && parent != 0;
     const bool cancelled = series && IsCancelled(id);
+    const QString client = series ? QString() : reads.Read([&] {
+        return kvl_Reservations->ReadFieldValue(Variant(id), QStringLiteral("ListClient")).toText();
+    });
     if (reads.TellStopped())
         return;
     // No other workstation's save waits for the question.
@@ -575,28 +581,25 @@ void frm_Reservations::btn_Delete_Click()
         // The occurrence becomes active again when it is saved on its own.
         if (AskDialog(GetText(155), GetText(1101), forms::MainWindow(), false, 7) != 6)
             return;
-        ChangeListed(ChangeKind::Delete, id, listed, [parent] { DeleteWithOccurrences(parent); });
+        ChangeListed(ChangeKind::Delete, kvl_Reservations, id, listed, [parent] { DeleteWithOccurrences(parent); });
     } else if (series) {
         frm_DialogSerie::Title = GetText(155);
         frm_DialogSerie::Message = GetText(157);
         forms::Get<frm_DialogSerie>().ShowModal(forms::MainWindow());
         if (frm_DialogSerie::Result == 1)
-            ChangeListed(ChangeKind::Delete, id, listed, [parent] { DeleteWithOccurrences(parent); });
+            ChangeListed(ChangeKind::Delete, kvl_Reservations, id, listed,
+                         [parent] { DeleteWithOccurrences(parent); });
         else if (frm_DialogSerie::Result == 2)
-            ChangeListed(ChangeKind::Cancel, id, listed, [id] {
+            ChangeListed(ChangeKind::Cancel, kvl_Reservations, id, listed, [id] {
                 ExecuteSQL(QStringLiteral("UPDATE tbl_Reservations Set Active=0, ListState=")
                            + db::SqlText(CancelledStateText()) + QStringLiteral(" WHERE ReservationID=")
                            + QString::number(id));
             });
-        else
-            return;
     } else {
-        const QString client = kvl_Reservations->GetFieldValue(Variant(id), QStringLiteral("ListClient")).toText();
         if (AskDialog(GetText(154), GetText(156, EchoText(client)), forms::MainWindow(), false, 7) != 6)
             return;
-        ChangeListed(ChangeKind::Delete, id, listed, [id] { DeleteWithOccurrences(id); });
+        ChangeListed(ChangeKind::Delete, kvl_Reservations, id, listed, [id] { DeleteWithOccurrences(id); });
     }
-    kvl_Reservations->Requery();
 }
 
 void frm_Reservations::btn_Print_Click()

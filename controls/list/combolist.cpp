@@ -8,6 +8,8 @@
 #include "controls/list/kvlist.h"
 #include "controls/list/sqlcompose.h"
 #include "platform/codes/inputcodes.h"
+#include "platform/db/lockstop.h"
+#include "platform/db/programqueries.h"
 #include "platform/component/propertybag.h"
 #include "platform/forms/events.h"
 
@@ -129,7 +131,15 @@ void frm_ComboList::Activate()
 void frm_ComboList::Pick(int row)
 {
     Variant id = m_id;
+    // The row's text is read anew. One that another workstation's lock kept
+    // from being read would show the row empty (and save it so where the
+    // text is what is saved): no pick then, and the user is told.
+    const db::LockStopWatch watch;
     QString text = kvlList ? kvlList->GetFieldValue(m_id, m_boundField).toText() : QString();
+    if (watch.Stopped()) {
+        program::TellReadStopped(kPickNotRead, watch.Failure());
+        return;
+    }
     emit Change(id, text, row);
 }
 

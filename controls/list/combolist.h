@@ -6,9 +6,11 @@
 //
 // It reports rows through Change: each row the list's cursor reaches by a key
 // (the window stays open), and the row taken by a left click or Enter (the
-// window closes). Esc, Tab, F4, a click outside and the list's loss of focus
-// close it without a pick. A click or Enter without a row under the cursor
-// closes it without a pick, too.
+// window closes). A row whose text another workstation's lock kept from
+// being read is not reported; the user is told so instead. Esc, Tab, F4, a
+// click outside and the list's loss of focus close it without a pick. A
+// click or Enter without a row under the cursor closes it without a pick,
+// too.
 
 #include <QPointer>
 #include <QString>
@@ -25,6 +27,11 @@ class frm_ComboList : public QWidget
     Q_OBJECT
 
 public:
+    // The texts that name what a lock kept from being read: the choices, the
+    // row picked.
+    static constexpr int kChoicesNotRead = 1714;
+    static constexpr int kPickNotRead = 1754;
+
     // parent: the combo that owns the window; the window lives as long as it.
     explicit frm_ComboList(QWidget *parent = nullptr);
     ~frm_ComboList() override;

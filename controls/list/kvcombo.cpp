@@ -37,7 +37,7 @@ constexpr uint kButtonText = palette::kDarkText;
 const QString kButtonCaption = QString(QChar(0x25BC));
 
 // The text that names what a lock kept from being read: the choices.
-constexpr int kChoicesNotRead = 1714;
+constexpr int kChoicesNotRead = frm_ComboList::kChoicesNotRead;
 
 // Rows a page key moves.
 constexpr int kPageRows = 20;
@@ -223,6 +223,7 @@ void kv_Combo::SetID(const Variant &id)
         m_listIndex = 0;
         m_id = Variant(0);
     }
+    Settle();
     Changed("ID");
 }
 
@@ -240,6 +241,7 @@ void kv_Combo::ReadBoundText()
     ShowText(rowText);
     m_text = tbx_Text->text();
     m_listIndex = position;
+    Settle();
 }
 
 QVariant kv_Combo::IDValue() const
@@ -294,6 +296,7 @@ void kv_Combo::SetText(const QString &text)
         m_listIndex = 0;
         m_id = Variant(0);
     }
+    Settle();
     Changed("Text");
 }
 
@@ -303,6 +306,17 @@ void kv_Combo::RaiseChange()
     Variant id = m_id;
     QString text = m_text;
     emit Change(id, text);
+    // What the handler took (or put back with UndoChange) is what a later
+    // change starts from.
+    Settle();
+}
+
+void kv_Combo::UndoChange()
+{
+    m_id = m_settled.id;
+    m_text = m_settled.text;
+    m_listIndex = m_settled.listIndex;
+    ShowText(m_text);
 }
 
 void kv_Combo::TypeAhead()
@@ -404,9 +418,11 @@ void kv_Combo::Navigate(int code)
     }
     m_suppressTypeAhead = false;
     m_text = tbx_Text->text();
-    if (watch.Stopped())
+    m_readStopped = watch.Stopped();
+    if (m_readStopped)
         program::TellReadStopped(kChoicesNotRead, watch.Failure());
     RaiseChange();
+    m_readStopped = false;
 }
 
 // ---- the list ----
@@ -708,6 +724,7 @@ void kv_Combo::InitProperties()
     m_id = Variant(0);
     m_listIndex = 0;
     m_listWidth = 0;
+    Settle();
     if (!Ambient().UserMode && Extender())
         ShowText(Extender()->property("Name").toString());
     Layout();
@@ -743,6 +760,7 @@ void kv_Combo::ReadProperties(const PropertyBag &bag)
     m_sqlOrder = readText("SQLOrder");
     m_sqlWhere = readText("SQLWhere");
     m_listIndex = readInt("ListIndex", 0);
+    Settle();
     // The stored text shows until the host sets a value; no lookup is made.
     ShowText(m_text);
     const QString selText = readText("SelText");

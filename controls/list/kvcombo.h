@@ -24,8 +24,12 @@
 // reads back as 0. Every lookup opens the query anew on the program's
 // connection, so the combo always shows the table as it is. When another
 // workstation's lock keeps the choices from being read as the user opens
-// the list, types or steps, nothing changes and the user is told so
-// (program::TellReadStopped); a lookup from code leaves that to its host.
+// the list, types, steps or picks a row, nothing changes and the user is
+// told so (program::TellReadStopped); a lookup from code leaves that to its
+// host.
+// A host whose Change handler can't take the row it reports (its own read of
+// what the row stands for failed) puts the combo back with UndoChange, and
+// tells the user only when ReadStopped says the combo has not already.
 
 #include <QFont>
 #include <QPointer>
@@ -94,6 +98,14 @@ public:
     // Moves the current row without the list: 0 up, 1 down, 2 first, 3 last,
     // 4 a page (20 rows) up, 5 a page down. Always raises Change.
     void Navigate(int code);
+    // Inside a Change handler: shows again the row the combo showed before
+    // the change (its key, text and position), without a read and without a
+    // Change of its own.
+    void UndoChange();
+    // Inside a Change handler: true when another workstation's lock stopped
+    // the combo's read of its choices before this Change, which the user has
+    // been told of already.
+    bool ReadStopped() const { return m_readStopped; }
 
     // ---- the value ----
     Variant ID() const { return m_id; }
@@ -239,6 +251,16 @@ private:
 
     bool m_suppressTypeAhead = false;
     bool m_listOpenOnEnter = false;
+    bool m_readStopped = false;
+    // The row shown before the change a Change reports, for UndoChange.
+    struct Choice
+    {
+        Variant id = Variant(0);
+        QString text;
+        int listIndex = 0;
+    };
+    Choice m_settled;
+    void Settle() { m_settled = Choice{m_id, m_text, m_listIndex}; }
 };
 
 } // namespace vlt

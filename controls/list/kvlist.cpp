@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPalette>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <variant>
 
@@ -503,19 +504,27 @@ QString kv_List::GetSelectedIDs(const QString &delimiter)
 Variant kv_List::GetFieldValue(const Variant &id, const QString &field)
 {
     try {
-        const std::optional<QString> criterion = KeyCondition(m_idField, id);
-        if (!criterion || m_idField.isEmpty())
-            return Variant(QString());
-        const RecordsetPtr rs =
-            program::OpenRecordsetAndOr(m_sqlSelect + QStringLiteral(" WHERE ") + *criterion, QString());
-        if (!rs || rs->EOF_())
-            return Variant(QString());
-        if (rs->FieldIndex(field) < 0)
-            return Variant();
-        return rs->Field(field);
+        return ReadFieldValue(id, field);
     } catch (...) {
         return Variant(QString());
     }
+}
+
+Variant kv_List::ReadFieldValue(const Variant &id, const QString &field)
+{
+    const std::optional<QString> criterion = KeyCondition(m_idField, id);
+    if (!criterion || m_idField.isEmpty())
+        return Variant(QString());
+    std::exception_ptr failure;
+    const RecordsetPtr rs =
+        program::OpenRecordsetAndOr(m_sqlSelect + QStringLiteral(" WHERE ") + *criterion, QString(), &failure);
+    if (!rs && failure)
+        std::rethrow_exception(failure);
+    if (!rs || rs->EOF_())
+        return Variant(QString());
+    if (rs->FieldIndex(field) < 0)
+        return Variant();
+    return rs->Field(field);
 }
 
 std::vector<std::pair<QString, Variant>> kv_List::ListedRow(const Variant &id)

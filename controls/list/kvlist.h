@@ -297,6 +297,9 @@ public:
     // One field of the row with that key, read by a query of its own: "" when
     // no row has the key, Empty when the query lacks the field.
     Variant GetFieldValue(const Variant &id, const QString &field);
+    // The same, but a query that fails raises its failure (db::DbError):
+    // for a value shown as what the row holds, never "" for a read not made.
+    Variant ReadFieldValue(const Variant &id, const QString &field);
     // The row with that key as the list read it (its recordset, not the
     // database now): each field's name and value; empty when the list holds
     // no such row. A change started from the list checks the row against it.

@@ -711,12 +711,13 @@ void AutoDeleteReservations()
     const auto &conn = G().DbConnection;
     if (!conn)
         return;
-    const int days = GetAutoDeleteDays(G().ResvAutoDeleteFX);
-    if (days <= 0)
+    // A period that could not be read deletes nothing, as none does.
+    const Lookup<int> days = GetAutoDeleteDays(G().ResvAutoDeleteFX);
+    if (!days.Read() || days.Value() <= 0)
         return;
     try {
         db::TransactionScope scope(*conn);
-        for (const QString &statement : AutoDeleteStatements(Now() - days))
+        for (const QString &statement : AutoDeleteStatements(Now() - days.Value()))
             ExecuteSQL(statement);
     } catch (const db::DbError &e) {
         ReportError(GetText(30), e.description());

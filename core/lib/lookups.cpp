@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <optional>
 
@@ -16,42 +18,44 @@ namespace vlt {
 
 namespace {
 
-// The field of the first row; nullopt for no row or a failed query, which
-// sets *failed when it is given.
-std::optional<Variant> FirstValue(const QString &sql, const QString &field, bool *failed = nullptr)
+// A failed query as the answer's failure: the database's error as it came, any
+// other failure as the database's error of no particular kind.
+template<class T>
+Lookup<T> Failed(const std::exception &e)
 {
-    if (failed)
-        *failed = false;
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        return Lookup<T>::NotRead(*dbError);
+    return Lookup<T>::NotRead(db::DbError(SQLITE_ERROR, QString::fromLocal8Bit(e.what())));
+}
+
+// The field of the first row; nullopt for no row.
+Lookup<std::optional<Variant>> FirstValue(const QString &sql, const QString &field)
+{
+    using Answer = Lookup<std::optional<Variant>>;
     try {
         auto rs = OpenRecordset(sql);
         if (rs->EOF_())
-            return std::nullopt;
-        return rs->Field(field);
-    } catch (const std::exception &) {
-        if (failed)
-            *failed = true;
-        return std::nullopt;
+            return Answer::Of(std::nullopt);
+        return Answer::Of(rs->Field(field));
+    } catch (const std::exception &e) {
+        return Failed<std::optional<Variant>>(e);
     }
 }
 
-// The field of every row as text (Null as ""); nullopt for no row or a
-// failed query, which sets *failed when it is given.
-std::optional<QStringList> AllTexts(const QString &sql, const QString &field, bool *failed = nullptr)
+// The field of every row as text (Null as ""); nullopt for no row.
+Lookup<std::optional<QStringList>> AllTexts(const QString &sql, const QString &field)
 {
-    if (failed)
-        *failed = false;
+    using Answer = Lookup<std::optional<QStringList>>;
     try {
         auto rs = OpenRecordset(sql);
         QStringList texts;
         for (; !rs->EOF_(); rs->MoveNext())
             texts << rs->Field(field).toText();
         if (texts.isEmpty())
-            return std::nullopt;
-        return texts;
-    } catch (const std::exception &) {
-        if (failed)
-            *failed = true;
-        return std::nullopt;
+            return Answer::Of(std::nullopt);
+        return Answer::Of(texts);
+    } catch (const std::exception &e) {
+        return Failed<std::optional<QStringList>>(e);
     }
 }
 
@@ -62,133 +66,134 @@ QString Key(int key)
 
 } // namespace
 
-int GetLanguageID(const QString &languageName)
+Lookup<int> GetLanguageID(const QString &languageName)
 {
-    const auto v = FirstValue(QStringLiteral("SELECT * FROM tbl_Languages WHERE LanguageName=")
-                                  + db::SqlText(languageName),
-                              QStringLiteral("LanguageID"));
-    return v ? int(ToLong(*v)) : 0;
+    return FirstValue(QStringLiteral("SELECT * FROM tbl_Languages WHERE LanguageName=") + db::SqlText(languageName),
+                      QStringLiteral("LanguageID"))
+        .Then([](const std::optional<Variant> &v) { return v ? int(ToLong(*v)) : 0; });
 }
 
-QString GetStateText(int stateID, bool *failed)
+Lookup<QString> GetStateText(int stateID)
 {
-    const auto v = FirstValue(QStringLiteral("SELECT * FROM tbl_States WHERE StateID=") + Key(stateID),
-                              QStringLiteral("StateText"), failed);
-    return v ? v->toText() : GetText(26);
+    return FirstValue(QStringLiteral("SELECT * FROM tbl_States WHERE StateID=") + Key(stateID),
+                      QStringLiteral("StateText"))
+        .Then([](const std::optional<Variant> &v) { return v ? v->toText() : GetText(26); });
 }
 
-int GetDurationIDByMinutes(int minutes)
+Lookup<int> GetDurationIDByMinutes(int minutes)
 {
-    const auto v = FirstValue(QStringLiteral("SELECT * FROM tbl_Durations WHERE Minutes=") + Key(minutes),
-                              QStringLiteral("DurationID"));
-    return v ? int(ToLong(*v)) : 0;
+    return FirstValue(QStringLiteral("SELECT * FROM tbl_Durations WHERE Minutes=") + Key(minutes),
+                      QStringLiteral("DurationID"))
+        .Then([](const std::optional<Variant> &v) { return v ? int(ToLong(*v)) : 0; });
 }
 
-double GetDurationMinutes(int durationID)
+Lookup<double> GetDurationMinutes(int durationID)
 {
-    const auto v = FirstValue(QStringLiteral("SELECT * FROM tbl_Durations WHERE DurationID=") + Key(durationID),
-                              QStringLiteral("Minutes"));
-    return v ? ToLong(*v) : G().DefaultDurationHours * 60.0;
+    return FirstValue(QStringLiteral("SELECT * FROM tbl_Durations WHERE DurationID=") + Key(durationID),
+                      QStringLiteral("Minutes"))
+        .Then([](const std::optional<Variant> &v) { return v ? ToLong(*v) : G().DefaultDurationHours * 60.0; });
 }
 
-int GetAutoDeleteDays(int resvAutoDeleteID)
+Lookup<int> GetAutoDeleteDays(int resvAutoDeleteID)
 {
-    const auto v = FirstValue(QStringLiteral("SELECT * FROM tbl_ResvAutoDelete WHERE ResvAutoDeleteID=")
-                                  + Key(resvAutoDeleteID),
-                              QStringLiteral("Days"));
-    return v ? int(ToLong(*v)) : 0;
+    return FirstValue(QStringLiteral("SELECT * FROM tbl_ResvAutoDelete WHERE ResvAutoDeleteID=") + Key(resvAutoDeleteID),
+                      QStringLiteral("Days"))
+        .Then([](const std::optional<Variant> &v) { return v ? int(ToLong(*v)) : 0; });
 }
 
-double GetTimegridMinutes(int timegridID)
+Lookup<double> GetTimegridMinutes(int timegridID)
 {
-    const auto v = FirstValue(QStringLiteral("SELECT * FROM tbl_TimeGrids WHERE TimegridID=") + Key(timegridID),
-                              QStringLiteral("Minutes"));
-    return v ? ToLong(*v) : G().DefaultDurationHours * 60.0;
+    return FirstValue(QStringLiteral("SELECT * FROM tbl_TimeGrids WHERE TimegridID=") + Key(timegridID),
+                      QStringLiteral("Minutes"))
+        .Then([](const std::optional<Variant> &v) { return v ? ToLong(*v) : G().DefaultDurationHours * 60.0; });
 }
 
-int CountActiveVenues()
+Lookup<int> CountActiveVenues()
 {
-    const auto v = FirstValue(QStringLiteral("SELECT Count(VenueID) as myCount FROM tbl_Venues WHERE Active<>0"),
-                              QStringLiteral("myCount"));
-    return v ? int(ToLong(*v)) : 0;
+    return FirstValue(QStringLiteral("SELECT Count(VenueID) as myCount FROM tbl_Venues WHERE Active<>0"),
+                      QStringLiteral("myCount"))
+        .Then([](const std::optional<Variant> &v) { return v ? int(ToLong(*v)) : 0; });
 }
 
-int SumObjectPersons(const QString &ids)
+Lookup<int> SumObjectPersons(const QString &ids)
 {
     const auto list = KeyList(ids);
     if (!list)
-        return 0;
-    const auto v = FirstValue(QStringLiteral("SELECT Sum(Persons) AS myCount FROM tbl_VenueObjects WHERE VenueObjectID IN (")
-                                  + *list + QLatin1Char(')'),
-                              QStringLiteral("myCount"));
-    return v ? int(ToLong(*v)) : 0;
+        return Lookup<int>::Of(0);
+    return FirstValue(QStringLiteral("SELECT Sum(Persons) AS myCount FROM tbl_VenueObjects WHERE VenueObjectID IN (")
+                          + *list + QLatin1Char(')'),
+                      QStringLiteral("myCount"))
+        .Then([](const std::optional<Variant> &v) { return v ? int(ToLong(*v)) : 0; });
 }
 
-bool CountVenuesOfObjects(const QString &ids)
+Lookup<bool> CountVenuesOfObjects(const QString &ids)
 {
     const auto list = KeyList(ids);
     if (!list)
-        return false;
-    const auto venues = AllTexts(QStringLiteral("SELECT tbl_VenueObjects.VenueFX FROM tbl_VenueObjects "
-                                                "WHERE tbl_VenueObjects.VenueObjectID IN (")
-                                     + *list + QStringLiteral(") GROUP BY tbl_VenueObjects.VenueFX"),
-                                 QStringLiteral("VenueFX"));
-    return venues && venues->size() > 1;
+        return Lookup<bool>::Of(false);
+    return AllTexts(QStringLiteral("SELECT tbl_VenueObjects.VenueFX FROM tbl_VenueObjects "
+                                   "WHERE tbl_VenueObjects.VenueObjectID IN (")
+                        + *list + QStringLiteral(") GROUP BY tbl_VenueObjects.VenueFX"),
+                    QStringLiteral("VenueFX"))
+        .Then([](const std::optional<QStringList> &venues) { return venues && venues->size() > 1; });
 }
 
-QString GetVenueNamesOfObjects(const QString &ids, const QString &separator)
+Lookup<QString> GetVenueNamesOfObjects(const QString &ids, const QString &separator)
 {
-    const auto list = KeyList(ids);
-    const auto names = list ? AllTexts(QStringLiteral("SELECT tbl_Venues.VenueText "
-                                                      "FROM tbl_Venues INNER JOIN tbl_VenueObjects ON tbl_Venues.VenueID = tbl_VenueObjects.VenueFX "
-                                                      "WHERE tbl_VenueObjects.VenueObjectID IN (")
-                                           + *list + QStringLiteral(") GROUP BY tbl_Venues.VenueText"),
-                                       QStringLiteral("VenueText"))
-                            : std::nullopt;
-    return names ? names->join(separator) : GetText(2);
-}
-
-QString GetReservationObjectIDs(int reservationID)
-{
-    const auto ids = AllTexts(QStringLiteral("SELECT * FROM tbl_ResvObjects WHERE ReservationFX=") + Key(reservationID),
-                              QStringLiteral("VenueObjectFX"));
-    return ids ? ids->join(QLatin1Char(',')) : QString();
-}
-
-QString GetObjectTexts(const QString &ids, bool *failed)
-{
-    if (failed)
-        *failed = false;
     const auto list = KeyList(ids);
     if (!list)
-        return QString();
-    const auto texts = AllTexts(QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueObjectID IN (")
-                                    + *list + QLatin1Char(')'),
-                                QStringLiteral("ObjectText"), failed);
-    return texts ? texts->join(QStringLiteral(", ")) : QString();
+        return Lookup<QString>::Of(GetText(2));
+    return AllTexts(QStringLiteral("SELECT tbl_Venues.VenueText "
+                                   "FROM tbl_Venues INNER JOIN tbl_VenueObjects ON tbl_Venues.VenueID = tbl_VenueObjects.VenueFX "
+                                   "WHERE tbl_VenueObjects.VenueObjectID IN (")
+                        + *list + QStringLiteral(") GROUP BY tbl_Venues.VenueText"),
+                    QStringLiteral("VenueText"))
+        .Then([&separator](const std::optional<QStringList> &names) {
+            return names ? names->join(separator) : GetText(2);
+        });
 }
 
-QString GetClientPrefsText(int clientID)
+Lookup<QString> GetReservationObjectIDs(int reservationID)
 {
-    const auto texts = AllTexts(QStringLiteral("SELECT * FROM qry_ClientsPrefs WHERE ClientID=") + Key(clientID),
-                                QStringLiteral("PrefText"));
-    return texts ? texts->join(QStringLiteral(", ")) : QString();
+    return AllTexts(QStringLiteral("SELECT * FROM tbl_ResvObjects WHERE ReservationFX=") + Key(reservationID),
+                    QStringLiteral("VenueObjectFX"))
+        .Then([](const std::optional<QStringList> &ids) { return ids ? ids->join(QLatin1Char(',')) : QString(); });
 }
 
-QString GetIntervalText(int intervalID, int repetitions, bool *failed)
+Lookup<QString> GetObjectTexts(const QString &ids)
+{
+    const auto list = KeyList(ids);
+    if (!list)
+        return Lookup<QString>::Of(QString());
+    return AllTexts(QStringLiteral("SELECT * FROM tbl_VenueObjects WHERE VenueObjectID IN (") + *list
+                        + QLatin1Char(')'),
+                    QStringLiteral("ObjectText"))
+        .Then([](const std::optional<QStringList> &texts) { return texts ? texts->join(QStringLiteral(", ")) : QString(); });
+}
+
+Lookup<QString> GetClientPrefsText(int clientID)
+{
+    return AllTexts(QStringLiteral("SELECT * FROM qry_ClientsPrefs WHERE ClientID=") + Key(clientID),
+                    QStringLiteral("PrefText"))
+        .Then([](const std::optional<QStringList> &texts) { return texts ? texts->join(QStringLiteral(", ")) : QString(); });
+}
+
+Lookup<QString> GetIntervalText(int intervalID, int repetitions)
 {
     constexpr int kOccurrencesText = 1300; // ", @1 reservations"
     // A series without repetitions is a single reservation.
     if (repetitions < 1)
         intervalID = 1;
-    const auto v = FirstValue(QStringLiteral("SELECT * FROM tbl_Intervals WHERE IntervalID=") + Key(intervalID),
-                              QStringLiteral("IntervalText"), failed);
-    if (!v)
-        return QString();
-    QString text = v->toText();
-    if (intervalID != 1)
-        text += GetText(kOccurrencesText, QString::number(qint64(repetitions) + 1));
-    return text;
+    return FirstValue(QStringLiteral("SELECT * FROM tbl_Intervals WHERE IntervalID=") + Key(intervalID),
+                      QStringLiteral("IntervalText"))
+        .Then([intervalID, repetitions](const std::optional<Variant> &v) {
+            if (!v)
+                return QString();
+            QString text = v->toText();
+            if (intervalID != 1)
+                text += GetText(kOccurrencesText, QString::number(qint64(repetitions) + 1));
+            return text;
+        });
 }
 
 QString GetListDateText(double begin, double end)
@@ -205,7 +210,7 @@ QString CancelledStateText()
     return GetText(1100);
 }
 
-QString GetCancelledText(int reservationID)
+Lookup<QString> GetCancelledText(int reservationID)
 {
     QStringList days;
     try {
@@ -220,17 +225,17 @@ QString GetCancelledText(int reservationID)
             if (ok)
                 days << VLocale::ShortDate(begin);
         }
-    } catch (const std::exception &) {
-        return QString();
+    } catch (const std::exception &e) {
+        return Failed<QString>(e);
     }
-    return days.isEmpty() ? QString() : GetText(1102, days.join(QStringLiteral(", ")));
+    return Lookup<QString>::Of(days.isEmpty() ? QString() : GetText(1102, days.join(QStringLiteral(", "))));
 }
 
-QString GetObjectsSummary(const QString &ids)
+Lookup<QString> GetObjectsSummary(const QString &ids)
 {
     const auto list = KeyList(ids);
     if (!list)
-        return QString();
+        return Lookup<QString>::Of(QString());
     const QString crlf = QStringLiteral("\r\n");
     QString result;
     try {
@@ -269,12 +274,12 @@ QString GetObjectsSummary(const QString &ids)
         }
         if (openVenue)
             closeGroup(false);
-    } catch (const std::exception &) {
-        return QString();
+    } catch (const std::exception &e) {
+        return Failed<QString>(e);
     }
     if (result.endsWith(crlf))
         result.chop(crlf.size());
-    return result;
+    return Lookup<QString>::Of(result);
 }
 
 } // namespace vlt

@@ -9,11 +9,21 @@ namespace {
 
 thread_local int t_openings = 0;
 
+// The failures noted on this thread, as the lock's watch counts its stops:
+// every opening under way sees one noted inside it.
+struct NotedFailures
+{
+    quint64 count = 0;
+    std::optional<db::DbError> latest;
+};
+thread_local NotedFailures t_failed;
+
 constexpr int kBusyTitle = 1203;
+constexpr int kErrorTitle = 30;
 
 } // namespace
 
-OpeningReads::OpeningReads(int what) : m_what(what)
+OpeningReads::OpeningReads(int what) : m_what(what), m_failedSince(t_failed.count)
 {
     ++t_openings;
     try {
@@ -33,14 +43,32 @@ bool OpeningReads::Active()
     return t_openings > 0;
 }
 
+bool OpeningReads::Stopped() const
+{
+    return m_watch.Stopped() || t_failed.count != m_failedSince;
+}
+
+void OpeningReads::Failed(const std::exception &failure)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&failure);
+    if (dbError && db::IsLockStop(dbError->code()))
+        return;
+    ++t_failed.count;
+    t_failed.latest = dbError ? *dbError : db::DbError(0, QString::fromUtf8(failure.what()));
+}
+
 bool OpeningReads::TellStopped()
 {
     if (!Stopped())
         return false;
     // No other workstation's save waits for the message.
     m_reads.reset();
-    if (!m_told && t_openings == 1)
-        ReportError(GetText(kBusyTitle), LockStopMessage(m_what, m_watch.Failure()));
+    if (!m_told && t_openings == 1) {
+        if (m_watch.Stopped())
+            ReportError(GetText(kBusyTitle), LockStopMessage(m_what, m_watch.Failure()));
+        else
+            ReportError(GetText(kErrorTitle), ReadFailureNotice(m_what, *t_failed.latest));
+    }
     m_told = true;
     return true;
 }
@@ -49,6 +77,14 @@ void TellLockStop(int what, const db::DbError &failure)
 {
     if (!OpeningReads::Active())
         ReportError(GetText(kBusyTitle), LockStopMessage(what, failure));
+}
+
+void TellNotRead(int what, const db::DbError &failure)
+{
+    if (db::IsLockStop(failure.code()))
+        TellLockStop(what, failure);
+    else
+        ReportError(GetText(kErrorTitle), ReadFailureNotice(what, failure));
 }
 
 } // namespace vlt

@@ -14,6 +14,10 @@
 // another workstation's lock can't stop the others. An opening inside
 // another (a window filling itself as its opener reads) tells nothing: the
 // outermost one tells, once, naming what it opens.
+//
+// A read whose failure of another kind (a damaged file, a missing table)
+// must not be shown as no row either is noted (Failed): the opening is then
+// stopped as by a lock, and told with the failure's reason.
 
 #include "core/lib/database.h"
 #include "platform/db/lockstop.h"
@@ -31,10 +35,12 @@ public:
     OpeningReads(const OpeningReads &) = delete;
     OpeningReads &operator=(const OpeningReads &) = delete;
 
-    // True when another workstation's lock stopped a read since it began.
-    bool Stopped() const { return m_watch.Stopped(); }
+    // True when another workstation's lock stopped a read since it began,
+    // or a read failed that was noted (Failed), here or in an opening inside.
+    bool Stopped() const;
     // When one was stopped: its reads end and, unless it lies inside
-    // another opening, the user is told so (once); true. False otherwise.
+    // another opening, the user is told so (once), the lock before any
+    // other failure; true. False otherwise.
     bool TellStopped();
 
     // Gives the reads' lock back now, before a question waits for the user
@@ -42,12 +48,31 @@ public:
     // locks of their own, and a lock that starts meanwhile can stop them.
     void EndLock() { m_reads.reset(); }
 
+    // Notes a read of this opening that failed: what it was to show is not
+    // read, whatever the read answered. Another workstation's lock needs no
+    // note (the opening sees it).
+    void Failed(const std::exception &failure);
+    // The answer of read, a read of this opening; a failure it raises is
+    // noted (Failed) and gives the neutral answer, which TellStopped then
+    // keeps from being shown.
+    template<class F>
+    auto Read(F read) -> decltype(read())
+    {
+        try {
+            return read();
+        } catch (const std::exception &e) {
+            Failed(e);
+        }
+        return {};
+    }
+
     // True while an opening is under way on this thread.
     static bool Active();
 
 private:
     int m_what;
     db::LockStopWatch m_watch;
+    quint64 m_failedSince;
     std::optional<ReadsUntilWait> m_reads;
     bool m_told = false;
 };
@@ -56,5 +81,9 @@ private:
 // text number) names what could not be read (LockStopMessage). Nothing while
 // an opening is under way: that one tells.
 void TellLockStop(int what, const db::DbError &failure);
+// Tells the user that a read could not be made: for another workstation's
+// lock as TellLockStop does, for any other failure what could not be read,
+// the kind of the failure and the database's words (title 30).
+void TellNotRead(int what, const db::DbError &failure);
 
 } // namespace vlt

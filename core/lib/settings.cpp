@@ -140,8 +140,10 @@ std::exception_ptr LoadSettings(LanguageOverride use)
         // under one lock.
         const db::ReadScope read(*RequireConnection());
         const RecordsetPtr row = SettingsRow();
-        g.DefaultDurationHours = GetDurationMinutes(SettingNumber(row, QStringLiteral("DurationFX"))) / 60.0;
-        g.TimeGridHours = GetTimegridMinutes(SettingNumber(row, QStringLiteral("TimegridFX"))) / 60.0;
+        // A lookup that could not be read fails the settings as the row would.
+        g.DefaultDurationHours = GetDurationMinutes(SettingNumber(row, QStringLiteral("DurationFX"))).Value() / 60.0;
+        // The grid's fallback is the duration just read.
+        g.TimeGridHours = GetTimegridMinutes(SettingNumber(row, QStringLiteral("TimegridFX"))).Value() / 60.0;
         g.UseUserManagement = SettingFlag(row, QStringLiteral("UseUserManagement"));
         g.UseFullscreen = SettingFlag(row, QStringLiteral("UseFullscreen"));
         g.ToolTips = SettingFlag(row, QStringLiteral("ToolTips"));

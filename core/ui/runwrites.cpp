@@ -9,6 +9,16 @@
 
 namespace vlt {
 
+namespace {
+
+// Nothing was changed: the row was changed or deleted since it was shown.
+void TellConflict(const RecordConflict &conflict, QWidget *owner)
+{
+    ShowInfoDialog(ConflictTitle(conflict.deleted()), GetText(conflict.deleted() ? 1261 : 1260), owner);
+}
+
+} // namespace
+
 bool RunWrites(ChangeKind kind, const std::function<void()> &writes, int failTitle, QWidget *owner,
                const std::function<void(const RecordConflict &)> &onConflict)
 {
@@ -21,7 +31,7 @@ bool RunWrites(ChangeKind kind, const std::function<void()> &writes, int failTit
         if (onConflict)
             onConflict(conflict);
         else
-            ShowInfoDialog(ConflictTitle(conflict.deleted()), GetText(conflict.deleted() ? 1261 : 1260), owner);
+            TellConflict(conflict, owner);
         return false;
     } catch (const std::exception &e) {
         // Nothing of the writes stays; when another workstation was busy the
@@ -30,6 +40,18 @@ bool RunWrites(ChangeKind kind, const std::function<void()> &writes, int failTit
         return false;
     }
     return true;
+}
+
+bool RunListedChange(ChangeKind kind, const std::function<void()> &writes, int failTitle, QWidget *owner,
+                     const std::function<void()> &requery)
+{
+    const bool committed = RunWrites(kind, writes, failTitle, owner, [&](const RecordConflict &conflict) {
+        TellConflict(conflict, owner);
+        requery();
+    });
+    if (committed)
+        requery();
+    return committed;
 }
 
 QString ConflictTitle(bool deleted)

@@ -27,6 +27,15 @@ class RecordConflict;
 bool RunWrites(ChangeKind kind, const std::function<void()> &writes, int failTitle, QWidget *owner,
                const std::function<void(const RecordConflict &)> &onConflict = {});
 
+// A change of rows a list shows (a delete, a cancel), run as RunWrites runs
+// it. requery reads the list again once the change is committed, and after
+// a conflict, so it shows the rows as they now are. A change refused
+// otherwise (another workstation's lock, a full disk, no rights) reads
+// nothing again: its message is the action's only one, and the list and
+// the row on show stay as they were. True when committed.
+bool RunListedChange(ChangeKind kind, const std::function<void()> &writes, int failTitle, QWidget *owner,
+                     const std::function<void()> &requery);
+
 // The title of every word about a conflict: 1400 for a row already gone,
 // 1200 for one changed.
 QString ConflictTitle(bool deleted);

@@ -27,8 +27,11 @@ void PrintReservationSheet(int reservationID, bool show)
                                .simplified();
         FillTemplateBookmarks(job, [&](const QString &field, const QString &kind) -> std::optional<Variant> {
             // The line of cancelled dates is no column: it is made here.
-            if (kind != QLatin1String("settings") && field.compare(QLatin1String(CancelledDatesField), Qt::CaseInsensitive) == 0)
-                return Variant(GetCancelledText(reservationID));
+            if (kind != QLatin1String("settings") && field.compare(QLatin1String(CancelledDatesField), Qt::CaseInsensitive) == 0) {
+                // Not read, it is skipped as a field that can't be read is.
+                const Lookup<QString> cancelled = GetCancelledText(reservationID);
+                return cancelled.Read() ? std::optional<Variant>(Variant(cancelled.Value())) : std::nullopt;
+            }
             return FieldValue(kind == QLatin1String("settings") ? settings : record, field);
         });
         FinishTemplateDocument(job, show);

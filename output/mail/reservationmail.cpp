@@ -44,7 +44,7 @@ void MailReservation(int ReservationID)
             return;
         }
         const QHash<QString, QString> made{
-            {QString::fromLatin1(CancelledDatesField).toLower(), GetCancelledText(ReservationID)}};
+            {QString::fromLatin1(CancelledDatesField).toLower(), GetCancelledText(ReservationID).Value()}};
         const QString body = FillMailTemplate(ReadMailTemplate(), reservation, settings, made);
         if (reads.TellStopped())
             return;

@@ -126,6 +126,17 @@ void Form::Attach(QWidget *owner)
 {
     if (owner)
         owner = owner->window();
+    // A form already unloaded is deleted soon, and its children with it: a
+    // message shown just after a question closed (the question may still be
+    // the active window) belongs to what owned the question.
+    while (auto *gone = qobject_cast<Form *>(owner)) {
+        if (!gone->m_unloaded)
+            break;
+        QWidget *up = gone->parentWidget();
+        owner = up ? up->window() : g_mainWindow.data();
+        if (owner == gone)
+            owner = nullptr;
+    }
     if (owner == this)
         owner = nullptr;
     if (parentWidget() != owner) {

@@ -124,6 +124,9 @@ void TextBox::SetText(const QString &text)
         m_lines->setPlainText(plain);
     m_programSets = false;
     m_lastPlain = plain;
+    // The hint spoke of the user's refused input, not of this text.
+    if (m_fullHint)
+        m_fullHint->hide();
     Guard("Change", [this] { emit Change(); });
 }
 

@@ -289,12 +289,13 @@ void WriteReservation(ReservationInput &input)
     shared.lastName = input.LastName;
     shared.persons = input.Persons;
     shared.objectsCount = int(shared.objects.size()) - 1;
-    shared.listReserved = GetObjectTexts(input.ObjectIDs);
-    shared.reservedLetter = GetObjectsSummary(input.ObjectIDs);
-    shared.listRepeats = GetIntervalText(input.Recurrency, input.Repetitions).left(100);
+    // Texts that could not be read fail the save: none is written empty.
+    shared.listReserved = GetObjectTexts(input.ObjectIDs).Value();
+    shared.reservedLetter = GetObjectsSummary(input.ObjectIDs).Value();
+    shared.listRepeats = GetIntervalText(input.Recurrency, input.Repetitions).Value().left(100);
     shared.state = input.State;
     shared.listState = input.StateText;
-    shared.prefs = GetClientPrefsText(input.CustomerID).left(255);
+    shared.prefs = GetClientPrefsText(input.CustomerID).Value().left(255);
     if (input.ReservationID == 0)
         input.EditSerie = true;
 

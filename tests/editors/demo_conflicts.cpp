@@ -1,26 +1,36 @@
 // Screenshots of what a user meets at the edges, in German and in English:
 // the groups editor whose list could not be read (another connection holds
 // the database), the question after a save met another workstation's change,
-// a name box that refuses more input, and the dialog that asks an
-// administrator with the first password for a new one.
+// a name box that refuses more input, a group whose row could not be read
+// for a damaged table (the message over the editor, then the editor still on
+// the group it showed), a delete refused under another workstation's lock
+// (the same two), and the dialog that asks an administrator with the first
+// password for a new one.
 //
 //   bash scripts/xvfb-program.sh build/tests/editors/demo_conflicts [folder]
 //
 // writes list-could-not-read-<language>.png, conflict-question-<language>.png,
-// name-box-full-<language>.png and first-password-<language>.png into the
-// folder (default build/artifacts).
+// name-box-full-<language>.png, row-not-read-<language>.png,
+// row-not-read-kept-<language>.png, delete-refused-<language>.png,
+// delete-refused-kept-<language>.png and first-password-<language>.png into
+// the folder (default build/artifacts).
 #include "controls/list/kvlist.h"
 #include "core/lib/accounts.h"
 #include "core/login/newpassword.h"
 #include "core/ui/demosetup.h"
+#include "core/ui/dialogs.h"
 #include "editors/editorgroups.h"
 #include "platform/codes/inputcodes.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
 
 #include <QApplication>
 #include <QTest>
+
+#include <functional>
+#include <utility>
 
 using namespace vlt;
 
@@ -53,10 +63,23 @@ int main(int argc, char **argv)
     demo::MainStandIn host;
     host.show();
 
+    // The editors' read failures are told in dialogs, as in the program;
+    // a wait for another workstation ends soon.
+    InstallDialogReports();
+    db::ActionDeadline::SetBound(1500);
+
     int status = 0;
     QString shot;
+    // Set: the next dialog (a delete's question) is answered yes, first.
+    std::function<void()> yesTo;
     // Each modal dialog is grabbed, then answered as the scene needs.
     forms::SetModalHandler([&](forms::Form &form) {
+        if (yesTo) {
+            std::exchange(yesTo, nullptr)();
+            if (auto *ok = form.findChild<forms::PushButton *>(QStringLiteral("btn_OK")))
+                ok->PerformClick();
+            return;
+        }
         form.show();
         status |= QTest::qWaitForWindowExposed(&form) ? 0 : 1;
         status |= demo::GrabAround({&form}, 12, shot) ? 0 : 1;
@@ -98,6 +121,27 @@ int main(int argc, char **argv)
         QTest::keyClicks(groups.tbx_GroupName->Editor(),
                          QStringLiteral("Firmenkunden mit Rechnung per Post und Rabatt ab zwanzig"));
         status |= demo::GrabAround({&groups}, 0, folder + QStringLiteral("/name-box-full") + suffix) ? 0 : 1;
+
+        // The next group's row can't be read (its table damaged): the
+        // message, then the editor still on the group it showed.
+        groups.List->Requery();
+        groups.List->PointAt(Variant(1));
+        groups.ShowID(1);
+        fixture::Exec(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+        fixture::Exec(QStringLiteral("ALTER TABLE tbl_Groups RENAME TO tbl_GroupsDamaged"));
+        shot = folder + QStringLiteral("/row-not-read") + suffix;
+        groups.List->SendKey(KeyDown, 0);
+        fixture::Exec(QStringLiteral("ALTER TABLE tbl_GroupsDamaged RENAME TO tbl_Groups"));
+        fixture::Exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+        status |= demo::GrabAround({&groups}, 0, folder + QStringLiteral("/row-not-read-kept") + suffix) ? 0 : 1;
+
+        // A delete answered yes while another workstation takes the file:
+        // the one message, then the editor still on the group it showed.
+        shot = folder + QStringLiteral("/delete-refused") + suffix;
+        yesTo = [&other] { other->Execute(QStringLiteral("BEGIN EXCLUSIVE")); };
+        groups.DeleteClick();
+        other->Execute(QStringLiteral("ROLLBACK"));
+        status |= demo::GrabAround({&groups}, 0, folder + QStringLiteral("/delete-refused-kept") + suffix) ? 0 : 1;
         forms::Unload<frm_EditorGroups>();
         other.reset();
 

@@ -60,7 +60,7 @@ int Save(const QString &objects, double begin, double end, const QString &last, 
     in.EndDate = end;
     in.Persons = persons;
     in.State = state;
-    in.StateText = GetStateText(state);
+    in.StateText = GetStateText(state).Value();
     in.Recurrency = recurrency;
     in.Repetitions = repetitions;
     in.LastName = last;

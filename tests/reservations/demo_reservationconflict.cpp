@@ -9,12 +9,15 @@
 // reservation-conflict-deleted-<language>.png into the folder (default
 // build/artifacts).
 #include "core/ui/demosetup.h"
+#include "core/ui/modalgrabs.h"
 #include "platform/db/connection.h"
 #include "platform/forms/textbox.h"
 #include "reservations/editorreservation.h"
 
 #include <QApplication>
 #include <QTest>
+
+#include <memory>
 
 using namespace vlt;
 
@@ -41,18 +44,9 @@ int main(int argc, char **argv)
     // The other workstation.
     auto other = db::Connection::Open(G().DbPath);
 
-    demo::Backdrop backdrop;
-    // A window that never shows fails the demo.
-    int status = QTest::qWaitForWindowExposed(&backdrop) ? 0 : 1;
-    QString shot;
-    frm_EditorReservation *shown = nullptr;
     // Each question is grabbed, then cancelled: the input stays.
-    forms::SetModalHandler([&](forms::Form &form) {
-        form.show();
-        status |= QTest::qWaitForWindowExposed(&form) ? 0 : 1;
-        status |= demo::GrabAround({shown, &form}, 12, shot) ? 0 : 1;
-        form.Unload();
-    });
+    auto grabs = std::make_unique<demo::ModalGrabs>();
+    int status = 0;
 
     const double day = MakeSerial(2027, 3, 12);
     int key = 10;
@@ -61,7 +55,7 @@ int main(int argc, char **argv)
         demo::UseLanguage(QLatin1String(language));
 
         auto &editor = forms::Get<frm_EditorReservation>();
-        shown = &editor;
+        grabs->behind = &editor;
         for (const char *scene : {"changed", "deleted"}) {
             ++key;
             fixture::Exec(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, "
@@ -86,7 +80,7 @@ int main(int argc, char **argv)
                 other->Execute(QStringLiteral("UPDATE tbl_Reservations SET Persons=8 WHERE ReservationID=%1").arg(key));
             else
                 other->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID=%1").arg(key));
-            shot = folder + QStringLiteral("/reservation-conflict-") + QLatin1String(scene) + suffix;
+            grabs->shot = folder + QStringLiteral("/reservation-conflict-") + QLatin1String(scene) + suffix;
             editor.btn_OK_Click();
         }
         // Loaded afresh in the next language.
@@ -94,7 +88,8 @@ int main(int argc, char **argv)
         forms::Unload<frm_EditorReservation>();
         G().AppClosing = false;
     }
-    forms::SetModalHandler(nullptr);
+    status |= grabs->Status();
+    grabs.reset();
     other.reset();
     demo::End();
     return status;

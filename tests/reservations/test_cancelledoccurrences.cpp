@@ -335,8 +335,8 @@ private slots:
     void cancelledLines()
     {
         // Each series names exactly its own cancelled dates.
-        QCOMPARE(GetCancelledText(m_headA), QStringLiteral("T1102 17.12.2026"));
-        QCOMPARE(GetCancelledText(m_headB), QStringLiteral("T1102 10.12.2026"));
+        QCOMPARE(GetCancelledText(m_headA).Value(), QStringLiteral("T1102 17.12.2026"));
+        QCOMPARE(GetCancelledText(m_headB).Value(), QStringLiteral("T1102 10.12.2026"));
     }
 };
 

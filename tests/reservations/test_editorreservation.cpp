@@ -247,6 +247,39 @@ private slots:
         QVERIFY(!e.Activated());
     }
 
+    // A read of the opening that fails otherwise than for a lock (a table
+    // gone) is neither a reservation gone, a new one started from no
+    // objects, nor one without a customer: the editor does not open and
+    // says what it could not read.
+    void openingReadFailsOtherwise_data()
+    {
+        QTest::addColumn<int>("reservation");
+        QTest::addColumn<QString>("gone");   // the table the read needs
+        QTest::addColumn<int>("what");
+        QTest::newRow("a reservation's objects") << 50 << QStringLiteral("tbl_ResvObjects") << 1711;
+        QTest::newRow("a new reservation's venue") << 0 << QStringLiteral("tbl_Venues") << 1712;
+        // Its fields would keep no customer under the reservation's one.
+        QTest::newRow("a reservation's customer") << 50 << QStringLiteral("tbl_Clients") << 1711;
+    }
+    void openingReadFailsOtherwise()
+    {
+        QFETCH(int, reservation);
+        QFETCH(QString, gone);
+        QFETCH(int, what);
+        fixture::Exec(QStringLiteral("ALTER TABLE %1 RENAME TO gone_table").arg(gone));
+        DialogSeam seam;
+        const fixture::Reports reports;
+        auto &e = Open(reservation, QStringLiteral("4"));
+        // Not the message of a reservation gone.
+        QVERIFY(seam.Asked().isEmpty());
+        QCOMPARE(reports.entries.size(), 1);
+        QCOMPARE(reports.entries[0].title, GetText(30));
+        QVERIFY2(reports.entries[0].message.startsWith(GetText(what)), qPrintable(reports.entries[0].message));
+        QVERIFY2(reports.entries[0].message.contains(QStringLiteral("no such table")), qPrintable(reports.entries[0].message));
+        QVERIFY(!e.isVisible());
+        QVERIFY(!e.Activated());
+    }
+
     void oneOccurrenceHidesTheRepetition()
     {
         auto &e = Open(61, QString(), true, false);
@@ -368,14 +401,14 @@ private slots:
         QVERIFY(e.RepetitionsChanged());
         QVERIFY(e.tbx_Repetitions->isVisible());
         // A count of 0 shows as no repetition, not as the interval's name.
-        QCOMPARE(e.lbl_Repetitions->Caption(), GetText(113) + QStringLiteral(": ") + GetIntervalText(1, 0));
-        QCOMPARE(GetIntervalText(4, 0), GetIntervalText(1, 0));
+        QCOMPARE(e.lbl_Repetitions->Caption(), GetText(113) + QStringLiteral(": ") + GetIntervalText(1, 0).Value());
+        QCOMPARE(GetIntervalText(4, 0).Value(), GetIntervalText(1, 0).Value());
         QFETCH(int, count);
         e.tbx_Repetitions->SetText(Fetch<QString>("text"));
         e.tbx_Repetitions_LostFocus();
         QCOMPARE(e.Repetitions(), count);
         QCOMPARE(e.tbx_Repetitions->Text(), QString::number(count));
-        QCOMPARE(e.lbl_Repetitions->Caption(), GetText(113) + QStringLiteral(": ") + GetIntervalText(4, count));
+        QCOMPARE(e.lbl_Repetitions->Caption(), GetText(113) + QStringLiteral(": ") + GetIntervalText(4, count).Value());
     }
 
     void typingTheCountIsAChange()

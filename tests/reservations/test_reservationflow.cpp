@@ -180,7 +180,7 @@ private slots:
         // The next reservation takes the freed key and holds only its own object.
         QCOMPARE(NextID(QStringLiteral("tbl_Reservations"), QStringLiteral("ReservationID")), id);
         commands::Add(commands::Resv{id, {3}, commands::At(Day, 18), commands::At(Day, 20), QStringLiteral("Neu")});
-        QCOMPARE(GetReservationObjectIDs(id), QStringLiteral("3"));
+        QCOMPARE(GetReservationObjectIDs(id).Value(), QStringLiteral("3"));
         ShowWindow(18.0, 20.0);
         QCOMPARE(Cards(), (QStringList{"Tisch 1", "Tisch 2"}));
     }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "controls/list/keyinput.h"
 #include "controls/list/kvcombo.h"
 #include "core/lib/schemafixture.h"
 #include "platform/base/progpath.h"
@@ -62,15 +63,6 @@ struct ComboForm
         QApplication::setActiveWindow(&form);
     }
 };
-
-// Presses a key in the widget as the keyboard would (press and release).
-inline void Press(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, mods, text);
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-    QCoreApplication::sendEvent(w, &release);
-}
 
 // Types characters one by one.
 inline void Type(QWidget *w, const QString &text)

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+#include <optional>
+
 #include "combofixture.h"
 #include "controls/list/combolist.h"
 #include "controls/list/kvlist.h"
@@ -363,6 +365,70 @@ private slots:
             QCOMPARE(f.combo->ListWindow()->List()->RecordCount(), int(Durations().size()));
         }
         QCOMPARE(reports.entries.size(), 1);
+    }
+
+    // A host that can't take the row a Change reports puts the combo back:
+    // the key, text and position from before, without a Change; the next
+    // step goes on from there. After a stopped read the host learns that the
+    // user has been told; after any other change it has not.
+    void undoChange_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("the down key") << QStringLiteral("step") << false;
+        QTest::newRow("the down key under a lock") << QStringLiteral("step") << true;
+        QTest::newRow("a row picked in the list") << QStringLiteral("pick") << false;
+        QTest::newRow("a letter typed") << QStringLiteral("type") << false;
+    }
+    void undoChange()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, locked);
+        SetText(1714, QStringLiteral("Die Auswahl dieser Liste konnte nicht gelesen werden."));
+        fixture::ComboForm f;
+        f.combo->SetID(Variant(5));
+        int changes = 0;
+        QList<bool> stopped;
+        QObject::connect(f.combo, &kv_Combo::Change, f.combo, [&](Variant &, QString &) {
+            ++changes;
+            stopped << f.combo->ReadStopped();
+            f.combo->UndoChange();
+        });
+        if (action == QLatin1String("pick")) {
+            f.combo->DropDown();
+            QVERIFY(f.combo->IsDroppedDown());
+            kv_List *list = f.combo->ListWindow()->List();
+            list->SetCursorID(Variant(9));
+            fixture::Press(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        } else if (action == QLatin1String("type")) {
+            // Over the whole text, as the box selects it when it takes the focus.
+            f.combo->TextBox()->selectAll();
+            fixture::Type(f.combo->TextBox(), QStringLiteral("1"));
+        } else {
+            db::ActionDeadline::SetBound(50);
+            const fixture::Reports reports;
+            {
+                std::optional<fixture::OtherWorkstation> other;
+                if (locked)
+                    other.emplace(m_dir.filePath(QStringLiteral("combo.mdb")), true);
+                const db::ActionDeadline click;
+                fixture::Press(f.combo->TextBox(), Qt::Key_Down);
+            }
+            db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+            QCOMPARE(reports.entries.size(), locked ? 1 : 0);
+        }
+        QCOMPARE(changes, 1);
+        QCOMPARE(stopped, QList<bool>{locked});
+        QVERIFY(!f.combo->ReadStopped());
+        QCOMPARE(f.combo->ID().toInteger(), 5);
+        QCOMPARE(f.combo->Text(), TextOf(5));
+        QCOMPARE(f.combo->TextBox()->text(), TextOf(5));
+        QCOMPARE(f.combo->ListIndex(), 5);
+        // The next step starts from the row put back, and is taken.
+        QObject::disconnect(f.combo, &kv_Combo::Change, nullptr, nullptr);
+        fixture::Press(f.combo->TextBox(), Qt::Key_Down);
+        QCOMPARE(f.combo->ID().toInteger(), 6);
+        QCOMPARE(f.combo->Text(), TextOf(6));
     }
 
     // A re-read (a change of the language) shows the row's new text; one that

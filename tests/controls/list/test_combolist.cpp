@@ -10,6 +10,8 @@
 #include "controls/list/combolist.h"
 #include "controls/list/kvlist.h"
 #include "platform/codes/inputcodes.h"
+#include "core/lib/texts.h"
+#include "platform/db/actiondeadline.h"
 
 using namespace vlt;
 using fixture::Durations;
@@ -425,6 +427,64 @@ private slots:
         fixture::Press(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QCOMPARE(f.combo->ID().toInteger(), 1);
         QCOMPARE(f.combo->Text(), QStringLiteral("30 Minuten"));
+    }
+
+    // A row picked while another workstation holds the file alone: its text
+    // can't be read, so the combo keeps its row (never the key with an
+    // empty text) and the user reads why, once. Without the lock the same
+    // pick is taken.
+    void pickUnderALock_data()
+    {
+        QTest::addColumn<bool>("click");   // else Enter
+        QTest::newRow("Enter") << false;
+        QTest::newRow("a click") << true;
+    }
+    void pickUnderALock()
+    {
+        QFETCH(bool, click);
+        SetText(1166, QStringLiteral("Technische Angabe: @1"));
+        SetText(1710, QStringLiteral("Ein anderer Arbeitsplatz arbeitet gerade mit der Datenbank. @1/n/nBitte gleich noch einmal."));
+        SetText(1754, QStringLiteral("Die gewählte Zeile dieser Liste konnte nicht gelesen werden."));
+        db::ActionDeadline::SetBound(50);
+        fixture::ComboForm f;
+        f.combo->SetID(Variant(2));
+        ChangeLog log(f.combo);
+        // A row below the combo's picked in the list opened before: "3 Stunden".
+        const auto pick = [&](kv_List *list) {
+            if (click) {
+                float y = 0.5f * 20;
+                while (list->GetIDFromY(y).toInteger() != 5 && y < list->height())
+                    y += 20;
+                ListClick(list, y);
+            } else {
+                list->SetCursorID(Variant(5));
+                fixture::Press(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            }
+        };
+        const fixture::Reports reports;
+        kv_List *list = OpenList(f);
+        QVERIFY(list);
+        {
+            const fixture::OtherWorkstation other(m_dir.filePath(QStringLiteral("combolist.mdb")), true);
+            const db::ActionDeadline action;
+            pick(list);
+        }
+        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+        QVERIFY(log.ids.isEmpty());
+        QCOMPARE(f.combo->ID().toInteger(), 2);
+        QCOMPARE(f.combo->Text(), QStringLiteral("1 Stunde"));
+        QCOMPARE(f.combo->TextBox()->text(), QStringLiteral("1 Stunde"));
+        QCOMPARE(reports.entries.size(), 1);
+        QVERIFY2(reports.entries[0].message.contains(QStringLiteral("Die gewählte Zeile dieser Liste konnte nicht gelesen werden.")),
+                 qPrintable(reports.entries[0].message));
+
+        frm_ComboList::UnloadAll();
+        list = OpenList(f);
+        QVERIFY(list);
+        pick(list);
+        QCOMPARE(log.ids, QList<int>{5});
+        QCOMPARE(f.combo->Text(), QStringLiteral("3 Stunden"));
+        QCOMPARE(reports.entries.size(), 1);
     }
 
     void unloadRaisesFormUnloaded()

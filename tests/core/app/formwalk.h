@@ -77,7 +77,7 @@ inline void SwitchLanguage(const QString &language)
     using namespace vlt;
     auto &settings = forms::Get<frm_EditorSettings>();
     settings.ShowModeless(forms::MainWindow());
-    settings.drp_Language->SetID(Variant(GetLanguageID(language)));
+    settings.drp_Language->SetID(Variant(GetLanguageID(language).Value()));
     settings.btn_OK->PerformClick();
 }
 

@@ -7,6 +7,7 @@
 #include "controls/list/kvlist.h"
 #include "core/lib/globals.h"
 #include "core/lib/texts.h"
+#include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
 #include "editors/customers.h"
 #include "editors/editorcustomer.h"
@@ -18,6 +19,7 @@
 #include "editors/settingselect.h"
 #include "platform/base/oledate.h"
 #include "platform/db/actiondeadline.h"
+#include "platform/db/connection.h"
 #include "platform/forms/busycursor.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
@@ -51,6 +53,67 @@ inline QString Shown(int number)
 {
     return GetText(number).replace(QStringLiteral("/n"), QStringLiteral("\n"));
 }
+
+// The rows both tests of the lock work on: a customer group, a venue with
+// three tables, the customer Kessler of that group.
+inline void AddCommonRows()
+{
+    for (const char *sql : {
+             "INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (2, 'Stammgäste')",
+             "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10)",
+             "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) "
+             "VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 6, 20), (3, 1, 'Tisch 3', 1, 2, 30)",
+             "INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Phone, GroupFX) "
+             "VALUES (3, 1, 'Kessler', 'Eva', '0711 12345', 2)",
+         })
+        G().DbConnection->Execute(QString::fromUtf8(sql));
+}
+
+// The busy message of a read: its words, what could not be read, the
+// database's words on the detail line.
+inline bool TellsStop(const DialogRequest &told, int what)
+{
+    return told.title == GetText(1203).toUpper() && told.message.startsWith(Shown(1710).section(QLatin1Char('@'), 0, 0))
+           && !Shown(what).isEmpty() && told.message.contains(Shown(what))
+           && told.message.contains(QStringLiteral("database is locked"));
+}
+
+// The message of a read that failed otherwise (a table gone): the error's
+// title, what could not be read first, the database's words on the last
+// line, naming the table.
+inline bool TellsNotRead(const DialogRequest &told, int what, const QString &table)
+{
+    const QString detail = told.message.section(QLatin1Char('\n'), -1);
+    return told.title == GetText(30).toUpper() && !Shown(what).isEmpty() && told.message.startsWith(Shown(what))
+           && detail.startsWith(Shown(1166).section(QStringLiteral("@1"), 0, 0)) && detail.contains(QStringLiteral("no such table"))
+           && detail.contains(table);
+}
+
+// Renames table to gone_table on that connection, or back: the views that
+// read it are left as they are, so they fail too.
+inline void RenameTable(db::Connection &connection, const QString &from, const QString &to)
+{
+    connection.Execute(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    connection.Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to));
+    connection.Execute(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+}
+
+// The table renamed while it lives, as on a file whose schema is damaged:
+// every read of it fails otherwise than for a lock.
+class TableGone
+{
+public:
+    explicit TableGone(const QString &table) : m_table(table)
+    {
+        RenameTable(*G().DbConnection, m_table, QStringLiteral("gone_table"));
+    }
+    ~TableGone() { RenameTable(*G().DbConnection, QStringLiteral("gone_table"), m_table); }
+    TableGone(const TableGone &) = delete;
+    TableGone &operator=(const TableGone &) = delete;
+
+private:
+    QString m_table;
+};
 
 // The click: one action, then what it queued, each event an action of its own.
 inline void Act(const std::function<void()> &click)

@@ -1,10 +1,15 @@
-// Every delete and cancel the user can give, on a disk of the database with
-// no room left: nothing is deleted or cancelled, the row stays in the
-// database and in its list, and the one message after the question says so
-// in the delete's or the cancel's own words (never the save's, which speaks
-// of input kept in the window), with what to do. With room made, the same
-// command goes through.
+// Every delete and cancel the user can give, refused: on a disk of the
+// database with no room left, or while another workstation holds the file
+// alone (its lock taken as the question waits). Nothing is deleted or
+// cancelled, the row stays in the database and in its list, and the one
+// message after the question says so: on the full disk in the delete's or
+// the cancel's own words (never the save's, which speaks of input kept in
+// the window), with what to do; under the lock that another workstation is
+// busy. Nothing is read again after it: the list and the editor keep the
+// row they showed. With room made, or the lock gone, the same command goes
+// through.
 
+#include "core/lib/schemafixture.h"
 #include "editors/editorfixture.h"
 #include "platform/base/smalldisk.h"
 #include "reservations/commandfixture.h"
@@ -20,6 +25,10 @@
 #include "editors/editorusers.h"
 #include "editors/editorvenues.h"
 #include "platform/base/vlocale.h"
+#include "platform/db/actiondeadline.h"
+#include "platform/db/connection.h"
+#include "platform/forms/form.h"
+#include "platform/forms/textbox.h"
 #include "reservations/editorreservation.h"
 #include "reservations/reservationlist.h"
 
@@ -30,6 +39,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 using namespace vlt;
 
@@ -90,6 +100,9 @@ struct Path
     std::function<void()> command;
     std::function<void(DialogSeam &)> answer;
     std::function<QString()> stored;
+    // An editor's: shows the row in its fields, and what they show.
+    std::function<void()> record;
+    std::function<QString()> recordShown;
 };
 
 using editors::Point;
@@ -110,7 +123,20 @@ Path RecordList(const QString &table, const QString &key, int id, std::function<
 {
     return {1732, id, std::move(show), std::move(command), Yes, [=] {
                 return Row(QStringLiteral("SELECT %1 FROM %2 WHERE %1=%3").arg(key, table).arg(id));
-            }};
+            }, {}, {}};
+}
+
+// The same, in an editor that shows the row in its fields: its key and name.
+template<class Form>
+Path EditorRecord(Path path, std::function<void(Form &)> record, std::function<int(Form &)> key,
+                  forms::TextBox *Form::*name)
+{
+    path.record = [record] { record(forms::Get<Form>()); };
+    path.recordShown = [key, name] {
+        auto &f = forms::Get<Form>();
+        return QString::number(key(f)) + QLatin1Char('|') + (f.*name)->Text();
+    };
+    return path;
 }
 
 // The list of an editor that opens modeless.
@@ -150,7 +176,7 @@ Path ReservationList(int what, int id, double day, std::function<void(DialogSeam
             std::move(answer), id == 3 ? std::function<QString()>([] {
                 return Row(QStringLiteral("SELECT ReservationID FROM tbl_Reservations WHERE ReservationID=3"));
             })
-                                       : std::function<QString()>(SeriesStored)};
+                                       : std::function<QString()>(SeriesStored), {}, {}};
 }
 
 Path PathOf(const QString &name)
@@ -170,32 +196,65 @@ Path PathOf(const QString &name)
         return RecordList(QStringLiteral("tbl_Clients"), QStringLiteral("ClientID"), 6,
                           [] { return forms::Get<frm_Customers>().kvl_Customers; },
                           [] { forms::Get<frm_Customers>().DeleteClick(); });
+    const auto currentID = [](EditorForm &f) { return f.CurrentID(); };
     if (name == QLatin1String("customer groups"))
-        return RecordList(QStringLiteral("tbl_Groups"), QStringLiteral("GroupID"), 2,
-                          EditorList<frm_EditorGroups>(&frm_EditorGroups::List),
-                          [] { forms::Get<frm_EditorGroups>().DeleteClick(); });
+        return EditorRecord<frm_EditorGroups>(
+            RecordList(QStringLiteral("tbl_Groups"), QStringLiteral("GroupID"), 2,
+                       EditorList<frm_EditorGroups>(&frm_EditorGroups::List),
+                       [] { forms::Get<frm_EditorGroups>().DeleteClick(); }),
+            [](frm_EditorGroups &f) { f.ShowID(2); }, currentID, &frm_EditorGroups::tbx_GroupName);
     if (name == QLatin1String("users"))
-        return RecordList(QStringLiteral("tbl_Users"), QStringLiteral("UserID"), 3,
-                          EditorList<frm_EditorUser>(&frm_EditorUser::List),
-                          [] { forms::Get<frm_EditorUser>().DeleteClick(); });
+        return EditorRecord<frm_EditorUser>(
+            RecordList(QStringLiteral("tbl_Users"), QStringLiteral("UserID"), 3,
+                       EditorList<frm_EditorUser>(&frm_EditorUser::List),
+                       [] { forms::Get<frm_EditorUser>().DeleteClick(); }),
+            [](frm_EditorUser &f) { f.ShowID(3); }, currentID, &frm_EditorUser::tbx_LastName);
     if (name == QLatin1String("closed days"))
-        return RecordList(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), 8,
-                          EditorList<frm_EditorOpenHours>(&frm_EditorOpenHours::kvl_ClosedDays),
-                          [] { forms::Get<frm_EditorOpenHours>().DeleteDayClick(); });
+        return EditorRecord<frm_EditorOpenHours>(
+            RecordList(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), 8,
+                       EditorList<frm_EditorOpenHours>(&frm_EditorOpenHours::kvl_ClosedDays),
+                       [] { forms::Get<frm_EditorOpenHours>().DeleteDayClick(); }),
+            [](frm_EditorOpenHours &f) { f.ShowClosedDayID(8); }, currentID, &frm_EditorOpenHours::tbx_DayName);
     if (name == QLatin1String("venues"))
-        return RecordList(QStringLiteral("tbl_Venues"), QStringLiteral("VenueID"), 1,
-                          EditorList<frm_EditorVenues>(&frm_EditorVenues::kvl_Venues),
-                          [] { forms::Get<frm_EditorVenues>().DeleteVenue(); });
+        return EditorRecord<frm_EditorVenues>(
+            RecordList(QStringLiteral("tbl_Venues"), QStringLiteral("VenueID"), 1,
+                       EditorList<frm_EditorVenues>(&frm_EditorVenues::kvl_Venues),
+                       [] { forms::Get<frm_EditorVenues>().DeleteVenue(); }),
+            [](frm_EditorVenues &f) { f.ShowVenueID(1); }, [](frm_EditorVenues &f) { return f.EditVenueID(); },
+            &frm_EditorVenues::tbx_VenueText);
     // objects: those of the venue shown
-    return RecordList(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), 2,
-                      [] {
-                          auto &f = forms::Get<frm_EditorVenues>();
-                          f.ShowModeless();
-                          f.ShowVenueID(1);
-                          return f.kvl_Objects;
-                      },
-                      [] { forms::Get<frm_EditorVenues>().DeleteObject(); });
+    return EditorRecord<frm_EditorVenues>(
+        RecordList(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), 2,
+                   [] {
+                       auto &f = forms::Get<frm_EditorVenues>();
+                       f.ShowModeless();
+                       f.ShowVenueID(1);
+                       return f.kvl_Objects;
+                   },
+                   [] { forms::Get<frm_EditorVenues>().DeleteObject(); }),
+        [](frm_EditorVenues &f) { f.ShowVenueObjectID(2); }, [](frm_EditorVenues &f) { return f.EditObjectID(); },
+        &frm_EditorVenues::tbx_ObjectText);
 }
+
+// The statements the program's connection runs while it lives.
+class Statements
+{
+public:
+    Statements()
+    {
+        G().DbConnection->SetStatementObserver(
+            [this](const db::Connection::StatementReport &report) { m_sql << report.sql.trimmed(); });
+    }
+    ~Statements() { G().DbConnection->SetStatementObserver({}); }
+    Statements(const Statements &) = delete;
+    Statements &operator=(const Statements &) = delete;
+
+    qsizetype Count() const { return m_sql.size(); }
+    QStringList Since(qsizetype from) const { return m_sql.mid(from); }
+
+private:
+    QStringList m_sql;
+};
 
 } // namespace
 
@@ -250,21 +309,34 @@ private slots:
     }
 
     void init() { Populate(); }
+    // The next row's lists read the rows anew.
+    void cleanup()
+    {
+        forms::Unload<frm_EditorGroups>();
+        forms::Unload<frm_EditorUser>();
+        forms::Unload<frm_EditorOpenHours>();
+        forms::Unload<frm_EditorVenues>();
+        forms::Unload<frm_Customers>();
+    }
 
-    void refusedOnAFullDisk_data()
+    void refused_data()
     {
         QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("locked");   // else the disk is full
         for (const char *path :
              {"reservation list: a reservation", "reservation list: a series from its head",
               "reservation list: the whole series from an occurrence", "reservation list: cancel an occurrence",
               "reservation list: the series of a cancelled occurrence", "customers", "customer groups", "users",
-              "closed days", "venues", "objects"})
-            QTest::newRow(path) << QString::fromLatin1(path);
+              "closed days", "venues", "objects"}) {
+            QTest::addRow("%s, on a full disk", path) << QString::fromLatin1(path) << false;
+            QTest::addRow("%s, under another workstation's lock", path) << QString::fromLatin1(path) << true;
+        }
     }
 
-    void refusedOnAFullDisk()
+    void refused()
     {
         QFETCH(QString, path);
+        QFETCH(bool, locked);
         const Path p = PathOf(path);
         kv_List *list = p.show();
         QVERIFY(list->GetRowPos(Variant(p.id)) > 0);
@@ -273,31 +345,67 @@ private slots:
 
         DialogSeam dialogs;
         p.answer(dialogs);
-        QVERIFY(Full());
+        QVERIFY(locked || Full());
         auto room = qScopeGuard([this] { Room(); });
         list = p.show();
+        if (p.record)
+            p.record();
         Point(list, p.id);
+        const QString onShow = p.recordShown ? p.recordShown() : QString();
+        // The lock taken as the question waits; the statements run from the
+        // refusal's message on.
+        std::optional<fixture::OtherWorkstation> other;
+        const Statements statements;
+        qsizetype told = -1;
+        const forms::ModalHandler seam = forms::SetModalHandler(nullptr);
+        forms::SetModalHandler([&, seam](forms::Form &form) {
+            if (locked && !other)
+                other.emplace(m_folder + QStringLiteral("/data.mdb"), true);
+            if (dialogs.Asked().size() == 1)
+                told = statements.Count();
+            seam(form);
+        });
+        db::ActionDeadline::SetBound(300);
         p.command();
+        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+        forms::SetModalHandler(seam);
+        QCOMPARE(other.has_value(), locked);
+        other.reset();
         QVERIFY(Room());
         room.dismiss();
 
         // The question, then the one message: the disk is full, nothing was
-        // deleted (or cancelled), what to do; the database's words last.
+        // deleted (or cancelled), what to do; or another workstation is
+        // busy. The database's words last.
         QCOMPARE(dialogs.Asked().size(), 2);
-        const DialogRequest &told = dialogs.Asked().last();
-        QCOMPARE(told.title, GetText(1660).toUpper());
-        const QString own = Shown(p.what);
-        QVERIFY2(told.message.startsWith(own + QStringLiteral("\n\n")), qPrintable(told.message));
-        QVERIFY2(told.message.endsWith(GetText(1166, QStringLiteral("database or disk is full"))),
-                 qPrintable(told.message));
-        // Not the save's words: there is no input to keep.
-        for (const QString &paragraph : Shown(1730).split(QStringLiteral("\n\n")))
-            QVERIFY2(!told.message.contains(paragraph), qPrintable(told.message));
+        const DialogRequest &message = dialogs.Asked().last();
+        if (locked) {
+            QCOMPARE(message.title, GetText(1203).toUpper());
+            QVERIFY2(message.message.startsWith(Shown(1430) + QStringLiteral("\n\n")), qPrintable(message.message));
+            QVERIFY2(message.message.endsWith(GetText(1166, QStringLiteral("database is locked"))),
+                     qPrintable(message.message));
+        } else {
+            QCOMPARE(message.title, GetText(1660).toUpper());
+            const QString own = Shown(p.what);
+            QVERIFY2(message.message.startsWith(own + QStringLiteral("\n\n")), qPrintable(message.message));
+            QVERIFY2(message.message.endsWith(GetText(1166, QStringLiteral("database or disk is full"))),
+                     qPrintable(message.message));
+            // Not the save's words: there is no input to keep.
+            for (const QString &paragraph : Shown(1730).split(QStringLiteral("\n\n")))
+                QVERIFY2(!message.message.contains(paragraph), qPrintable(message.message));
+        }
+        // Nothing read after it: the list and the editor show what they did.
+        QVERIFY(told >= 0);
+        QVERIFY2(statements.Since(told).isEmpty(), qPrintable(statements.Since(told).join(QLatin1Char('\n'))));
+        QVERIFY(!list->ReadFailed());
+        if (p.recordShown)
+            QCOMPARE(p.recordShown(), onShow);
         // The row stays, as it was, and its list still shows it.
         QCOMPARE(p.stored(), before);
         QVERIFY(p.show()->GetRowPos(Variant(p.id)) > 0);
 
-        // With room made, the same command goes through, without a word.
+        // With room made, or the lock gone, the same command goes through,
+        // without a word.
         DialogSeam again;
         p.answer(again);
         list = p.show();

@@ -3,7 +3,8 @@
 // could not read shows, and the user reads that another workstation is
 // working with the database, what could not be read and to try again; the
 // click waits one allowance at most, by the deadline's own count. Once the
-// lock is gone, the same click shows what is stored. A new reservation
+// lock is gone, the same click shows what is stored. A record editor's row
+// whose read fails otherwise is told and shown no more. A new reservation
 // starts from its defaults and saves what it showed; a reservation that
 // could not be read is not called deleted; what the user clicks while a
 // click waits does not act on the page afterwards.
@@ -86,15 +87,6 @@ class LockedReadsTest : public QObject
 
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
 
-    // The busy message of a read: its words, what could not be read, the
-    // database's words on the detail line.
-    bool TellsStop(const DialogRequest &told, int what) const
-    {
-        return told.title == GetText(1203).toUpper()
-               && told.message.startsWith(Shown(1710).section(QLatin1Char('@'), 0, 0))
-               && told.message.contains(Shown(what)) && told.message.contains(QStringLiteral("database is locked"));
-    }
-
     const DialogRequest *LastPicker(qsizetype before, const QString &form) const
     {
         const auto &asked = m_dialogs->Asked();
@@ -128,7 +120,7 @@ class LockedReadsTest : public QObject
             };
             o.close = [] { Editor().CloseEditor(); };
             o.what = frm_EditorReservation::kNewReservationNotRead;
-            o.stored = QStringLiteral("4|") + GetStateText(1) + QStringLiteral("|Tisch 1");
+            o.stored = QStringLiteral("4|") + GetStateText(1).Value() + QStringLiteral("|Tisch 1");
         } else if (name == QLatin1String("reservation, from the reservation list")) {
             o.click = [] { forms::Get<frm_Reservations>().ShowReservationID(50); };
             o.opened = [] { return Editor().isVisible() && Editor().Activated(); };
@@ -352,13 +344,8 @@ private slots:
         QString failed;
         QVERIFY2(fixture::StartProgramCopy(m_dir.path(), &failed), qPrintable(failed));
         const auto &conn = G().DbConnection;
+        AddCommonRows();
         for (const char *sql : {
-                 "INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (2, 'Stammgäste')",
-                 "INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10)",
-                 "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) "
-                 "VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 6, 20), (3, 1, 'Tisch 3', 1, 2, 30)",
-                 "INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, Phone, GroupFX) "
-                 "VALUES (3, 1, 'Kessler', 'Eva', '0711 12345', 2)",
                  "INSERT INTO tbl_ClosedDays (ClosedDayID, DayName, ClosedDate, Yearly) VALUES (1, 'Betriebsferien', "
                  "46101, 0)",
                  "UPDATE tbl_OpenHours SET Time3='11:30', Time4='23:00' WHERE OpenHourID=1",
@@ -515,6 +502,65 @@ private slots:
         o.close();
     }
 
+    // A record editor's read of its row that fails otherwise than for a
+    // lock (its table gone, as on a damaged file) is no row gone either: as
+    // under the lock, one message says what could not be read and why, the
+    // editor does not open or stays on what it showed, and no editor holds
+    // empty fields under the key it could not read. With the table back,
+    // the same click shows what is stored.
+    void rowReadFailsOtherwise_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        const struct
+        {
+            const char *window;
+            const char *table;
+        } rows[] = {
+            {"customer editor, from the customer page", "tbl_Clients"},
+            {"customer, from the reservation editor's list", "tbl_Clients"},
+            {"group, from the groups editor's list", "tbl_Groups"},
+            {"users editor, from the settings menu", "tbl_Users"},
+            {"user, from the users editor's list", "tbl_Users"},
+            {"venue, from the venues editor's list", "tbl_Venues"},
+            {"object, from the venues editor's list", "tbl_VenueObjects"},
+            {"closed day, from the opening-hours editor's list", "tbl_ClosedDays"},
+            {"settings editor, from the settings menu", "tbl_Settings"},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row.window) << QString::fromLatin1(row.window) << QString::fromLatin1(row.table);
+    }
+    void rowReadFailsOtherwise()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        qsizetype asked = m_dialogs->Asked().size();
+        Opening o = OpeningOf(window, &asked);
+        QVERIFY(o.click);
+        o.prepare();
+        asked = m_dialogs->Asked().size();
+        const QString before = o.shown();
+        {
+            const TableGone gone(table);
+            Act(o.click);
+        }
+        const auto &told = m_dialogs->Asked();
+        QCOMPARE(told.size(), asked + 1);
+        QVERIFY2(TellsNotRead(told.last(), o.what, table),
+                 qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+        QCOMPARE(o.shown(), before);
+        QVERIFY(!o.opened());
+        o.close();
+
+        o.prepare();
+        asked = m_dialogs->Asked().size();
+        Act(o.click);
+        QCOMPARE(m_dialogs->Asked().size(), asked);
+        QVERIFY(o.opened());
+        QCOMPARE(o.shown(), o.stored);
+        o.close();
+    }
+
     // The lock starts between a record editor's read and its OK: the save
     // says so within one allowance and keeps the input, the stored row stays
     // as it was; after the lock the same OK saves what the editor shows.
@@ -656,7 +702,7 @@ private slots:
         const QString persons = e.tbx_Persons->Text();
         const QString state = e.drp_State->Text();
         QCOMPARE(persons, QStringLiteral("4"));
-        QCOMPARE(state, GetStateText(1));
+        QCOMPARE(state, GetStateText(1).Value());
         QVERIFY2(e.lbl_Objects->Caption().endsWith(QStringLiteral(": Tisch 1")), qPrintable(e.lbl_Objects->Caption()));
         SetComboID(e.drp_Salutation, 2);
         e.tbx_LastName->SetText(QStringLiteral("Neumann"));

@@ -1,11 +1,14 @@
 // The reads of an opening: a lookup that another workstation's lock stopped
 // is told apart from one that found nothing, however the lookup answers;
 // once the first read has read, the lock can't stop the others; the user is
-// told once, by the outermost opening, in the language's words.
+// told once, by the outermost opening, in the language's words. A failure
+// of another kind that a read notes stops the opening as well, told with
+// its reason.
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "core/lib/database.h"
@@ -21,7 +24,7 @@
 #include "schemafixture.h"
 
 using namespace vlt;
-using Lookup = std::function<void()>;
+using LookupCall = std::function<void()>;
 
 namespace {
 
@@ -62,6 +65,8 @@ private slots:
         SetText(1710, QStringLiteral("Ein anderer Arbeitsplatz arbeitet gerade mit der Datenbank. @1/n/nBitte gleich noch einmal."));
         SetText(1711, QStringLiteral("Die Reservation konnte nicht gelesen werden."));
         SetText(1714, QStringLiteral("Die Auswahl dieser Liste konnte nicht gelesen werden."));
+        SetText(30, QStringLiteral("Fehler"));
+        SetText(1158, QStringLiteral("Die Datenbank konnte den Auftrag nicht ausführen."));
         G().DefaultDurationHours = 2.0;
         db::ActionDeadline::SetBound(kBoundMs);
     }
@@ -73,8 +78,8 @@ private slots:
     // lock stopped it; only the second is a stop.
     void lookupsUnderALock_data()
     {
-        QTest::addColumn<Lookup>("lookup");
-        const auto row = [](const char *name, Lookup lookup) { QTest::newRow(name) << lookup; };
+        QTest::addColumn<LookupCall>("lookup");
+        const auto row = [](const char *name, LookupCall lookup) { QTest::newRow(name) << lookup; };
         row("persons of the objects", [] { SumObjectPersons(QStringLiteral("1,2")); });
         row("venues of the objects", [] { CountVenuesOfObjects(QStringLiteral("1,2")); });
         row("active venues", [] { CountActiveVenues(); });
@@ -93,7 +98,7 @@ private slots:
     }
     void lookupsUnderALock()
     {
-        QFETCH(Lookup, lookup);
+        QFETCH(LookupCall, lookup);
         {
             const db::ActionDeadline action;
             OpeningReads reads(1711);
@@ -116,16 +121,56 @@ private slots:
     }
 
     // A failure of another kind keeps the lookup's neutral answer, untold.
-    void otherFailuresAreNoStop()
+    // Noted, it stops the opening as a lock does: told once, by the
+    // outermost opening and naming what that opens, with the kind of the
+    // failure and the database's words; not as another workstation's lock.
+    void otherFailures_data()
     {
+        QTest::addColumn<bool>("noted");
+        QTest::addColumn<bool>("inside");   // noted in an opening inside another
+        QTest::newRow("not noted") << false << false;
+        QTest::newRow("noted") << true << false;
+        QTest::newRow("noted inside another opening") << true << true;
+    }
+    void otherFailures()
+    {
+        QFETCH(bool, noted);
+        QFETCH(bool, inside);
         const fixture::Reports reports;
         OpeningReads reads(1711);
-        try {
-            OpenRecordset(QStringLiteral("SELECT * FROM tbl_Missing"))->EOF_();
-        } catch (const std::exception &) {
+        {
+            std::optional<OpeningReads> inner;
+            if (inside)
+                inner.emplace(1714);
+            OpeningReads &reading = inner ? *inner : reads;
+            const auto read = [] { return OpenRecordset(QStringLiteral("SELECT * FROM tbl_Missing"))->EOF_(); };
+            if (noted) {
+                QCOMPARE(reading.Read(read), false);
+            } else {
+                try {
+                    read();
+                } catch (const std::exception &) {
+                }
+            }
+            if (inner) {
+                QVERIFY(inner->TellStopped());
+                QVERIFY(reports.entries.isEmpty());
+            }
         }
-        QVERIFY(!reads.TellStopped());
-        QVERIFY(reports.entries.isEmpty());
+        QCOMPARE(reads.Stopped(), noted);
+        QCOMPARE(reads.TellStopped(), noted);
+        QCOMPARE(reads.TellStopped(), noted);   // told once
+        QCOMPARE(reports.entries.size(), noted ? 1 : 0);
+        if (!noted)
+            return;
+        const fixture::Reports::Entry &told = reports.entries[0];
+        QCOMPARE(told.title, GetText(30));
+        QVERIFY2(told.message.startsWith(GetText(1711) + QLatin1Char(' ') + GetText(1158)), qPrintable(told.message));
+        QVERIFY2(told.message.endsWith(GetText(1166, QStringLiteral("no such table: tbl_Missing"))),
+                 qPrintable(told.message));
+        // A new opening begins without it.
+        OpeningReads next(1711);
+        QVERIFY(!next.Stopped());
     }
 
     // The first read takes the lock the others read under: a lock another
@@ -148,9 +193,9 @@ private slots:
         };
         {
             OpeningReads reads(1711);
-            QCOMPARE(SumObjectPersons(QStringLiteral("1,2")), 10);
+            QCOMPARE(SumObjectPersons(QStringLiteral("1,2")).Value(), 10);
             QVERIFY(!otherLocks());
-            QCOMPARE(GetObjectTexts(QStringLiteral("1,2")), QStringLiteral("Tisch 1, Tisch 2"));
+            QCOMPARE(GetObjectTexts(QStringLiteral("1,2")).Value(), QStringLiteral("Tisch 1, Tisch 2"));
             QVERIFY(!reads.TellStopped());
         }
         // Ended, it holds nothing.

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <stdexcept>
 
@@ -191,6 +192,48 @@ private slots:
         QCOMPARE(IsLoaded<frm_Probe>(), hide);   // hiding ends the show, not the form
         if (hide)
             QVERIFY(!Get<frm_Probe>().IsShownModal());
+    }
+
+    void ownerOnItsWayOutOwnsNothing_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::newRow("given as the owner") << false;
+        QTest::newRow("still the active window") << true;
+    }
+
+    void ownerOnItsWayOutOwnsNothing()
+    {
+        QFETCH(bool, active);
+        // A question answered and unloaded, then at once a message: the
+        // message must outlive the question's deletion, as a window of the
+        // question's own owner.
+        QWidget main;
+        main.show();
+        SetMainWindow(&main);
+        auto *question = new frm_Probe;
+        question->setParent(&main, question->windowFlags());
+        question->show();
+        question->Unload();
+        // On X the window manager's word that another window is active comes
+        // later: until then the question is still the active one.
+        if (active) {
+            QApplication::setActiveWindow(question);
+            QCOMPARE(QApplication::activeWindow(), question);
+        }
+        QPointer<QWidget> asked(question);
+        QPointer<frm_Probe> message;
+        SetModalHandler([&](Form &form) {
+            message = dynamic_cast<frm_Probe *>(&form);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!asked);
+            QVERIFY(message);
+            QCOMPARE(message->parentWidget(), &main);
+        });
+        Get<frm_Probe>().ShowModal(active ? nullptr : question);
+        QVERIFY(message.isNull() || !message->IsLoaded());
+        QVERIFY(!asked);
+        SetModalHandler(nullptr);
+        SetMainWindow(nullptr);
     }
 
     void modalWithoutAnswerDoesNotBlockInTests()

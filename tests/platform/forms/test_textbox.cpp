@@ -147,6 +147,12 @@ private slots:
         // Room again: the hint goes.
         QTest::keyClick(box.Editor(), Qt::Key_Backspace);
         QVERIFY(!box.FullHint()->isVisible());
+        // Full again, then the program shows another record's text: the
+        // hint goes with the input it spoke of.
+        QTest::keyClicks(box.Editor(), QStringLiteral("yz"));
+        QVERIFY(box.FullHint()->isVisible());
+        box.SetText(QStringLiteral("Anna"));
+        QVERIFY(!box.FullHint()->isVisible());
     }
 
     void programTextIsKeptWhole()

@@ -652,6 +652,11 @@ private slots:
                }();
         QTest::newRow("an object list that is no list of keys")
             << QString() << Input(7, "12; DELETE FROM tbl_Reservations", "2025-06-03 10:00", "2025-06-03 12:00");
+        // A text the rows take that can't be read is never written empty.
+        QTest::newRow("the guest information's texts not read")
+            << "DROP VIEW qry_ClientsPrefs;" << Input(0, "13", "2025-07-07 10:00", "2025-07-07 12:00");
+        QTest::newRow("the repetition's text not read")
+            << "DROP TABLE tbl_Intervals;" << Input(0, "13", "2025-07-07 10:00", "2025-07-07 12:00", 4, 2);
     }
 
     void failureChangesNothing()
