@@ -117,8 +117,13 @@ bool Narrows(const QString &folded, const QString &joiner)
 }
 
 // A part takes about this long on a quiet machine: another workstation's
-// save waits for it at most, well within a fifth of a second.
+// save waits for it at most, well within a fifth of a second. A part that
+// waited for its turn (another workstation's save, slower on a busy
+// machine) may last twice that wait, up to the longest: each turn between
+// the two costs the build a wait, and with parts no longer than on a quiet
+// machine a build beside slow saves would be mostly waits.
 constexpr qint64 kPartMs = 50;
+constexpr qint64 kLongestPartMs = 100;
 constexpr qint64 kFirstPartRows = 1000;
 constexpr qint64 kFewestPartRows = 50;
 constexpr qint64 kMostPartRows = 50000;
@@ -135,14 +140,16 @@ qint64 PartRows(PartKind kind)
     return s_fixedPartRows > 0 ? s_fixedPartRows : s_partRows[size_t(kind)];
 }
 
-// The next parts of the kind sized by the time this one took, at most halved
-// or doubled at a time; a smaller last part that was quick tells nothing.
-void LearnPartTime(PartKind kind, qint64 rows, qint64 ms)
+// The next parts of the kind sized by the time this one took against the
+// time it may take (waitedMs: its wait for the lock), at most halved or
+// doubled at a time; a smaller last part that was quick tells nothing.
+void LearnPartTime(PartKind kind, qint64 rows, qint64 ms, qint64 waitedMs)
 {
     qint64 &size = s_partRows[size_t(kind)];
-    if (s_fixedPartRows > 0 || rows <= 0 || (rows < size && ms <= kPartMs))
+    const qint64 allowed = std::clamp(2 * waitedMs, kPartMs, kLongestPartMs);
+    if (s_fixedPartRows > 0 || rows <= 0 || (rows < size && ms <= allowed))
         return;
-    const qint64 wanted = rows * kPartMs / std::max<qint64>(ms, 1);
+    const qint64 wanted = rows * allowed / std::max<qint64>(ms, 1);
     size = std::clamp(std::clamp(wanted, size / 2, size * 2), kFewestPartRows, kMostPartRows);
 }
 
@@ -420,10 +427,12 @@ PartDone RunPart(db::Connection &connection)
 {
     PartDone done;
     QElapsedTimer clock;
+    clock.start();
+    qint64 waitedMs = 0;
     PartKind kind = PartKind::CatchUp;
     {
         db::TransactionScope scope(connection);
-        clock.start();
+        waitedMs = clock.restart();
         IndexState state = ReadState(connection);
         done.work = DueWork(connection, state);
         if (done.work)
@@ -442,7 +451,7 @@ PartDone RunPart(db::Connection &connection)
         done.next = done.work ? DueWork(connection, ReadState(connection)) : std::nullopt;
         scope.Commit();
     }
-    LearnPartTime(kind, done.rows, clock.elapsed());
+    LearnPartTime(kind, done.rows, clock.elapsed(), waitedMs);
     return done;
 }
 
