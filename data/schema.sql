@@ -240,11 +240,10 @@ CREATE INDEX ix_Reservations_RepParentID ON tbl_Reservations (RepParentID);
 -- begin within that reach of the window. The program adds it to files made
 -- without it.
 CREATE INDEX ix_Reservations_Length ON tbl_Reservations (EndDate-BeginDate);
--- The reservation search looks its persons words up here; its words of
--- text go through the search index (tbl_ReservationsSearch), which the build
--- adds to the delivered file (dist/dbgen) and the program to a file made
--- without it.
-CREATE INDEX ix_Reservations_ListPersons ON tbl_Reservations (ListPersons);
+-- The reservation search's words go through the search index
+-- (tbl_ReservationsSearch for the texts, tbl_ReservationsSearchPersons for
+-- the persons numbers), which the build adds to the delivered file
+-- (dist/dbgen) and the program to a file made without it.
 
 CREATE TABLE tbl_ResvObjects (
   ResvObjectID  INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -1,245 +1,449 @@
-// The search index's later build, as a running program makes it at its quiet
-// moments: the program's own scheduling of them (IdleUpkeep with its quiet
-// time and repeat: a part, the pause, the next part while the program stays
-// quiet; a part that finds no turn tried again after the pause) on a file of
-// an earlier version (no index), beside another workstation that saves
-// reservations non-stop (bench_saver: another process saving through the
-// program's own save, one reservation with its object per transaction).
+// The search index's later build as a colleague meets it: the built program,
+// started from its program folder on a file of an earlier version (no
+// index), builds at its start what its parts find room for (they wait for
+// no lock) and the rest at its quiet moments, while another workstation
+// (bench_saver, another process) saves reservations non-stop through the
+// program's own save, one reservation with its object per transaction:
+// - synced: on a disk whose every sync takes 8 ms more (bench_saver
+//   sync=8, as a spinning disk or a file server's share), each commit
+//   holding the lock through its syncs, 20 to 40 commits a second and no
+//   pause between two saves;
+// - fastest: on the machine's own disk, back to back.
+// Each at rest and with a processor load of twice the cores (busy processes
+// beside everything). Each build runs on a new copy of the file, timed from
+// the program's launch to the index whole (the file read by the benchmark
+// every 200 ms), beside the saves to the same file and beside the same
+// saves to a copy of it (their disk and processor work alone, no lock
+// shared). The saver's side while the build ran: its longest save (from
+// its begin to its commit), its median, its refused saves and its commits a
+// second. A program folder of an earlier build is the control, run the same
+// way. Then the same build on the quiet file, and a search on the file it
+// left: through the index against the same search without it (checked to
+// find the same rows).
 //
-// Each run on new copies of a file of that many reservations (200 objects):
-// - the saver's side: each save's time from its begin to its commit, its
-//   longest and its median, beside the build on the same file against the
-//   same saves made to a copy of the file while the same build runs (their
-//   disk and processor work alone, no lock shared);
-// - the build's side: its time from the first quiet moment to the index
-//   whole, and its parts, beside the saves against the same build beside
-//   the saves to a copy (target: within 3 times) and on the quiet file;
-// - a search through the built index against the same search without it
-//   (checked to find the same rows), when the build is done.
-// The machine's load (1-minute average) is given beside each figure; peak
-// memory of the process at the end.
+//   bench_indexbuild [reservations] [runs] [control folder] [loads] [savers] [cap s]
 //
-//   bench_indexbuild [reservations] [runs]     (defaults 1000000 and 1)
+// Defaults: 1000000 reservations, 1 run, no control, loads "both" (or
+// "rest", "busy"), savers "both" (or "synced", "fastest"), a build not whole
+// after 600 s is given up (and its progress told). The program folder is
+// the build's own as delivered. The platform is the environment's
+// (QT_QPA_PLATFORM; offscreen when unset). The figures end with the
+// machine's 1-minute load over each case.
 #include "bench/core/benchdb.h"
+#include "bench/startup/launch.h"
 #include "bench/startup/saver.h"
+#include "core/app/programfixture.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/searchindex.h"
-#include "core/lib/upkeep.h"
-#include "core/ui/idleupkeep.h"
-#include "platform/base/variant.h"
 #include "platform/db/connection.h"
-#include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
-#include "platform/db/turns.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
+#include <QThread>
+#include <QUrl>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace {
 
-struct Build
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSyncMs = 8;
+constexpr int kPollMs = 200;
+
+// How far the file's index is, in either version's form: the texts' index
+// and the persons numbers' lookup (a table of their own, or the plain index
+// of the version before) there, no table of a first key not built yet.
+struct IndexSeen
 {
-    double ms = 0;        // from the first quiet moment to the index whole
-    int parts = 0;        // transactions of the build (parts that got in)
-    int waits = 0;        // waits for another workstation's lock
-    bool done = false;    // whole, no part of the build left
+    bool whole = false;
+    qint64 from = 0;   // the lowest first key not built yet, 0 when none is known
 };
 
-// The build as the program's quiet moments make it on its connection: the
-// main window shown, no input, the quiet time and repeat of the program.
-Build QuietMomentBuild(const QString &path)
+IndexSeen ReadIndex(sqlite3 *db)
 {
-    vlt::G().DbConnection = vlt::db::Connection::Open(path, vlt::DatabaseWaitMs);
-    vlt::ResetUpkeep();
+    IndexSeen seen;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_master WHERE name IN ('tbl_ReservationsSearch', "
+                           "'tbl_ReservationsSearchPersons', 'ix_Reservations_ListPersons') OR name LIKE "
+                           "'tbl_ReservationsSearch%Unbuilt'",
+                           -1, &st, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return seen;
+    }
+    bool texts = false, persons = false;
+    std::vector<QByteArray> unbuilt;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const QByteArray name(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        if (name == "tbl_ReservationsSearch")
+            texts = true;
+        else if (name.endsWith("Unbuilt"))
+            unbuilt.push_back(name);
+        else
+            persons = true;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return seen;   // busy: read again at the next poll
+    for (const QByteArray &table : unbuilt) {
+        sqlite3_stmt *from = nullptr;
+        if (sqlite3_prepare_v2(db, ("SELECT FromKey FROM " + table).constData(), -1, &from, nullptr) == SQLITE_OK
+            && sqlite3_step(from) == SQLITE_ROW) {
+            const qint64 key = sqlite3_column_int64(from, 0);
+            seen.from = seen.from == 0 ? key : std::min(seen.from, key);
+        }
+        sqlite3_finalize(from);
+    }
+    seen.whole = texts && persons && unbuilt.empty();
+    return seen;
+}
+
+struct Build
+{
+    double ms = -1;        // from the launch to the index whole; -1: not within the cap
+    double shownMs = -1;   // from the launch to the main window; -1 when the index was whole before
+    qint64 from = 0;       // the first key not built yet when given up
+    double peakMB = 0;     // the program's peak memory then
+    bool failed = false;   // the program ended before or showed a box
+    Clock::time_point began;
+    Clock::time_point ended;
+};
+
+// The program of folder started on its Data/data.mdb, until the file's index
+// is whole or capMs have passed; then ended as a logout ends it.
+Build BuildByProgram(const QString &folder, int capMs)
+{
     Build build;
-    auto &conn = *vlt::G().DbConnection;
-    conn.SetStatementObserver([&build](const vlt::db::Connection::StatementReport &report) {
-        if (report.sql == QLatin1String("COMMIT"))
-            ++build.parts;
-    });
-    conn.SetWaitObserver([&build] { ++build.waits; });
-    QWidget main;
-    main.resize(200, 100);
-    main.show();
-    vlt::IdleUpkeep watcher(&main);
+    const QString db = QDir(folder).filePath(QStringLiteral("Data/data.mdb"));
+    // Read without a lock: a read under one would make the program's
+    // commit wait for it (and a start's part, which waits for none, fail).
+    // A read torn by a commit under way fails or is read again at the next
+    // poll.
+    sqlite3 *reader = nullptr;
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(db, "/") + "?nolock=1";
+    benchdb::Check(sqlite3_open_v2(uri.constData(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr), reader,
+                   "open");
+    QProcess program;
     QElapsedTimer clock;
+    build.began = Clock::now();
     clock.start();
-    QElapsedTimer sinceQuiet;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (!sinceQuiet.isValid() && build.parts > 0)
-            sinceQuiet.start();
-        const bool finished = build.parts > 0 && !watcher.Continuing() && !vlt::UpkeepDue(vlt::UpkeepJob::SearchIndex);
-        if (finished || clock.elapsed() > 60 * 60 * 1000)
-            loop.quit();
-    });
-    check.start(100);
-    loop.exec();
-    // From the moment the first quiet moment came (its first part).
-    build.ms = double(clock.elapsed()) - vlt::IdleUpkeep::kQuietMs;
-    conn.SetStatementObserver({});
-    conn.SetWaitObserver({});
-    // Built: whole and no part left (the saves since are the catch-up's).
-    build.done = vlt::HasSearchIndex(conn)
-                 && conn.OpenRecordset(QStringLiteral("SELECT Count(*) FROM sqlite_master WHERE name = ")
-                                       + vlt::db::SqlText(QString::fromUtf16(vlt::SearchUnbuiltTable)))
-                            ->Field(0)
-                            .toInteger()
-                        == 0;
+    StartBuiltProgram(program, folder, capMs + 60000);
+    QByteArray err;
+    for (;;) {
+        program.waitForReadyRead(kPollMs);
+        err += program.readAllStandardError();
+        if (build.shownMs < 0 && err.contains("main window shown=1"))
+            build.shownMs = double(clock.nsecsElapsed()) / 1e6;
+        if (build.ms < 0) {
+            const IndexSeen seen = ReadIndex(reader);
+            if (seen.whole) {
+                build.ms = double(clock.nsecsElapsed()) / 1e6;
+                build.ended = Clock::now();
+            }
+            build.from = seen.from;
+        }
+        // Ended through its main window's shutdown, as a logout ends it:
+        // ended at its start, it would leave a transaction half done.
+        if (build.ms >= 0 && build.shownMs >= 0)
+            break;
+        if (program.state() == QProcess::NotRunning) {
+            build.failed = true;
+            break;
+        }
+        if (build.ms < 0 && clock.elapsed() > capMs)
+            break;
+    }
+    if (build.ms < 0)
+        build.ended = Clock::now();
+    build.peakMB = std::max(0.0, benchdb::StatusMB(pid_t(program.processId()), {"VmHWM"}).front());
+    sqlite3_close(reader);
+    program.terminate();
+    if (!program.waitForFinished(120000))
+        program.kill();
+    program.waitForFinished(5000);
+    err += program.readAllStandardError();
+    build.failed = build.failed || err.contains("modal form was shown");
+    if (build.failed)
+        std::fprintf(stderr, "the program failed or showed a box:\n%s\n", err.constData());
     return build;
 }
 
-QString Keys(const vlt::RecordsetPtr &rs)
+// A program folder with the file as its database, made anew for a build.
+void PutFile(const QString &folder, const QString &file)
 {
-    QStringList keys;
-    for (; rs && !rs->EOF_(); rs->MoveNext())
-        keys << rs->Field(0).toText();
-    return keys.join(QLatin1Char(','));
+    const QString db = QDir(folder).filePath(QStringLiteral("Data/data.mdb"));
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral(".lock"), QStringLiteral(".turns")})
+        QFile::remove(db + suffix);
+    QFile::remove(QDir(folder).filePath(QStringLiteral("Data/data_bak.mdb")));
+    QFile::copy(file, db);
+    QFile::setPermissions(db, QFile::permissions(db) | QFile::WriteOwner);
 }
 
-using benchdb::Median;
+struct Case
+{
+    Build build;
+    benchdb::SaverProcess::Window saves;
+    double load = 0;
+};
 
 double Longest(const std::vector<double> &values)
 {
     return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
 }
 
+QString Seconds(const Build &build, int reservations)
+{
+    if (build.ms >= 0)
+        return QString::number(build.ms / 1000, 'f', 1) + QStringLiteral(" s");
+    return QStringLiteral("NOT whole after %1 s (built up to key %2 of %3)")
+        .arg(std::chrono::duration<double>(build.ended - build.began).count(), 0, 'f', 0)
+        .arg(build.from)
+        .arg(reservations);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int reservations = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int runs = argc > 2 ? qMax(1, std::atoi(argv[2])) : 1;
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const int reservations = args.size() > 1 ? qMax(1, args[1].toInt()) : 1000000;
+    const int runs = args.size() > 2 ? qMax(1, args[2].toInt()) : 1;
+    const QString control = args.size() > 3 ? args[3] : QString();
+    const QString loadsArg = args.size() > 4 ? args[4] : QStringLiteral("both");
+    const QString saversArg = args.size() > 5 ? args[5] : QStringLiteral("both");
+    const int capMs = (args.size() > 6 ? qMax(10, args[6].toInt()) : 600) * 1000;
+    const int busy = 2 * QThread::idealThreadCount();
+
     QTemporaryDir work;
+    if (!work.isValid())
+        return 1;
+    struct Program
+    {
+        const char *name;
+        QString folder;
+    };
+    std::vector<Program> programs = {{"program", work.filePath(QStringLiteral("program"))}};
+    if (!control.isEmpty())
+        programs.push_back({"control", work.filePath(QStringLiteral("control"))});
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        QString failed;
+        const QString from = i == 0 ? QStringLiteral(VLT_DIST_DIR) : control;
+        if (!QDir().mkpath(programs[i].folder) || !fixture::CopyProgramFolder(from, programs[i].folder, &failed)) {
+            std::fprintf(stderr, "can't copy %s\n", qPrintable(failed.isEmpty() ? from : failed));
+            return 1;
+        }
+    }
     const QString made = work.filePath(QStringLiteral("made.mdb"));
-    const QString db = work.filePath(QStringLiteral("data.mdb"));
     const QString copy = work.filePath(QStringLiteral("copy.mdb"));
 
-    std::vector<double> longestBeside, longestCopy, medianBeside, medianCopy, buildBeside, buildCopy, buildQuiet;
-    std::vector<double> searchIndexed, searchPlain, loads;
-    bool allDone = true;
+    std::vector<int> loads;
+    if (loadsArg != QLatin1String("busy"))
+        loads.push_back(0);
+    if (loadsArg != QLatin1String("rest"))
+        loads.push_back(busy);
+    std::vector<int> syncs;
+    if (saversArg != QLatin1String("fastest"))
+        syncs.push_back(kSyncMs);
+    if (saversArg != QLatin1String("synced"))
+        syncs.push_back(0);
+
+    // [program][load][saver]: beside the saves to the file, beside a copy's.
+    struct Pair
+    {
+        std::vector<Case> file, copy;
+    };
+    std::vector<std::vector<std::vector<Pair>>> cases(
+        programs.size(), std::vector<std::vector<Pair>>(loads.size(), std::vector<Pair>(syncs.size())));
+    std::vector<std::vector<Build>> quiet(loads.size());
+    std::vector<double> quietLoads(loads.size());
+    std::vector<double> searchIndexed, searchPlain;
+    bool sound = true;
+
     for (int run = 0; run < runs; ++run) {
         QFile::remove(made);
         benchdb::PopulateReservations(made, reservations, 200);
         benchdb::AddVenue(made, 200);
-        {
-            // An earlier version's file lacks the persons words' index too.
-            sqlite3 *handle = nullptr;
-            benchdb::Check(sqlite3_open(made.toUtf8().constData(), &handle), handle, "open");
-            benchdb::Exec(handle, "DROP INDEX ix_Reservations_ListPersons");
-            sqlite3_close(handle);
+        for (std::size_t l = 0; l < loads.size(); ++l) {
+            const benchdb::ProcessorLoad burning(loads[l]);
+            for (std::size_t s = 0; s < syncs.size(); ++s) {
+                for (std::size_t p = 0; p < programs.size(); ++p) {
+                    // Beside a copy's saves, then beside the file's, each on
+                    // a new copy of the file, the saver warmed up first.
+                    for (const bool toFile : {false, true}) {
+                        PutFile(programs[p].folder, made);
+                        const QString saved = toFile ? programs[p].folder + QStringLiteral("/Data/data.mdb") : copy;
+                        if (!toFile) {
+                            for (const QString &suffix : {QString(), QStringLiteral("-journal"),
+                                                          QStringLiteral(".lock"), QStringLiteral(".turns")})
+                                QFile::remove(copy + suffix);
+                            QFile::copy(made, copy);
+                        }
+                        Case one;
+                        const double loadBefore = benchdb::LoadAverage();
+                        benchdb::SaverProcess saver(saved, false, syncs[s]);
+                        if (!saver.CommittedAfter(Clock::now())) {
+                            std::fprintf(stderr, "the saver saved nothing\n");
+                            return 1;
+                        }
+                        one.build = BuildByProgram(programs[p].folder, capMs);
+                        saver.Stop();
+                        one.saves = saver.Between(one.build.began, one.build.ended);
+                        one.load = (loadBefore + benchdb::LoadAverage()) / 2;
+                        sound = sound && !one.build.failed;
+                        std::printf("run %d, %s, %d busy processes, saver %s to %s (load %.1f): the index %s, main "
+                                    "window after %.1f s, peak memory %.0f MB; %zu saves, %.1f a second, longest %.1f ms "
+                                    "(begun %.1f s after the launch), median %.2f ms, refused %d\n",
+                                    run + 1, programs[p].name, loads[l], syncs[s] ? "synced" : "at its fastest",
+                                    toFile ? "the file" : "a copy", one.load,
+                                    qPrintable(Seconds(one.build, reservations)), one.build.shownMs / 1000,
+                                    one.build.peakMB, one.saves.times.size(), one.saves.perSecond, Longest(one.saves.times),
+                                    one.saves.longestAtMs / 1000,
+                                    benchdb::Median(one.saves.times), one.saves.refused);
+                        std::fflush(stdout);
+                        (toFile ? cases[p][l][s].file : cases[p][l][s].copy).push_back(one);
+                    }
+                }
+            }
+            // The same build on the quiet file; then a search on what it left.
+            PutFile(programs[0].folder, made);
+            const double loadBefore = benchdb::LoadAverage();
+            const Build alone = BuildByProgram(programs[0].folder, capMs);
+            quietLoads[l] = (loadBefore + benchdb::LoadAverage()) / 2;
+            quiet[l].push_back(alone);
+            sound = sound && !alone.failed;
+            std::printf("run %d, program, %d busy processes, the quiet file (load %.1f): the index %s, main window "
+                        "after %.1f s, peak memory %.0f MB\n",
+                        run + 1, loads[l], quietLoads[l], qPrintable(Seconds(alone, reservations)), alone.shownMs / 1000,
+                        alone.peakMB);
+            if (l == 0 && alone.ms >= 0) {
+                vlt::G().DbConnection =
+                    vlt::db::Connection::Open(QDir(programs[0].folder).filePath(QStringLiteral("Data/data.mdb")));
+                const QString term = QStringLiteral("Kunde ") + QString::fromLatin1(benchdb::CustomerName(4711 + run));
+                const auto keys = [&term](bool useIndex) {
+                    QStringList found;
+                    for (auto rs = vlt::OpenRecordsetAndOr(QStringLiteral("SELECT ReservationID FROM "
+                                                                          "qry_ReservationsAll WHERE ")
+                                                           + vlt::ReservationSearchCondition(term, useIndex)
+                                                           + QStringLiteral(" ORDER BY ReservationID"));
+                         rs && !rs->EOF_(); rs->MoveNext())
+                        found << rs->Field(0).toText();
+                    return found.join(QLatin1Char(','));
+                };
+                QString indexed, plain;
+                searchIndexed.push_back(benchdb::MsOf([&] { indexed = keys(true); }));
+                searchPlain.push_back(benchdb::MsOf([&] { plain = keys(false); }));
+                vlt::G().DbConnection->Close();
+                vlt::G().DbConnection.reset();
+                if (indexed != plain || indexed.isEmpty()) {
+                    std::fprintf(stderr, "the search through the index found other rows than without it\n");
+                    return 1;
+                }
+            }
         }
-        const auto fresh = [&made](const QString &to) {
-            QFile::remove(to);
-            QFile::remove(to + QStringLiteral(".lock"));
-            QFile::remove(to + QStringLiteral(".turns"));
-            QFile::copy(made, to);
-            vlt::db::TurnFile::Make(to);
-        };
-        const auto close = [] {
-            vlt::G().DbConnection->Close();
-            vlt::G().DbConnection.reset();
-        };
-
-        // Beside the saves on the same file.
-        fresh(db);
-        double load = benchdb::LoadAverage();
-        benchdb::SaverProcess beside(db);
-        const Build contended = QuietMomentBuild(db);
-        beside.Stop();
-        close();
-        const std::vector<double> besideTimes = beside.SaveTimes();
-
-        // The same saves to a copy, the same build on the file.
-        fresh(db);
-        fresh(copy);
-        benchdb::SaverProcess apart(copy);
-        const Build alongside = QuietMomentBuild(db);
-        apart.Stop();
-        close();
-        const std::vector<double> apartTimes = apart.SaveTimes();
-
-        // The same build on the quiet file, and a search once it is done.
-        fresh(db);
-        const Build quiet = QuietMomentBuild(db);
-        const QString term = QStringLiteral("Kunde ") + QString::fromLatin1(benchdb::CustomerName(4711 + run));
-        const auto search = [&term](bool useIndex) {
-            return QStringLiteral("SELECT ReservationID FROM qry_ReservationsAll WHERE ")
-                   + vlt::ReservationSearchCondition(term, useIndex) + QStringLiteral(" ORDER BY ReservationID");
-        };
-        QString indexedKeys, plainKeys;
-        searchIndexed.push_back(benchdb::MsOf([&] { indexedKeys = Keys(vlt::OpenRecordsetAndOr(search(true))); }));
-        searchPlain.push_back(benchdb::MsOf([&] { plainKeys = Keys(vlt::OpenRecordsetAndOr(search(false))); }));
-        if (indexedKeys != plainKeys || indexedKeys.isEmpty()) {
-            std::fprintf(stderr, "the search through the index found other rows than without it\n");
-            return 1;
-        }
-        close();
-        load = (load + benchdb::LoadAverage()) / 2;
-        allDone = allDone && contended.done && alongside.done && quiet.done;
-
-        longestBeside.push_back(Longest(besideTimes));
-        longestCopy.push_back(Longest(apartTimes));
-        medianBeside.push_back(Median(besideTimes));
-        medianCopy.push_back(Median(apartTimes));
-        buildBeside.push_back(contended.ms);
-        buildCopy.push_back(alongside.ms);
-        buildQuiet.push_back(quiet.ms);
-        loads.push_back(load);
-        std::printf("run %d (load %.1f): build at quiet moments beside non-stop saves %.0f ms in %d parts, %d waits "
-                    "(%s), %zu saves, longest %.1f ms, median %.2f ms (failed %d); the same saves to a copy: %zu saves, "
-                    "longest %.1f ms, median %.2f ms, the build meanwhile %.0f ms in %d parts (%s); build on the quiet "
-                    "file %.0f ms in %d parts; search through the index %.1f ms, without it %.1f ms\n",
-                    run + 1, load, contended.ms, contended.parts, contended.waits,
-                    contended.done ? "built" : "NOT built", besideTimes.size(), longestBeside.back(),
-                    medianBeside.back(), beside.Failed(), apartTimes.size(), longestCopy.back(), medianCopy.back(),
-                    alongside.ms, alongside.parts, alongside.done ? "built" : "NOT built", quiet.ms, quiet.parts,
-                    searchIndexed.back(), searchPlain.back());
     }
-    const double load = Median(loads);
-    benchdb::Result(benchdb::AtLoad("later build of the search index at quiet moments beside another process's "
-                                    "non-stop saves, from the first quiet moment to the index whole (raw column: "
-                                    "the same build beside the saves to a copy)",
-                                    load)
-                        .constData(),
-                    reservations, Median(buildBeside), Median(buildCopy), "< 3 x beside a copy",
-                    Median(buildBeside) / std::max(1.0, Median(buildCopy)));
-    benchdb::Result(benchdb::AtLoad("later build at quiet moments beside non-stop saves: the saver's longest save, ms "
-                                    "(raw column: the same saves to a copy of the file)",
-                                    load)
-                        .constData(),
-                    reservations, Median(longestBeside), Median(longestCopy), "< 200 ms over the copy's");
-    benchdb::Result(
-        benchdb::AtLoad("later build beside non-stop saves: the saver's median save, ms (raw column: to a copy)", load)
-            .constData(),
-        reservations, Median(medianBeside), Median(medianCopy), "-");
-    benchdb::Result(benchdb::AtLoad("later build of the search index at quiet moments (raw column: the same build "
-                                    "on the quiet file)",
-                                    load)
-                        .constData(),
-                    reservations, Median(buildBeside), Median(buildQuiet), "-");
-    benchdb::Result(benchdb::AtLoad("search once the later build is done (raw column: the same search without the "
-                                    "index)",
-                                    load)
-                        .constData(),
-                    reservations, Median(searchIndexed), Median(searchPlain), "-");
-    std::printf("peak memory %.0f MB\n", benchdb::PeakMemoryMB());
-    const bool met = allDone && Median(buildBeside) <= 3 * Median(buildCopy)
-                     && Median(longestBeside) - Median(longestCopy) < 200;
+
+    // The medians of the runs, each row with its load and the saver's rate.
+    bool met = sound;
+    const auto median = [](const std::vector<Case> &cs, auto field) {
+        std::vector<double> values;
+        for (const Case &c : cs)
+            values.push_back(field(c));
+        return benchdb::Median(values);
+    };
+    const auto buildMs = [capMs](const Case &c) { return c.build.ms >= 0 ? c.build.ms : double(capMs) * 10; };
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        const bool isControl = p > 0;
+        for (std::size_t l = 0; l < loads.size(); ++l) {
+            for (std::size_t s = 0; s < syncs.size(); ++s) {
+                const Pair &pair = cases[p][l][s];
+                const double load = std::max(median(pair.file, [](const Case &c) { return c.load; }),
+                                             median(pair.copy, [](const Case &c) { return c.load; }));
+                const double rateFile = median(pair.file, [](const Case &c) { return c.saves.perSecond; });
+                const double rateCopy = median(pair.copy, [](const Case &c) { return c.saves.perSecond; });
+                int refusedFile = 0, refusedCopy = 0;
+                bool wholeFile = true;
+                for (const Case &c : pair.file) {
+                    refusedFile += c.saves.refused;
+                    wholeFile = wholeFile && c.build.ms >= 0;
+                }
+                for (const Case &c : pair.copy)
+                    refusedCopy += c.saves.refused;
+                const QByteArray who = QByteArray(isControl ? "control (the code before): " : "")
+                                       + (loads[l] ? QByteArray::number(loads[l]) + " busy processes, " : "at rest, ")
+                                       + "saver " + (syncs[s] ? "synced" : "at its fastest") + " "
+                                       + QByteArray::number(rateFile, 'f', 0) + " commits/s (beside a copy "
+                                       + QByteArray::number(rateCopy, 'f', 0) + ")";
+                const double bound = loads[l] ? 1000 : 200;
+                const double fileMs = median(pair.file, buildMs);
+                const double copyMs = median(pair.copy, buildMs);
+                const double longestFile = median(pair.file, [](const Case &c) { return Longest(c.saves.times); });
+                const double longestCopy = median(pair.copy, [](const Case &c) { return Longest(c.saves.times); });
+                benchdb::Result(benchdb::AtLoad(("later build of an earlier version's file from the program's launch "
+                                                 "to the index whole beside a colleague's saves, "
+                                                 + who + (wholeFile ? "" : ", NOT whole within the cap")
+                                                 + " (raw column: the same beside the saves to a copy)")
+                                                    .constData(),
+                                                load)
+                                    .constData(),
+                                reservations, fileMs, copyMs, "< 3 x beside a copy", fileMs / std::max(1.0, copyMs));
+                benchdb::Result(benchdb::AtLoad(("the colleague's longest save while it ran, ms, " + who
+                                                 + " (raw column: the same saves to a copy)")
+                                                    .constData(),
+                                                load)
+                                    .constData(),
+                                reservations, longestFile, longestCopy,
+                                loads[l] ? "< 1000 ms over the copy's" : "< 200 ms over the copy's");
+                benchdb::Result(benchdb::AtLoad(("the colleague's median save, ms, " + who
+                                                 + " (raw column: to a copy)")
+                                                    .constData(),
+                                                load)
+                                    .constData(),
+                                reservations,
+                                median(pair.file, [](const Case &c) { return benchdb::Median(c.saves.times); }),
+                                median(pair.copy, [](const Case &c) { return benchdb::Median(c.saves.times); }), "-");
+                benchdb::Result(benchdb::AtLoad(("the colleague's refused saves (count), " + who
+                                                 + " (raw column: to a copy)")
+                                                    .constData(),
+                                                load)
+                                    .constData(),
+                                reservations, refusedFile, refusedCopy, "0");
+                if (!isControl)
+                    met = met && wholeFile && refusedFile == 0 && fileMs <= 3 * copyMs
+                          && longestFile - longestCopy < bound;
+            }
+        }
+    }
+    for (std::size_t l = 0; l < loads.size(); ++l) {
+        std::vector<double> ms;
+        for (const Build &b : quiet[l])
+            ms.push_back(b.ms);
+        benchdb::Result(benchdb::AtLoad((loads[l] ? QByteArray::number(loads[l]) + " busy processes: " : "at rest: ")
+                                            + "the same build on the quiet file, from the launch to the index whole",
+                                        quietLoads[l])
+                            .constData(),
+                        reservations, benchdb::Median(ms), -1, "-");
+    }
+    if (!searchIndexed.empty())
+        benchdb::Result("search once the later build is done (raw column: the same search without the index)",
+                        reservations, benchdb::Median(searchIndexed), benchdb::Median(searchPlain), "-");
+    std::printf("peak memory of the benchmark %.0f MB\n", benchdb::PeakMemoryMB());
     return met ? 0 : 2;
 }

@@ -9,9 +9,13 @@
 // Ends when its input ends. With "rows" the saves are the bare rows instead
 // (the reservation and its object inserted in one transaction of the
 // program's database layer, which waits and takes turns as the program's):
-// the shortest transactions a workstation makes, back to back.
+// the shortest transactions a workstation makes, back to back. With
+// "sync=<ms>" each of the file's syncs takes that much longer, as on a
+// spinning disk or a share of a file server: the saver commits no more
+// often than such a disk lets it, and holds its lock through the syncs of
+// each commit, as a workstation there does (no pause between two saves).
 //
-//   bench_saver <database> <log file> [rows]
+//   bench_saver <database> <log file> [rows] [sync=<ms>]
 #include "bench/core/benchdb.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
@@ -25,10 +29,14 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -37,6 +45,50 @@
 #include <unistd.h>
 
 namespace {
+
+// The file layer of a slower disk: SQLite's own, each sync of a file
+// followed by a wait, set as the default before the connection opens.
+namespace slowdisk {
+
+int s_syncMs = 0;
+sqlite3_vfs *s_own = nullptr;
+sqlite3_vfs s_slow;
+// For each of the own layer's ways of a file, the same with the slow sync.
+std::map<const sqlite3_io_methods *, std::unique_ptr<sqlite3_io_methods>> s_slowed;
+std::map<const sqlite3_io_methods *, const sqlite3_io_methods *> s_ownOf;
+
+int Sync(sqlite3_file *file, int flags)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(s_syncMs));
+    return s_ownOf.at(file->pMethods)->xSync(file, flags);
+}
+
+int Open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    const int rc = s_own->xOpen(s_own, name, file, flags, outFlags);
+    if (rc != SQLITE_OK || !file->pMethods)
+        return rc;
+    auto &slowed = s_slowed[file->pMethods];
+    if (!slowed) {
+        slowed = std::make_unique<sqlite3_io_methods>(*file->pMethods);
+        slowed->xSync = Sync;
+        s_ownOf[slowed.get()] = file->pMethods;
+    }
+    file->pMethods = slowed.get();
+    return rc;
+}
+
+void Use(int syncMs)
+{
+    s_syncMs = syncMs;
+    s_own = sqlite3_vfs_find(nullptr);
+    s_slow = *s_own;
+    s_slow.zName = "slowdisk";
+    s_slow.xOpen = Open;
+    sqlite3_vfs_register(&s_slow, 1);
+}
+
+} // namespace slowdisk
 
 vlt::SaveResult SaveRows(vlt::db::Connection &conn, const vlt::ReservationInput &save)
 {
@@ -67,9 +119,18 @@ vlt::SaveResult SaveRows(vlt::db::Connection &conn, const vlt::ReservationInput 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3 && argc != 4)
+    if (argc < 3 || argc > 5)
         return 1;
-    const bool bareRows = argc == 4 && qstrcmp(argv[3], "rows") == 0;
+    bool bareRows = false;
+    for (int i = 3; i < argc; ++i) {
+        const QByteArray option(argv[i]);
+        if (option == "rows")
+            bareRows = true;
+        else if (option.startsWith("sync="))
+            slowdisk::Use(option.mid(5).toInt());
+        else
+            return 1;
+    }
     const QString path = QString::fromLocal8Bit(argv[1]);
     std::FILE *log = std::fopen(argv[2], "w");
     if (!log)

@@ -112,7 +112,11 @@ void RawIndexBuild(const QString &path)
                       "tokenize='trigram case_sensitive 1', columnsize=0)");
     benchdb::Exec(db, "INSERT INTO tbl_ReservationsSearch (rowid, ListClient, ListState, Prefs) SELECT "
                       "ReservationID, lower(ListClient), lower(ListState), lower(Prefs) FROM tbl_Reservations");
-    benchdb::Exec(db, "CREATE INDEX IF NOT EXISTS ix_Reservations_ListPersons ON tbl_Reservations (ListPersons)");
+    benchdb::Exec(db, "CREATE TABLE tbl_ReservationsSearchPersons (ReservationID INTEGER PRIMARY KEY, ListPersons LONG)");
+    benchdb::Exec(db, "INSERT INTO tbl_ReservationsSearchPersons (ReservationID, ListPersons) SELECT ReservationID, "
+                      "ListPersons FROM tbl_Reservations");
+    benchdb::Exec(db, "CREATE INDEX ix_ReservationsSearchPersons_ListPersons ON tbl_ReservationsSearchPersons "
+                      "(ListPersons)");
     benchdb::Exec(db, "COMMIT");
     sqlite3_close(db);
 }
@@ -128,6 +132,11 @@ void WithoutSearchIndex(const QString &path)
                             "DROP TRIGGER IF EXISTS tr_ReservationsSearch_Rekey",
                             "DROP TRIGGER IF EXISTS tr_ReservationsSearch_Delete",
                             "DROP TABLE IF EXISTS tbl_ReservationsSearch", "DROP TABLE IF EXISTS tbl_ReservationsSearchPending",
+                            "DROP TRIGGER IF EXISTS tr_ReservationsSearchPersons_Insert",
+                            "DROP TRIGGER IF EXISTS tr_ReservationsSearchPersons_Update",
+                            "DROP TRIGGER IF EXISTS tr_ReservationsSearchPersons_Rekey",
+                            "DROP TRIGGER IF EXISTS tr_ReservationsSearchPersons_Delete",
+                            "DROP TABLE IF EXISTS tbl_ReservationsSearchPersons",
                             "DROP INDEX IF EXISTS ix_Reservations_ListPersons", "VACUUM"})
         benchdb::Exec(db, sql);
     sqlite3_close(db);

@@ -31,13 +31,20 @@ class SaverProcess
 public:
     using Clock = std::chrono::steady_clock;
 
-    // bareRows: the saver's shortest transactions (bench_saver rows).
-    explicit SaverProcess(const QString &db, bool bareRows = false) : m_log(db + QStringLiteral(".saves"))
+    // bareRows: the saver's shortest transactions (bench_saver rows); syncMs:
+    // each sync of the file that much slower (bench_saver sync=).
+    explicit SaverProcess(const QString &db, bool bareRows = false, int syncMs = 0)
+        : m_log(db + QStringLiteral(".saves"))
     {
         QFile::remove(m_log);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments = {db, m_log};
+        if (bareRows)
+            arguments << QStringLiteral("rows");
+        if (syncMs > 0)
+            arguments << QStringLiteral("sync=%1").arg(syncMs);
         m_process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_saver")),
-                        bareRows ? QStringList{db, m_log, QStringLiteral("rows")} : QStringList{db, m_log});
+                        arguments);
         while (m_process.state() != QProcess::NotRunning && !m_process.readAllStandardOutput().contains("saving"))
             m_process.waitForReadyRead(30000);
     }
@@ -74,6 +81,34 @@ public:
         }
         return false;
     }
+    // The saves begun between two moments: each one's time from its begin
+    // to its commit (ms), those refused, and the commits a second.
+    struct Window
+    {
+        std::vector<double> times;
+        int refused = 0;
+        double perSecond = 0;
+        double longestAtMs = -1;   // when the longest began, from the window's begin
+    };
+    Window Between(Clock::time_point from, Clock::time_point to)
+    {
+        Window window;
+        double longest = -1;
+        for (const auto &[begun, committed] : Read()) {
+            if (begun < from || begun >= to)
+                continue;
+            window.times.push_back(std::chrono::duration<double, std::milli>(committed - begun).count());
+            if (window.times.back() > longest) {
+                longest = window.times.back();
+                window.longestAtMs = std::chrono::duration<double, std::milli>(begun - from).count();
+            }
+        }
+        for (const Clock::time_point begun : m_failedAt)
+            window.refused += begun >= from && begun < to;
+        const double seconds = std::chrono::duration<double>(to - from).count();
+        window.perSecond = seconds > 0 ? double(window.times.size()) / seconds : 0;
+        return window;
+    }
     double LongestGap(Clock::time_point from, Clock::time_point to)
     {
         const auto &saved = Read();
@@ -99,13 +134,14 @@ private:
                 const QList<QByteArray> fields = line.trimmed().split(' ');
                 if (fields.size() != 3)
                     continue;
-                if (fields[0] == "f") {
-                    ++m_failed;
-                    continue;
-                }
                 const auto at = [](const QByteArray &ns) {
                     return Clock::time_point(std::chrono::nanoseconds(ns.toLongLong()));
                 };
+                if (fields[0] == "f") {
+                    ++m_failed;
+                    m_failedAt.push_back(at(fields[1]));
+                    continue;
+                }
                 m_saved.emplace_back(at(fields[1]), at(fields[2]));
             }
         }
@@ -116,6 +152,7 @@ private:
     QProcess m_process;
     qint64 m_read = 0;
     int m_failed = 0;
+    std::vector<Clock::time_point> m_failedAt;
     std::vector<std::pair<Clock::time_point, Clock::time_point>> m_saved;
 };
 

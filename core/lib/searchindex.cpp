@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -23,9 +24,13 @@ namespace {
 const QString Table = QString::fromUtf16(SearchIndexTable);
 const QString Pending = QString::fromUtf16(SearchPendingTable);
 const QString Unbuilt = QString::fromUtf16(SearchUnbuiltTable);
+const QString Persons = QString::fromUtf16(SearchPersonsTable);
+const QString PersonsUnbuilt = QString::fromUtf16(SearchPersonsUnbuiltTable);
+// The persons' table's index, which the search looks its persons words up in.
+const QString PersonsIndex = QStringLiteral("ix_ReservationsSearchPersons_ListPersons");
 
-// The triggers only note the keys of the reservations saved or deleted since
-// the index last caught up, without a function of the program: another
+// The texts' triggers only note the keys of the reservations saved or deleted
+// since the lookup last caught up, without a function of the program: another
 // program (an older one on a second workstation, a database tool) writes
 // reservations as before. One statement each, so the dialect runs them as
 // they stand.
@@ -44,9 +49,62 @@ const char *const kTriggers[][2] = {
      "INSERT OR IGNORE INTO tbl_ReservationsSearchPending (ReservationID) VALUES (old.ReservationID); END"},
 };
 
-const QString FoldedColumns = QStringLiteral(
-    " (rowid, ListClient, ListState, Prefs) SELECT ReservationID, SearchFold(ListClient), SearchFold(ListState), "
-    "SearchFold(Prefs) FROM tbl_Reservations");
+// The persons' table is kept by triggers at each save rather than through
+// the noted keys: an older program on another workstation catches the
+// texts up without knowing this table, and its saves must not leave it
+// behind. Rows of keys beyond a part-built table's first key not in it yet
+// are replaced by the part that reaches them.
+const char *const kPersonsTriggers[][2] = {
+    {"tr_ReservationsSearchPersons_Insert",
+     "AFTER INSERT ON tbl_Reservations BEGIN "
+     "INSERT OR REPLACE INTO tbl_ReservationsSearchPersons (ReservationID, ListPersons) "
+     "VALUES (new.ReservationID, new.ListPersons); END"},
+    {"tr_ReservationsSearchPersons_Update",
+     "AFTER UPDATE OF ReservationID, ListPersons ON tbl_Reservations BEGIN "
+     "INSERT OR REPLACE INTO tbl_ReservationsSearchPersons (ReservationID, ListPersons) "
+     "VALUES (new.ReservationID, new.ListPersons); END"},
+    {"tr_ReservationsSearchPersons_Rekey",
+     "AFTER UPDATE OF ReservationID ON tbl_Reservations WHEN old.ReservationID IS NOT new.ReservationID BEGIN "
+     "DELETE FROM tbl_ReservationsSearchPersons WHERE ReservationID = old.ReservationID; END"},
+    {"tr_ReservationsSearchPersons_Delete",
+     "AFTER DELETE ON tbl_Reservations BEGIN "
+     "DELETE FROM tbl_ReservationsSearchPersons WHERE ReservationID = old.ReservationID; END"},
+};
+
+// The index's two lookups, built over the same keys.
+enum class Lookup { Texts, Persons };
+constexpr Lookup kLookups[] = {Lookup::Texts, Lookup::Persons};
+
+struct LookupObjects
+{
+    const QString &table;     // filled by key (its rowid is the reservation's)
+    const QString &unbuilt;   // the first key not in it yet, while it is built
+    const char *const (&triggers)[4][2];
+    QString filled;           // the columns a part fills, from the reservations
+};
+
+const LookupObjects &ObjectsOf(Lookup lookup)
+{
+    static const LookupObjects texts{
+        Table, Unbuilt, kTriggers,
+        QStringLiteral(" (rowid, ListClient, ListState, Prefs) SELECT ReservationID, SearchFold(ListClient), "
+                       "SearchFold(ListState), SearchFold(Prefs) FROM tbl_Reservations")};
+    static const LookupObjects persons{
+        Persons, PersonsUnbuilt, kPersonsTriggers,
+        QStringLiteral(" (ReservationID, ListPersons) SELECT ReservationID, ListPersons FROM tbl_Reservations")};
+    return lookup == Lookup::Texts ? texts : persons;
+}
+
+// The names of what a whole lookup holds: its table, the texts' noted keys
+// or the persons' index, and its triggers.
+QStringList WholeNames(Lookup lookup)
+{
+    const LookupObjects &objects = ObjectsOf(lookup);
+    QStringList names = {objects.table, lookup == Lookup::Texts ? Pending : PersonsIndex};
+    for (const auto &trigger : objects.triggers)
+        names << QLatin1String(trigger[0]);
+    return names;
+}
 
 // Three characters make a trigram; "%" and "_" are wildcards of LIKE and
 // "\\" its escape character (or, escaped, themselves: either way not a plain
@@ -59,97 +117,161 @@ bool Narrows(const QString &folded, const QString &joiner)
 }
 
 // A part takes about this long on a quiet machine: another workstation's
-// save waits for it at most, well within a fifth of a second.
+// save waits for it at most, well within a fifth of a second. A part that
+// waited for its turn (another workstation's save, slower on a busy
+// machine) may last twice that wait, up to the longest: each turn between
+// the two costs the build a wait, and with parts no longer than on a quiet
+// machine a build beside slow saves would be mostly waits.
 constexpr qint64 kPartMs = 50;
+constexpr qint64 kLongestPartMs = 100;
 constexpr qint64 kFirstPartRows = 1000;
 constexpr qint64 kFewestPartRows = 50;
 constexpr qint64 kMostPartRows = 50000;
-qint64 s_partRows = kFirstPartRows;
 qint64 s_fixedPartRows = 0;
 
-qint64 PartRows()
+// A row costs very differently in the kinds of part (both lookups built, the
+// persons' alone, a noted key caught up): each kind learns its own size, so
+// the first part of one kind is never sized by the last one of another.
+enum class PartKind { Texts, Persons, CatchUp };
+std::array<qint64, 3> s_partRows = {kFirstPartRows, kFirstPartRows, kFirstPartRows};
+
+qint64 PartRows(PartKind kind)
 {
-    return s_fixedPartRows > 0 ? s_fixedPartRows : s_partRows;
+    return s_fixedPartRows > 0 ? s_fixedPartRows : s_partRows[size_t(kind)];
 }
 
-// The next parts sized by the time this one took, at most halved or doubled
-// at a time; a smaller last part that was quick tells nothing.
-void LearnPartTime(qint64 rows, qint64 ms)
+// The next parts of the kind sized by the time this one took against the
+// time it may take (waitedMs: its wait for the lock), at most halved or
+// doubled at a time; a smaller last part that was quick tells nothing.
+void LearnPartTime(PartKind kind, qint64 rows, qint64 ms, qint64 waitedMs)
 {
-    if (s_fixedPartRows > 0 || rows <= 0 || (rows < s_partRows && ms <= kPartMs))
+    qint64 &size = s_partRows[size_t(kind)];
+    const qint64 allowed = std::clamp(2 * waitedMs, kPartMs, kLongestPartMs);
+    if (s_fixedPartRows > 0 || rows <= 0 || (rows < size && ms <= allowed))
         return;
-    const qint64 wanted = rows * kPartMs / std::max<qint64>(ms, 1);
-    s_partRows = std::clamp(std::clamp(wanted, s_partRows / 2, s_partRows * 2), kFewestPartRows, kMostPartRows);
+    const qint64 wanted = rows * allowed / std::max<qint64>(ms, 1);
+    size = std::clamp(std::clamp(wanted, size / 2, size * 2), kFewestPartRows, kMostPartRows);
 }
 
-// The plain index the search looks its persons words up in.
-const QString PersonsIndex = QStringLiteral("ix_Reservations_ListPersons");
-
-// Which of the index's objects the file holds. Whole: the index with all
+// Which of each lookup's objects the file holds. Whole: the lookup with all
 // that keeps it up to date (a table or a trigger another program dropped
-// makes it be built anew); unbuilt: still being built; persons: the plain
-// index of the persons words (a file of an earlier version lacks it too).
-struct IndexState
+// makes it be built anew); unbuilt: still being built.
+struct LookupState
 {
     bool whole = false;
     bool unbuilt = false;
-    bool persons = false;
+};
+
+struct IndexState
+{
+    std::array<LookupState, 2> lookups;
+
+    const LookupState &operator[](Lookup lookup) const { return lookups[size_t(lookup)]; }
+    LookupState &operator[](Lookup lookup) { return lookups[size_t(lookup)]; }
+    bool Whole() const { return lookups[0].whole && lookups[1].whole; }
+    bool Built() const { return Whole() && !lookups[0].unbuilt && !lookups[1].unbuilt; }
 };
 
 IndexState ReadState(db::Connection &connection)
 {
-    QStringList names = {Table, Pending};
-    for (const auto &trigger : kTriggers)
-        names << QLatin1String(trigger[0]);
     QStringList quoted;
-    for (const QString &name : names + QStringList{Unbuilt, PersonsIndex})
-        quoted << db::SqlText(name);
+    for (const Lookup lookup : kLookups) {
+        const QStringList names = WholeNames(lookup) << ObjectsOf(lookup).unbuilt;
+        for (const QString &name : names)
+            quoted << db::SqlText(name);
+    }
     auto rs = connection.OpenRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN (")
                                        + quoted.join(QLatin1Char(',')) + QLatin1Char(')'));
     QStringList found;
     for (; !rs->EOF_(); rs->MoveNext())
         found << rs->Field(0).toText();
     IndexState state;
-    state.unbuilt = found.removeAll(Unbuilt) > 0;
-    state.persons = found.removeAll(PersonsIndex) > 0;
-    state.whole = found.size() == names.size();
+    for (const Lookup lookup : kLookups) {
+        const QStringList names = WholeNames(lookup);
+        state[lookup].whole = std::all_of(names.begin(), names.end(),
+                                          [&found](const QString &name) { return found.contains(name); });
+        state[lookup].unbuilt = found.contains(ObjectsOf(lookup).unbuilt);
+    }
     return state;
 }
 
-// The work due: a build while the index is missing, incomplete or being
+// The work due: a build while a lookup is missing, incomplete or being
 // built; else a catch-up while keys are noted.
 std::optional<SearchIndexWork> DueWork(db::Connection &connection, const IndexState &state)
 {
-    if (!state.whole || state.unbuilt || !state.persons)
+    if (!state.Built())
         return SearchIndexWork::Build;
     if (!connection.OpenRecordset(QStringLiteral("SELECT TOP 1 ReservationID FROM ") + Pending)->EOF_())
         return SearchIndexWork::CatchUp;
     return std::nullopt;
 }
 
-// The first key not in the part-built index yet; Null while none is.
-Variant UnbuiltFrom(db::Connection &connection)
+// What the next part of a work is: a build's while the texts' lookup is
+// built (the persons' is built with it), the persons' alone (a file of the
+// version before had the texts' lookup whole), or a catch-up.
+PartKind KindOf(SearchIndexWork work, const IndexState &state)
 {
-    auto rs = connection.OpenRecordset(QStringLiteral("SELECT FromKey FROM ") + Unbuilt);
-    return rs->EOF_() ? Variant::null() : rs->Field(0);
+    if (work == SearchIndexWork::CatchUp)
+        return PartKind::CatchUp;
+    return !state[Lookup::Texts].whole || state[Lookup::Texts].unbuilt ? PartKind::Texts : PartKind::Persons;
+}
+
+// The first key not in a part-built lookup yet; none while none is.
+std::optional<qint64> UnbuiltFrom(db::Connection &connection, Lookup lookup)
+{
+    auto rs = connection.OpenRecordset(QStringLiteral("SELECT FromKey FROM ") + ObjectsOf(lookup).unbuilt);
+    if (rs->EOF_() || rs->Field(0).type() != Variant::Type::Integer)
+        return std::nullopt;
+    return rs->Field(0).toInteger();
+}
+
+// The first key the build's next part takes in: the lowest of the lookups
+// being built (none: from the first key; a lookup that is missing or
+// incomplete is built anew from the first).
+std::optional<qint64> BuildFrom(db::Connection &connection, const IndexState &state)
+{
+    std::optional<qint64> from;
+    bool any = false;
+    for (const Lookup lookup : kLookups) {
+        if (state[lookup].whole && !state[lookup].unbuilt)
+            continue;
+        const std::optional<qint64> own
+            = state[lookup].whole ? UnbuiltFrom(connection, lookup) : std::optional<qint64>();
+        if (!own)
+            return std::nullopt;
+        from = any ? std::min(*from, *own) : *own;
+        any = true;
+    }
+    return from;
 }
 
 // The first key the index vouches for nothing from, read by the search's
 // own statement at each run, so a kept search text stays exact whatever the
-// index went through meanwhile: every key while the index lacks a part of
+// index went through meanwhile: every key while a lookup lacks a part of
 // what keeps it up to date (another program dropped a trigger) or before
-// any reservation is in it; the first key not in it yet while it is built;
-// none (Null) while it is whole.
+// any reservation is in one being built; the lowest first key not in a
+// lookup yet while one is built; none (Null) while both are whole.
 QString UnindexedFrom()
 {
-    QStringList whole = {db::SqlText(Table), db::SqlText(Pending)};
-    for (const auto &trigger : kTriggers)
-        whole << db::SqlText(QLatin1String(trigger[0]));
+    QStringList whole;
+    for (const Lookup lookup : kLookups)
+        for (const QString &name : WholeNames(lookup))
+            whole << db::SqlText(name);
     const QString everyKey = QStringLiteral("(-9223372036854775807 - 1)");
+    QString building[2];
+    QString from[2];
+    for (const Lookup lookup : kLookups) {
+        const QString unbuilt = db::SqlText(ObjectsOf(lookup).unbuilt);
+        building[size_t(lookup)] = QStringLiteral("Sum(name = ") + unbuilt + QStringLiteral(") > 0");
+        from[size_t(lookup)] = QStringLiteral("Coalesce(FirstRowValue(") + unbuilt + QStringLiteral(", 'FromKey'), ")
+                               + everyKey + QLatin1Char(')');
+    }
     return QStringLiteral("(SELECT CASE WHEN Sum(name IN (") + whole.join(QLatin1Char(',')) + QStringLiteral(")) < ")
-           + QString::number(whole.size()) + QStringLiteral(" THEN ") + everyKey + QStringLiteral(" WHEN Sum(name = ")
-           + db::SqlText(Unbuilt) + QStringLiteral(") > 0 THEN Coalesce(FirstRowValue(") + db::SqlText(Unbuilt)
-           + QStringLiteral(", 'FromKey'), ") + everyKey + QStringLiteral(") END FROM sqlite_master)");
+           + QString::number(whole.size()) + QStringLiteral(" THEN ") + everyKey + QStringLiteral(" WHEN ")
+           + building[0] + QStringLiteral(" AND ") + building[1] + QStringLiteral(" THEN Min(") + from[0]
+           + QStringLiteral(", ") + from[1] + QStringLiteral(") WHEN ") + building[0] + QStringLiteral(" THEN ")
+           + from[0] + QStringLiteral(" WHEN ") + building[1] + QStringLiteral(" THEN ") + from[1]
+           + QStringLiteral(" END FROM sqlite_master)");
 }
 
 int Run(db::Connection &connection, const QString &sql, const std::vector<Variant> &values)
@@ -157,81 +279,120 @@ int Run(db::Connection &connection, const QString &sql, const std::vector<Varian
     return connection.PrepareStatement(sql)->Execute(values);
 }
 
-// The search's persons words are looked up in this index. SQLite makes it
-// in one statement: the one step of a build that can't be split in parts.
-void CreatePersonsIndex(db::Connection &connection)
+// Removes a lookup with everything that keeps it.
+void SetLookupAside(db::Connection &connection, Lookup lookup)
 {
-    connection.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + PersonsIndex
-                       + QStringLiteral(" ON tbl_Reservations (ListPersons)"));
+    const LookupObjects &objects = ObjectsOf(lookup);
+    for (const auto &trigger : objects.triggers)
+        connection.Execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger[0]));
+    QStringList tables = {objects.table, objects.unbuilt};
+    if (lookup == Lookup::Texts)
+        tables << Pending;
+    for (const QString &table : tables)
+        connection.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
 }
 
-// The index's objects, empty; partly: to be filled part by part, none of the
-// reservations in it yet. What was there of an incomplete one goes first.
-void CreateIndex(db::Connection &connection, bool partly)
+// A lookup's objects; partly: empty, to be filled part by part, none of the
+// reservations in it yet; else filled from all of them. What was there of
+// an incomplete one goes first.
+void CreateLookup(db::Connection &connection, Lookup lookup, bool partly)
 {
-    SetSearchIndexAside(connection);
-    // Trigrams of the folded texts, matched exactly (they are folded already);
-    // no column sizes, the search ranks nothing.
-    connection.Execute(QStringLiteral("CREATE VIRTUAL TABLE ") + Table
-                       + QStringLiteral(" USING fts5(ListClient, ListState, Prefs, "
-                                        "tokenize='trigram case_sensitive 1', columnsize=0)"));
-    connection.Execute(QStringLiteral("CREATE TABLE ") + Pending
-                       + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY)"));
-    for (const auto &trigger : kTriggers)
+    const LookupObjects &objects = ObjectsOf(lookup);
+    SetLookupAside(connection, lookup);
+    if (lookup == Lookup::Texts) {
+        // Trigrams of the folded texts, matched exactly (they are folded
+        // already); no column sizes, the search ranks nothing.
+        connection.Execute(QStringLiteral("CREATE VIRTUAL TABLE ") + Table
+                           + QStringLiteral(" USING fts5(ListClient, ListState, Prefs, "
+                                            "tokenize='trigram case_sensitive 1', columnsize=0)"));
+        connection.Execute(QStringLiteral("CREATE TABLE ") + Pending
+                           + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY)"));
+    } else {
+        // ListPersons of the reservations' own type, so its comparisons with
+        // the search's words go as they go there.
+        connection.Execute(QStringLiteral("CREATE TABLE ") + Persons
+                           + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY, ListPersons LONG)"));
+    }
+    if (partly) {
+        connection.Execute(QStringLiteral("CREATE TABLE ") + objects.unbuilt + QStringLiteral(" (FromKey INTEGER)"));
+        connection.Execute(QStringLiteral("INSERT INTO ") + objects.unbuilt
+                           + QStringLiteral(" (FromKey) VALUES (Null)"));
+    } else {
+        connection.Execute(QStringLiteral("INSERT INTO ") + objects.table + objects.filled);
+    }
+    // Made over the filled table at once, or over the empty one, which the
+    // parts then fill a few rows at a time.
+    if (lookup == Lookup::Persons)
+        connection.Execute(QStringLiteral("CREATE INDEX ") + PersonsIndex + QStringLiteral(" ON ") + Persons
+                           + QStringLiteral(" (ListPersons)"));
+    for (const auto &trigger : objects.triggers)
         connection.Execute(QStringLiteral("CREATE TRIGGER ") + QLatin1String(trigger[0]) + QLatin1Char(' ')
                            + QLatin1String(trigger[1]));
-    if (partly) {
-        // The persons index had a part of its own before.
-        connection.Execute(QStringLiteral("CREATE TABLE ") + Unbuilt + QStringLiteral(" (FromKey INTEGER)"));
-        connection.Execute(QStringLiteral("INSERT INTO ") + Unbuilt + QStringLiteral(" (FromKey) VALUES (Null)"));
-    } else {
-        CreatePersonsIndex(connection);
-    }
 }
 
-// The next reservations in the order of their keys into the part-built
-// index, at most rows of them; the last part is open at its end, so keys
-// saved meanwhile beyond the last are taken in too. Returns how many.
-qint64 FillPart(db::Connection &connection, qint64 rows)
+// The next reservations in the order of their keys into the lookups being
+// built, at most rows of them from the lowest of their first keys not in
+// yet (a lookup further on takes in those beyond its own); the last part is
+// open at its end, so keys saved meanwhile beyond the last are taken in
+// too. Returns how many reservations the part covered.
+qint64 FillPart(db::Connection &connection, const IndexState &state, qint64 rows)
 {
-    const Variant from = UnbuiltFrom(connection);
-    // The comparisons with the key, each with its value.
-    QStringList bounds;
+    std::vector<std::pair<Lookup, std::optional<qint64>>> building;
+    for (const Lookup lookup : kLookups)
+        if (state[lookup].unbuilt)
+            building.emplace_back(lookup, UnbuiltFrom(connection, lookup));
+    const std::optional<qint64> from = BuildFrom(connection, state);
     std::vector<Variant> values;
-    if (!from.isNull()) {
-        bounds << QStringLiteral(">= ?");
-        values.push_back(from);
-    }
-    const auto where = [&bounds](const QString &key) {
-        QStringList conditions;
-        for (const QString &bound : bounds)
-            conditions << key + QLatin1Char(' ') + bound;
-        return conditions.isEmpty() ? QString()
-                                    : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    };
-    const QString reservationKey = QStringLiteral("ReservationID");
+    if (from)
+        values.push_back(Variant(*from));
     auto next = connection.OpenRecordset(QStringLiteral("SELECT ReservationID FROM tbl_Reservations")
-                                             + where(reservationKey)
+                                             + (from ? QStringLiteral(" WHERE ReservationID >= ?") : QString())
                                              + QStringLiteral(" ORDER BY ReservationID LIMIT 1 OFFSET ")
                                              + QString::number(rows),
                                          values);
+    // The first key of the next part; none after the last.
     const bool last = next->EOF_();
-    if (!last) {
-        bounds << QStringLiteral("< ?");
-        values.push_back(next->Field(0));
+    const qint64 upTo = last ? 0 : next->Field(0).toInteger();
+    qint64 filled = 0;
+    for (const auto &[lookup, own] : building) {
+        if (own && !last && *own >= upTo)
+            continue;
+        // The comparisons with the key, each with its value.
+        QStringList bounds;
+        std::vector<Variant> keys;
+        if (own) {
+            bounds << QStringLiteral(">= ?");
+            keys.push_back(Variant(*own));
+        }
+        if (!last) {
+            bounds << QStringLiteral("< ?");
+            keys.push_back(Variant(upTo));
+        }
+        const auto where = [&bounds](const QString &key) {
+            QStringList conditions;
+            for (const QString &bound : bounds)
+                conditions << key + QLatin1Char(' ') + bound;
+            return conditions.isEmpty() ? QString()
+                                        : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        };
+        const LookupObjects &objects = ObjectsOf(lookup);
+        // Entries written ahead of the build go first: an older program's
+        // catch-up in the texts', the triggers' in the persons'.
+        Run(connection, QStringLiteral("DELETE FROM ") + objects.table + where(QStringLiteral("rowid")), keys);
+        filled = std::max<qint64>(filled, Run(connection, QStringLiteral("INSERT INTO ") + objects.table
+                                                              + objects.filled + where(QStringLiteral("ReservationID")),
+                                              keys));
+        if (last)
+            connection.Execute(QStringLiteral("DROP TABLE ") + objects.unbuilt);
+        else
+            Run(connection, QStringLiteral("UPDATE ") + objects.unbuilt + QStringLiteral(" SET FromKey = ?"),
+                {Variant(upTo)});
     }
-    // Entries an older program's catch-up wrote ahead of the build go first.
-    Run(connection, QStringLiteral("DELETE FROM ") + Table + where(QStringLiteral("rowid")), values);
-    const qint64 filled
-        = Run(connection, QStringLiteral("INSERT INTO ") + Table + FoldedColumns + where(reservationKey), values);
-    if (last)
-        connection.Execute(QStringLiteral("DROP TABLE ") + Unbuilt);
-    else
-        Run(connection, QStringLiteral("UPDATE ") + Unbuilt + QStringLiteral(" SET FromKey = ?"), {values.back()});
     return filled;
 }
 
-// The index takes in the noted keys, the lowest rows of them. Returns how many.
+// The texts' lookup takes in the noted keys, the lowest rows of them.
+// Returns how many.
 qint64 CatchUpPart(db::Connection &connection, qint64 rows)
 {
     auto last = connection.OpenRecordset(QStringLiteral("SELECT ReservationID FROM ") + Pending
@@ -245,7 +406,9 @@ qint64 CatchUpPart(db::Connection &connection, qint64 rows)
     }
     const QString noted = QStringLiteral(" IN (SELECT ReservationID FROM ") + Pending + upTo + QLatin1Char(')');
     Run(connection, QStringLiteral("DELETE FROM ") + Table + QStringLiteral(" WHERE rowid") + noted, values);
-    Run(connection, QStringLiteral("INSERT INTO ") + Table + FoldedColumns + QStringLiteral(" WHERE ReservationID") + noted,
+    Run(connection,
+        QStringLiteral("INSERT INTO ") + Table + ObjectsOf(Lookup::Texts).filled + QStringLiteral(" WHERE ReservationID")
+            + noted,
         values);
     return Run(connection, QStringLiteral("DELETE FROM ") + Pending + upTo, values);
 }
@@ -264,25 +427,31 @@ PartDone RunPart(db::Connection &connection)
 {
     PartDone done;
     QElapsedTimer clock;
+    clock.start();
+    qint64 waitedMs = 0;
+    PartKind kind = PartKind::CatchUp;
     {
         db::TransactionScope scope(connection);
-        clock.start();
-        const IndexState state = ReadState(connection);
+        waitedMs = clock.restart();
+        IndexState state = ReadState(connection);
         done.work = DueWork(connection, state);
-        if (done.work == SearchIndexWork::Build && !state.persons) {
-            // A part of its own, the index's tables none of its work.
-            CreatePersonsIndex(connection);
-        } else if (done.work == SearchIndexWork::Build) {
-            if (!state.whole)
-                CreateIndex(connection, true);
-            done.rows = FillPart(connection, PartRows());
+        if (done.work)
+            kind = KindOf(*done.work, state);
+        if (done.work == SearchIndexWork::Build) {
+            for (const Lookup lookup : kLookups) {
+                if (!state[lookup].whole) {
+                    CreateLookup(connection, lookup, true);
+                    state[lookup] = {true, true};
+                }
+            }
+            done.rows = FillPart(connection, state, PartRows(kind));
         } else if (done.work == SearchIndexWork::CatchUp) {
-            done.rows = CatchUpPart(connection, PartRows());
+            done.rows = CatchUpPart(connection, PartRows(kind));
         }
         done.next = done.work ? DueWork(connection, ReadState(connection)) : std::nullopt;
         scope.Commit();
     }
-    LearnPartTime(done.rows, clock.elapsed());
+    LearnPartTime(kind, done.rows, clock.elapsed(), waitedMs);
     return done;
 }
 
@@ -294,11 +463,9 @@ qint64 CountWork(db::Connection &connection, SearchIndexWork work, qint64 limit 
     std::vector<Variant> values;
     if (work == SearchIndexWork::CatchUp) {
         rows = QStringLiteral("SELECT 1 FROM ") + Pending;
-    } else if (const IndexState state = ReadState(connection); state.whole && state.unbuilt) {
-        if (const Variant from = UnbuiltFrom(connection); !from.isNull()) {
-            rows += QStringLiteral(" WHERE ReservationID >= ?");
-            values.push_back(from);
-        }
+    } else if (const std::optional<qint64> from = BuildFrom(connection, ReadState(connection))) {
+        rows += QStringLiteral(" WHERE ReservationID >= ?");
+        values.push_back(Variant(*from));
     }
     if (limit >= 0)
         rows += QStringLiteral(" LIMIT ") + QString::number(limit + 1);
@@ -307,11 +474,17 @@ qint64 CountWork(db::Connection &connection, SearchIndexWork work, qint64 limit 
         .toInteger();
 }
 
+// The size of the work's next part.
+qint64 NextPartRows(db::Connection &connection, SearchIndexWork work)
+{
+    return PartRows(KindOf(work, ReadState(connection)));
+}
+
 } // namespace
 
 bool HasSearchIndex(db::Connection &connection)
 {
-    return ReadState(connection).whole;
+    return ReadState(connection).Whole();
 }
 
 bool SearchIndexDue(db::Connection &connection)
@@ -322,22 +495,20 @@ bool SearchIndexDue(db::Connection &connection)
 void SetSearchIndexPartRows(qint64 rows)
 {
     s_fixedPartRows = std::max<qint64>(0, rows);
-    s_partRows = kFirstPartRows;
+    s_partRows.fill(kFirstPartRows);
 }
 
 void SetSearchIndexAside(db::Connection &connection)
 {
-    for (const auto &trigger : kTriggers)
-        connection.Execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger[0]));
-    for (const QString &table : {Table, Pending, Unbuilt})
-        connection.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    for (const Lookup lookup : kLookups)
+        SetLookupAside(connection, lookup);
 }
 
 void BuildSearchIndex(db::Connection &connection)
 {
     db::TransactionScope scope(connection);
-    CreateIndex(connection, false);
-    connection.Execute(QStringLiteral("INSERT INTO ") + Table + FoldedColumns);
+    for (const Lookup lookup : kLookups)
+        CreateLookup(connection, lookup, false);
     scope.Commit();
 }
 
@@ -359,7 +530,8 @@ bool UpdateSearchIndex(db::Connection &connection, const SearchIndexProgress &pr
             return false;
         // Told before the work's first write, and only when it is more than
         // one part: a short one passes unseen.
-        if (progress && next != told && CountWork(connection, *next, PartRows()) > PartRows()) {
+        if (progress && next != told && CountWork(connection, *next, NextPartRows(connection, *next))
+                                             > NextPartRows(connection, *next)) {
             told = next;
             done = 0;
             progress(*told, 0, -1);
@@ -402,8 +574,11 @@ QString SearchIndexCandidates(const QString &searchText, const QString &joiner)
         if (match.isEmpty())
             return QString();
         const IndexState state = ReadState(*connection);
-        if (!state.whole || (state.unbuilt && UnbuiltFrom(*connection).type() != Variant::Type::Integer))
+        if (!state.Whole())
             return QString();
+        for (const Lookup lookup : kLookups)
+            if (state[lookup].unbuilt && !UnbuiltFrom(*connection, lookup))
+                return QString();
     } catch (const std::exception &) {
         return QString();   // the search itself reports what keeps it from reading
     }
@@ -411,7 +586,8 @@ QString SearchIndexCandidates(const QString &searchText, const QString &joiner)
     // to the rows holding all long words; with a short word among them OR
     // can't narrow ("1=1" then admits every row, as without the index).
     // The reservations saved or deleted since the index caught up are
-    // candidates whatever it holds for them.
+    // candidates whatever it holds for them; the persons' lookup answers the
+    // persons words' own condition.
     QString candidates = QStringLiteral("ReservationID IN (SELECT rowid FROM ") + Table + QStringLiteral(" WHERE ")
                          + Table + QStringLiteral(" MATCH ") + db::SqlText(match) + QLatin1Char(')');
     if (others)
@@ -419,9 +595,9 @@ QString SearchIndexCandidates(const QString &searchText, const QString &joiner)
     return QLatin1Char('(') + candidates + QStringLiteral(" OR ReservationID IN (SELECT ReservationID FROM ")
            + Pending + QStringLiteral(") OR ReservationID IN (SELECT ReservationID FROM tbl_Reservations WHERE "
                                       "ReservationID >= ")
-           + UnindexedFrom() + QStringLiteral(") OR ")
-           + BuildSearchCondition(QStringLiteral("ListPersons="), searchText, joiner, QString())
-           + QStringLiteral(") AND ");
+           + UnindexedFrom() + QStringLiteral(") OR ReservationID IN (SELECT ReservationID FROM ") + Persons
+           + QStringLiteral(" WHERE ") + BuildSearchCondition(QStringLiteral("ListPersons="), searchText, joiner, QString())
+           + QStringLiteral(")) AND ");
 }
 
 QString ReservationSearchCondition(const QString &searchText, bool useIndex)

@@ -1,20 +1,25 @@
 #pragma once
-// The reservation search's index: a full-text index (SQLite's FTS5, trigram
-// tokens) of the searched columns ListClient, ListState and Prefs in the form
-// LIKE compares them (SearchFold). It only narrows the candidates: the
-// search's own condition still decides on each of them, so a search finds
-// exactly the rows it finds without the index, only without reading every
-// reservation. Triggers note the key of every reservation saved or deleted
+// The reservation search's index, two lookups kept alike: a full-text index
+// (SQLite's FTS5, trigram tokens) of the searched columns ListClient,
+// ListState and Prefs in the form LIKE compares them (SearchFold), and a
+// table of each reservation's ListPersons with an index on it, for the
+// persons words. It only narrows the candidates: the search's own condition
+// still decides on each of them, so a search finds exactly the rows it finds
+// without the index, only without reading every reservation. Triggers note
+// the key of every reservation saved or deleted
 // (tbl_ReservationsSearchPending); those are candidates of every search until
-// the index catches up with them. A file made without the index gets it part
-// by part; until its last part is in, the reservations from the key that
-// tbl_ReservationsSearchUnbuilt holds on (all of them while it holds Null)
-// are candidates too. The delivered database carries the index whole.
+// the texts' lookup catches up with them. The persons' table is kept by
+// triggers of its own at each save, whichever program saves. A file made
+// without the index gets it part by part, both lookups over the same keys;
+// until a lookup's last part is in, the reservations from the key its table
+// of the first key not in it yet holds on (all of them while that holds
+// Null) are candidates too. The delivered database carries the index whole.
 //
 // Building and catching up run in parts, each a transaction of its own of a
 // few tens of milliseconds with a pause after it, so another workstation's
-// save waits for one part at most; what a part leaves is done by the next
-// one, at this start, a later quiet moment or on another workstation.
+// save waits for one part at most, whatever the file's size; what a part
+// leaves is done by the next one, at this start, a later quiet moment or on
+// another workstation.
 
 #include <QString>
 
@@ -26,13 +31,16 @@ namespace db {
 class Connection;
 }
 
-// The index's table, the table of the keys it has yet to catch up with, and
-// the table of the first key not in it yet while it is being built.
+// The texts' lookup, the table of the keys it has yet to catch up with, and
+// the table of the first key not in it yet while it is being built; the
+// persons' lookup and its table of the first key not in it yet.
 inline constexpr char16_t SearchIndexTable[] = u"tbl_ReservationsSearch";
 inline constexpr char16_t SearchPendingTable[] = u"tbl_ReservationsSearchPending";
 inline constexpr char16_t SearchUnbuiltTable[] = u"tbl_ReservationsSearchUnbuilt";
+inline constexpr char16_t SearchPersonsTable[] = u"tbl_ReservationsSearchPersons";
+inline constexpr char16_t SearchPersonsUnbuiltTable[] = u"tbl_ReservationsSearchPersonsUnbuilt";
 
-// True when the file holds the index, whole or part-built.
+// True when the file holds the index, whole or part-built (both lookups).
 bool HasSearchIndex(db::Connection &connection);
 
 // What the index's upkeep is doing: building it (a file made without it),
@@ -63,7 +71,9 @@ bool SearchIndexDue(db::Connection &connection);
 inline constexpr int SearchIndexPauseMs = 5;
 inline constexpr int SearchIndexPartWaitMs = 200;
 // The reservations or keys of one part: 0 (the default) sizes the parts by
-// the time they take; a number fixes it (tests count parts).
+// the time they take, a size learnt for each kind of part (both lookups
+// built, the persons' alone, a catch-up); a number fixes it (tests count
+// parts).
 void SetSearchIndexPartRows(qint64 rows);
 
 // The index whole in one transaction (the caller's, if one is open): for a
@@ -71,12 +81,16 @@ void SetSearchIndexPartRows(qint64 rows);
 // SetSearchIndexAside, inside the restore's transaction before the
 // reservations are emptied (so their removal and the restored rows do not go
 // through the index one by one), removes it with everything that keeps it.
-// A backup never reads or writes it. Both throw the database's error.
+// A backup never reads or writes it. Both throw the database's error. A
+// file of the version before keeps its plain index of ListPersons
+// (ix_Reservations_ListPersons), which the search no longer reads and an
+// older program on another workstation still does: it is neither made nor
+// dropped.
 void SetSearchIndexAside(db::Connection &connection);
 void BuildSearchIndex(db::Connection &connection);
 
 // The condition that narrows a reservation search for searchText to the rows
-// the index names, for the reservations' list views (ReservationID, ListPersons):
+// the index names, for the reservations' list views (ReservationID):
 // ANDed before the search's own condition (the ListClient, ListState, Prefs
 // LIKE words and ListPersons= words joined by "@@AND@@"), it changes no
 // result, whether the marker becomes AND or OR. Empty when the index can't

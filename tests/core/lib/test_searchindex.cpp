@@ -3,7 +3,8 @@
 // on a file whose index was built from its rows, after saves, changed keys
 // and deletes (one of them by a program without the index's function), after
 // the index caught up with them, and after it was filled again as a restore
-// fills it.
+// fills it; part by part while it is built on files of earlier versions,
+// each part's work the same whatever the file's size.
 
 #include "core/lib/database.h"
 #include "core/lib/searchindex.h"
@@ -55,13 +56,68 @@ void AddReservations(int first, int count)
         const QString client = Clients[i % Clients.size()];
         insert->Execute({i, TextOrNull(client.isNull() ? client : client + QLatin1Char(' ') + QString::number(i % 37)),
                          TextOrNull(States[i % States.size()]), TextOrNull(Wishes[(i / 3) % Wishes.size()]),
-                         i % 12, 45000.0 + i, 45000.1 + i});
+                         i % 29 == 3 ? 150 : i % 12, 45000.0 + i, 45000.1 + i});
     }
 }
 
 qint64 Count(const QString &table)
 {
     return OpenRecordset(QStringLiteral("SELECT Count(*) FROM ") + table)->Field(0).toInteger();
+}
+
+// What each of the index's two lookups is made of, as another program that
+// drops one of them finds it.
+const QStringList TextsLookup = {
+    QStringLiteral("tr_ReservationsSearch_Insert"), QStringLiteral("tr_ReservationsSearch_Update"),
+    QStringLiteral("tr_ReservationsSearch_Rekey"),  QStringLiteral("tr_ReservationsSearch_Delete"),
+    QStringLiteral("tbl_ReservationsSearch"),       QStringLiteral("tbl_ReservationsSearchPending")};
+const QStringList PersonsLookup = {
+    QStringLiteral("tr_ReservationsSearchPersons_Insert"), QStringLiteral("tr_ReservationsSearchPersons_Update"),
+    QStringLiteral("tr_ReservationsSearchPersons_Rekey"),  QStringLiteral("tr_ReservationsSearchPersons_Delete"),
+    QStringLiteral("tbl_ReservationsSearchPersons")};
+
+void DropObjects(const QStringList &names)
+{
+    for (const QString &name : names)
+        fixture::Exec((name.startsWith(QLatin1String("tr_")) ? QStringLiteral("DROP TRIGGER ")
+                                                               : QStringLiteral("DROP TABLE "))
+                      + name);
+}
+
+// The forms of a file the index's build meets: made without the index (an
+// earlier version's), with the texts' lookup whole and a plain index of the
+// persons numbers instead of their lookup (the version before's), or with
+// the persons' lookup whole and the texts' set aside (an older program's
+// restore on another workstation).
+enum class FileForm { WithoutIndex, PlainPersonsIndex, TextsSetAside };
+
+void GiveForm(FileForm form)
+{
+    db::Connection &c = *G().DbConnection;
+    QVERIFY(UpdateSearchIndex(c));
+    if (form != FileForm::PlainPersonsIndex)
+        fixture::Exec(QStringLiteral("DROP INDEX IF EXISTS ix_Reservations_ListPersons"));
+    switch (form) {
+    case FileForm::WithoutIndex:
+        SetSearchIndexAside(c);
+        break;
+    case FileForm::PlainPersonsIndex:
+        DropObjects(PersonsLookup);
+        fixture::Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Reservations_ListPersons ON tbl_Reservations "
+                                     "(ListPersons)"));
+        break;
+    case FileForm::TextsSetAside:
+        DropObjects(TextsLookup);
+        break;
+    }
+}
+
+void FileForms()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("an earlier version's file, without the index") << int(FileForm::WithoutIndex);
+    QTest::newRow("the version before's, a plain index of the persons") << int(FileForm::PlainPersonsIndex);
+    QTest::newRow("the texts' lookup set aside by an older program") << int(FileForm::TextsSetAside);
 }
 
 // The keys of the reservations a condition finds, AND first, OR when AND
@@ -150,6 +206,9 @@ class TestSearchIndex : public QObject
         {"a word found nowhere beside one found", "xyzzy Hund", true, true},
         {"a numeric term (persons and texts)", "7", false, true},
         {"a longer numeric term", "11", false, true},
+        {"persons of three digits", "150", true, true},
+        {"persons and a name, AND finds nothing: OR", "150 Berg", true, true},
+        {"persons nobody booked", "151", true, false},
         {"a short word beside a long one", "ab erlaubt", true, true},
         {"a short word beside a long one, AND finds nothing", "qq erlaubt", true, true},
         {"short words only", "ag", false, true},
@@ -263,13 +322,16 @@ private slots:
             fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET ListClient='Ñandú Müller' WHERE ReservationID % 7 = 1"));
             fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET ListState=Null, Prefs='Fensterbank' "
                                          "WHERE ReservationID % 11 = 0"));
+            fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET ListPersons = CASE ListPersons WHEN 150 "
+                                         "THEN 5 ELSE 150 END WHERE ReservationID % 19 = 3"));
             fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET ReservationID = ReservationID + 100000 "
                                          "WHERE ReservationID % 97 = 0"));
             fixture::Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID % 13 = 0"));
             // Another program, without the program's functions, saves too.
             QVERIFY(m_db.Run("INSERT INTO tbl_Reservations (ReservationID, ListClient, ListPersons, Active) "
                              "VALUES (9001, 'Grünwald ÆSIR', 7, 1);"
-                             "UPDATE tbl_Reservations SET Prefs='Fenster' WHERE ReservationID = 20;"));
+                             "UPDATE tbl_Reservations SET Prefs='Fenster' WHERE ReservationID = 20;"
+                             "UPDATE tbl_Reservations SET ListPersons=150 WHERE ReservationID = 21;"));
             auto rs = OpenRecordset(QStringLiteral("SELECT count(*) FROM tbl_ReservationsSearchPending"));
             QVERIFY(rs->Field(0).toInteger() > 600);
         }
@@ -402,41 +464,60 @@ private slots:
             QVERIFY(told[i].first > told[i - 1].first && told[i].first - told[i - 1].first <= 100);
     }
 
-    // A file of an earlier version lacks the persons words' plain index
-    // too: SQLite makes it in one statement, which goes in a part of its own,
-    // without any of the search index's work.
-    void personsIndexAPartOfItsOwn()
+    // The build's parts do the same work whatever the file's size: on a file
+    // four times as large, no part's statements take more steps than twice
+    // the largest part's on the smaller (a statement over every reservation,
+    // as SQLite makes an index, takes four times as many). The search stays
+    // exact, and a plain index of the persons numbers is left as it was.
+    void partsOfOneSize_data() { FileForms(); }
+    void partsOfOneSize()
     {
+        QFETCH(int, form);
         db::Connection &c = *G().DbConnection;
-        SetSearchIndexAside(c);
-        fixture::Exec(QStringLiteral("DROP INDEX ix_Reservations_ListPersons"));
-        QList<QStringList> parts;
-        c.SetStatementObserver([&parts](const db::Connection::StatementReport &report) {
-            if (report.sql.startsWith(QLatin1String("BEGIN IMMEDIATE")))
-                parts.append(QStringList());
-            else if (!parts.isEmpty() && !report.sql.startsWith(QLatin1String("SELECT"))
-                     && report.sql != QLatin1String("COMMIT"))
-                parts.last() << report.sql;
-        });
-        const bool done = UpdateSearchIndex(c);
-        c.SetStatementObserver({});
-        QVERIFY(done);
-        QVERIFY(parts.size() > 2);
-        const QStringList first = parts.first();
-        QVERIFY2(!first.filter(QLatin1String("ix_Reservations_ListPersons")).isEmpty()
-                     && first.filter(QLatin1String("tbl_ReservationsSearch")).isEmpty(),
-                 qPrintable(first.join(QLatin1Char('\n'))));
-        for (qsizetype i = 1; i < parts.size(); ++i)
-            QVERIFY(parts[i].filter(QLatin1String("ix_Reservations_ListPersons")).isEmpty());
-        QCOMPARE(Count(QStringLiteral("sqlite_master WHERE name='ix_Reservations_ListPersons'")), qint64(1));
+        const auto largestPart = [&c, form] {
+            GiveForm(FileForm(form));
+            qint64 steps = 0;
+            qint64 largest = 0;
+            int parts = 0;
+            c.SetStatementObserver([&](const db::Connection::StatementReport &report) {
+                if (report.sql.startsWith(QLatin1String("BEGIN IMMEDIATE"))) {
+                    steps = 0;
+                    ++parts;
+                }
+                steps += report.steps;
+                if (report.sql == QLatin1String("COMMIT"))
+                    largest = std::max(largest, steps);
+            });
+            SetSearchIndexPartRows(100);
+            while (UpdateSearchIndexPart(c)) {
+            }
+            SetSearchIndexPartRows(0);
+            c.SetStatementObserver({});
+            return std::pair(largest, parts);
+        };
+        const QString added = QStringLiteral("tbl_Reservations WHERE ReservationID > 300000 AND ReservationID < 800000");
+        fixture::Exec(QStringLiteral("DELETE FROM ") + added);
+        const qint64 before = Count(QStringLiteral("tbl_Reservations"));
+        const auto [small, smallParts] = largestPart();
+        AddReservations(300001, int(3 * before));
+        const auto [large, largeParts] = largestPart();
+        QVERIFY2(smallParts > 4 && largeParts > 3 * smallParts,
+                 qPrintable(QStringLiteral("%1 and %2 parts").arg(smallParts).arg(largeParts)));
+        QVERIFY2(large <= 2 * small, qPrintable(QStringLiteral("%1 steps, %2 at a quarter of the size").arg(large).arg(small)));
+        QVERIFY(!SearchIndexDue(c));
         QCOMPARE(FirstMismatch(), QString());
+        const qint64 plain = Count(QStringLiteral("sqlite_master WHERE name='ix_Reservations_ListPersons'"));
+        QCOMPARE(plain, qint64(FileForm(form) == FileForm::PlainPersonsIndex ? 1 : 0));
+        fixture::Exec(QStringLiteral("DELETE FROM ") + added);
+        if (plain > 0)
+            fixture::Exec(QStringLiteral("DROP INDEX ix_Reservations_ListPersons"));
+        QVERIFY(UpdateSearchIndex(c));
     }
 
     void exactThroughoutTheBuild_data()
     {
-        QTest::addColumn<bool>("build");
-        QTest::newRow("built") << true;
-        QTest::newRow("catching up with saves, changes and deletes") << false;
+        FileForms();
+        QTest::newRow("catching up with saves, changes and deletes") << -1;
     }
 
     // Part by part, while the index is built or catches up, every term finds
@@ -444,12 +525,13 @@ private slots:
     // the index narrows a search as soon as its first part is in.
     void exactThroughoutTheBuild()
     {
-        QFETCH(bool, build);
+        QFETCH(int, form);
+        const bool build = form >= 0;
         db::Connection &c = *G().DbConnection;
-        QVERIFY(UpdateSearchIndex(c));
         if (build) {
-            SetSearchIndexAside(c);
+            GiveForm(FileForm(form));
         } else {
+            QVERIFY(UpdateSearchIndex(c));
             AddReservations(5001, 700);
             fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET ListClient='Ærøskøbing Berg', Prefs=Null "
                                          "WHERE ReservationID % 9 = 4"));
@@ -460,14 +542,17 @@ private slots:
         for (bool more = true; more; ++parts) {
             const QString mismatch = FirstMismatch();
             QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("part %1: %2").arg(parts).arg(mismatch)));
-            if (build && parts > 0)
+            if (build && parts > 0) {
                 QVERIFY(!SearchIndexCandidates(QStringLiteral("Müller"), QStringLiteral("@@AND@@")).isEmpty());
+                QVERIFY(!SearchIndexCandidates(QStringLiteral("150"), QStringLiteral("@@AND@@")).isEmpty());
+            }
             more = UpdateSearchIndexPart(c);
         }
         SetSearchIndexPartRows(0);
         QVERIFY2(parts > 4, qPrintable(QString::number(parts)));
         QVERIFY(!SearchIndexDue(c));
         QCOMPARE(FirstMismatch(), QString());
+        fixture::Exec(QStringLiteral("DROP INDEX IF EXISTS ix_Reservations_ListPersons"));
     }
 
     void saveBetweenBuildSteps_data()

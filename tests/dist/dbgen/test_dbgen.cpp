@@ -74,14 +74,20 @@ private slots:
         }
         const QStringList built = Schema(path);
         QCOMPARE(delivered, built);
-        // The index's own objects among them: its table with what FTS5 keeps
-        // beside it, the noted keys and their triggers, the persons index.
+        // The index's own objects among them: the texts' table with what FTS5
+        // keeps beside it, the noted keys and their triggers; the persons'
+        // table with its index and triggers. None of a part-built one, nor the
+        // plain persons index of the version before.
         for (const char *name : {"tbl_ReservationsSearch", "tbl_ReservationsSearch_data",
                                  "tbl_ReservationsSearchPending", "tr_ReservationsSearch_Insert",
                                  "tr_ReservationsSearch_Update", "tr_ReservationsSearch_Rekey",
-                                 "tr_ReservationsSearch_Delete", "ix_Reservations_ListPersons"})
+                                 "tr_ReservationsSearch_Delete", "tbl_ReservationsSearchPersons",
+                                 "ix_ReservationsSearchPersons_ListPersons", "tr_ReservationsSearchPersons_Insert",
+                                 "tr_ReservationsSearchPersons_Update", "tr_ReservationsSearchPersons_Rekey",
+                                 "tr_ReservationsSearchPersons_Delete"})
             QVERIFY2(!delivered.filter(QLatin1Char('|') + QLatin1String(name) + QLatin1Char('|')).isEmpty(), name);
-        QVERIFY(delivered.filter(QString::fromUtf16(SearchUnbuiltTable)).isEmpty());
+        QVERIFY(delivered.filter(QStringLiteral("Unbuilt")).isEmpty());
+        QVERIFY(delivered.filter(QStringLiteral("ix_Reservations_ListPersons")).isEmpty());
     }
 
     // A start on it finds nothing to do for the index.

@@ -719,9 +719,11 @@ private slots:
 
     // The restore sets the plain indexes of the tables it refills aside while
     // it writes and builds them again: the file ends with the same indexes,
-    // and the queries find the restored rows through them.
+    // and the queries find the restored rows through them. The file has the
+    // search index, as every start leaves it (the restore fills it anew).
     void indexesAsBefore()
     {
+        BuildSearchIndex(*m_conn);
         const QStringList before = Indexes();
         QVERIFY(before.join('\n').contains("ix_Reservations_BeginDate"));
         Apply(Block("tbl_Reservations", {{"lng.ReservationID=5", "var.BeginDate=2026-12-24 18:00:00",
