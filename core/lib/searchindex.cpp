@@ -123,7 +123,7 @@ bool Narrows(const QString &folded, const QString &joiner)
 // the two costs the build a wait, and with parts no longer than on a quiet
 // machine a build beside slow saves would be mostly waits.
 constexpr qint64 kPartMs = 50;
-constexpr qint64 kLongestPartMs = 100;
+constexpr qint64 kLongestPartMs = 70;
 constexpr qint64 kFirstPartRows = 1000;
 constexpr qint64 kFewestPartRows = 50;
 constexpr qint64 kMostPartRows = 50000;
@@ -142,7 +142,9 @@ qint64 PartRows(PartKind kind)
 
 // The next parts of the kind sized by the time this one took against the
 // time it may take (waitedMs: its wait for the lock), at most halved or
-// doubled at a time; a smaller last part that was quick tells nothing.
+// grown by half at a time (rows cost more in some stretches of the file
+// than in others: a part grown more may run well past its time); a smaller
+// last part that was quick tells nothing.
 void LearnPartTime(PartKind kind, qint64 rows, qint64 ms, qint64 waitedMs)
 {
     qint64 &size = s_partRows[size_t(kind)];
@@ -150,7 +152,7 @@ void LearnPartTime(PartKind kind, qint64 rows, qint64 ms, qint64 waitedMs)
     if (s_fixedPartRows > 0 || rows <= 0 || (rows < size && ms <= allowed))
         return;
     const qint64 wanted = rows * allowed / std::max<qint64>(ms, 1);
-    size = std::clamp(std::clamp(wanted, size / 2, size * 2), kFewestPartRows, kMostPartRows);
+    size = std::clamp(std::clamp(wanted, size / 2, size * 3 / 2), kFewestPartRows, kMostPartRows);
 }
 
 // Which of each lookup's objects the file holds. Whole: the lookup with all
