@@ -17,9 +17,9 @@
 // at the same load.
 #include "bench/core/benchdb.h"
 #include "bench/startup/saver.h"
+#include "bench/startup/station.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
-#include "platform/base/vlocale.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "reservations/store/reservationsave.h"
@@ -38,8 +38,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -63,13 +61,8 @@ double MsSince(Clock::time_point since)
 // in ms and its wait for the lock in ms, and for "f" why.
 int Station(const QString &path, int number)
 {
-    const int lock = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
-    if (lock >= 0)
-        ::flock(lock, LOCK_SH);
-    vlt::VLocale::Pin(QStringLiteral("de_DE"));
+    const int lock = benchstation::Open(path, QStringLiteral("Platz %1").arg(number));
     vlt::GlobalState &g = vlt::G();
-    g.DbConnection = vlt::db::Connection::Open(path, vlt::DatabaseWaitMs);
-    g.CurrentUserName = QStringLiteral("Platz %1").arg(number);
     std::printf("ready\n");
     std::fflush(stdout);
     std::string line;
@@ -79,19 +72,8 @@ int Station(const QString &path, int number)
             break;
         const double day = asked[0].toDouble();
         const Clock::time_point moment{std::chrono::nanoseconds(asked[1].toLongLong())};
-        vlt::ReservationInput save;
-        save.CustomerID = 1;
-        save.ObjectIDs = QStringLiteral("1");
-        save.BeginDate = benchdb::AtHour(day, 5);
-        save.EndDate = benchdb::AtHour(day, 6);
-        save.Persons = 2;
-        save.State = 1;
-        save.StateText = QStringLiteral("Reserviert");
-        save.LastName = QStringLiteral("Berg");
-        save.ListClient = QStringLiteral("Kunde Platz %1").arg(number);
-        save.CustomerFields = {{QStringLiteral("SalutationFX"), 2},
-                               {QStringLiteral("LastName"), QStringLiteral("Berg")},
-                               {QStringLiteral("Phone"), QStringLiteral("030")}};
+        vlt::ReservationInput save =
+            benchstation::EarlySave(day, QStringLiteral("1"), QStringLiteral("Kunde Platz %1").arg(number));
         std::this_thread::sleep_until(moment);
         const auto before = vlt::db::ActionDeadline::ThreadTally();
         const auto begun = Clock::now();

@@ -17,9 +17,9 @@
 //
 //   bench_saver <database> <log file> [rows] [sync=<ms>]
 #include "bench/core/benchdb.h"
+#include "bench/startup/station.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
-#include "platform/base/vlocale.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -40,8 +40,6 @@
 #include <string>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -135,13 +133,8 @@ int main(int argc, char *argv[])
     std::FILE *log = std::fopen(argv[2], "w");
     if (!log)
         return 1;
-    const int lock = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
-    if (lock >= 0)
-        ::flock(lock, LOCK_SH);
-    vlt::VLocale::Pin(QStringLiteral("de_DE"));
+    const int lock = benchstation::Open(path, QStringLiteral("Nebenher"));
     vlt::GlobalState &g = vlt::G();
-    g.DbConnection = vlt::db::Connection::Open(path, vlt::DatabaseWaitMs);
-    g.CurrentUserName = QStringLiteral("Nebenher");
     g.DbConnection->Execute(QStringLiteral("INSERT OR IGNORE INTO tbl_Clients (ClientID, SalutationFX, LastName, "
                                            "Phone) VALUES (1, 2, 'Berg', '030')"));
     std::atomic<bool> stop{false};
@@ -160,19 +153,8 @@ int main(int argc, char *argv[])
     for (int i = first; !stop; ++i) {
         // 05:00 to 06:00, before every stored reservation of the day: free.
         const double day = benchdb::FirstDay + (i / 200) % benchdb::Days;
-        vlt::ReservationInput save;
-        save.CustomerID = 1;
-        save.ObjectIDs = QString::number(1 + i % 200);
-        save.BeginDate = benchdb::AtHour(day, 5);
-        save.EndDate = benchdb::AtHour(day, 6);
-        save.Persons = 2;
-        save.State = 1;
-        save.StateText = QStringLiteral("Reserviert");
-        save.LastName = QStringLiteral("Berg");
-        save.ListClient = QStringLiteral("Kunde Nebenher");
-        save.CustomerFields = {{QStringLiteral("SalutationFX"), 2},
-                               {QStringLiteral("LastName"), QStringLiteral("Berg")},
-                               {QStringLiteral("Phone"), QStringLiteral("030")}};
+        vlt::ReservationInput save =
+            benchstation::EarlySave(day, QString::number(1 + i % 200), QStringLiteral("Kunde Nebenher"));
         const auto ns = [] {
             return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                               std::chrono::steady_clock::now().time_since_epoch())
