@@ -532,13 +532,15 @@ bool UpdateSearchIndex(db::Connection &connection, const SearchIndexProgress &pr
             return false;
         // Told before the work's first write, and only when it is more than
         // one part: a short one passes unseen.
-        if (progress && next != told && CountWork(connection, *next, NextPartRows(connection, *next))
-                                             > NextPartRows(connection, *next)) {
-            told = next;
-            done = 0;
-            progress(*told, 0, -1);
-            total = CountWork(connection, *told);
-            progress(*told, 0, total);
+        if (progress && next != told) {
+            const qint64 partRows = NextPartRows(connection, *next);
+            if (CountWork(connection, *next, partRows) > partRows) {
+                told = next;
+                done = 0;
+                progress(*told, 0, -1);
+                total = CountWork(connection, *told);
+                progress(*told, 0, total);
+            }
         }
         if (!first)
             std::this_thread::sleep_for(std::chrono::milliseconds(SearchIndexPauseMs));
