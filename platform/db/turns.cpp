@@ -275,8 +275,8 @@ void TurnFile::LetWaitersIn()
             return;
     }
     // A whole pause: those still there let it go by (or wait for a
-    // program that takes no turns, which these pauses don't help either).
-    Survey();
+    // program that takes no turns, which these pauses don't help either);
+    // the next look at the waiters sees which are.
     CountLetPass(waiting);
 }
 
@@ -290,7 +290,6 @@ bool TurnFile::ReadTurnDue()
 
 void TurnFile::ReadTurnEnded()
 {
-    Survey();
     CountLetPass(m_readTurnFor);
     m_readTurnFor.clear();
 }

@@ -110,10 +110,12 @@ private:
     // announcement moves to it).
     void FollowPath();
     // The waiters in the file now; what was known of them is kept where
-    // their marks are unchanged.
+    // their marks are unchanged. Each reader of the waiters looks first.
     void Survey();
     std::vector<Seen> Due() const;
-    // Each of these still there with its mark unchanged let a turn go by.
+    // Each of these let a turn go by: counted on the waiters as last
+    // looked at, the count stays where the next look finds one still there
+    // with its mark unchanged.
     void CountLetPass(const std::vector<Seen> &givenFor);
     bool Holds(qint64 slot);
 
