@@ -245,10 +245,7 @@ void Connection::UpdateTrace()
 int Connection::OnTrace(unsigned event, void *self, void *statement, void * /*detail*/)
 {
     auto *c = static_cast<Connection *>(self);
-    if (c->m_turns && c->m_turns->Announced()) {
-        c->m_turns->Withdraw();
-        c->UpdateTrace();
-    }
+    c->EndWait();
     if (!c->m_statementObserver)
         return 0;
     if (event == SQLITE_TRACE_ROW) {

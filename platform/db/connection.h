@@ -208,6 +208,9 @@ private:
     // The statement reports and the end of a wait (turns.h) are told
     // through SQLite's trace.
     void UpdateTrace();
+    // A wait is over (its lock got, or given up): this connection is known
+    // to wait no more.
+    void EndWait();
     // Before a statement that writes outside a transaction (nullptr: a
     // transaction about to begin): its turn comes after the connections
     // known to wait (turns.h).

@@ -46,15 +46,15 @@ void Connection::LetWaitersInBetweenReads(bool afterRead)
 {
     // Only a read holding its lock, between two statements, and one whose
     // reads may be of two states.
-    if (!m_turns || !m_reading || !m_readTurns.Gives() || m_depth > 0
-        || sqlite3_txn_state(m_db, "main") != SQLITE_TXN_READ)
+    if (!m_turns || !m_readTurns.Gives())
+        return;
+    const std::optional<DataStamp> stamp = SnapshotStamp();
+    if (!stamp)
         return;
     for (sqlite3_stmt *st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
         if (sqlite3_stmt_busy(st))
             return;
-    unsigned int version = 0;
-    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
-        return;
+    const auto version = static_cast<unsigned int>(stamp->version);
     if (m_readTurns.Retaken(version))
         m_turns->ReadTurnEnded();
     // After a read the lock goes too while a write is under way, or once
@@ -103,6 +103,14 @@ qint64 Connection::BusyPauseMicroseconds(qint64 waitedMicroseconds)
     return std::min(waitedMicroseconds / 10, kLongestUs);
 }
 
+void Connection::EndWait()
+{
+    if (m_turns && m_turns->Announced()) {
+        m_turns->Withdraw();
+        UpdateTrace();
+    }
+}
+
 int Connection::OnBusy(void *self, int count)
 {
     // The time-out counts by the clock from the first wait.
@@ -115,10 +123,7 @@ int Connection::OnBusy(void *self, int count)
     const qint64 timeoutUs = qint64(c->m_busyTimeout) * 1000;
     // A wait given up holds no other connection back.
     const auto giveUp = [c] {
-        if (c->m_turns && c->m_turns->Announced()) {
-            c->m_turns->Withdraw();
-            c->UpdateTrace();
-        }
+        c->EndWait();
         return 0;
     };
     if (priorUs >= timeoutUs)
