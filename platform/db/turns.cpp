@@ -147,13 +147,18 @@ void TurnFile::Announce()
     if (!Ready(true))
         return;
     // A new slot at each wait: a saver knows nothing of this one yet.
-    qint64 slot = m_slot;
-    while (slot == m_slot)
+    const qint64 old = m_slot;
+    const qint64 length = m_mark;
+    qint64 slot = old;
+    while (slot == old)
         slot = qint64(QRandomGenerator::global()->bounded(1u, kSlots)) * kSlotBytes;
     if (LockRequest(m_fd, F_OFD_SETLK, F_RDLCK, slot, 1) != 0)
         return;
     m_slot = slot;
     m_mark = 1;
+    // Known by the new one alone: the old one goes.
+    if (old >= 0)
+        LockRequest(m_fd, F_OFD_SETLK, F_UNLCK, old, length);
 }
 
 void TurnFile::Waiting(qint64 pauseUs)
@@ -169,12 +174,8 @@ void TurnFile::Waiting(qint64 pauseUs)
             if (LockRequest(m_fd, F_OFD_SETLK, F_RDLCK, m_slot + m_mark, 1) == 0)
                 ++m_mark;
         } else {
-            // Its slot is full: a new one, then the old one goes.
-            const qint64 old = m_slot;
-            const qint64 length = m_mark;
+            // Its slot is full: a new one.
             Announce();
-            if (m_slot != old)
-                LockRequest(m_fd, F_OFD_SETLK, F_UNLCK, old, length);
         }
     }
     m_pollDue = now + std::chrono::microseconds(pauseUs);

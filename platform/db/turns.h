@@ -48,7 +48,7 @@ public:
     static bool Make(const QString &databasePath);
 
     // This connection waits for another's lock: known as a new waiter
-    // until withdrawn.
+    // until withdrawn (announced already: a new one in its stead).
     void Announce();
     // It asked for the lock in vain and pauses pauseUs before it asks
     // again: announced at the first ask of a wait; at a later one that
