@@ -58,6 +58,7 @@ public:
     void Withdraw();
     bool Announced() const { return m_slot >= 0; }
     // Whether another connection is known to wait, passed over or not.
+    // For tests.
     bool OthersWaiting();
 
     // Before a write transaction: pauses (through the open action's
@@ -74,16 +75,16 @@ public:
     void ReadTurnEnded();
 
     // A waiter as this connection last saw it: its slot (its first byte)
-    // and whether it is passed over. For diagnostics and tests.
+    // and whether it is passed over. For tests.
     struct Waiter
     {
         qint64 slot = 0;
         bool passedOver = false;
-        bool operator==(const Waiter &) const = default;
     };
-    // The waiters known now, in the order of their slots.
+    // The waiters known now, in the order of their slots. For tests.
     std::vector<Waiter> Waiters();
     // This connection's own slot while it is known to wait; -1 when not.
+    // For tests.
     qint64 Slot() const { return m_slot; }
 
     // A waiter asks again at least every 250 ms (a wait's longest pause):
