@@ -561,8 +561,9 @@ void TestTurns::waitersKnownApart_data()
 {
     // Several opens of the file are several waiters (a letter each) beside
     // one saver. "a": a's wait begins (a new waiter); "a.": it asks again
-    // on time, "a~" late (a stop of it ended); "a-": its wait ends (it got
-    // in, or failed for another reason). "rm", "mv": the file is deleted,
+    // on time, "a~" late (a stop of it ended); "a+": it is announced anew
+    // (a new waiter); "a-": its wait ends (it got in, or failed for
+    // another reason). "rm", "mv": the file is deleted,
     // or replaced by another, and a second goes by. "turn a* b / c": the
     // saver pauses for a and b and passes over c; a takes its turn in the
     // pause, b lets it go by (stopped).
@@ -575,6 +576,9 @@ void TestTurns::waitersKnownApart_data()
         << QStringList{"s", "l", "turn s l*", "turn s", "turn s", "turn / s", "s.", "turn / s", "s~", "turn s*",
                        "turn"};
     QTest::newRow("a wait ended by another error") << QStringList{"a", "b", "a-", "turn b*", "turn"};
+    QTest::newRow("announced anew") << QStringList{"a", "a+", "turn a*", "turn"};
+    QTest::newRow("the passed-over one announced anew")
+        << QStringList{"s", "turn s", "turn s", "turn s", "turn / s", "s+", "turn s", "s-", "turn"};
     QTest::newRow("the file deleted")
         << QStringList{"s", "a", "turn s a*", "a", "rm", "a.", "turn a*", "s~", "turn s*", "turn"};
     QTest::newRow("the file replaced")
@@ -651,6 +655,8 @@ void TestTurns::waitersKnownApart()
                 QVERIFY2(w.Announced(), qPrintable(where));
             } else if (what == QLatin1String(".")) {
                 w.Waiting(kOnTimeUs);
+            } else if (what == QLatin1String("+")) {
+                w.Announce();
             } else if (what == QLatin1String("~")) {
                 w.Waiting(0);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2 * TurnFile::kLateMs));
