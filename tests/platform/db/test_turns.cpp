@@ -83,6 +83,46 @@ private:
 
 namespace {
 
+// A save's pauses for waiters: its waits (by the deadline's count on this
+// thread) before its first for the lock. Begun before each save.
+class SavePauses
+{
+public:
+    explicit SavePauses(Connection &conn)
+    {
+        conn.SetWaitObserver([this] {
+            if (!m_atLock)
+                m_atLock = ActionDeadline::ThreadTally();
+        });
+    }
+    SavePauses(const SavePauses &) = delete;
+    SavePauses &operator=(const SavePauses &) = delete;
+
+    void Begin()
+    {
+        m_before = ActionDeadline::ThreadTally();
+        m_atLock.reset();
+    }
+    // How many, and how long in all, up to its first wait for the lock (or
+    // up to now, where it had none).
+    struct Paused
+    {
+        qint64 waits = 0;
+        double ms = 0;
+    };
+    Paused SoFar() const
+    {
+        const auto paused = m_atLock.value_or(ActionDeadline::ThreadTally());
+        return {paused.waits - m_before.waits, (paused.waitedUs - m_before.waitedUs) / 1000.0};
+    }
+    // All it waited since it began, in ms.
+    double WaitedMs() const { return (ActionDeadline::ThreadTally().waitedUs - m_before.waitedUs) / 1000.0; }
+
+private:
+    ActionDeadline::Tally m_before;
+    std::optional<ActionDeadline::Tally> m_atLock;
+};
+
 // Another connection of this process saving back to back on a thread of its
 // own, each transaction held for holdMs: the moment between two of its
 // commits is a few microseconds. Its pauses for waiters are noted (the
@@ -103,19 +143,14 @@ public:
     {
         m_thread = std::thread([this, path, holdMs, waits] {
             auto conn = Connection::Open(path, waits ? 60000 : 0);
-            std::optional<ActionDeadline::Tally> atLock;
-            conn->SetWaitObserver([&atLock] {
-                if (!atLock)
-                    atLock = ActionDeadline::ThreadTally();
-            });
+            SavePauses pauses(*conn);
             while (!m_stop) {
-                const auto before = ActionDeadline::ThreadTally();
-                atLock.reset();
+                pauses.Begin();
                 const auto notePause = [&] {
-                    const auto paused = atLock.value_or(ActionDeadline::ThreadTally());
-                    if (paused.waits > before.waits) {
+                    const SavePauses::Paused paused = pauses.SoFar();
+                    if (paused.waits > 0) {
                         const std::lock_guard lock(m_mutex);
-                        m_pauses.push_back({Clock::now(), (paused.waitedUs - before.waitedUs) / 1000.0});
+                        m_pauses.push_back({Clock::now(), paused.ms});
                     }
                 };
                 try {
@@ -219,15 +254,9 @@ int SaveRows(const QString &path, int count, int boundMs, int gapMs)
         }
         s_ended = true;
     }).detach();
-    // The waits before the first for the lock are the save's pauses.
-    std::optional<ActionDeadline::Tally> atLock;
-    conn->SetWaitObserver([&atLock] {
-        if (!atLock)
-            atLock = ActionDeadline::ThreadTally();
-    });
+    SavePauses pauses(*conn);
     for (int i = 0; count > 0 ? i < count : !s_ended; ++i) {
-        const auto before = ActionDeadline::ThreadTally();
-        atLock.reset();
+        pauses.Begin();
         QString why;
         try {
             const ActionDeadline action;
@@ -237,8 +266,8 @@ int SaveRows(const QString &path, int count, int boundMs, int gapMs)
         } catch (const DbError &e) {
             why = e.description();
         }
-        const double waited = (ActionDeadline::ThreadTally().waitedUs - before.waitedUs) / 1000.0;
-        const double paused = (atLock.value_or(ActionDeadline::ThreadTally()).waitedUs - before.waitedUs) / 1000.0;
+        const double waited = pauses.WaitedMs();
+        const double paused = pauses.SoFar().ms;
         if (why.isEmpty())
             std::printf("saved %.1f %.1f\n", waited, paused);
         else
