@@ -172,7 +172,7 @@ if [ -z "${BENCH_SIZED_ONLY:-}" ]; then
   run "bench_save" build/bench/reservations/bench_save
   run "bench_db" build/bench/db/bench_db
   run "bench_startquit 1000000 3" build/bench/startup/bench_startquit 1000000 3
-  run "bench_indexbuild 1000000 1" build/bench/startup/bench_indexbuild 1000000 1
+  run "bench_indexbuild 1000000 3" build/bench/startup/bench_indexbuild 1000000 3
 fi
 
 write_results
