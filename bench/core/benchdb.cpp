@@ -201,6 +201,11 @@ double MsOf(const std::function<void()> &work)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double MsSince(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
 QByteArray AtLoad(const char *measure, double load)
 {
     return QByteArray(measure) + QStringLiteral(" [load %1]").arg(load, 0, 'f', 1).toUtf8();
@@ -219,6 +224,11 @@ double LoadAverage()
 double PeakMemoryMB()
 {
     return StatusMB("VmHWM");
+}
+
+double PeakMemoryMB(pid_t pid)
+{
+    return std::max(0.0, StatusMB(pid, {"VmHWM"}).front());
 }
 
 } // namespace benchdb

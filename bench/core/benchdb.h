@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -47,6 +48,8 @@ void AddVenue(const QString &path, int objects);
 
 // How long the work took, in milliseconds (the steady clock).
 double MsOf(const std::function<void()> &work);
+// Milliseconds from since to now (the steady clock).
+double MsSince(std::chrono::steady_clock::time_point since);
 
 struct Spread
 {
@@ -78,6 +81,9 @@ QByteArray AtLoad(const char *measure, double load);
 
 // The process's peak resident memory so far (VmHWM), in MB.
 double PeakMemoryMB();
+// A running child's peak resident memory so far (VmHWM), in MB; 0 when it
+// can't be read (the child ended).
+double PeakMemoryMB(pid_t pid);
 // Fields of /proc/<pid>/status ("VmHWM", "RssAnon", ...) in MB, in the order
 // asked; -1 for one that can't be read.
 std::vector<double> StatusMB(pid_t pid, std::initializer_list<const char *> fields);

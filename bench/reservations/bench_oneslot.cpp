@@ -48,11 +48,6 @@ constexpr int kStations = 4;
 constexpr int kReservations = 10000;
 constexpr int kObjects = 200;
 
-double MsSince(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
 // One workstation: "ready" once open, then for each line "<day> <moment>"
 // of its input one save of object 1 on that day, 05:00 to 06:00 (before
 // every stored reservation of the day), begun at that moment of the steady
@@ -82,7 +77,7 @@ int Station(const QString &path, int number)
             const vlt::db::ActionDeadline action;
             result = vlt::SaveReservation(save);
         }
-        const double ms = MsSince(begun);
+        const double ms = benchdb::MsSince(begun);
         const double waited = (vlt::db::ActionDeadline::ThreadTally().waitedUs - before.waitedUs) / 1000.0;
         const char outcome = result.outcome == vlt::SaveOutcome::Saved     ? 's'
                              : result.outcome == vlt::SaveOutcome::NotFree ? 'n'
@@ -130,14 +125,8 @@ Run RunStations(const QString &station, int rounds, int first)
         stations.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         stations.back()->start(station, {QString::fromLatin1(kStation), path, QString::number(i + 1)});
     }
-    const auto readLine = [](QProcess &p) {
-        while (!p.canReadLine())
-            if (!p.waitForReadyRead(120000))
-                return QByteArray();
-        return p.readLine().trimmed();
-    };
     for (auto &s : stations)
-        if (readLine(*s) != "ready") {
+        if (benchstation::ReadLine(*s, 120000) != "ready") {
             std::fprintf(stderr, "a station did not open the database\n");
             std::exit(1);
         }
@@ -156,7 +145,7 @@ Run RunStations(const QString &station, int rounds, int first)
             s->waitForBytesWritten(10000);
         int stored = 0;
         for (auto &s : stations) {
-            const QList<QByteArray> said = readLine(*s).split(' ');
+            const QList<QByteArray> said = benchstation::ReadLine(*s, 120000).split(' ');
             if (said.size() < 3) {
                 std::fprintf(stderr, "a station ended\n");
                 std::exit(1);
@@ -174,7 +163,7 @@ Run RunStations(const QString &station, int rounds, int first)
         }
         run.oneWinner += stored == 1;
     }
-    run.seconds = MsSince(begun) / 1000.0;
+    run.seconds = benchdb::MsSince(begun) / 1000.0;
     run.rounds = rounds;
     run.load = std::max(run.load, benchdb::LoadAverage());
     for (auto &s : stations) {

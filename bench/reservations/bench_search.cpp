@@ -46,11 +46,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Keys = std::vector<qint64>;
 
-double Ms(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
 double g_peakAnon = 0;
 
 // The keys of a recordset's rows, every value of each row read.
@@ -123,7 +118,7 @@ int main(int argc, char **argv)
     auto t0 = Clock::now();
     benchdb::PopulateReservations(path, reservations, 200);
     std::printf("Reservation search: %d reservations of %d customers, built in %.1f s\n", reservations,
-                benchdb::Customers, Ms(t0) / 1000.0);
+                benchdb::Customers, benchdb::MsSince(t0) / 1000.0);
 
     vlt::SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
     for (int n : {111, 112, 115, 116, 117, 118, 1104})
@@ -133,7 +128,7 @@ int main(int argc, char **argv)
     g.DbConnection = vlt::db::Connection::Open(path);
     t0 = Clock::now();
     vlt::UpdateSearchIndex(*g.DbConnection);
-    const double buildMs = Ms(t0);
+    const double buildMs = benchdb::MsSince(t0);
     std::printf("  search index added to the file (first start of an older file): %.0f ms\n", buildMs);
     benchdb::Result("search index added at the first start", reservations, buildMs, -1, "once");
 
@@ -237,7 +232,7 @@ int main(int argc, char **argv)
                     viaKeys = RawSearch(keysSt, term);
                     break;
                 }
-                times[side] = Ms(t0);
+                times[side] = benchdb::MsSince(t0);
             }
             same = same && viaSet == viaJoin && Sorted(viaSet) == Sorted(viaKeys) && viaPage == viaSet;
             if (i < 2)
@@ -277,7 +272,7 @@ int main(int argc, char **argv)
     t0 = Clock::now();
     page.SetFilter(QString());
     page.kvl_Reservations->repaint();
-    const double emptyMs = Ms(t0);
+    const double emptyMs = benchdb::MsSince(t0);
     const Keys afterEmpty = Sorted(ReadAll(*page.kvl_Reservations->RecordSet()));
     QCoreApplication::processEvents();
     const double anonAfter = benchdb::StatusMB("RssAnon");
@@ -303,10 +298,10 @@ int main(int argc, char **argv)
             const QString term = names[next++ % names.size()].left(4);
             t0 = Clock::now();
             const Keys viaProgram = ProgramSearch(term, false);
-            programMs.push_back(Ms(t0));
+            programMs.push_back(benchdb::MsSince(t0));
             t0 = Clock::now();
             const Keys viaScan = rawScan(term);
-            scanMs.push_back(Ms(t0));
+            scanMs.push_back(benchdb::MsSince(t0));
             same = same && viaProgram == viaScan;
             found += long(viaProgram.size());
         }

@@ -171,7 +171,7 @@ Build BuildByProgram(const QString &folder, int capMs)
     }
     if (build.ms < 0)
         build.ended = Clock::now();
-    build.peakMB = std::max(0.0, benchdb::StatusMB(pid_t(program.processId()), {"VmHWM"}).front());
+    build.peakMB = benchdb::PeakMemoryMB(pid_t(program.processId()));
     sqlite3_close(reader);
     program.terminate();
     if (!program.waitForFinished(120000))
@@ -184,13 +184,19 @@ Build BuildByProgram(const QString &folder, int capMs)
     return build;
 }
 
+// The database file and those the program and SQLite keep beside it.
+void RemoveDatabaseFiles(const QString &path)
+{
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral(".lock"), QStringLiteral(".turns")})
+        QFile::remove(path + suffix);
+}
+
 // A program folder with the file as its database, made anew for a build.
 void PutFile(const QString &folder, const QString &file)
 {
     const QString db = QDir(folder).filePath(QStringLiteral("Data/data.mdb"));
-    for (const QString &suffix :
-         {QString(), QStringLiteral("-journal"), QStringLiteral(".lock"), QStringLiteral(".turns")})
-        QFile::remove(db + suffix);
+    RemoveDatabaseFiles(db);
     QFile::remove(QDir(folder).filePath(QStringLiteral("Data/data_bak.mdb")));
     QFile::copy(file, db);
     QFile::setPermissions(db, QFile::permissions(db) | QFile::WriteOwner);
@@ -291,9 +297,7 @@ int main(int argc, char *argv[])
                         PutFile(programs[p].folder, made);
                         const QString saved = toFile ? programs[p].folder + QStringLiteral("/Data/data.mdb") : copy;
                         if (!toFile) {
-                            for (const QString &suffix : {QString(), QStringLiteral("-journal"),
-                                                          QStringLiteral(".lock"), QStringLiteral(".turns")})
-                                QFile::remove(copy + suffix);
+                            RemoveDatabaseFiles(copy);
                             QFile::copy(made, copy);
                         }
                         Case one;

@@ -88,7 +88,7 @@ Run RunProgram(const QString &folder)
             if (!run.at.contains(mark) && err.contains("vorlanta: " + mark)) {
                 run.at.insert(mark, now);
                 if (mark == "shutdown's database work done")
-                    run.peakMB = benchdb::StatusMB(pid_t(program.processId()), {"VmHWM"}).front();
+                    run.peakMB = benchdb::PeakMemoryMB(pid_t(program.processId()));
             }
         }
     }
