@@ -46,6 +46,16 @@ void PopulateReservations(const QString &path, int reservations, int objects);
 // the reservations use, in sort order.
 void AddVenue(const QString &path, int objects);
 
+// The search index as the program builds it (FTS5 trigrams of the texts,
+// lower() as the fold, and the persons numbers' lookup), by hand-written
+// SQLite calls in one transaction, on a file without it.
+void RawIndexBuild(const QString &path);
+
+// A raw search statement run with ?1 the MATCH text of the folded term (one
+// phrase) and ?2 the term's LIKE pattern ("%term%"), every value of every
+// row read: the first column's values.
+std::vector<qint64> RawSearch(sqlite3_stmt *st, const QString &foldedTerm, const QString &term);
+
 // How long the work took, in milliseconds (the steady clock).
 double MsOf(const std::function<void()> &work);
 // Milliseconds from since to now (the steady clock).

@@ -84,18 +84,7 @@ Keys PageSearch(vlt::frm_Reservations &page, const QString &term)
 // value of every row read.
 Keys RawSearch(sqlite3_stmt *st, const QString &term)
 {
-    const QByteArray match = ('"' + vlt::db::TextComparer::SearchFold(term) + '"').toUtf8();
-    const QByteArray like = ('%' + term + '%').toUtf8();
-    sqlite3_bind_text(st, 1, match.constData(), int(match.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, like.constData(), int(like.size()), SQLITE_TRANSIENT);
-    Keys keys;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            sqlite3_column_value(st, c);
-        keys.push_back(sqlite3_column_int64(st, 0));
-    }
-    sqlite3_reset(st);
-    return keys;
+    return benchdb::RawSearch(st, vlt::db::TextComparer::SearchFold(term), term);
 }
 
 Keys Sorted(Keys keys)

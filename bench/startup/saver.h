@@ -2,6 +2,8 @@
 // Another workstation saving non-stop beside a benchmark, and a processor
 // load beside it.
 
+#include "bench/core/benchdb.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -53,6 +55,8 @@ public:
     SaverProcess &operator=(const SaverProcess &) = delete;
 
     bool Running() const { return m_process.state() == QProcess::Running; }
+    // The saver's peak memory so far (VmHWM), in MB; 0 once it has ended.
+    double PeakMB() const { return PeakMemoryMB(pid_t(m_process.processId())); }
     void Stop()
     {
         if (m_process.state() == QProcess::NotRunning)
