@@ -139,7 +139,10 @@ write_results() {
     echo "syncs, 20 to 40 a second) and at its fastest, at rest and with twice the"
     echo "cores busy: the build's time from the launch to the index whole and the"
     echo "saver's longest and median save, its refused saves and its commits a"
-    echo "second, each against the same beside saves to a copy of the file."
+    echo "second, the program's and the saver's peak memory, each against the same"
+    echo "beside saves to a copy of the file; then the build on the quiet file"
+    echo "beside raw SQLite's build of the same index on a copy, and a search on"
+    echo "what it left beside raw SQLite's search through the same index."
     echo "Figures with [load n] give the machine's 1-minute load average"
     echo "while they were taken."
     echo
@@ -172,7 +175,7 @@ if [ -z "${BENCH_SIZED_ONLY:-}" ]; then
   run "bench_save" build/bench/reservations/bench_save
   run "bench_db" build/bench/db/bench_db
   run "bench_startquit 1000000 3" build/bench/startup/bench_startquit 1000000 3
-  run "bench_indexbuild 1000000 1" build/bench/startup/bench_indexbuild 1000000 1
+  run "bench_indexbuild 1000000 3" build/bench/startup/bench_indexbuild 1000000 3
 fi
 
 write_results

@@ -132,6 +132,39 @@ void AddVenue(const QString &path, int objects)
     sqlite3_close(db);
 }
 
+void RawIndexBuild(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    Check(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
+    Exec(db, "BEGIN");
+    Exec(db, "CREATE VIRTUAL TABLE tbl_ReservationsSearch USING fts5(ListClient, ListState, Prefs, "
+             "tokenize='trigram case_sensitive 1', columnsize=0)");
+    Exec(db, "INSERT INTO tbl_ReservationsSearch (rowid, ListClient, ListState, Prefs) SELECT "
+             "ReservationID, lower(ListClient), lower(ListState), lower(Prefs) FROM tbl_Reservations");
+    Exec(db, "CREATE TABLE tbl_ReservationsSearchPersons (ReservationID INTEGER PRIMARY KEY, ListPersons LONG)");
+    Exec(db, "INSERT INTO tbl_ReservationsSearchPersons (ReservationID, ListPersons) SELECT ReservationID, "
+             "ListPersons FROM tbl_Reservations");
+    Exec(db, "CREATE INDEX ix_ReservationsSearchPersons_ListPersons ON tbl_ReservationsSearchPersons (ListPersons)");
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+std::vector<qint64> RawSearch(sqlite3_stmt *st, const QString &foldedTerm, const QString &term)
+{
+    const QByteArray match = ('"' + foldedTerm + '"').toUtf8();
+    const QByteArray like = ('%' + term + '%').toUtf8();
+    sqlite3_bind_text(st, 1, match.constData(), int(match.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, like.constData(), int(like.size()), SQLITE_TRANSIENT);
+    std::vector<qint64> keys;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            sqlite3_column_value(st, c);
+        keys.push_back(sqlite3_column_int64(st, 0));
+    }
+    sqlite3_reset(st);
+    return keys;
+}
+
 double Median(std::vector<double> samples)
 {
     return samples.empty() ? -1 : SpreadOf(std::move(samples)).median;
@@ -201,6 +234,11 @@ double MsOf(const std::function<void()> &work)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double MsSince(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
 QByteArray AtLoad(const char *measure, double load)
 {
     return QByteArray(measure) + QStringLiteral(" [load %1]").arg(load, 0, 'f', 1).toUtf8();
@@ -219,6 +257,11 @@ double LoadAverage()
 double PeakMemoryMB()
 {
     return StatusMB("VmHWM");
+}
+
+double PeakMemoryMB(pid_t pid)
+{
+    return std::max(0.0, StatusMB(pid, {"VmHWM"}).front());
 }
 
 } // namespace benchdb

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -45,8 +46,20 @@ void PopulateReservations(const QString &path, int reservations, int objects);
 // the reservations use, in sort order.
 void AddVenue(const QString &path, int objects);
 
+// The search index as the program builds it (FTS5 trigrams of the texts,
+// lower() as the fold, and the persons numbers' lookup), by hand-written
+// SQLite calls in one transaction, on a file without it.
+void RawIndexBuild(const QString &path);
+
+// A raw search statement run with ?1 the MATCH text of the folded term (one
+// phrase) and ?2 the term's LIKE pattern ("%term%"), every value of every
+// row read: the first column's values.
+std::vector<qint64> RawSearch(sqlite3_stmt *st, const QString &foldedTerm, const QString &term);
+
 // How long the work took, in milliseconds (the steady clock).
 double MsOf(const std::function<void()> &work);
+// Milliseconds from since to now (the steady clock).
+double MsSince(std::chrono::steady_clock::time_point since);
 
 struct Spread
 {
@@ -78,6 +91,9 @@ QByteArray AtLoad(const char *measure, double load);
 
 // The process's peak resident memory so far (VmHWM), in MB.
 double PeakMemoryMB();
+// A running child's peak resident memory so far (VmHWM), in MB; 0 when it
+// can't be read (the child ended).
+double PeakMemoryMB(pid_t pid);
 // Fields of /proc/<pid>/status ("VmHWM", "RssAnon", ...) in MB, in the order
 // asked; -1 for one that can't be read.
 std::vector<double> StatusMB(pid_t pid, std::initializer_list<const char *> fields);

@@ -42,11 +42,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
 QString AskXdgMimeNow()
 {
     QProcess process;
@@ -115,7 +110,7 @@ int main(int argc, char **argv)
         const auto reservation = conn->OpenRecordset(rowSql);
         const auto settings = conn->OpenRecordset(settingsSql);
         const QString body = vlt::mail::FillMailTemplate(htmlTemplate, reservation, settings);
-        fill.push_back(Ms(t));
+        fill.push_back(benchdb::MsSince(t));
         if (reservation->EOF_() || !body.contains(QStringLiteral("M&uuml;ller-L&uuml;denscheidt ") + n)) {
             std::fprintf(stderr, "the fill missed the reservation %d\n", id);
             return 1;
@@ -130,34 +125,34 @@ int main(int argc, char **argv)
         for (int f = 0; f < rawSettings->FieldCount(); ++f)
             plain.replace(QStringLiteral("[s_") + rawSettings->FieldInfo(f).Name() + QLatin1Char(']'),
                           rawSettings->Field(f).toText());
-        rawFill.push_back(Ms(t));
+        rawFill.push_back(benchdb::MsSince(t));
 
         t = Clock::now();
         const QByteArray eml = vlt::mail::DraftMessage(QStringLiteral("kunde%1@muster.example").arg(n),
                                                        QStringLiteral("Ihre Reservation %1").arg(n), body);
-        gmime.push_back(Ms(t));
+        gmime.push_back(benchdb::MsSince(t));
 
         t = Clock::now();
         const QString draft = vlt::mail::WriteDraftFile(eml, QStringLiteral("E-Mail 2026-12-24 Kunde %1").arg(n));
-        write.push_back(Ms(t));
+        write.push_back(benchdb::MsSince(t));
 
         t = Clock::now();
         const QString asked = AskXdgMimeNow();
-        lookup.push_back(Ms(t));
+        lookup.push_back(benchdb::MsSince(t));
 
         t = Clock::now();
         client = vlt::mail::DefaultMailClient();
-        wait.push_back(Ms(t));
+        wait.push_back(benchdb::MsSince(t));
 
         t = Clock::now();
         QDesktopServices::openUrl(QUrl::fromLocalFile(draft));
-        open.push_back(Ms(t));
+        open.push_back(benchdb::MsSince(t));
         if (asked != client)
             std::fprintf(stderr, "round %d: xdg-mime said \"%s\", the kept answer \"%s\"\n", round,
                          qUtf8Printable(asked), qUtf8Printable(client));
     }
     std::printf("%d drafts, mail client \"%s\", the run took %.0f ms\n", rounds,
-                qUtf8Printable(client), Ms(started));
+                qUtf8Printable(client), benchdb::MsSince(started));
     Line("fill", fill);
     Line("rawfill", rawFill);
     Line("gmime", gmime);

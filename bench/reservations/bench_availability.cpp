@@ -39,11 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
 struct Case
 {
     const char *name;
@@ -69,7 +64,7 @@ int main(int argc, char **argv)
     benchdb::AddVenue(path, objects);
     std::printf("Availability listing: %d objects of one venue, %d reservations on them over %d days, built in "
                 "%.1f s\n",
-                objects, reservations, benchdb::Days, Ms(t0) / 1000.0);
+                objects, reservations, benchdb::Days, benchdb::MsSince(t0) / 1000.0);
 
     vlt::SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
     vlt::SetText(64, QStringLiteral("Keine freien Objekte gefunden."));
@@ -159,7 +154,7 @@ int main(int argc, char **argv)
         const auto t = Clock::now();
         view.SetTimeFilter(false);
         view.pic_List->repaint();
-        return Ms(t);
+        return benchdb::MsSince(t);
     };
     const auto queriesAlone = [&](double day) {
         const vlt::TimeWindow window{benchdb::AtHour(day, 10), benchdb::AtHour(day, 12)};
@@ -173,12 +168,12 @@ int main(int argc, char **argv)
             takenRs->Field(0);
             takenRs->Field(1);
         }
-        return Ms(t);
+        return benchdb::MsSince(t);
     };
     const auto rawOf = [&](double day) {
         const auto t = Clock::now();
         rawListing({benchdb::AtHour(day, 10), benchdb::AtHour(day, 12)});
-        return Ms(t);
+        return benchdb::MsSince(t);
     };
     // Program and raw on the same day, which goes first alternating.
     const auto pairs = [&](const auto &programSide, double firstDay, double step, int count,
@@ -249,7 +244,7 @@ int main(int argc, char **argv)
     benchdb::Exec(raw, "CREATE VIRTUAL TABLE resv_span USING rtree(id, b, e)");
     benchdb::Exec(raw, "INSERT INTO resv_span SELECT ReservationID, BeginDate, EndDate FROM tbl_Reservations "
                        "WHERE BeginDate <= EndDate");
-    const double rtreeBuild = Ms(t0);
+    const double rtreeBuild = benchdb::MsSince(t0);
     sqlite3_stmt *spanSt = nullptr;
     benchdb::Check(sqlite3_prepare_v2(raw,
                                       "SELECT o.VenueObjectFX, r.ReservationID FROM resv_span AS s "
@@ -271,7 +266,7 @@ int main(int argc, char **argv)
             }
             sqlite3_reset(spanSt);
             if (i >= 3)
-                spanMs.push_back(Ms(t0));
+                spanMs.push_back(benchdb::MsSince(t0));
         }
         std::printf("  raw SQLite through an R*Tree instead, %-27s median %6.3f ms (the tree built in %.0f ms)\n",
                     c.name, benchdb::SpreadOf(spanMs).median, rtreeBuild);

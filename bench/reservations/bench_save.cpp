@@ -27,11 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
 void Report(const char *what, const std::vector<double> &ms)
 {
     const benchdb::Spread s = benchdb::SpreadOf(ms);
@@ -53,7 +48,7 @@ int main(int argc, char **argv)
     benchdb::PopulateReservations(path, reservations, objects);
     benchdb::AddVenue(path, objects);
     std::printf("Reservation save: %d reservations on %d objects over %d days, built in %.1f s\n", reservations,
-                objects, benchdb::Days, Ms(t0) / 1000.0);
+                objects, benchdb::Days, benchdb::MsSince(t0) / 1000.0);
 
     vlt::VLocale::Pin(QStringLiteral("de_DE"));
     vlt::GlobalState &g = vlt::G();
@@ -89,13 +84,13 @@ int main(int argc, char **argv)
         vlt::ReservationInput input = series;
         t0 = Clock::now();
         const vlt::SaveResult first = vlt::SaveReservation(input);
-        const double addMs = Ms(t0);
+        const double addMs = benchdb::MsSince(t0);
         // The whole series again, an hour earlier, interval and count kept.
         input.BeginDate -= 1.0 / 24;
         input.EndDate -= 1.0 / 24;
         t0 = Clock::now();
         const vlt::SaveResult again = vlt::SaveReservation(input);
-        const double rewriteMs = Ms(t0);
+        const double rewriteMs = benchdb::MsSince(t0);
         if (first.outcome != vlt::SaveOutcome::Saved || again.outcome != vlt::SaveOutcome::Saved) {
             std::fprintf(stderr, "the save failed: %s\n", qPrintable(first.error + again.error));
             return 1;
@@ -116,7 +111,7 @@ int main(int argc, char **argv)
         t0 = Clock::now();
         const vlt::PeriodCheck check = vlt::IsPeriodFree(0, series.ObjectIDs, series.BeginDate, series.EndDate,
                                                          series.Recurrency, series.Repetitions);
-        tested.push_back(Ms(t0));
+        tested.push_back(benchdb::MsSince(t0));
         if (check.state != vlt::PeriodState::Free) {
             std::fprintf(stderr, "the period is not free\n");
             return 1;

@@ -46,11 +46,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Keys = std::vector<qint64>;
 
-double Ms(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
 double g_peakAnon = 0;
 
 // The keys of a recordset's rows, every value of each row read.
@@ -89,18 +84,7 @@ Keys PageSearch(vlt::frm_Reservations &page, const QString &term)
 // value of every row read.
 Keys RawSearch(sqlite3_stmt *st, const QString &term)
 {
-    const QByteArray match = ('"' + vlt::db::TextComparer::SearchFold(term) + '"').toUtf8();
-    const QByteArray like = ('%' + term + '%').toUtf8();
-    sqlite3_bind_text(st, 1, match.constData(), int(match.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, like.constData(), int(like.size()), SQLITE_TRANSIENT);
-    Keys keys;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            sqlite3_column_value(st, c);
-        keys.push_back(sqlite3_column_int64(st, 0));
-    }
-    sqlite3_reset(st);
-    return keys;
+    return benchdb::RawSearch(st, vlt::db::TextComparer::SearchFold(term), term);
 }
 
 Keys Sorted(Keys keys)
@@ -123,7 +107,7 @@ int main(int argc, char **argv)
     auto t0 = Clock::now();
     benchdb::PopulateReservations(path, reservations, 200);
     std::printf("Reservation search: %d reservations of %d customers, built in %.1f s\n", reservations,
-                benchdb::Customers, Ms(t0) / 1000.0);
+                benchdb::Customers, benchdb::MsSince(t0) / 1000.0);
 
     vlt::SetProgramFolder(QStringLiteral(VLT_DIST_DIR));
     for (int n : {111, 112, 115, 116, 117, 118, 1104})
@@ -133,7 +117,7 @@ int main(int argc, char **argv)
     g.DbConnection = vlt::db::Connection::Open(path);
     t0 = Clock::now();
     vlt::UpdateSearchIndex(*g.DbConnection);
-    const double buildMs = Ms(t0);
+    const double buildMs = benchdb::MsSince(t0);
     std::printf("  search index added to the file (first start of an older file): %.0f ms\n", buildMs);
     benchdb::Result("search index added at the first start", reservations, buildMs, -1, "once");
 
@@ -237,7 +221,7 @@ int main(int argc, char **argv)
                     viaKeys = RawSearch(keysSt, term);
                     break;
                 }
-                times[side] = Ms(t0);
+                times[side] = benchdb::MsSince(t0);
             }
             same = same && viaSet == viaJoin && Sorted(viaSet) == Sorted(viaKeys) && viaPage == viaSet;
             if (i < 2)
@@ -277,7 +261,7 @@ int main(int argc, char **argv)
     t0 = Clock::now();
     page.SetFilter(QString());
     page.kvl_Reservations->repaint();
-    const double emptyMs = Ms(t0);
+    const double emptyMs = benchdb::MsSince(t0);
     const Keys afterEmpty = Sorted(ReadAll(*page.kvl_Reservations->RecordSet()));
     QCoreApplication::processEvents();
     const double anonAfter = benchdb::StatusMB("RssAnon");
@@ -303,10 +287,10 @@ int main(int argc, char **argv)
             const QString term = names[next++ % names.size()].left(4);
             t0 = Clock::now();
             const Keys viaProgram = ProgramSearch(term, false);
-            programMs.push_back(Ms(t0));
+            programMs.push_back(benchdb::MsSince(t0));
             t0 = Clock::now();
             const Keys viaScan = rawScan(term);
-            scanMs.push_back(Ms(t0));
+            scanMs.push_back(benchdb::MsSince(t0));
             same = same && viaProgram == viaScan;
             found += long(viaProgram.size());
         }

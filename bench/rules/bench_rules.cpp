@@ -98,11 +98,6 @@ void Print(const char *name, const benchdb::Spread &ms, int taken, size_t count)
                 ms.p95, ms.max, taken, count);
 }
 
-double Since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -120,7 +115,7 @@ int main(int argc, char **argv)
                 "page cache %s, built in %.1f s\n",
                 Periods, reservations, objects, reservations * 11 / 10 / objects,
                 cacheKiB > 0 ? qPrintable(QStringLiteral("%1 KiB").arg(cacheKiB)) : "the program's",
-                Since(t0) / 1000.0);
+                benchdb::MsSince(t0) / 1000.0);
 
     vlt::G().DbConnection = vlt::db::Connection::Open(path);
     if (cacheKiB > 0)
@@ -248,15 +243,15 @@ int main(int argc, char **argv)
                     switch ((turn + int(i)) % 3) {
                     case 0:
                         viaProgram = program(s);
-                        p = Since(start);
+                        p = benchdb::MsSince(start);
                         break;
                     case 1:
                         viaOne = oneStatement(s);
-                        a = Since(start);
+                        a = benchdb::MsSince(start);
                         break;
                     default:
                         viaProbes = probes(s);
-                        b = Since(start);
+                        b = benchdb::MsSince(start);
                         break;
                     }
                 }

@@ -16,10 +16,13 @@
 // saves to a copy of it (their disk and processor work alone, no lock
 // shared). The saver's side while the build ran: its longest save (from
 // its begin to its commit), its median, its refused saves and its commits a
-// second. A program folder of an earlier build is the control, run the same
-// way. Then the same build on the quiet file, and a search on the file it
-// left: through the index against the same search without it (checked to
-// find the same rows).
+// second; the program's and the saver's peak memory. A program folder of an
+// earlier build is the control, run the same way. Then the same build on the
+// quiet file, beside raw SQLite's build of the same index on a new copy of
+// it, and a search on the file the program left: through the index against
+// raw SQLite's best form (the same index as a list of keys, the same LIKE),
+// each checked to find the same rows as the program's search without the
+// index and as raw SQLite's search on its own build.
 //
 //   bench_indexbuild [reservations] [runs] [control folder] [loads] [savers] [cap s]
 //
@@ -38,6 +41,7 @@
 #include "core/lib/searchindex.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/textcompare.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,7 +121,8 @@ IndexSeen ReadIndex(sqlite3 *db)
 struct Build
 {
     double ms = -1;        // from the launch to the index whole; -1: not within the cap
-    double shownMs = -1;   // from the launch to the main window; -1 when the index was whole before
+    double shownMs = -1;   // from the launch to the main window; -1: the program ended first, or the
+                           // cap passed before the index was whole and before the window showed
     qint64 from = 0;       // the first key not built yet when given up
     double peakMB = 0;     // the program's peak memory then
     bool failed = false;   // the program ended before or showed a box
@@ -145,6 +150,11 @@ Build BuildByProgram(const QString &folder, int capMs)
     clock.start();
     StartBuiltProgram(program, folder, capMs + 60000);
     QByteArray err;
+    // A read torn by a commit could see the lookups' tables made and their
+    // unbuilt marks not yet gone: the index counts as whole from the first
+    // of two polls in a row that find it so.
+    double wholeMs = -1;
+    Clock::time_point wholeAt;
     for (;;) {
         program.waitForReadyRead(kPollMs);
         err += program.readAllStandardError();
@@ -152,9 +162,14 @@ Build BuildByProgram(const QString &folder, int capMs)
             build.shownMs = double(clock.nsecsElapsed()) / 1e6;
         if (build.ms < 0) {
             const IndexSeen seen = ReadIndex(reader);
-            if (seen.whole) {
-                build.ms = double(clock.nsecsElapsed()) / 1e6;
-                build.ended = Clock::now();
+            if (!seen.whole) {
+                wholeMs = -1;
+            } else if (wholeMs < 0) {
+                wholeMs = double(clock.nsecsElapsed()) / 1e6;
+                wholeAt = Clock::now();
+            } else {
+                build.ms = wholeMs;
+                build.ended = wholeAt;
             }
             build.from = seen.from;
         }
@@ -171,7 +186,7 @@ Build BuildByProgram(const QString &folder, int capMs)
     }
     if (build.ms < 0)
         build.ended = Clock::now();
-    build.peakMB = std::max(0.0, benchdb::StatusMB(pid_t(program.processId()), {"VmHWM"}).front());
+    build.peakMB = benchdb::PeakMemoryMB(pid_t(program.processId()));
     sqlite3_close(reader);
     program.terminate();
     if (!program.waitForFinished(120000))
@@ -184,13 +199,19 @@ Build BuildByProgram(const QString &folder, int capMs)
     return build;
 }
 
+// The database file and those the program and SQLite keep beside it.
+void RemoveDatabaseFiles(const QString &path)
+{
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral(".lock"), QStringLiteral(".turns")})
+        QFile::remove(path + suffix);
+}
+
 // A program folder with the file as its database, made anew for a build.
 void PutFile(const QString &folder, const QString &file)
 {
     const QString db = QDir(folder).filePath(QStringLiteral("Data/data.mdb"));
-    for (const QString &suffix :
-         {QString(), QStringLiteral("-journal"), QStringLiteral(".lock"), QStringLiteral(".turns")})
-        QFile::remove(db + suffix);
+    RemoveDatabaseFiles(db);
     QFile::remove(QDir(folder).filePath(QStringLiteral("Data/data_bak.mdb")));
     QFile::copy(file, db);
     QFile::setPermissions(db, QFile::permissions(db) | QFile::WriteOwner);
@@ -200,6 +221,7 @@ struct Case
 {
     Build build;
     benchdb::SaverProcess::Window saves;
+    double saverPeakMB = 0;   // the saver's peak memory at the build's end
     double load = 0;
 };
 
@@ -253,6 +275,7 @@ int main(int argc, char *argv[])
     }
     const QString made = work.filePath(QStringLiteral("made.mdb"));
     const QString copy = work.filePath(QStringLiteral("copy.mdb"));
+    const QString rawFile = work.filePath(QStringLiteral("raw.mdb"));
 
     std::vector<int> loads;
     if (loadsArg != QLatin1String("busy"))
@@ -274,7 +297,8 @@ int main(int argc, char *argv[])
         programs.size(), std::vector<std::vector<Pair>>(loads.size(), std::vector<Pair>(syncs.size())));
     std::vector<std::vector<Build>> quiet(loads.size());
     std::vector<double> quietLoads(loads.size());
-    std::vector<double> searchIndexed, searchPlain;
+    std::vector<std::vector<double>> rawBuilds(loads.size());
+    std::vector<double> searchIndexed, searchRaw;
     bool sound = true;
 
     for (int run = 0; run < runs; ++run) {
@@ -291,9 +315,7 @@ int main(int argc, char *argv[])
                         PutFile(programs[p].folder, made);
                         const QString saved = toFile ? programs[p].folder + QStringLiteral("/Data/data.mdb") : copy;
                         if (!toFile) {
-                            for (const QString &suffix : {QString(), QStringLiteral("-journal"),
-                                                          QStringLiteral(".lock"), QStringLiteral(".turns")})
-                                QFile::remove(copy + suffix);
+                            RemoveDatabaseFiles(copy);
                             QFile::copy(made, copy);
                         }
                         Case one;
@@ -304,56 +326,106 @@ int main(int argc, char *argv[])
                             return 1;
                         }
                         one.build = BuildByProgram(programs[p].folder, capMs);
+                        one.saverPeakMB = saver.PeakMB();
                         saver.Stop();
                         one.saves = saver.Between(one.build.began, one.build.ended);
                         one.load = (loadBefore + benchdb::LoadAverage()) / 2;
                         sound = sound && !one.build.failed;
                         std::printf("run %d, %s, %d busy processes, saver %s to %s (load %.1f): the index %s, main "
                                     "window after %.1f s, peak memory %.0f MB; %zu saves, %.1f a second, longest %.1f ms "
-                                    "(begun %.1f s after the launch), median %.2f ms, refused %d\n",
+                                    "(begun %.1f s after the launch), median %.2f ms, refused %d, saver's peak "
+                                    "memory %.0f MB\n",
                                     run + 1, programs[p].name, loads[l], syncs[s] ? "synced" : "at its fastest",
                                     toFile ? "the file" : "a copy", one.load,
                                     qPrintable(Seconds(one.build, reservations)), one.build.shownMs / 1000,
                                     one.build.peakMB, one.saves.times.size(), one.saves.perSecond, Longest(one.saves.times),
                                     one.saves.longestAtMs / 1000,
-                                    benchdb::Median(one.saves.times), one.saves.refused);
+                                    benchdb::Median(one.saves.times), one.saves.refused, one.saverPeakMB);
                         std::fflush(stdout);
                         (toFile ? cases[p][l][s].file : cases[p][l][s].copy).push_back(one);
                     }
                 }
             }
-            // The same build on the quiet file; then a search on what it left.
+            // The same build on the quiet file, and raw SQLite's on a new
+            // copy of it; then a search on what each left.
             PutFile(programs[0].folder, made);
             const double loadBefore = benchdb::LoadAverage();
             const Build alone = BuildByProgram(programs[0].folder, capMs);
+            RemoveDatabaseFiles(rawFile);
+            QFile::copy(made, rawFile);
+            rawBuilds[l].push_back(benchdb::MsOf([&] { benchdb::RawIndexBuild(rawFile); }));
             quietLoads[l] = (loadBefore + benchdb::LoadAverage()) / 2;
             quiet[l].push_back(alone);
             sound = sound && !alone.failed;
             std::printf("run %d, program, %d busy processes, the quiet file (load %.1f): the index %s, main window "
-                        "after %.1f s, peak memory %.0f MB\n",
+                        "after %.1f s, peak memory %.0f MB; raw SQLite's build %.1f s\n",
                         run + 1, loads[l], quietLoads[l], qPrintable(Seconds(alone, reservations)), alone.shownMs / 1000,
-                        alone.peakMB);
+                        alone.peakMB, rawBuilds[l].back() / 1000);
+            std::fflush(stdout);
             if (l == 0 && alone.ms >= 0) {
-                vlt::G().DbConnection =
-                    vlt::db::Connection::Open(QDir(programs[0].folder).filePath(QStringLiteral("Data/data.mdb")));
-                const QString term = QStringLiteral("Kunde ") + QString::fromLatin1(benchdb::CustomerName(4711 + run));
-                const auto keys = [&term](bool useIndex) {
-                    QStringList found;
+                const QString file = QDir(programs[0].folder).filePath(QStringLiteral("Data/data.mdb"));
+                vlt::G().DbConnection = vlt::db::Connection::Open(file);
+                // A customer's name (without "Kunde "), of another reservation each run.
+                const QString term =
+                    vlt::OpenRecordset(QStringLiteral("SELECT ListClient FROM tbl_Reservations WHERE ReservationID=")
+                                       + QString::number(1 + qint64(4711) * (run + 1) % reservations))
+                        ->Field(0)
+                        .toText()
+                        .mid(6);
+                const auto programKeys = [&term](bool useIndex) {
+                    std::vector<qint64> found;
                     for (auto rs = vlt::OpenRecordsetAndOr(QStringLiteral("SELECT ReservationID FROM "
                                                                           "qry_ReservationsAll WHERE ")
                                                            + vlt::ReservationSearchCondition(term, useIndex)
                                                            + QStringLiteral(" ORDER BY ReservationID"));
                          rs && !rs->EOF_(); rs->MoveNext())
-                        found << rs->Field(0).toText();
-                    return found.join(QLatin1Char(','));
+                        found.push_back(rs->Field(0).toInteger());
+                    return found;
                 };
-                QString indexed, plain;
-                searchIndexed.push_back(benchdb::MsOf([&] { indexed = keys(true); }));
-                searchPlain.push_back(benchdb::MsOf([&] { plain = keys(false); }));
+                // Raw SQLite's best form: the same index as a list of keys,
+                // the same LIKE on each, prepared once.
+                const auto rawKeys = [&term](const QString &path, double *ms) {
+                    sqlite3 *db = nullptr;
+                    benchdb::Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
+                                                   nullptr),
+                                   db, "open");
+                    sqlite3_stmt *st = nullptr;
+                    benchdb::Check(sqlite3_prepare_v2(db,
+                                                      "SELECT ReservationID FROM tbl_Reservations WHERE ReservationID "
+                                                      "IN (SELECT rowid FROM tbl_ReservationsSearch(?1)) AND "
+                                                      "(ListClient LIKE ?2 OR ListState LIKE ?2 OR Prefs LIKE ?2) "
+                                                      "ORDER BY ReservationID",
+                                                      -1, &st, nullptr),
+                                   db, "prepare");
+                    std::vector<qint64> found;
+                    const double taken = benchdb::MsOf([&] {
+                        found = benchdb::RawSearch(st, vlt::db::TextComparer::SearchFold(term), term);
+                    });
+                    if (ms)
+                        *ms = taken;
+                    sqlite3_finalize(st);
+                    sqlite3_close(db);
+                    return found;
+                };
+                // The side that meets the file's pages first takes turns.
+                std::vector<qint64> indexed, raw;
+                double programMs = 0, rawMs = 0;
+                for (int turn = 0; turn < 2; ++turn) {
+                    if ((turn + run) % 2 == 0)
+                        programMs = benchdb::MsOf([&] { indexed = programKeys(true); });
+                    else
+                        raw = rawKeys(file, &rawMs);
+                }
+                searchIndexed.push_back(programMs);
+                searchRaw.push_back(rawMs);
+                const std::vector<qint64> plain = programKeys(false);
                 vlt::G().DbConnection->Close();
                 vlt::G().DbConnection.reset();
-                if (indexed != plain || indexed.isEmpty()) {
-                    std::fprintf(stderr, "the search through the index found other rows than without it\n");
+                const std::vector<qint64> rawBuilt = rawKeys(rawFile, nullptr);
+                if (indexed.empty() || indexed != plain || indexed != raw || indexed != rawBuilt) {
+                    std::fprintf(stderr, "the searches found other rows: through the index %zu, without it %zu, raw "
+                                         "SQLite %zu, raw SQLite on its own build %zu\n",
+                                 indexed.size(), plain.size(), raw.size(), rawBuilt.size());
                     return 1;
                 }
             }
@@ -419,6 +491,21 @@ int main(int argc, char *argv[])
                                 reservations,
                                 median(pair.file, [](const Case &c) { return benchdb::Median(c.saves.times); }),
                                 median(pair.copy, [](const Case &c) { return benchdb::Median(c.saves.times); }), "-");
+                benchdb::Result(benchdb::AtLoad(("the program's peak memory during the build, MB, " + who
+                                                 + (wholeFile ? "" : ", NOT whole within the cap")
+                                                 + " (raw column: beside the saves to a copy)")
+                                                    .constData(),
+                                                load)
+                                    .constData(),
+                                reservations, median(pair.file, [](const Case &c) { return c.build.peakMB; }),
+                                median(pair.copy, [](const Case &c) { return c.build.peakMB; }), "-");
+                benchdb::Result(benchdb::AtLoad(("the colleague's peak memory, MB, " + who
+                                                 + " (raw column: saving to a copy)")
+                                                    .constData(),
+                                                load)
+                                    .constData(),
+                                reservations, median(pair.file, [](const Case &c) { return c.saverPeakMB; }),
+                                median(pair.copy, [](const Case &c) { return c.saverPeakMB; }), "-");
                 benchdb::Result(benchdb::AtLoad(("the colleague's refused saves (count), " + who
                                                  + " (raw column: to a copy)")
                                                     .constData(),
@@ -433,17 +520,27 @@ int main(int argc, char *argv[])
     }
     for (std::size_t l = 0; l < loads.size(); ++l) {
         std::vector<double> ms;
-        for (const Build &b : quiet[l])
-            ms.push_back(b.ms);
+        bool whole = true;
+        for (const Build &b : quiet[l]) {
+            ms.push_back(b.ms >= 0 ? b.ms : double(capMs) * 10);
+            whole = whole && b.ms >= 0;
+        }
         benchdb::Result(benchdb::AtLoad((loads[l] ? QByteArray::number(loads[l]) + " busy processes: " : "at rest: ")
-                                            + "the same build on the quiet file, from the launch to the index whole",
+                                            + "the same build on the quiet file, from the launch to the index whole"
+                                            + (whole ? "" : ", NOT whole within the cap")
+                                            + " (raw column: raw SQLite's build on a copy of the file)",
                                         quietLoads[l])
                             .constData(),
-                        reservations, benchdb::Median(ms), -1, "-");
+                        reservations, benchdb::Median(ms), benchdb::Median(rawBuilds[l]), "-");
     }
     if (!searchIndexed.empty())
-        benchdb::Result("search once the later build is done (raw column: the same search without the index)",
-                        reservations, benchdb::Median(searchIndexed), benchdb::Median(searchPlain), "-");
+        benchdb::Result(benchdb::AtLoad((loads[0] ? QByteArray::number(loads[0]) + " busy processes: " : "at rest: ")
+                                            + "search once the later build is done, a customer's name through the "
+                                              "index (raw column: raw SQLite, the same index as a list of keys and "
+                                              "the same LIKE)",
+                                        quietLoads[0])
+                            .constData(),
+                        reservations, benchdb::Median(searchIndexed), benchdb::Median(searchRaw), "-");
     std::printf("peak memory of the benchmark %.0f MB\n", benchdb::PeakMemoryMB());
     return met ? 0 : 2;
 }

@@ -88,7 +88,7 @@ Run RunProgram(const QString &folder)
             if (!run.at.contains(mark) && err.contains("vorlanta: " + mark)) {
                 run.at.insert(mark, now);
                 if (mark == "shutdown's database work done")
-                    run.peakMB = benchdb::StatusMB(pid_t(program.processId()), {"VmHWM"}).front();
+                    run.peakMB = benchdb::PeakMemoryMB(pid_t(program.processId()));
             }
         }
     }
@@ -100,25 +100,6 @@ Run RunProgram(const QString &folder)
     if (!run.ok)
         std::fprintf(stderr, "the run failed:\n%s\n", err.constData());
     return run;
-}
-
-// The search index as the program builds it, by hand-written SQLite calls.
-void RawIndexBuild(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    benchdb::Check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-    benchdb::Exec(db, "BEGIN");
-    benchdb::Exec(db, "CREATE VIRTUAL TABLE tbl_ReservationsSearch USING fts5(ListClient, ListState, Prefs, "
-                      "tokenize='trigram case_sensitive 1', columnsize=0)");
-    benchdb::Exec(db, "INSERT INTO tbl_ReservationsSearch (rowid, ListClient, ListState, Prefs) SELECT "
-                      "ReservationID, lower(ListClient), lower(ListState), lower(Prefs) FROM tbl_Reservations");
-    benchdb::Exec(db, "CREATE TABLE tbl_ReservationsSearchPersons (ReservationID INTEGER PRIMARY KEY, ListPersons LONG)");
-    benchdb::Exec(db, "INSERT INTO tbl_ReservationsSearchPersons (ReservationID, ListPersons) SELECT ReservationID, "
-                      "ListPersons FROM tbl_Reservations");
-    benchdb::Exec(db, "CREATE INDEX ix_ReservationsSearchPersons_ListPersons ON tbl_ReservationsSearchPersons "
-                      "(ListPersons)");
-    benchdb::Exec(db, "COMMIT");
-    sqlite3_close(db);
 }
 
 // The search index and what keeps it up to date dropped, as a file of the
@@ -291,7 +272,7 @@ int main(int argc, char *argv[])
             QFile::remove(QDir(folder).filePath(QStringLiteral("Data/")) + old);
         QFile::remove(scratch);
         QFile::copy(db, scratch);
-        indexRaw.push_back(benchdb::MsOf([&] { RawIndexBuild(scratch); }));
+        indexRaw.push_back(benchdb::MsOf([&] { benchdb::RawIndexBuild(scratch); }));
         QFile::remove(scratch);
 
         const Run first = RunProgram(folder);

@@ -46,6 +46,7 @@
 #include "bench/core/benchdb.h"
 #include "bench/startup/launch.h"
 #include "bench/startup/saver.h"
+#include "bench/startup/station.h"
 #include "core/app/programfixture.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
@@ -124,12 +125,6 @@ double FieldOf(const QByteArray &line, const QByteArray &name)
     return line.mid(from, to - from).toDouble();
 }
 
-// VmHWM of a running process, in MB; 0 when it can't be read.
-double PeakOf(qint64 pid)
-{
-    return std::max(0.0, benchdb::StatusMB(pid_t(pid), {"VmHWM"}).front());
-}
-
 Run TimeOneStart(const QString &folder)
 {
     QProcess program;
@@ -144,7 +139,7 @@ Run TimeOneStart(const QString &folder)
         if (err.contains("main window shown=1")) {
             run.shown = double(clock.nsecsElapsed()) / 1e6;
             run.shownAt = Clock::now();
-            run.peakMB = PeakOf(program.processId());
+            run.peakMB = benchdb::PeakMemoryMB(pid_t(program.processId()));
             std::tie(run.cpuMs, run.queuedMs) = ScheduledOf(program.processId());
             const QByteArray line = err.mid(err.indexOf("main window shown=1"));
             run.lockWaits = int(FieldOf(line, "waits"));
@@ -259,16 +254,11 @@ Waits WaitRound(bool program, const QString &file, int processes)
     const QString self = QCoreApplication::applicationFilePath();
     const QString kind = program ? QStringLiteral("program") : QStringLiteral("sqlite");
     std::vector<std::unique_ptr<QProcess>> waiters;
-    const auto said = [](QProcess &p, const char *word) -> QByteArray {
-        for (;;) {
-            while (p.canReadLine()) {
-                const QByteArray line = p.readLine();
-                if (line.startsWith(word))
-                    return line;
-            }
-            if (!p.waitForReadyRead(60000))
-                return {};
-        }
+    const auto said = [](QProcess &p, const char *word) {
+        for (QByteArray line; !(line = benchstation::ReadLine(p, 60000)).isEmpty();)
+            if (line.startsWith(word))
+                return line;
+        return QByteArray();
     };
     for (int i = 0; i < processes; ++i) {
         waiters.push_back(std::make_unique<QProcess>());

@@ -2,6 +2,8 @@
 // Another workstation saving non-stop beside a benchmark, and a processor
 // load beside it.
 
+#include "bench/core/benchdb.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -53,6 +55,8 @@ public:
     SaverProcess &operator=(const SaverProcess &) = delete;
 
     bool Running() const { return m_process.state() == QProcess::Running; }
+    // The saver's peak memory so far (VmHWM), in MB; 0 once it has ended.
+    double PeakMB() const { return PeakMemoryMB(pid_t(m_process.processId())); }
     void Stop()
     {
         if (m_process.state() == QProcess::NotRunning)
@@ -64,14 +68,6 @@ public:
         Read();
     }
     int Saves() { return int(Read().size()); }
-    int Failed() { Read(); return m_failed; }
-    std::vector<double> SaveTimes()
-    {
-        std::vector<double> times;
-        for (const auto &[begun, committed] : Read())
-            times.push_back(std::chrono::duration<double, std::milli>(committed - begun).count());
-        return times;
-    }
     bool CommittedAfter(Clock::time_point moment)
     {
         for (int i = 0; i < 3000; ++i) {
@@ -138,7 +134,6 @@ private:
                     return Clock::time_point(std::chrono::nanoseconds(ns.toLongLong()));
                 };
                 if (fields[0] == "f") {
-                    ++m_failed;
                     m_failedAt.push_back(at(fields[1]));
                     continue;
                 }
@@ -151,7 +146,6 @@ private:
     QString m_log;
     QProcess m_process;
     qint64 m_read = 0;
-    int m_failed = 0;
     std::vector<Clock::time_point> m_failedAt;
     std::vector<std::pair<Clock::time_point, Clock::time_point>> m_saved;
 };

@@ -2,7 +2,8 @@
 // A workstation of the benchmarks' own, as the program runs one: the
 // program's shared lock on the database's lock file held, German formats and
 // the program's connection; and the save it makes, through the program's own
-// save: one reservation early on a day, before every stored one of the day.
+// save: one reservation early on a day, before every stored one of the day;
+// and how a benchmark reads what its station processes say.
 #include "bench/core/benchdb.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
@@ -10,7 +11,9 @@
 #include "platform/db/connection.h"
 #include "reservations/store/reservationsave.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 
 #include <fcntl.h>
@@ -50,6 +53,16 @@ inline vlt::ReservationInput EarlySave(double day, const QString &objects, const
                            {QStringLiteral("LastName"), QStringLiteral("Berg")},
                            {QStringLiteral("Phone"), QStringLiteral("030")}};
     return save;
+}
+
+// A station process's next line of output, trimmed; empty when none came
+// within ms of waiting (or the process ended).
+inline QByteArray ReadLine(QProcess &station, int ms)
+{
+    while (!station.canReadLine())
+        if (!station.waitForReadyRead(ms))
+            return {};
+    return station.readLine().trimmed();
 }
 
 } // namespace benchstation
