@@ -146,14 +146,6 @@ class LockedHandlersTest : public QObject
 
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
 
-    QString Told(qsizetype from) const
-    {
-        QStringList told;
-        for (qsizetype i = from; i < m_dialogs->Asked().size(); ++i)
-            told << m_dialogs->Asked()[i].title + QStringLiteral(": ") + m_dialogs->Asked()[i].message;
-        return told.join(QStringLiteral("\n---\n"));
-    }
-
     // The reservation of 18:00 to 20:00 on the test's day, open in its editor.
     static void OpenReservation()
     {
@@ -664,10 +656,10 @@ private slots:
         // A row the drop-down read and the editor takes as it comes needs no
         // read of the editor's: taken, untold.
         const bool taken = lockAfterRead && c.what == 0;
-        QVERIFY2(m_dialogs->Asked().size() == asked + (taken ? 0 : 1), qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked + (taken ? 0 : 1), qPrintable(Told(*m_dialogs, asked)));
         if (!taken)
             QVERIFY2(TellsStop(m_dialogs->Asked().last(), lockAfterRead ? c.what : pick ? 1754 : 1714),
-                     qPrintable(Told(asked)));
+                     qPrintable(Told(*m_dialogs, asked)));
         QCOMPARE(int(combo->ID().toInteger()), taken ? c.target : before);
         QCOMPARE(combo->TextBox()->text(), combo->Text());
         // Never a key with a text not read.
@@ -681,7 +673,7 @@ private slots:
         // The lock gone, OK saves what the editor shows.
         asked = m_dialogs->Asked().size();
         c.ok();
-        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(*m_dialogs, asked)));
         const QString savedShown = c.saved();
         if (!taken)
             QCOMPARE(savedShown, savedBefore);
@@ -696,12 +688,12 @@ private slots:
         OpenList(combo, pick);
         asked = m_dialogs->Asked().size();
         Act([&] { Choose(combo, pick, c.target); });
-        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(*m_dialogs, asked)));
         QCOMPARE(int(combo->ID().toInteger()), c.target);
         if (c.what != 0)
             QVERIFY(c.shown() != shownBefore);
         c.ok();
-        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(*m_dialogs, asked)));
         QVERIFY(c.saved() != savedBefore);
         if (taken)
             QCOMPARE(c.saved(), savedShown);
@@ -743,16 +735,16 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(c.stored(), c.committed);
             if (stopped) {
-                QVERIFY2(m_dialogs->Asked().size() == asked + c.questions + 1, qPrintable(Told(asked)));
+                QVERIFY2(m_dialogs->Asked().size() == asked + c.questions + 1, qPrintable(Told(*m_dialogs, asked)));
                 const DialogRequest &told = m_dialogs->Asked().last();
                 if (gone)
-                    QVERIFY2(TellsNotRead(told, c.what, c.table), qPrintable(Told(asked)));
+                    QVERIFY2(TellsNotRead(told, c.what, c.table), qPrintable(Told(*m_dialogs, asked)));
                 else
-                    QVERIFY2(TellsStop(told, c.what), qPrintable(Told(asked)));
+                    QVERIFY2(TellsStop(told, c.what), qPrintable(Told(*m_dialogs, asked)));
                 // Closed: nothing of the row it showed is left to save.
                 QVERIFY(!c.shown());
             } else {
-                QVERIFY2(m_dialogs->Asked().size() == asked + c.questions, qPrintable(Told(asked)));
+                QVERIFY2(m_dialogs->Asked().size() == asked + c.questions, qPrintable(Told(*m_dialogs, asked)));
                 QVERIFY(c.shown());
                 QVERIFY(c.emptyRecord());
             }
@@ -795,9 +787,9 @@ private slots:
             other.reset();
             QCoreApplication::processEvents();
             // The question and the word what was restored, then the stop.
-            QVERIFY2(m_dialogs->Asked().size() == asked + (locked ? 3 : 2), qPrintable(Told(asked)));
+            QVERIFY2(m_dialogs->Asked().size() == asked + (locked ? 3 : 2), qPrintable(Told(*m_dialogs, asked)));
             if (locked) {
-                QVERIFY2(TellsStop(m_dialogs->Asked().last(), frm_EditorSettings::kReadWhat), qPrintable(Told(asked)));
+                QVERIFY2(TellsStop(m_dialogs->Asked().last(), frm_EditorSettings::kReadWhat), qPrintable(Told(*m_dialogs, asked)));
                 QVERIFY(!ShownForm<frm_EditorSettings>());
             } else {
                 QVERIFY(ShownForm<frm_EditorSettings>());
@@ -930,15 +922,15 @@ private slots:
             const fixture::WaitSpan span;
             Act(click);
             QVERIFY2(span.WithinAllowance(kBoundMs), qPrintable(span.Describe()));
-            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
-            QVERIFY2(TellsStop(m_dialogs->Asked().last(), what), qPrintable(Told(asked)));
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+            QVERIFY2(TellsStop(m_dialogs->Asked().last(), what), qPrintable(Told(*m_dialogs, asked)));
         } else if (how == QLatin1String("its table gone")) {
             {
                 const TableGone gone(table);
                 Act(click);
             }
-            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
-            QVERIFY2(TellsNotRead(m_dialogs->Asked().last(), what, table), qPrintable(Told(asked)));
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+            QVERIFY2(TellsNotRead(m_dialogs->Asked().last(), what, table), qPrintable(Told(*m_dialogs, asked)));
         } else {
             // The reads' end gives the lock back: the question, answered no.
             {
@@ -949,16 +941,16 @@ private slots:
                 QVERIFY2(other.Failed().isEmpty(), qPrintable(other.Failed()));
                 QVERIFY(other.Taken());
             }
-            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
-            QVERIFY2(m_dialogs->Asked().last().message.contains(name), qPrintable(Told(asked)));
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+            QVERIFY2(m_dialogs->Asked().last().message.contains(name), qPrintable(Told(*m_dialogs, asked)));
         }
         QCOMPARE(Stored(count), QStringLiteral("1"));
 
         // The question names the row; answered no, the row stays.
         asked = m_dialogs->Asked().size();
         Act(click);
-        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
-        QVERIFY2(m_dialogs->Asked().last().message.contains(name), qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+        QVERIFY2(m_dialogs->Asked().last().message.contains(name), qPrintable(Told(*m_dialogs, asked)));
         QCOMPARE(Stored(count), QStringLiteral("1"));
         CloseSettingsEditors();
         conn->Execute(QStringLiteral("DELETE FROM ") + stored);
@@ -997,8 +989,8 @@ private slots:
             else
                 Act([customer] { Editor().ShowID(customer); });
         }
-        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
-        QVERIFY2(TellsStop(m_dialogs->Asked().last(), what), qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+        QVERIFY2(TellsStop(m_dialogs->Asked().last(), what), qPrintable(Told(*m_dialogs, asked)));
         if (page)
             QVERIFY(!ShownForm<frm_EditorCustomer>());
         else

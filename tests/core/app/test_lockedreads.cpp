@@ -324,6 +324,27 @@ class LockedReadsTest : public QObject
         return o;
     }
 
+    // The same click once nothing stops its reads: it opens and shows what
+    // is stored, and tells nothing (a picker it opens is no message).
+    // answer, when given, sets the handler of the questions it asks.
+    void ShowsStored(Opening &o, const std::function<forms::ModalHandler()> &answer = {})
+    {
+        o.prepare();
+        const qsizetype asked = m_dialogs->Asked().size();
+        {
+            const forms::ModalHandler seam = answer ? answer() : forms::ModalHandler();
+            Act(o.click);
+            if (seam)
+                forms::SetModalHandler(seam);
+        }
+        QVERIFY(o.opened());
+        if (!o.stored.isNull())
+            QCOMPARE(o.shown(), o.stored);
+        for (qsizetype i = asked; i < m_dialogs->Asked().size(); ++i)
+            QVERIFY2(m_dialogs->Asked()[i].form != QLatin1String("frm_Dialog"), qPrintable(m_dialogs->Asked()[i].message));
+        o.close();
+    }
+
     static QString Salutation(int id)
     {
         auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT Salutation FROM tbl_Salutations WHERE SalutationID=")
@@ -478,7 +499,7 @@ private slots:
         } else {
             QCOMPARE(told.size(), asked + 1);
             QVERIFY2(TellsStop(told.last(), o.what),
-                     qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+                     qPrintable(Told(*m_dialogs, asked)));
             // Nothing it could not read shows: an open window shows what it did.
             QCOMPARE(o.shown(), before);
         }
@@ -486,20 +507,8 @@ private slots:
         o.close();
 
         // The lock gone, the same click shows what is stored.
-        o.prepare();
-        asked = m_dialogs->Asked().size();
-        {
-            const forms::ModalHandler seam = inQuestion ? answerQuestion(false) : forms::ModalHandler();
-            Act(o.click);
-            if (seam)
-                forms::SetModalHandler(seam);
-        }
-        QVERIFY(o.opened());
-        if (!o.stored.isNull())
-            QCOMPARE(o.shown(), o.stored);
-        for (qsizetype i = asked; i < m_dialogs->Asked().size(); ++i)
-            QVERIFY2(m_dialogs->Asked()[i].form != QLatin1String("frm_Dialog"), qPrintable(m_dialogs->Asked()[i].message));
-        o.close();
+        ShowsStored(o, inQuestion ? std::function<forms::ModalHandler()>([&] { return answerQuestion(false); })
+                                  : std::function<forms::ModalHandler()>());
     }
 
     // A record editor's read of its row that fails otherwise than for a
@@ -547,18 +556,12 @@ private slots:
         const auto &told = m_dialogs->Asked();
         QCOMPARE(told.size(), asked + 1);
         QVERIFY2(TellsNotRead(told.last(), o.what, table),
-                 qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+                 qPrintable(Told(*m_dialogs, asked)));
         QCOMPARE(o.shown(), before);
         QVERIFY(!o.opened());
         o.close();
 
-        o.prepare();
-        asked = m_dialogs->Asked().size();
-        Act(o.click);
-        QCOMPARE(m_dialogs->Asked().size(), asked);
-        QVERIFY(o.opened());
-        QCOMPARE(o.shown(), o.stored);
-        o.close();
+        ShowsStored(o);
     }
 
     // The lock starts between a record editor's read and its OK: the save
@@ -862,12 +865,7 @@ private slots:
         actions.mailReservation = [&sent](int key) { sent << QStringLiteral("mail %1").arg(key); };
         const ReservationListActions previous = SetReservationListActions(std::move(actions));
         auto &list = forms::Get<frm_Reservations>();
-        G().SelectedDate = kDay + 8;
-        list.GDATEFROM = 11 / 24.0;
-        list.GDATETO = 15 / 24.0;
-        list.SetTimeFilter();
-        QVERIFY(list.kvl_Reservations->GetRowPos(Variant(61)) > 0);
-        list.kvl_Reservations->PointAt(Variant(61));
+        QVERIFY(ListPointingAt(kDay + 8, 11 / 24.0, 15 / 24.0, 61));
         const docs::ListCaptions captions{QStringLiteral("Saal"), QString()};
         const std::function<void()> click = [&] {
             if (command == QLatin1String("edit"))
@@ -901,7 +899,7 @@ private slots:
         }
         const auto &told = m_dialogs->Asked();
         QCOMPARE(told.size(), asked + 1);
-        QVERIFY2(TellsStop(told.last(), what), qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+        QVERIFY2(TellsStop(told.last(), what), qPrintable(Told(*m_dialogs, asked)));
         QVERIFY(sent.isEmpty());
         QVERIFY(!Editor().isVisible());
         QCOMPARE(userFiles(), files);
