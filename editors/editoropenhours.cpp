@@ -523,8 +523,9 @@ void frm_EditorOpenHours::ClosedDayChanged()
 
 void frm_EditorOpenHours::AddDayClick()
 {
-    ShowClosedDayID(0);
-    tbx_DayName->setFocus();
+    // Not shown, the fields keep the day they show, under its key.
+    if (ShowClosedDayID(0))
+        tbx_DayName->setFocus();
 }
 
 bool frm_EditorOpenHours::SaveDayClick()

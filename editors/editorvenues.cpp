@@ -182,15 +182,17 @@ frm_EditorVenues::frm_EditorVenues()
     setTabOrder(tbx_Persons, drp_Type);
 
     // The buttons.
+    // An empty record that could not be shown leaves the fields on the row
+    // they show, under its key: nothing to type a new one into.
     connect(btn_AddVenue, &forms::PushButton::Click, this, [this] {
-        ShowVenueID(0);
-        tbx_VenueText->setFocus();
+        if (ShowVenueID(0))
+            tbx_VenueText->setFocus();
     });
     connect(btn_SaveVenue, &forms::PushButton::Click, this, &frm_EditorVenues::SaveVenue);
     connect(btn_DeleteVenue, &forms::PushButton::Click, this, &frm_EditorVenues::DeleteVenue);
     connect(btn_AddObject, &forms::PushButton::Click, this, [this] {
-        ShowVenueObjectID(0);
-        tbx_ObjectText->setFocus();
+        if (ShowVenueObjectID(0))
+            tbx_ObjectText->setFocus();
     });
     connect(btn_SaveObject, &forms::PushButton::Click, this, &frm_EditorVenues::SaveObject);
     connect(btn_DeleteObject, &forms::PushButton::Click, this, &frm_EditorVenues::DeleteObject);
