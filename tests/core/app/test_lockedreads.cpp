@@ -280,6 +280,29 @@ class LockedReadsTest : public QObject
             o.close = [] { forms::Unload<frm_EditorVenues>(); };
             o.what = frm_EditorVenues::kReadWhat;
             o.stored = QStringLiteral("Saal|3");
+        } else if (name == QLatin1String("venue, picked in the venues editor's list")) {
+            // As a click in the list picks it: a venue shown in part closes
+            // the editor, with nothing of it left to save.
+            o.prepare = [] { Act([] { OpenSettingsEditor(1); }); };
+            o.click = [] {
+                kv_List *list = forms::Get<frm_EditorVenues>().kvl_Venues;
+                list->SetCursorID(Variant(1));
+                Variant id(1);
+                int row = 1, column = 1, columnX = 0;
+                short button = 1, shift = 0;
+                emit list->ItemClick(id, row, column, columnX, button, shift);
+            };
+            o.opened = [] {
+                auto *e = ShownForm<frm_EditorVenues>();
+                return e && e->EditVenueID() == 1;
+            };
+            o.shown = [] {
+                auto *e = ShownForm<frm_EditorVenues>();
+                return e ? e->tbx_VenueText->Text() : QString();
+            };
+            o.close = [] { forms::Unload<frm_EditorVenues>(); };
+            o.what = frm_EditorVenues::kReadWhat;
+            o.stored = QStringLiteral("Saal");
         } else if (name == QLatin1String("object, from the venues editor's list")) {
             o.prepare = [] {
                 Act([] { OpenSettingsEditor(1); });
@@ -535,9 +558,23 @@ private slots:
             {"object, from the venues editor's list", "tbl_VenueObjects"},
             {"closed day, from the opening-hours editor's list", "tbl_ClosedDays"},
             {"settings editor, from the settings menu", "tbl_Settings"},
+            // The reads after the row's, or besides it: their failure is
+            // the row's too, never defaults or another row's values that
+            // a save writes back.
+            {"opening-hours editor, from the settings menu", "tbl_OpenHours"},
+            {"customer editor, from the customer page", "tbl_ClientsPrefs"},
+            {"customer editor, from the customer page", "tbl_Prefs"},
+            {"customer, from the reservation editor's list", "tbl_ClientsPrefs"},
+            {"settings editor, from the settings menu", "tbl_Prefs"},
+            {"settings editor, from the settings menu", "tbl_TimeFilters"},
+            {"venue, picked in the venues editor's list", "tbl_VenueObjects"},
+            // A lookup a click acts on, and a picker's choices.
+            {"reservation, from the availability page's card", "tbl_ResvObjects"},
+            {"time picker", "tbl_TimeFilters"},
         };
         for (const auto &row : rows)
-            QTest::newRow(row.window) << QString::fromLatin1(row.window) << QString::fromLatin1(row.table);
+            QTest::addRow("%s, %s", row.window, row.table) << QString::fromLatin1(row.window)
+                                                            << QString::fromLatin1(row.table);
     }
     void rowReadFailsOtherwise()
     {
