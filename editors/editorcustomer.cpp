@@ -3,6 +3,7 @@
 #include "controls/list/kvcombo.h"
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
@@ -13,6 +14,7 @@
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
+#include "reservations/customerprefs.h"
 
 namespace vlt {
 
@@ -135,38 +137,14 @@ void frm_EditorCustomer::ShowDetails(int id)
 
 void frm_EditorCustomer::ShowPrefs(int vID, bool ticks)
 {
-    try {
-        const RecordsetPtr prefs = OpenRecordset(QStringLiteral("SELECT * from tbl_Prefs"));
-        for (; !prefs->EOF_(); prefs->MoveNext()) {
-            const int prefID = int(ToLong(prefs->Field(QStringLiteral("PrefID"))));
-            // Only the eight fixed texts have a box.
-            if (prefID < 1 || prefID > 8)
-                continue;
-            const QString text = prefs->Field(QStringLiteral("PrefText")).toText().trimmed();
-            forms::CheckBox *box = lbl_Prefs[std::size_t(prefID)];
-            if (ticks) {
-                const RecordsetPtr tick = OpenRecordset(
-                    QStringLiteral("SELECT ClientPrefID FROM tbl_ClientsPrefs WHERE ClientFX=%1 AND PrefFX=%2")
-                        .arg(vID)
-                        .arg(prefID));
-                bool ticked = false;
-                try {
-                    ticked = !tick->EOF_();
-                } catch (const std::exception &) {
-                }
-                box->SetValue(ticked ? forms::CheckBox::Checked : forms::CheckBox::Unchecked);
-            }
-            if (text.isEmpty()) {
-                box->hide();
-            } else {
-                box->SetCaption(QLatin1Char(' ') + text);
-                box->resize(box->width(), kPrefHeight);
-                box->show();
-            }
-        }
-    } catch (const std::exception &) {
-        // The boxes not reached stay as they were.
-    }
+    // Part of ShowID's opening, which tells a failure; on a change of
+    // language an opening of its own.
+    OpeningReads reads(vID != 0 ? kReadWhat : kNewReadWhat);
+    // Boxes not read keep what they showed: ShowID then tells, and the
+    // editor does not stay on a customer whose ticks it could not read.
+    const CustomerPrefs prefs = reads.Read([&] { return ReadCustomerPrefs(vID, ticks); });
+    if (!reads.TellStopped())
+        ShowCustomerPrefs(prefs, lbl_Prefs, ticks, kPrefHeight);
 }
 
 void frm_EditorCustomer::SaveDetails(int id)

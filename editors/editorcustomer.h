@@ -55,7 +55,9 @@ public:
 
     // Ticks, captions and shows the guest-information boxes for customer vID:
     // a text that is empty hides its box (the tick stays and is saved).
-    // The guest-information boxes: their texts, and with ticks the customer's ticks.
+    // The guest-information boxes: their texts, and with ticks the customer's
+    // ticks. When they could not be read the boxes stay as they were and the
+    // user is told (OpeningReads).
     void ShowPrefs(int vID, bool ticks = true);
     // The checks in order (salutation, last name, phone or mobile), the first
     // failing one told and its input focused; then the save, the close and the

@@ -245,6 +245,10 @@ void frm_EditorOpenHours::Form_Load()
 
 void frm_EditorOpenHours::LoadWeek()
 {
+    // Part of the opening that runs it (the editor's load, a reload): a day
+    // that can't be read stops it, since OK would write the defaults it
+    // shows over the stored hours.
+    OpeningReads reads(kReadWhat);
     const QLocale locale = VLocale::Locale();
     ForgetShown(QStringLiteral("tbl_OpenHours"));
     for (int d = 0; d < 7; ++d) {
@@ -260,8 +264,8 @@ void frm_EditorOpenHours::LoadWeek()
                     t[c] = rs->Field(QStringLiteral("Time%1").arg(c + 1)).toText();
                 open = rs->Field(QStringLiteral("DayClosed")).toDouble() == 0.0;
             }
-        } catch (const std::exception &) {
-            // A row that can't be read shows the defaults; OK writes it.
+        } catch (const std::exception &e) {
+            reads.Failed(e);
         }
         tbx_Time1[size_t(d)]->SetText(t[0]);
         tbx_Time2[size_t(d)]->SetText(t[1]);
@@ -519,8 +523,9 @@ void frm_EditorOpenHours::ClosedDayChanged()
 
 void frm_EditorOpenHours::AddDayClick()
 {
-    ShowClosedDayID(0);
-    tbx_DayName->setFocus();
+    // Not shown, the fields keep the day they show, under its key.
+    if (ShowClosedDayID(0))
+        tbx_DayName->setFocus();
 }
 
 bool frm_EditorOpenHours::SaveDayClick()

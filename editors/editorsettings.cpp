@@ -9,6 +9,7 @@
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
 #include "core/lib/lookups.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/recordbinding.h"
 #include "core/lib/settings.h"
 #include "core/lib/startup.h"
@@ -246,14 +247,18 @@ void frm_EditorSettings::SetCheckbox(int lPrefID, bool vChecked)
 void frm_EditorSettings::ShowDetails(int id)
 {
     const forms::BusyCursor busy;
+    // Part of ShowID's opening, which tells a read that fails here: the
+    // switches, texts and periods of another read, or emptied, would be
+    // saved over the stored ones.
+    OpeningReads reads(kReadWhat);
     static const char *const switches[] = {"UseUserManagement", "UseFullscreen", "ToolTips", "Sounds"};
     if (RowShown()) {
         try {
             const RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=%1").arg(id));
             for (int i = 0; i < 4; ++i)
                 SetCheckbox(i, ToLong(rs->Field(QString::fromLatin1(switches[i]))) != 0);
-        } catch (const std::exception &) {
-            // The switches not reached keep their state.
+        } catch (const std::exception &e) {
+            reads.Failed(e);
         }
     } else {
         SetCheckbox(0, false);
@@ -288,7 +293,8 @@ void frm_EditorSettings::ShowDetails(int id)
                 RememberShown(QStringLiteral("tbl_Prefs"), QStringLiteral("PrefID"), prefID, *prefs);
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        reads.Failed(e);
     }
     try {
         const RecordsetPtr periods = OpenRecordset(QStringLiteral("SELECT * FROM tbl_TimeFilters ORDER BY TimeFilterID"));
@@ -300,7 +306,8 @@ void frm_EditorSettings::ShowDetails(int id)
             tbx_TimeTo[std::size_t(filterID)]->SetText(periods->Field(QStringLiteral("TimeTo")).toText().trimmed());
             RememberShown(QStringLiteral("tbl_TimeFilters"), QStringLiteral("TimeFilterID"), filterID, *periods);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        reads.Failed(e);
     }
 }
 

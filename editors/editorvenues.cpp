@@ -136,6 +136,8 @@ frm_EditorVenues::frm_EditorVenues()
     Into(AddCaption(2, QStringLiteral("Personen"), {}), cont_Tables, QRect(240, 0, 96, 18));
     tbx_Persons = Into(AddTextBox("tbx_Persons", QString(), 10, {}), cont_Tables, QRect(240, 20, 96, 26));
     tbx_Persons->SetSelectOnFocus(true);
+    // The name is selected whole when the box gets the focus, ready to retype.
+    tbx_VenueText->SetSelectOnFocus(true);
     Into(AddCaption(14, QStringLiteral("Typ"), {}), cont_Tables, QRect(0, 54, 230, 18));
     drp_Type = new kv_Combo(cont_Tables);
     drp_Type->setObjectName(QStringLiteral("drp_Type"));
@@ -180,15 +182,17 @@ frm_EditorVenues::frm_EditorVenues()
     setTabOrder(tbx_Persons, drp_Type);
 
     // The buttons.
+    // An empty record that could not be shown leaves the fields on the row
+    // they show, under its key: nothing to type a new one into.
     connect(btn_AddVenue, &forms::PushButton::Click, this, [this] {
-        ShowVenueID(0);
-        tbx_VenueText->setFocus();
+        if (ShowVenueID(0))
+            tbx_VenueText->setFocus();
     });
     connect(btn_SaveVenue, &forms::PushButton::Click, this, &frm_EditorVenues::SaveVenue);
     connect(btn_DeleteVenue, &forms::PushButton::Click, this, &frm_EditorVenues::DeleteVenue);
     connect(btn_AddObject, &forms::PushButton::Click, this, [this] {
-        ShowVenueObjectID(0);
-        tbx_ObjectText->setFocus();
+        if (ShowVenueObjectID(0))
+            tbx_ObjectText->setFocus();
     });
     connect(btn_SaveObject, &forms::PushButton::Click, this, &frm_EditorVenues::SaveObject);
     connect(btn_DeleteObject, &forms::PushButton::Click, this, &frm_EditorVenues::DeleteObject);
@@ -226,8 +230,7 @@ frm_EditorVenues::frm_EditorVenues()
     wireList(
         kvl_Venues,
         [this](int id) {
-            if (!ShowVenueID(id))
-                kvl_Venues->PointAt(Variant(CurrentID()));
+            ShowPicked(id, kvl_Venues);
         },
         [this] { DeleteVenue(); });
     wireList(
@@ -336,14 +339,14 @@ void frm_EditorVenues::ConfigureObjectList()
 
 bool frm_EditorVenues::ShowVenueID(int vVenueID)
 {
-    // The name is selected whole when the box gets the focus, ready to retype.
-    tbx_VenueText->SetSelectOnFocus(true);
     // The details set the active box, for a venue shown or a new one.
     return ShowID(vVenueID);
 }
 
 void frm_EditorVenues::ShowDetails(int id)
 {
+    // Part of ShowID's opening, which tells a read that fails here.
+    OpeningReads reads(kReadWhat);
     bool shown = false;
     if (RowShown()) {
         try {
@@ -365,11 +368,10 @@ void frm_EditorVenues::ShowDetails(int id)
                 list->SendKey(KeyPageUp, 0);
                 // The first row's report of the cursor showed it: the fields
                 // wait for a new object all the same.
-                ShowVenueObjectID(0);
-                shown = true;
+                shown = ShowVenueObjectID(0);
             }
-        } catch (const std::exception &) {
-            // A venue that can't be read is shown as far as it was.
+        } catch (const std::exception &e) {
+            reads.Failed(e);
         }
     }
     if (!shown)

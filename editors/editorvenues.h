@@ -82,8 +82,8 @@ public:
     int EditObjectID() const { return m_editObjectID; }
 
     // Shows that venue, or an empty new venue for 0 or a key without a row;
-    // false, all as it was, when another workstation's lock kept it from
-    // being read (the user is told).
+    // false, all as it was, when it could not be read (another workstation's
+    // lock, a damaged file; the user is told), or shown in part (ShowID).
     bool ShowVenueID(int vVenueID);
     // Shows that object in the object fields, or an empty new object; false
     // as ShowVenueID.

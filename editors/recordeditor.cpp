@@ -179,7 +179,20 @@ bool EditorForm::ShowID(int vID)
     ShowChangeStamp(stamped, mutDate, mutUser);
     rs.reset();
     ShowDetails(vID);
-    return true;
+    // A read of the details that failed (noted in their own opening) is
+    // told here, once: the row is shown in part, which no editor keeps.
+    m_shownInPart = reads.TellStopped();
+    return !m_shownInPart;
+}
+
+bool EditorForm::ShowPicked(int vID, kv_List *list)
+{
+    if (ShowID(vID))
+        return true;
+    if (m_shownInPart)
+        return CloseUnlessShown(false);
+    list->PointAt(Variant(m_currentID));
+    return false;
 }
 
 bool EditorForm::RunSave(const std::function<void()> &writes)
@@ -333,8 +346,8 @@ RecordEditor::RecordEditor(const QString &name, const QString &designTitle, cons
     // The list's own events: its arguments are not used, its cursor is.
     connect(List, &kv_List::ItemClick, this, [this](Variant &, int &, int &, int &, short &, short &) {
         const int id = int(ToLong(List->CursorID()));
-        if (id > 0 && !ShowID(id))
-            List->PointAt(Variant(CurrentID()));
+        if (id > 0)
+            ShowPicked(id, List);
     });
     connect(List, &kv_List::KeyDown, this, [this](short &keyCode, short &) {
         if (keyCode == KeyF5) {

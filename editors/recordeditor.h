@@ -94,7 +94,9 @@ public:
     // labels; 0, or a key that has no row, empties them. When the row could
     // not be read (another workstation's lock, a damaged file, a missing
     // table), the editor stays as it was (the row and key it showed) and the
-    // user is told why (OpeningReads): false then.
+    // user is told why (OpeningReads): false then. False too when a read of
+    // the editor's details failed after the row showed (told likewise): the
+    // row is shown in part, and the caller closes the editor (CloseUnlessShown).
     bool ShowID(int vID);
     // The number of the text that names what the editor reads.
     int ReadWhat() const { return m_readWhat; }
@@ -127,6 +129,10 @@ protected:
     // editor closes, without the first-run link: it never keeps fields for
     // a key it could not read. Returns shown.
     bool CloseUnlessShown(bool shown);
+    // ShowID for a row picked in the editor's list: a row that could not be
+    // read leaves the editor, and the list's cursor, on the row it showed;
+    // one shown in part closes the editor. Whether the row is shown.
+    bool ShowPicked(int vID, kv_List *list);
     // Steps of ShowID and SaveRecord that an editor adds: the customer's
     // guest-information ticks are shown after the row and written with it.
     // An editor that overrides ShowDetails of one derived from RecordEditor
@@ -190,6 +196,7 @@ private:
     int m_newReadWhat;
     bool m_discarding = false;
     bool m_rowShown = false;
+    bool m_shownInPart = false;
     std::map<std::pair<QString, int>, ShownRow> m_shown;
 };
 

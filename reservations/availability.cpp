@@ -815,7 +815,9 @@ void frm_Availability::btn_Edit_Click()
         auto rs = OpenRecordset(TakingReservationSql(object, m_SQLWhere));
         if (!rs->EOF_())
             reservationID = int(ToLong(rs->Field(QStringLiteral("ReservationID"))));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // Not a card without a reservation: a failure, told.
+        reads.Failed(e);
         reads.TellStopped();
         return;
     }

@@ -112,7 +112,9 @@ public:
     bool ShowID(int vID);
     // Ticks the guest-information boxes of customer vID; shows each box
     // whose text is not empty.
-    // The guest-information boxes: their texts, and with ticks the customer's ticks.
+    // The guest-information boxes: their texts, and with ticks the customer's
+    // ticks. When they could not be read the boxes stay as they were and the
+    // user is told (OpeningReads).
     void ShowPrefs(int vID, bool ticks = true);
     // The customer's display text as the fields hold it:
     // "<first> <last> (<firm>, <city>)".

@@ -3,6 +3,7 @@
 // list with its search.
 #include "reservations/editorreservation.h"
 #include "reservations/editorreservation_form.h"
+#include "reservations/customerprefs.h"
 #include "platform/codes/palette.h"
 
 #include "controls/list/kvcombo.h"
@@ -99,7 +100,7 @@ void frm_EditorReservation::BuildCustomerPanel()
         auto *tick = new forms::CheckBox(this);
         tick->setObjectName(QStringLiteral("lbl_Prefs"));
         tick->setProperty(kControlIndexProperty, i);
-        tick->setGeometry(left + ((i - 1) % 4) * 153, prefsTop + 26 + ((i - 1) / 4) * 27, 150, 27);
+        tick->setGeometry(left + ((i - 1) % 4) * 153, prefsTop + 26 + ((i - 1) / 4) * kPrefHeight, 150, kPrefHeight);
         tick->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
         tick->SetForeColor(palette::kLightText);
         lbl_Prefs[size_t(i)] = tick;
@@ -193,12 +194,22 @@ bool frm_EditorReservation::ShowID(int vID)
     forms::BusyCursor busy;
     // The customer's read takes the lock the reads after it go on under. A
     // new customer reads no customer, only what its fields start from.
+    // Everything the panel shows, and what a save compares, is read before
+    // any of it changes.
     OpeningReads reads(vID != 0 ? kCustomerNotRead : kNewCustomerNotRead);
     RecordsetPtr rs;
+    CustomerPrefs prefs;
+    ShownReservation shown = m_Shown;
     try {
         rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Clients WHERE ClientID=") + QString::number(vID));
         rs->EOF_();   // raises the error of a failed query
-    } catch (const db::DbError &e) {
+        prefs = ReadCustomerPrefs(vID, true);
+        // What a save compares: the columns the panel shows and writes.
+        QStringList columns;
+        for (const auto &bound : CollectBoundValues(this))
+            columns << bound.first;
+        RememberCustomer(shown, vID, columns);
+    } catch (const std::exception &e) {
         // Not a customer that is gone: a failure, told.
         reads.Failed(e);
     }
@@ -206,6 +217,7 @@ bool frm_EditorReservation::ShowID(int vID)
     if (reads.TellStopped())
         return false;
     m_CustomerID = vID;
+    m_Shown = std::move(shown);
     try {
         if (rs->EOF_()) {
             ClearBoundControls(this);
@@ -215,45 +227,20 @@ bool frm_EditorReservation::ShowID(int vID)
             FillBoundControls(this, *rs);
             ShowChangeStamp(*rs);
         }
-        // What a save compares: the columns the panel shows and writes.
-        QStringList columns;
-        for (const auto &bound : CollectBoundValues(this))
-            columns << bound.first;
-        RememberCustomer(m_Shown, vID, columns);
-    } catch (const db::DbError &) {
-        // A customer that can't be read leaves the fields as far as they were filled.
+    } catch (const std::exception &e) {
+        reads.Failed(e);
     }
-    ShowPrefs(m_CustomerID);
-    return true;
+    ShowCustomerPrefs(prefs, lbl_Prefs, true, kPrefHeight);
+    return !reads.TellStopped();
 }
 
 void frm_EditorReservation::ShowPrefs(int vID, bool ticks)
 {
-    try {
-        auto prefs = OpenRecordset(QStringLiteral("SELECT * from tbl_Prefs"));
-        for (; !prefs->EOF_(); prefs->MoveNext()) {
-            const int id = int(ToLong(prefs->Field("PrefID")));
-            if (id < 1 || id >= int(lbl_Prefs.size()))
-                continue;   // a text without a box of its own
-            forms::CheckBox *tick = lbl_Prefs[size_t(id)];
-            const QString text = Trim(prefs->Field("PrefText").toText());
-            if (ticks) {
-                auto ticked = OpenRecordset(QStringLiteral("SELECT ClientPrefID FROM tbl_ClientsPrefs WHERE ClientFX=")
-                                            + QString::number(vID) + QStringLiteral(" AND PrefFX=")
-                                            + QString::number(id));
-                tick->SetValue(ticked->EOF_() ? forms::CheckBox::Unchecked : forms::CheckBox::Checked);
-            }
-            if (!text.isEmpty()) {
-                tick->SetCaption(QLatin1Char(' ') + text);
-                tick->setVisible(true);
-                tick->resize(tick->width(), 27);
-            } else {
-                tick->setVisible(false);
-            }
-        }
-    } catch (const db::DbError &) {
-        // The boxes keep what they showed.
-    }
+    OpeningReads reads(vID != 0 ? kCustomerNotRead : kNewCustomerNotRead);
+    const CustomerPrefs prefs = reads.Read([&] { return ReadCustomerPrefs(vID, ticks); });
+    // Not read, the boxes keep what they showed.
+    if (!reads.TellStopped())
+        ShowCustomerPrefs(prefs, lbl_Prefs, ticks, kPrefHeight);
 }
 
 QString frm_EditorReservation::GetListClient() const

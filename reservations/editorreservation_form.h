@@ -35,6 +35,8 @@ constexpr CustomerColumn kCustomerColumns[] = {{"LastName", 72, 120}, {"FirstNam
 constexpr int kTitleHeight = 30;
 constexpr int kRowPitch = 30;
 constexpr int kFieldHeight = 24;
+// A guest-information box's height.
+constexpr int kPrefHeight = 27;
 
 forms::PushButton *Button(QWidget *parent, const char *name, const QString &caption, const QRect &place);
 forms::TextBox *MakeBox(QWidget *parent, const char *name, int maxLength, const QRect &place, bool multiLine = false);

@@ -146,16 +146,13 @@ void ChangeListed(ChangeKind kind, kv_List *list, int reservationID, const Bound
         30, forms::MainWindow(), [list] { list->Requery(); });
 }
 
-// The reservation is a cancelled occurrence (Active 0).
+// The reservation is a cancelled occurrence (Active 0). A read that fails
+// raises its failure: it is no answer.
 bool IsCancelled(int reservationID)
 {
-    try {
-        auto rs = OpenRecordset(QStringLiteral("SELECT Active FROM tbl_Reservations WHERE ReservationID=")
-                                + QString::number(reservationID));
-        return !rs->EOF_() && ToLong(rs->Field(QStringLiteral("Active"))) == 0;
-    } catch (const std::exception &) {
-        return false;
-    }
+    auto rs = OpenRecordset(QStringLiteral("SELECT Active FROM tbl_Reservations WHERE ReservationID=")
+                            + QString::number(reservationID));
+    return !rs->EOF_() && ToLong(rs->Field(QStringLiteral("Active"))) == 0;
 }
 
 } // namespace
@@ -568,7 +565,7 @@ void frm_Reservations::btn_Delete_Click()
     OpeningReads reads(frm_EditorReservation::kReservationNotRead);
     int parent = 0;
     const bool series = GetSeriesInfo(id, parent) && parent != 0;
-    const bool cancelled = series && IsCancelled(id);
+    const bool cancelled = series && reads.Read([id] { return IsCancelled(id); });
     const QString client = series ? QString() : reads.Read([&] {
         return kvl_Reservations->ReadFieldValue(Variant(id), QStringLiteral("ListClient")).toText();
     });

@@ -4,6 +4,7 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
 #include "platform/forms/events.h"
@@ -87,6 +88,9 @@ frm_TimeSelect::frm_TimeSelect() : ButtonMenu(QStringLiteral("frm_TimeSelect"), 
 
 void frm_TimeSelect::ShowVenues()
 {
+    // Part of the opening that loads the picker: a table that can't be read
+    // is told there, never offered as no choices.
+    OpeningReads reads(kReadWhat);
     QList<Choice> choices;
     try {
         auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_TimeFilters"));
@@ -99,8 +103,8 @@ void frm_TimeSelect::ShowVenues()
             const int text = id >= 1 && id <= 3 ? 194 + id : -1;
             choices.append({QString::number(id), text > 0 ? GetText(text) : QString()});
         }
-    } catch (const std::exception &) {
-        // A table that can't be read offers nothing.
+    } catch (const std::exception &e) {
+        reads.Failed(e);
         return;
     }
     BuildButtons(choices);

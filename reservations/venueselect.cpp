@@ -3,6 +3,7 @@
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/texts.h"
 #include "platform/forms/pushbutton.h"
 #include "reservations/timeselect.h"
@@ -15,6 +16,9 @@ frm_VenueSelect::frm_VenueSelect() : ButtonMenu(QStringLiteral("frm_VenueSelect"
 
 void frm_VenueSelect::ShowVenues()
 {
+    // Part of the opening that loads the picker: a table that can't be read
+    // is told there, never offered as no choices.
+    OpeningReads reads(kReadWhat);
     QList<Choice> choices;
     try {
         auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Venues WHERE Active<>0 ORDER BY Sort"));
@@ -24,8 +28,8 @@ void frm_VenueSelect::ShowVenues()
         for (; !rs->EOF_(); rs->MoveNext())
             choices.append({QString::number(int(ToLong(rs->Field(QStringLiteral("VenueID"))))),
                              rs->Field(QStringLiteral("VenueText")).toText()});
-    } catch (const std::exception &) {
-        // A table that can't be read offers nothing.
+    } catch (const std::exception &e) {
+        reads.Failed(e);
         return;
     }
     BuildButtons(choices);

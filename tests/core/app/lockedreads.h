@@ -89,6 +89,16 @@ inline bool TellsNotRead(const DialogRequest &told, int what, const QString &tab
            && detail.contains(table);
 }
 
+// What the program told the user since the request from, for a failing
+// check's report: each title and message.
+inline QString Told(const DialogSeam &dialogs, qsizetype from)
+{
+    QStringList told;
+    for (qsizetype i = from; i < dialogs.Asked().size(); ++i)
+        told << dialogs.Asked()[i].title + QStringLiteral(": ") + dialogs.Asked()[i].message;
+    return told.join(QStringLiteral("\n---\n"));
+}
+
 // Renames table to gone_table on that connection, or back: the views that
 // read it are left as they are, so they fail too.
 inline void RenameTable(db::Connection &connection, const QString &from, const QString &to)
@@ -168,6 +178,21 @@ inline QPoint CardPoint(int card)
     frm_Availability &v = Page();
     const std::size_t c = std::size_t(card);
     return v.pic_Object[c]->pos() + v.btn_Object[c]->geometry().center();
+}
+
+// The reservation list on day, its window from to (times of day), its
+// cursor on the reservation; false when the list does not show it.
+inline bool ListPointingAt(double day, double from, double to, int reservationID)
+{
+    auto &list = forms::Get<frm_Reservations>();
+    G().SelectedDate = day;
+    list.GDATEFROM = from;
+    list.GDATETO = to;
+    list.SetTimeFilter();
+    if (list.kvl_Reservations->GetRowPos(Variant(reservationID)) <= 0)
+        return false;
+    list.kvl_Reservations->PointAt(Variant(reservationID));
+    return true;
 }
 
 // What the reservation editor shows, while it is shown.

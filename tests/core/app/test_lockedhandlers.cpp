@@ -9,6 +9,7 @@
 // new customer is not called a customer that could not be read.
 #include "platform/db/recordset.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 #include "lockedreads.h"
@@ -45,6 +46,7 @@
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
 #include "reservations/editorreservation.h"
+#include "reservations/reservationlist.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,14 +147,6 @@ class LockedHandlersTest : public QObject
     std::unique_ptr<DialogSeam> m_dialogs;
 
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
-
-    QString Told(qsizetype from) const
-    {
-        QStringList told;
-        for (qsizetype i = from; i < m_dialogs->Asked().size(); ++i)
-            told << m_dialogs->Asked()[i].title + QStringLiteral(": ") + m_dialogs->Asked()[i].message;
-        return told.join(QStringLiteral("\n---\n"));
-    }
 
     // The reservation of 18:00 to 20:00 on the test's day, open in its editor.
     static void OpenReservation()
@@ -664,10 +658,10 @@ private slots:
         // A row the drop-down read and the editor takes as it comes needs no
         // read of the editor's: taken, untold.
         const bool taken = lockAfterRead && c.what == 0;
-        QVERIFY2(m_dialogs->Asked().size() == asked + (taken ? 0 : 1), qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked + (taken ? 0 : 1), qPrintable(Told(*m_dialogs, asked)));
         if (!taken)
             QVERIFY2(TellsStop(m_dialogs->Asked().last(), lockAfterRead ? c.what : pick ? 1754 : 1714),
-                     qPrintable(Told(asked)));
+                     qPrintable(Told(*m_dialogs, asked)));
         QCOMPARE(int(combo->ID().toInteger()), taken ? c.target : before);
         QCOMPARE(combo->TextBox()->text(), combo->Text());
         // Never a key with a text not read.
@@ -681,7 +675,7 @@ private slots:
         // The lock gone, OK saves what the editor shows.
         asked = m_dialogs->Asked().size();
         c.ok();
-        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(*m_dialogs, asked)));
         const QString savedShown = c.saved();
         if (!taken)
             QCOMPARE(savedShown, savedBefore);
@@ -696,12 +690,12 @@ private slots:
         OpenList(combo, pick);
         asked = m_dialogs->Asked().size();
         Act([&] { Choose(combo, pick, c.target); });
-        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(*m_dialogs, asked)));
         QCOMPARE(int(combo->ID().toInteger()), c.target);
         if (c.what != 0)
             QVERIFY(c.shown() != shownBefore);
         c.ok();
-        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(*m_dialogs, asked)));
         QVERIFY(c.saved() != savedBefore);
         if (taken)
             QCOMPARE(c.saved(), savedShown);
@@ -743,16 +737,16 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(c.stored(), c.committed);
             if (stopped) {
-                QVERIFY2(m_dialogs->Asked().size() == asked + c.questions + 1, qPrintable(Told(asked)));
+                QVERIFY2(m_dialogs->Asked().size() == asked + c.questions + 1, qPrintable(Told(*m_dialogs, asked)));
                 const DialogRequest &told = m_dialogs->Asked().last();
                 if (gone)
-                    QVERIFY2(TellsNotRead(told, c.what, c.table), qPrintable(Told(asked)));
+                    QVERIFY2(TellsNotRead(told, c.what, c.table), qPrintable(Told(*m_dialogs, asked)));
                 else
-                    QVERIFY2(TellsStop(told, c.what), qPrintable(Told(asked)));
+                    QVERIFY2(TellsStop(told, c.what), qPrintable(Told(*m_dialogs, asked)));
                 // Closed: nothing of the row it showed is left to save.
                 QVERIFY(!c.shown());
             } else {
-                QVERIFY2(m_dialogs->Asked().size() == asked + c.questions, qPrintable(Told(asked)));
+                QVERIFY2(m_dialogs->Asked().size() == asked + c.questions, qPrintable(Told(*m_dialogs, asked)));
                 QVERIFY(c.shown());
                 QVERIFY(c.emptyRecord());
             }
@@ -795,9 +789,9 @@ private slots:
             other.reset();
             QCoreApplication::processEvents();
             // The question and the word what was restored, then the stop.
-            QVERIFY2(m_dialogs->Asked().size() == asked + (locked ? 3 : 2), qPrintable(Told(asked)));
+            QVERIFY2(m_dialogs->Asked().size() == asked + (locked ? 3 : 2), qPrintable(Told(*m_dialogs, asked)));
             if (locked) {
-                QVERIFY2(TellsStop(m_dialogs->Asked().last(), frm_EditorSettings::kReadWhat), qPrintable(Told(asked)));
+                QVERIFY2(TellsStop(m_dialogs->Asked().last(), frm_EditorSettings::kReadWhat), qPrintable(Told(*m_dialogs, asked)));
                 QVERIFY(!ShownForm<frm_EditorSettings>());
             } else {
                 QVERIFY(ShownForm<frm_EditorSettings>());
@@ -930,15 +924,15 @@ private slots:
             const fixture::WaitSpan span;
             Act(click);
             QVERIFY2(span.WithinAllowance(kBoundMs), qPrintable(span.Describe()));
-            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
-            QVERIFY2(TellsStop(m_dialogs->Asked().last(), what), qPrintable(Told(asked)));
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+            QVERIFY2(TellsStop(m_dialogs->Asked().last(), what), qPrintable(Told(*m_dialogs, asked)));
         } else if (how == QLatin1String("its table gone")) {
             {
                 const TableGone gone(table);
                 Act(click);
             }
-            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
-            QVERIFY2(TellsNotRead(m_dialogs->Asked().last(), what, table), qPrintable(Told(asked)));
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+            QVERIFY2(TellsNotRead(m_dialogs->Asked().last(), what, table), qPrintable(Told(*m_dialogs, asked)));
         } else {
             // The reads' end gives the lock back: the question, answered no.
             {
@@ -949,21 +943,167 @@ private slots:
                 QVERIFY2(other.Failed().isEmpty(), qPrintable(other.Failed()));
                 QVERIFY(other.Taken());
             }
-            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
-            QVERIFY2(m_dialogs->Asked().last().message.contains(name), qPrintable(Told(asked)));
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+            QVERIFY2(m_dialogs->Asked().last().message.contains(name), qPrintable(Told(*m_dialogs, asked)));
         }
         QCOMPARE(Stored(count), QStringLiteral("1"));
 
         // The question names the row; answered no, the row stays.
         asked = m_dialogs->Asked().size();
         Act(click);
-        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
-        QVERIFY2(m_dialogs->Asked().last().message.contains(name), qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+        QVERIFY2(m_dialogs->Asked().last().message.contains(name), qPrintable(Told(*m_dialogs, asked)));
         QCOMPARE(Stored(count), QStringLiteral("1"));
         CloseSettingsEditors();
         conn->Execute(QStringLiteral("DELETE FROM ") + stored);
         if (row == QLatin1String("object"))
             conn->Execute(QStringLiteral("DELETE FROM tbl_Venues WHERE VenueID=7"));
+    }
+
+    // Add under the lock: the empty record could not be shown, so the fields
+    // keep the row they show, under its key; one message says so, and the
+    // focus stays where it was, inviting no new row typed over the shown
+    // one. After the lock the same click empties the fields for a new row
+    // and puts the focus there.
+    void addUnderALock_data()
+    {
+        QTest::addColumn<QString>("row");
+        for (const char *row : {"group", "venue", "object", "closed day"})
+            QTest::newRow(row) << QString::fromLatin1(row);
+    }
+    void addUnderALock()
+    {
+        QFETCH(QString, row);
+        struct Add
+        {
+            std::function<void()> open;
+            std::function<QWidget *()> window;
+            std::function<forms::PushButton *()> add;
+            std::function<forms::TextBox *()> input;
+            std::function<int()> key;
+            int what = 0;
+        } a;
+        const auto venues = [] { return &forms::Get<frm_EditorVenues>(); };
+        if (row == QLatin1String("group")) {
+            a.open = [] {
+                Act([] { OpenSettingsEditor(3); });
+                Act([] { forms::Get<frm_EditorGroups>().ShowID(2); });
+            };
+            a.window = [] { return &forms::Get<frm_EditorGroups>(); };
+            a.add = [] { return forms::Get<frm_EditorGroups>().btn_Add; };
+            a.input = [] { return forms::Get<frm_EditorGroups>().tbx_GroupName; };
+            a.key = [] { return forms::Get<frm_EditorGroups>().CurrentID(); };
+            a.what = frm_EditorGroups::kReadWhat;
+        } else if (row == QLatin1String("venue") || row == QLatin1String("object")) {
+            const bool object = row == QLatin1String("object");
+            a.open = [object] {
+                Act([] { OpenSettingsEditor(1); });
+                Act([] { forms::Get<frm_EditorVenues>().ShowVenueID(1); });
+                if (object)
+                    Act([] { forms::Get<frm_EditorVenues>().ShowVenueObjectID(2); });
+            };
+            a.window = venues;
+            a.add = [venues, object] { return object ? venues()->btn_AddObject : venues()->btn_AddVenue; };
+            a.input = [venues, object] { return object ? venues()->tbx_ObjectText : venues()->tbx_VenueText; };
+            a.key = [venues, object] { return object ? venues()->EditObjectID() : venues()->CurrentID(); };
+            a.what = frm_EditorVenues::kReadWhat;
+        } else {
+            a.open = [] {
+                G().DbConnection->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_ClosedDays (ClosedDayID, DayName, "
+                                                         "ClosedDate, Yearly) VALUES (5, 'Inventur', %1, 0)")
+                                              .arg(Sql(kDay + 30)));
+                Act([] { OpenSettingsEditor(4); });
+                Act([] { forms::Get<frm_EditorOpenHours>().ShowClosedDayID(5); });
+            };
+            a.window = [] { return &forms::Get<frm_EditorOpenHours>(); };
+            a.add = [] { return forms::Get<frm_EditorOpenHours>().btn_AddDay; };
+            a.input = [] { return forms::Get<frm_EditorOpenHours>().tbx_DayName; };
+            a.key = [] { return forms::Get<frm_EditorOpenHours>().CurrentID(); };
+            a.what = frm_EditorOpenHours::kReadWhat;
+        }
+        a.open();
+        const int key = a.key();
+        const QString text = a.input()->Text();
+        QVERIFY(key != 0 && !text.isEmpty());
+        // The focus in a field of the test's own.
+        auto *spot = new QLineEdit(a.window());
+        spot->show();
+        QApplication::setActiveWindow(a.window());
+        spot->setFocus();
+        QCOMPARE(a.window()->focusWidget(), spot);
+        const qsizetype asked = m_dialogs->Asked().size();
+        {
+            const fixture::OtherWorkstation other(DbFile(), true);
+            Act([&a] { a.add()->PerformClick(); });
+        }
+        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+        QVERIFY2(TellsStop(m_dialogs->Asked().last(), a.what), qPrintable(Told(*m_dialogs, asked)));
+        QCOMPARE(a.key(), key);
+        QCOMPARE(a.input()->Text(), text);
+        QCOMPARE(a.window()->focusWidget(), spot);
+
+        Act([&a] { a.add()->PerformClick(); });
+        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+        QCOMPARE(a.key(), 0);
+        QCOMPARE(a.input()->Text(), QString());
+        // The box's own line edit, or the box.
+        QWidget *focus = a.window()->focusWidget();
+        QVERIFY(focus && (focus == a.input() || a.input()->isAncestorOf(focus)));
+        delete spot;
+        G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=5"));
+    }
+
+    // Deleting an occurrence of a series from the list: whether it is
+    // cancelled decides the question. When that read fails (its column
+    // gone, as on a damaged file) one message says the reservation could
+    // not be read, with the database's words, and nothing is asked or
+    // deleted: never the question of an occurrence that is not cancelled.
+    // With the column back the same click asks as ever.
+    void cancelledNotRead_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("a cancelled occurrence") << true;
+        QTest::newRow("an active occurrence") << false;
+    }
+    void cancelledNotRead()
+    {
+        QFETCH(bool, cancelled);
+        const auto &conn = G().DbConnection;
+        conn->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, Persons, "
+                                     "State, RepParentID, Recurrency, Repetitions, Active) VALUES "
+                                     "(95, 3, %1, %2, 2, 1, 0, 4, 1, 1), (96, 3, %3, %4, 2, 1, 95, 1, 0, %5)")
+                          .arg(Sql(kDay + 11 / 24.0), Sql(kDay + 13 / 24.0), Sql(kDay + 7 + 11 / 24.0),
+                               Sql(kDay + 7 + 13 / 24.0))
+                          .arg(cancelled ? 0 : 1));
+        auto &list = forms::Get<frm_Reservations>();
+        QVERIFY(ListPointingAt(kDay + 7, 10 / 24.0, 14 / 24.0, 96));
+        const QString stored = QStringLiteral("SELECT Count(*) FROM tbl_Reservations WHERE ReservationID IN (95, 96)");
+        const auto renameActive = [&conn](const char *from, const char *to) {
+            conn->Execute(QStringLiteral("ALTER TABLE tbl_Reservations RENAME COLUMN %1 TO %2")
+                              .arg(QLatin1String(from), QLatin1String(to)));
+        };
+        qsizetype asked = m_dialogs->Asked().size();
+        renameActive("Active", "gone_Active");
+        Act([&list] { list.btn_Delete_Click(); });
+        renameActive("gone_Active", "Active");
+        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+        const DialogRequest &told = m_dialogs->Asked().last();
+        QCOMPARE(told.title, GetText(30).toUpper());
+        QVERIFY2(told.message.startsWith(Shown(frm_EditorReservation::kReservationNotRead)), qPrintable(told.message));
+        QVERIFY2(told.message.contains(QStringLiteral("no such column")), qPrintable(told.message));
+        QCOMPARE(Stored(stored), QStringLiteral("2"));
+
+        // The question of a cancelled occurrence, or the series question;
+        // answered no.
+        asked = m_dialogs->Asked().size();
+        Act([&list] { list.btn_Delete_Click(); });
+        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+        if (cancelled)
+            QVERIFY2(m_dialogs->Asked().last().message == Shown(1101), qPrintable(Told(*m_dialogs, asked)));
+        else
+            QCOMPARE(m_dialogs->Asked().last().form, QStringLiteral("frm_DialogSerie"));
+        QCOMPARE(Stored(stored), QStringLiteral("2"));
+        G().SelectedDate = kDay;
     }
 
     // A new customer under the lock is not called a customer that could not
@@ -997,8 +1137,8 @@ private slots:
             else
                 Act([customer] { Editor().ShowID(customer); });
         }
-        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(asked)));
-        QVERIFY2(TellsStop(m_dialogs->Asked().last(), what), qPrintable(Told(asked)));
+        QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+        QVERIFY2(TellsStop(m_dialogs->Asked().last(), what), qPrintable(Told(*m_dialogs, asked)));
         if (page)
             QVERIFY(!ShownForm<frm_EditorCustomer>());
         else

@@ -280,6 +280,29 @@ class LockedReadsTest : public QObject
             o.close = [] { forms::Unload<frm_EditorVenues>(); };
             o.what = frm_EditorVenues::kReadWhat;
             o.stored = QStringLiteral("Saal|3");
+        } else if (name == QLatin1String("venue, picked in the venues editor's list")) {
+            // As a click in the list picks it: a venue shown in part closes
+            // the editor, with nothing of it left to save.
+            o.prepare = [] { Act([] { OpenSettingsEditor(1); }); };
+            o.click = [] {
+                kv_List *list = forms::Get<frm_EditorVenues>().kvl_Venues;
+                list->SetCursorID(Variant(1));
+                Variant id(1);
+                int row = 1, column = 1, columnX = 0;
+                short button = 1, shift = 0;
+                emit list->ItemClick(id, row, column, columnX, button, shift);
+            };
+            o.opened = [] {
+                auto *e = ShownForm<frm_EditorVenues>();
+                return e && e->EditVenueID() == 1;
+            };
+            o.shown = [] {
+                auto *e = ShownForm<frm_EditorVenues>();
+                return e ? e->tbx_VenueText->Text() : QString();
+            };
+            o.close = [] { forms::Unload<frm_EditorVenues>(); };
+            o.what = frm_EditorVenues::kReadWhat;
+            o.stored = QStringLiteral("Saal");
         } else if (name == QLatin1String("object, from the venues editor's list")) {
             o.prepare = [] {
                 Act([] { OpenSettingsEditor(1); });
@@ -322,6 +345,27 @@ class LockedReadsTest : public QObject
             o.stored = QStringLiteral("Gasthof Linde");
         }
         return o;
+    }
+
+    // The same click once nothing stops its reads: it opens and shows what
+    // is stored, and tells nothing (a picker it opens is no message).
+    // answer, when given, sets the handler of the questions it asks.
+    void ShowsStored(Opening &o, const std::function<forms::ModalHandler()> &answer = {})
+    {
+        o.prepare();
+        const qsizetype asked = m_dialogs->Asked().size();
+        {
+            const forms::ModalHandler seam = answer ? answer() : forms::ModalHandler();
+            Act(o.click);
+            if (seam)
+                forms::SetModalHandler(seam);
+        }
+        QVERIFY(o.opened());
+        if (!o.stored.isNull())
+            QCOMPARE(o.shown(), o.stored);
+        for (qsizetype i = asked; i < m_dialogs->Asked().size(); ++i)
+            QVERIFY2(m_dialogs->Asked()[i].form != QLatin1String("frm_Dialog"), qPrintable(m_dialogs->Asked()[i].message));
+        o.close();
     }
 
     static QString Salutation(int id)
@@ -478,7 +522,7 @@ private slots:
         } else {
             QCOMPARE(told.size(), asked + 1);
             QVERIFY2(TellsStop(told.last(), o.what),
-                     qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+                     qPrintable(Told(*m_dialogs, asked)));
             // Nothing it could not read shows: an open window shows what it did.
             QCOMPARE(o.shown(), before);
         }
@@ -486,20 +530,8 @@ private slots:
         o.close();
 
         // The lock gone, the same click shows what is stored.
-        o.prepare();
-        asked = m_dialogs->Asked().size();
-        {
-            const forms::ModalHandler seam = inQuestion ? answerQuestion(false) : forms::ModalHandler();
-            Act(o.click);
-            if (seam)
-                forms::SetModalHandler(seam);
-        }
-        QVERIFY(o.opened());
-        if (!o.stored.isNull())
-            QCOMPARE(o.shown(), o.stored);
-        for (qsizetype i = asked; i < m_dialogs->Asked().size(); ++i)
-            QVERIFY2(m_dialogs->Asked()[i].form != QLatin1String("frm_Dialog"), qPrintable(m_dialogs->Asked()[i].message));
-        o.close();
+        ShowsStored(o, inQuestion ? std::function<forms::ModalHandler()>([&] { return answerQuestion(false); })
+                                  : std::function<forms::ModalHandler()>());
     }
 
     // A record editor's read of its row that fails otherwise than for a
@@ -526,9 +558,23 @@ private slots:
             {"object, from the venues editor's list", "tbl_VenueObjects"},
             {"closed day, from the opening-hours editor's list", "tbl_ClosedDays"},
             {"settings editor, from the settings menu", "tbl_Settings"},
+            // The reads after the row's, or besides it: their failure is
+            // the row's too, never defaults or another row's values that
+            // a save writes back.
+            {"opening-hours editor, from the settings menu", "tbl_OpenHours"},
+            {"customer editor, from the customer page", "tbl_ClientsPrefs"},
+            {"customer editor, from the customer page", "tbl_Prefs"},
+            {"customer, from the reservation editor's list", "tbl_ClientsPrefs"},
+            {"settings editor, from the settings menu", "tbl_Prefs"},
+            {"settings editor, from the settings menu", "tbl_TimeFilters"},
+            {"venue, picked in the venues editor's list", "tbl_VenueObjects"},
+            // A lookup a click acts on, and a picker's choices.
+            {"reservation, from the availability page's card", "tbl_ResvObjects"},
+            {"time picker", "tbl_TimeFilters"},
         };
         for (const auto &row : rows)
-            QTest::newRow(row.window) << QString::fromLatin1(row.window) << QString::fromLatin1(row.table);
+            QTest::addRow("%s, %s", row.window, row.table) << QString::fromLatin1(row.window)
+                                                            << QString::fromLatin1(row.table);
     }
     void rowReadFailsOtherwise()
     {
@@ -547,18 +593,12 @@ private slots:
         const auto &told = m_dialogs->Asked();
         QCOMPARE(told.size(), asked + 1);
         QVERIFY2(TellsNotRead(told.last(), o.what, table),
-                 qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+                 qPrintable(Told(*m_dialogs, asked)));
         QCOMPARE(o.shown(), before);
         QVERIFY(!o.opened());
         o.close();
 
-        o.prepare();
-        asked = m_dialogs->Asked().size();
-        Act(o.click);
-        QCOMPARE(m_dialogs->Asked().size(), asked);
-        QVERIFY(o.opened());
-        QCOMPARE(o.shown(), o.stored);
-        o.close();
+        ShowsStored(o);
     }
 
     // The lock starts between a record editor's read and its OK: the save
@@ -862,12 +902,7 @@ private slots:
         actions.mailReservation = [&sent](int key) { sent << QStringLiteral("mail %1").arg(key); };
         const ReservationListActions previous = SetReservationListActions(std::move(actions));
         auto &list = forms::Get<frm_Reservations>();
-        G().SelectedDate = kDay + 8;
-        list.GDATEFROM = 11 / 24.0;
-        list.GDATETO = 15 / 24.0;
-        list.SetTimeFilter();
-        QVERIFY(list.kvl_Reservations->GetRowPos(Variant(61)) > 0);
-        list.kvl_Reservations->PointAt(Variant(61));
+        QVERIFY(ListPointingAt(kDay + 8, 11 / 24.0, 15 / 24.0, 61));
         const docs::ListCaptions captions{QStringLiteral("Saal"), QString()};
         const std::function<void()> click = [&] {
             if (command == QLatin1String("edit"))
@@ -901,7 +936,7 @@ private slots:
         }
         const auto &told = m_dialogs->Asked();
         QCOMPARE(told.size(), asked + 1);
-        QVERIFY2(TellsStop(told.last(), what), qPrintable(told.last().title + QLatin1Char('\n') + told.last().message));
+        QVERIFY2(TellsStop(told.last(), what), qPrintable(Told(*m_dialogs, asked)));
         QVERIFY(sent.isEmpty());
         QVERIFY(!Editor().isVisible());
         QCOMPARE(userFiles(), files);
