@@ -255,25 +255,21 @@ std::optional<qint64> BuildFrom(db::Connection &connection, const IndexState &st
 // lookup yet while one is built; none (Null) while both are whole.
 QString UnindexedFrom()
 {
+    const QString everyKey = QStringLiteral("(-9223372036854775807 - 1)");
     QStringList whole;
-    for (const Lookup lookup : kLookups)
+    QString from;
+    for (const Lookup lookup : kLookups) {
         for (const QString &name : WholeNames(lookup))
             whole << db::SqlText(name);
-    const QString everyKey = QStringLiteral("(-9223372036854775807 - 1)");
-    QString building[2];
-    QString from[2];
-    for (const Lookup lookup : kLookups) {
         const QString unbuilt = db::SqlText(ObjectsOf(lookup).unbuilt);
-        building[size_t(lookup)] = QStringLiteral("Sum(name = ") + unbuilt + QStringLiteral(") > 0");
-        from[size_t(lookup)] = QStringLiteral("Coalesce(FirstRowValue(") + unbuilt + QStringLiteral(", 'FromKey'), ")
-                               + everyKey + QLatin1Char(')');
+        from += QStringLiteral(" WHEN name = ") + unbuilt + QStringLiteral(" THEN Coalesce(FirstRowValue(") + unbuilt
+                + QStringLiteral(", 'FromKey'), ") + everyKey + QLatin1Char(')');
     }
+    // Min leaves out the Null of every other object: Null while no lookup
+    // is being built.
     return QStringLiteral("(SELECT CASE WHEN Sum(name IN (") + whole.join(QLatin1Char(',')) + QStringLiteral(")) < ")
-           + QString::number(whole.size()) + QStringLiteral(" THEN ") + everyKey + QStringLiteral(" WHEN ")
-           + building[0] + QStringLiteral(" AND ") + building[1] + QStringLiteral(" THEN Min(") + from[0]
-           + QStringLiteral(", ") + from[1] + QStringLiteral(") WHEN ") + building[0] + QStringLiteral(" THEN ")
-           + from[0] + QStringLiteral(" WHEN ") + building[1] + QStringLiteral(" THEN ") + from[1]
-           + QStringLiteral(" END FROM sqlite_master)");
+           + QString::number(whole.size()) + QStringLiteral(" THEN ") + everyKey + QStringLiteral(" ELSE Min(CASE")
+           + from + QStringLiteral(" END) END FROM sqlite_master)");
 }
 
 int Run(db::Connection &connection, const QString &sql, const std::vector<Variant> &values)
