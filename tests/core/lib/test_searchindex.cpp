@@ -598,7 +598,9 @@ private slots:
 
     // A search text kept from before (a list's search left open) reads the
     // index's state at each run: whatever the index went through since,
-    // whole or part-built, it finds what the search finds without it.
+    // whole or part-built, it finds what the search finds without it. The
+    // build goes on from that state, its lookups at different keys, to an
+    // index that finds the same.
     void keptSearchStaysExact()
     {
         QFETCH(int, form);
@@ -627,6 +629,7 @@ private slots:
         fixture::Exec(QStringLiteral("DROP INDEX IF EXISTS ix_Reservations_ListPersons"));
         QVERIFY(UpdateSearchIndex(c));
         QVERIFY(!SearchIndexDue(c));
+        QCOMPARE(FirstMismatch(), QString());
     }
 
     void saveBetweenBuildSteps_data()
