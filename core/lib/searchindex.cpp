@@ -227,22 +227,30 @@ std::optional<qint64> UnbuiltFrom(db::Connection &connection, Lookup lookup)
     return rs->Field(0).toInteger();
 }
 
-// The first key the build's next part takes in: the lowest of the lookups
-// being built (none: from the first key; a lookup that is missing or
+// The lookups the build's next part takes in, each with its first key not
+// in it yet (none: from the first key; a lookup that is missing or
 // incomplete is built anew from the first).
-std::optional<qint64> BuildFrom(db::Connection &connection, const IndexState &state)
+using Building = std::vector<std::pair<Lookup, std::optional<qint64>>>;
+
+Building BuildingOf(db::Connection &connection, const IndexState &state)
+{
+    Building building;
+    for (const Lookup lookup : kLookups)
+        if (!state[lookup].whole || state[lookup].unbuilt)
+            building.emplace_back(lookup,
+                                  state[lookup].whole ? UnbuiltFrom(connection, lookup) : std::optional<qint64>());
+    return building;
+}
+
+// The first key the part takes in: the lowest of theirs, none while one of
+// them holds none of the reservations yet.
+std::optional<qint64> LowestFrom(const Building &building)
 {
     std::optional<qint64> from;
-    bool any = false;
-    for (const Lookup lookup : kLookups) {
-        if (state[lookup].whole && !state[lookup].unbuilt)
-            continue;
-        const std::optional<qint64> own
-            = state[lookup].whole ? UnbuiltFrom(connection, lookup) : std::optional<qint64>();
+    for (const auto &[lookup, own] : building) {
         if (!own)
             return std::nullopt;
-        from = any ? std::min(*from, *own) : *own;
-        any = true;
+        from = from ? std::min(*from, *own) : *own;
     }
     return from;
 }
@@ -335,11 +343,8 @@ void CreateLookup(db::Connection &connection, Lookup lookup, bool partly)
 // too. Returns how many reservations the part covered.
 qint64 FillPart(db::Connection &connection, const IndexState &state, qint64 rows)
 {
-    std::vector<std::pair<Lookup, std::optional<qint64>>> building;
-    for (const Lookup lookup : kLookups)
-        if (state[lookup].unbuilt)
-            building.emplace_back(lookup, UnbuiltFrom(connection, lookup));
-    const std::optional<qint64> from = BuildFrom(connection, state);
+    const Building building = BuildingOf(connection, state);
+    const std::optional<qint64> from = LowestFrom(building);
     std::vector<Variant> values;
     if (from)
         values.push_back(Variant(*from));
@@ -455,13 +460,13 @@ PartDone RunPart(db::Connection &connection)
 
 // The reservations or keys a work takes in; with a limit, the count stops
 // after limit + 1 of them.
-qint64 CountWork(db::Connection &connection, SearchIndexWork work, qint64 limit = -1)
+qint64 CountWork(db::Connection &connection, SearchIndexWork work, const IndexState &state, qint64 limit = -1)
 {
     QString rows = QStringLiteral("SELECT 1 FROM tbl_Reservations");
     std::vector<Variant> values;
     if (work == SearchIndexWork::CatchUp) {
         rows = QStringLiteral("SELECT 1 FROM ") + Pending;
-    } else if (const std::optional<qint64> from = BuildFrom(connection, ReadState(connection))) {
+    } else if (const std::optional<qint64> from = LowestFrom(BuildingOf(connection, state))) {
         rows += QStringLiteral(" WHERE ReservationID >= ?");
         values.push_back(Variant(*from));
     }
@@ -470,12 +475,6 @@ qint64 CountWork(db::Connection &connection, SearchIndexWork work, qint64 limit 
     return connection.OpenRecordset(QStringLiteral("SELECT Count(*) FROM (") + rows + QLatin1Char(')'), values)
         ->Field(0)
         .toInteger();
-}
-
-// The size of the work's next part.
-qint64 NextPartRows(db::Connection &connection, SearchIndexWork work)
-{
-    return PartRows(KindOf(work, ReadState(connection)));
 }
 
 } // namespace
@@ -529,12 +528,13 @@ bool UpdateSearchIndex(db::Connection &connection, const SearchIndexProgress &pr
         // Told before the work's first write, and only when it is more than
         // one part: a short one passes unseen.
         if (progress && next != told) {
-            const qint64 partRows = NextPartRows(connection, *next);
-            if (CountWork(connection, *next, partRows) > partRows) {
+            const IndexState state = ReadState(connection);
+            const qint64 partRows = PartRows(KindOf(*next, state));
+            if (CountWork(connection, *next, state, partRows) > partRows) {
                 told = next;
                 done = 0;
                 progress(*told, 0, -1);
-                total = CountWork(connection, *told);
+                total = CountWork(connection, *told, state);
                 progress(*told, 0, total);
             }
         }
