@@ -75,32 +75,60 @@ const char *const kPersonsTriggers[][2] = {
 enum class Lookup { Texts, Persons };
 constexpr Lookup kLookups[] = {Lookup::Texts, Lookup::Persons};
 
+// An object a lookup is made of besides its table: its kind, its name and
+// what follows the name where it is made.
+struct LookupPart
+{
+    const char *kind;
+    const QString &name;
+    QString definition;
+};
+
 struct LookupObjects
 {
     const QString &table;     // filled by key (its rowid is the reservation's)
+    QString made;             // the statement making it, empty
     const QString &unbuilt;   // the first key not in it yet, while it is built
+    // What else keeps it up to date, made after the fill (an index goes over
+    // the filled table at once, or over the empty one the parts then fill):
+    // the texts' noted keys, the persons' index.
+    LookupPart kept;
     const char *const (&triggers)[4][2];
     QString filled;           // the columns a part fills, from the reservations
 };
 
 const LookupObjects &ObjectsOf(Lookup lookup)
 {
+    // Trigrams of the folded texts, matched exactly (they are folded
+    // already); no column sizes, the search ranks nothing.
     static const LookupObjects texts{
-        Table, Unbuilt, kTriggers,
+        Table,
+        QStringLiteral("CREATE VIRTUAL TABLE ") + Table
+            + QStringLiteral(" USING fts5(ListClient, ListState, Prefs, tokenize='trigram case_sensitive 1', "
+                             "columnsize=0)"),
+        Unbuilt,
+        {"TABLE", Pending, QStringLiteral(" (ReservationID INTEGER PRIMARY KEY)")},
+        kTriggers,
         QStringLiteral(" (rowid, ListClient, ListState, Prefs) SELECT ReservationID, SearchFold(ListClient), "
                        "SearchFold(ListState), SearchFold(Prefs) FROM tbl_Reservations")};
+    // ListPersons of the reservations' own type, so its comparisons with the
+    // search's words go as they go there.
     static const LookupObjects persons{
-        Persons, PersonsUnbuilt, kPersonsTriggers,
+        Persons,
+        QStringLiteral("CREATE TABLE ") + Persons + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY, ListPersons LONG)"),
+        PersonsUnbuilt,
+        {"INDEX", PersonsIndex, QStringLiteral(" ON ") + Persons + QStringLiteral(" (ListPersons)")},
+        kPersonsTriggers,
         QStringLiteral(" (ReservationID, ListPersons) SELECT ReservationID, ListPersons FROM tbl_Reservations")};
     return lookup == Lookup::Texts ? texts : persons;
 }
 
-// The names of what a whole lookup holds: its table, the texts' noted keys
-// or the persons' index, and its triggers.
+// The names of what a whole lookup holds: its table, what else keeps it and
+// its triggers.
 QStringList WholeNames(Lookup lookup)
 {
     const LookupObjects &objects = ObjectsOf(lookup);
-    QStringList names = {objects.table, lookup == Lookup::Texts ? Pending : PersonsIndex};
+    QStringList names = {objects.table, objects.kept.name};
     for (const auto &trigger : objects.triggers)
         names << QLatin1String(trigger[0]);
     return names;
@@ -291,10 +319,9 @@ void SetLookupAside(db::Connection &connection, Lookup lookup)
     const LookupObjects &objects = ObjectsOf(lookup);
     for (const auto &trigger : objects.triggers)
         connection.Execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger[0]));
-    QStringList tables = {objects.table, objects.unbuilt};
-    if (lookup == Lookup::Texts)
-        tables << Pending;
-    for (const QString &table : tables)
+    connection.Execute(QStringLiteral("DROP ") + QLatin1String(objects.kept.kind) + QStringLiteral(" IF EXISTS ")
+                       + objects.kept.name);
+    for (const QString &table : {objects.table, objects.unbuilt})
         connection.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
 }
 
@@ -305,20 +332,7 @@ void CreateLookup(db::Connection &connection, Lookup lookup, bool partly)
 {
     const LookupObjects &objects = ObjectsOf(lookup);
     SetLookupAside(connection, lookup);
-    if (lookup == Lookup::Texts) {
-        // Trigrams of the folded texts, matched exactly (they are folded
-        // already); no column sizes, the search ranks nothing.
-        connection.Execute(QStringLiteral("CREATE VIRTUAL TABLE ") + Table
-                           + QStringLiteral(" USING fts5(ListClient, ListState, Prefs, "
-                                            "tokenize='trigram case_sensitive 1', columnsize=0)"));
-        connection.Execute(QStringLiteral("CREATE TABLE ") + Pending
-                           + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY)"));
-    } else {
-        // ListPersons of the reservations' own type, so its comparisons with
-        // the search's words go as they go there.
-        connection.Execute(QStringLiteral("CREATE TABLE ") + Persons
-                           + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY, ListPersons LONG)"));
-    }
+    connection.Execute(objects.made);
     if (partly) {
         connection.Execute(QStringLiteral("CREATE TABLE ") + objects.unbuilt + QStringLiteral(" (FromKey INTEGER)"));
         connection.Execute(QStringLiteral("INSERT INTO ") + objects.unbuilt
@@ -326,11 +340,8 @@ void CreateLookup(db::Connection &connection, Lookup lookup, bool partly)
     } else {
         connection.Execute(QStringLiteral("INSERT INTO ") + objects.table + objects.filled);
     }
-    // Made over the filled table at once, or over the empty one, which the
-    // parts then fill a few rows at a time.
-    if (lookup == Lookup::Persons)
-        connection.Execute(QStringLiteral("CREATE INDEX ") + PersonsIndex + QStringLiteral(" ON ") + Persons
-                           + QStringLiteral(" (ListPersons)"));
+    connection.Execute(QStringLiteral("CREATE ") + QLatin1String(objects.kept.kind) + QLatin1Char(' ')
+                       + objects.kept.name + objects.kept.definition);
     for (const auto &trigger : objects.triggers)
         connection.Execute(QStringLiteral("CREATE TRIGGER ") + QLatin1String(trigger[0]) + QLatin1Char(' ')
                            + QLatin1String(trigger[1]));
