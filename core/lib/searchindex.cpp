@@ -75,32 +75,60 @@ const char *const kPersonsTriggers[][2] = {
 enum class Lookup { Texts, Persons };
 constexpr Lookup kLookups[] = {Lookup::Texts, Lookup::Persons};
 
+// An object a lookup is made of besides its table: its kind, its name and
+// what follows the name where it is made.
+struct LookupPart
+{
+    const char *kind;
+    const QString &name;
+    QString definition;
+};
+
 struct LookupObjects
 {
     const QString &table;     // filled by key (its rowid is the reservation's)
+    QString made;             // the statement making it, empty
     const QString &unbuilt;   // the first key not in it yet, while it is built
+    // What else keeps it up to date, made after the fill (an index goes over
+    // the filled table at once, or over the empty one the parts then fill):
+    // the texts' noted keys, the persons' index.
+    LookupPart kept;
     const char *const (&triggers)[4][2];
     QString filled;           // the columns a part fills, from the reservations
 };
 
 const LookupObjects &ObjectsOf(Lookup lookup)
 {
+    // Trigrams of the folded texts, matched exactly (they are folded
+    // already); no column sizes, the search ranks nothing.
     static const LookupObjects texts{
-        Table, Unbuilt, kTriggers,
+        Table,
+        QStringLiteral("CREATE VIRTUAL TABLE ") + Table
+            + QStringLiteral(" USING fts5(ListClient, ListState, Prefs, tokenize='trigram case_sensitive 1', "
+                             "columnsize=0)"),
+        Unbuilt,
+        {"TABLE", Pending, QStringLiteral(" (ReservationID INTEGER PRIMARY KEY)")},
+        kTriggers,
         QStringLiteral(" (rowid, ListClient, ListState, Prefs) SELECT ReservationID, SearchFold(ListClient), "
                        "SearchFold(ListState), SearchFold(Prefs) FROM tbl_Reservations")};
+    // ListPersons of the reservations' own type, so its comparisons with the
+    // search's words go as they go there.
     static const LookupObjects persons{
-        Persons, PersonsUnbuilt, kPersonsTriggers,
+        Persons,
+        QStringLiteral("CREATE TABLE ") + Persons + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY, ListPersons LONG)"),
+        PersonsUnbuilt,
+        {"INDEX", PersonsIndex, QStringLiteral(" ON ") + Persons + QStringLiteral(" (ListPersons)")},
+        kPersonsTriggers,
         QStringLiteral(" (ReservationID, ListPersons) SELECT ReservationID, ListPersons FROM tbl_Reservations")};
     return lookup == Lookup::Texts ? texts : persons;
 }
 
-// The names of what a whole lookup holds: its table, the texts' noted keys
-// or the persons' index, and its triggers.
+// The names of what a whole lookup holds: its table, what else keeps it and
+// its triggers.
 QStringList WholeNames(Lookup lookup)
 {
     const LookupObjects &objects = ObjectsOf(lookup);
-    QStringList names = {objects.table, lookup == Lookup::Texts ? Pending : PersonsIndex};
+    QStringList names = {objects.table, objects.kept.name};
     for (const auto &trigger : objects.triggers)
         names << QLatin1String(trigger[0]);
     return names;
@@ -227,22 +255,30 @@ std::optional<qint64> UnbuiltFrom(db::Connection &connection, Lookup lookup)
     return rs->Field(0).toInteger();
 }
 
-// The first key the build's next part takes in: the lowest of the lookups
-// being built (none: from the first key; a lookup that is missing or
+// The lookups the build's next part takes in, each with its first key not
+// in it yet (none: from the first key; a lookup that is missing or
 // incomplete is built anew from the first).
-std::optional<qint64> BuildFrom(db::Connection &connection, const IndexState &state)
+using Building = std::vector<std::pair<Lookup, std::optional<qint64>>>;
+
+Building BuildingOf(db::Connection &connection, const IndexState &state)
+{
+    Building building;
+    for (const Lookup lookup : kLookups)
+        if (!state[lookup].whole || state[lookup].unbuilt)
+            building.emplace_back(lookup,
+                                  state[lookup].whole ? UnbuiltFrom(connection, lookup) : std::optional<qint64>());
+    return building;
+}
+
+// The first key the part takes in: the lowest of theirs, none while one of
+// them holds none of the reservations yet.
+std::optional<qint64> LowestFrom(const Building &building)
 {
     std::optional<qint64> from;
-    bool any = false;
-    for (const Lookup lookup : kLookups) {
-        if (state[lookup].whole && !state[lookup].unbuilt)
-            continue;
-        const std::optional<qint64> own
-            = state[lookup].whole ? UnbuiltFrom(connection, lookup) : std::optional<qint64>();
+    for (const auto &[lookup, own] : building) {
         if (!own)
             return std::nullopt;
-        from = any ? std::min(*from, *own) : *own;
-        any = true;
+        from = from ? std::min(*from, *own) : *own;
     }
     return from;
 }
@@ -255,25 +291,21 @@ std::optional<qint64> BuildFrom(db::Connection &connection, const IndexState &st
 // lookup yet while one is built; none (Null) while both are whole.
 QString UnindexedFrom()
 {
+    const QString everyKey = QStringLiteral("(-9223372036854775807 - 1)");
     QStringList whole;
-    for (const Lookup lookup : kLookups)
+    QString from;
+    for (const Lookup lookup : kLookups) {
         for (const QString &name : WholeNames(lookup))
             whole << db::SqlText(name);
-    const QString everyKey = QStringLiteral("(-9223372036854775807 - 1)");
-    QString building[2];
-    QString from[2];
-    for (const Lookup lookup : kLookups) {
         const QString unbuilt = db::SqlText(ObjectsOf(lookup).unbuilt);
-        building[size_t(lookup)] = QStringLiteral("Sum(name = ") + unbuilt + QStringLiteral(") > 0");
-        from[size_t(lookup)] = QStringLiteral("Coalesce(FirstRowValue(") + unbuilt + QStringLiteral(", 'FromKey'), ")
-                               + everyKey + QLatin1Char(')');
+        from += QStringLiteral(" WHEN name = ") + unbuilt + QStringLiteral(" THEN Coalesce(FirstRowValue(") + unbuilt
+                + QStringLiteral(", 'FromKey'), ") + everyKey + QLatin1Char(')');
     }
+    // Min leaves out the Null of every other object: Null while no lookup
+    // is being built.
     return QStringLiteral("(SELECT CASE WHEN Sum(name IN (") + whole.join(QLatin1Char(',')) + QStringLiteral(")) < ")
-           + QString::number(whole.size()) + QStringLiteral(" THEN ") + everyKey + QStringLiteral(" WHEN ")
-           + building[0] + QStringLiteral(" AND ") + building[1] + QStringLiteral(" THEN Min(") + from[0]
-           + QStringLiteral(", ") + from[1] + QStringLiteral(") WHEN ") + building[0] + QStringLiteral(" THEN ")
-           + from[0] + QStringLiteral(" WHEN ") + building[1] + QStringLiteral(" THEN ") + from[1]
-           + QStringLiteral(" END FROM sqlite_master)");
+           + QString::number(whole.size()) + QStringLiteral(" THEN ") + everyKey + QStringLiteral(" ELSE Min(CASE")
+           + from + QStringLiteral(" END) END FROM sqlite_master)");
 }
 
 int Run(db::Connection &connection, const QString &sql, const std::vector<Variant> &values)
@@ -287,10 +319,9 @@ void SetLookupAside(db::Connection &connection, Lookup lookup)
     const LookupObjects &objects = ObjectsOf(lookup);
     for (const auto &trigger : objects.triggers)
         connection.Execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger[0]));
-    QStringList tables = {objects.table, objects.unbuilt};
-    if (lookup == Lookup::Texts)
-        tables << Pending;
-    for (const QString &table : tables)
+    connection.Execute(QStringLiteral("DROP ") + QLatin1String(objects.kept.kind) + QStringLiteral(" IF EXISTS ")
+                       + objects.kept.name);
+    for (const QString &table : {objects.table, objects.unbuilt})
         connection.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
 }
 
@@ -301,20 +332,7 @@ void CreateLookup(db::Connection &connection, Lookup lookup, bool partly)
 {
     const LookupObjects &objects = ObjectsOf(lookup);
     SetLookupAside(connection, lookup);
-    if (lookup == Lookup::Texts) {
-        // Trigrams of the folded texts, matched exactly (they are folded
-        // already); no column sizes, the search ranks nothing.
-        connection.Execute(QStringLiteral("CREATE VIRTUAL TABLE ") + Table
-                           + QStringLiteral(" USING fts5(ListClient, ListState, Prefs, "
-                                            "tokenize='trigram case_sensitive 1', columnsize=0)"));
-        connection.Execute(QStringLiteral("CREATE TABLE ") + Pending
-                           + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY)"));
-    } else {
-        // ListPersons of the reservations' own type, so its comparisons with
-        // the search's words go as they go there.
-        connection.Execute(QStringLiteral("CREATE TABLE ") + Persons
-                           + QStringLiteral(" (ReservationID INTEGER PRIMARY KEY, ListPersons LONG)"));
-    }
+    connection.Execute(objects.made);
     if (partly) {
         connection.Execute(QStringLiteral("CREATE TABLE ") + objects.unbuilt + QStringLiteral(" (FromKey INTEGER)"));
         connection.Execute(QStringLiteral("INSERT INTO ") + objects.unbuilt
@@ -322,11 +340,8 @@ void CreateLookup(db::Connection &connection, Lookup lookup, bool partly)
     } else {
         connection.Execute(QStringLiteral("INSERT INTO ") + objects.table + objects.filled);
     }
-    // Made over the filled table at once, or over the empty one, which the
-    // parts then fill a few rows at a time.
-    if (lookup == Lookup::Persons)
-        connection.Execute(QStringLiteral("CREATE INDEX ") + PersonsIndex + QStringLiteral(" ON ") + Persons
-                           + QStringLiteral(" (ListPersons)"));
+    connection.Execute(QStringLiteral("CREATE ") + QLatin1String(objects.kept.kind) + QLatin1Char(' ')
+                       + objects.kept.name + objects.kept.definition);
     for (const auto &trigger : objects.triggers)
         connection.Execute(QStringLiteral("CREATE TRIGGER ") + QLatin1String(trigger[0]) + QLatin1Char(' ')
                            + QLatin1String(trigger[1]));
@@ -339,11 +354,8 @@ void CreateLookup(db::Connection &connection, Lookup lookup, bool partly)
 // too. Returns how many reservations the part covered.
 qint64 FillPart(db::Connection &connection, const IndexState &state, qint64 rows)
 {
-    std::vector<std::pair<Lookup, std::optional<qint64>>> building;
-    for (const Lookup lookup : kLookups)
-        if (state[lookup].unbuilt)
-            building.emplace_back(lookup, UnbuiltFrom(connection, lookup));
-    const std::optional<qint64> from = BuildFrom(connection, state);
+    const Building building = BuildingOf(connection, state);
+    const std::optional<qint64> from = LowestFrom(building);
     std::vector<Variant> values;
     if (from)
         values.push_back(Variant(*from));
@@ -459,13 +471,13 @@ PartDone RunPart(db::Connection &connection)
 
 // The reservations or keys a work takes in; with a limit, the count stops
 // after limit + 1 of them.
-qint64 CountWork(db::Connection &connection, SearchIndexWork work, qint64 limit = -1)
+qint64 CountWork(db::Connection &connection, SearchIndexWork work, const IndexState &state, qint64 limit = -1)
 {
     QString rows = QStringLiteral("SELECT 1 FROM tbl_Reservations");
     std::vector<Variant> values;
     if (work == SearchIndexWork::CatchUp) {
         rows = QStringLiteral("SELECT 1 FROM ") + Pending;
-    } else if (const std::optional<qint64> from = BuildFrom(connection, ReadState(connection))) {
+    } else if (const std::optional<qint64> from = LowestFrom(BuildingOf(connection, state))) {
         rows += QStringLiteral(" WHERE ReservationID >= ?");
         values.push_back(Variant(*from));
     }
@@ -474,12 +486,6 @@ qint64 CountWork(db::Connection &connection, SearchIndexWork work, qint64 limit 
     return connection.OpenRecordset(QStringLiteral("SELECT Count(*) FROM (") + rows + QLatin1Char(')'), values)
         ->Field(0)
         .toInteger();
-}
-
-// The size of the work's next part.
-qint64 NextPartRows(db::Connection &connection, SearchIndexWork work)
-{
-    return PartRows(KindOf(work, ReadState(connection)));
 }
 
 } // namespace
@@ -533,12 +539,13 @@ bool UpdateSearchIndex(db::Connection &connection, const SearchIndexProgress &pr
         // Told before the work's first write, and only when it is more than
         // one part: a short one passes unseen.
         if (progress && next != told) {
-            const qint64 partRows = NextPartRows(connection, *next);
-            if (CountWork(connection, *next, partRows) > partRows) {
+            const IndexState state = ReadState(connection);
+            const qint64 partRows = PartRows(KindOf(*next, state));
+            if (CountWork(connection, *next, state, partRows) > partRows) {
                 told = next;
                 done = 0;
                 progress(*told, 0, -1);
-                total = CountWork(connection, *told);
+                total = CountWork(connection, *told, state);
                 progress(*told, 0, total);
             }
         }

@@ -81,11 +81,12 @@ void SetSearchIndexPartRows(qint64 rows);
 // SetSearchIndexAside, inside the restore's transaction before the
 // reservations are emptied (so their removal and the restored rows do not go
 // through the index one by one), removes it with everything that keeps it.
-// A backup never reads or writes it. Both throw the database's error. A
-// file of the version before keeps its plain index of ListPersons
-// (ix_Reservations_ListPersons), which the search no longer reads and an
-// older program on another workstation still does: it is neither made nor
-// dropped.
+// A backup never reads or writes it. Both throw the database's error. The
+// plain index of ListPersons of the version before
+// (ix_Reservations_ListPersons), which the search no longer reads, is no
+// part of it: this program neither makes nor drops it. An older program on
+// another workstation still reads it and makes it, in one statement, where
+// it finds it missing (on a new file, say).
 void SetSearchIndexAside(db::Connection &connection);
 void BuildSearchIndex(db::Connection &connection);
 

@@ -92,14 +92,11 @@ bool IdleUpkeep::eventFilter(QObject *watched, QEvent *event)
         m_sinceInput.start();
         m_ranSinceInput = false;
         // After the input is handled, not inside it. The notice may come
-        // from the start, before this watcher was made.
-        if (!m_telling && UpkeepNoticeWaiting()) {
-            m_telling = true;
-            QTimer::singleShot(0, this, [this] {
-                m_telling = false;
-                TellNotice();
-            });
-        }
+        // from the start, before this watcher was made. Input before that
+        // queues the same call again: the first takes the notice, the others
+        // find none.
+        if (UpkeepNoticeWaiting())
+            QTimer::singleShot(0, this, [this] { TellNotice(); });
     }
     return QObject::eventFilter(watched, event);
 }

@@ -65,7 +65,6 @@ private:
     QElapsedTimer m_sinceRun;
     bool m_ranSinceInput = false;
     bool m_continuing = false;
-    bool m_telling = false;
 };
 
 } // namespace vlt

@@ -555,6 +555,83 @@ private slots:
         fixture::Exec(QStringLiteral("DROP INDEX IF EXISTS ix_Reservations_ListPersons"));
     }
 
+    void keptSearchStaysExact_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QStringList>("changes");
+        const auto texts = QStringLiteral("tbl_ReservationsSearchUnbuilt");
+        const auto persons = QStringLiteral("tbl_ReservationsSearchPersonsUnbuilt");
+        // A lookup holding none of the reservations yet.
+        const auto emptied = [](const QString &table, const QString &unbuilt) {
+            return QStringList{QStringLiteral("DELETE FROM ") + table,
+                               QStringLiteral("UPDATE ") + unbuilt + QStringLiteral(" SET FromKey = Null")};
+        };
+        // A whole lookup vouching for fewer keys than the other one holds.
+        const auto behind = [](const QString &unbuilt, const QString &other) {
+            return QStringList{QStringLiteral("CREATE TABLE ") + unbuilt + QStringLiteral(" (FromKey INTEGER)"),
+                               QStringLiteral("INSERT INTO ") + unbuilt + QStringLiteral(" SELECT FromKey + 600 FROM ")
+                                   + other};
+        };
+        const int without = int(FileForm::WithoutIndex);
+        const int plain = int(FileForm::PlainPersonsIndex);
+        const int aside = int(FileForm::TextsSetAside);
+        QTest::newRow("a trigger dropped, then a save it misses")
+            << -1
+            << QStringList{QStringLiteral("DROP TRIGGER tr_ReservationsSearch_Insert"),
+                           QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ListClient, ListPersons, "
+                                          "Active) VALUES (-5, 'Müller Fenster', 150, 1)")};
+        QTest::newRow("both part-built") << without << QStringList();
+        QTest::newRow("both part-built, the texts' empty") << without << emptied(QStringLiteral("tbl_ReservationsSearch"), texts);
+        QTest::newRow("both part-built, the persons' empty")
+            << without << emptied(QStringLiteral("tbl_ReservationsSearchPersons"), persons);
+        QTest::newRow("both part-built, both empty")
+            << without << (emptied(QStringLiteral("tbl_ReservationsSearch"), texts)
+                           + emptied(QStringLiteral("tbl_ReservationsSearchPersons"), persons));
+        QTest::newRow("the persons' part-built") << plain << QStringList();
+        QTest::newRow("the persons' part-built and empty")
+            << plain << emptied(QStringLiteral("tbl_ReservationsSearchPersons"), persons);
+        QTest::newRow("the persons' part-built, the texts' behind") << plain << behind(texts, persons);
+        QTest::newRow("the texts' part-built") << aside << QStringList();
+        QTest::newRow("the texts' part-built and empty") << aside << emptied(QStringLiteral("tbl_ReservationsSearch"), texts);
+        QTest::newRow("the texts' part-built, the persons' behind") << aside << behind(persons, texts);
+    }
+
+    // A search text kept from before (a list's search left open) reads the
+    // index's state at each run: whatever the index went through since,
+    // whole or part-built, it finds what the search finds without it. The
+    // build goes on from that state, its lookups at different keys, to an
+    // index that finds the same.
+    void keptSearchStaysExact()
+    {
+        QFETCH(int, form);
+        QFETCH(QStringList, changes);
+        db::Connection &c = *G().DbConnection;
+        if (form >= 0) {
+            GiveForm(FileForm(form));
+            SetSearchIndexPartRows(300);
+            QVERIFY(UpdateSearchIndexPart(c));
+            SetSearchIndexPartRows(0);
+        } else {
+            QVERIFY(UpdateSearchIndex(c));
+        }
+        QStringList kept;
+        for (const Term &t : kTerms)
+            kept << ReservationSearchCondition(QString::fromUtf8(t.term));
+        QVERIFY(!SearchIndexCandidates(QStringLiteral("Müller"), QStringLiteral("@@AND@@")).isEmpty());
+        QVERIFY(!SearchIndexCandidates(QStringLiteral("150"), QStringLiteral("@@AND@@")).isEmpty());
+        for (const QString &change : changes)
+            fixture::Exec(change);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const QString term = QString::fromUtf8(kTerms[i].term);
+            QCOMPARE(Found(kept[i]), Found(ReservationSearchCondition(term, false)));
+        }
+        fixture::Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID < 0"));
+        fixture::Exec(QStringLiteral("DROP INDEX IF EXISTS ix_Reservations_ListPersons"));
+        QVERIFY(UpdateSearchIndex(c));
+        QVERIFY(!SearchIndexDue(c));
+        QCOMPARE(FirstMismatch(), QString());
+    }
+
     void saveBetweenBuildSteps_data()
     {
         QTest::addColumn<bool>("build");

@@ -242,6 +242,8 @@ private slots:
         const auto previous = forms::SetModalHandler([&shown](forms::Form &form) {
             const auto *title = form.findChild<QLabel *>(QStringLiteral("lbl_Title"));
             shown << form.objectName() + QLatin1Char('|') + (title ? title->text() : QString());
+            // What is queued runs in the dialog's own event loop.
+            QCoreApplication::processEvents();
         });
         const auto restore = qScopeGuard([&previous] { forms::SetModalHandler(previous); });
         QVERIFY(fixture::ResizeSmallDisk(folder, fixture::SmallDiskUsed(folder)));
@@ -260,6 +262,8 @@ private slots:
         QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),
                  fixture::SearchKeys(ReservationSearchCondition(term, false)));
         QVERIFY(!fixture::SearchKeys(ReservationSearchCondition(term, false)).isEmpty());
+        // Two keys before the event loop turns: one message.
+        Type(m_main.get());
         Type(m_main.get());
         QTRY_COMPARE(shown, QStringList{QStringLiteral("frm_Dialog|") + GetText(1740).toUpper()});
         IdleUpkeep::SetTimes(0, 0);
