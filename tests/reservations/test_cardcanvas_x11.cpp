@@ -99,8 +99,8 @@ private slots:
     // unmarked repeats reached the canvas.
     void unmarkedRepeatsReachedTheCanvas()
     {
-        qInfo("%d unmarked release/press pairs in all", m_unmarkedPairs);
-        QVERIFY2(m_unmarkedPairs > 0, "no repeat reached the canvas unmarked");
+        const QString none = vlt::test::NoUnmarkedRepeat(m_unmarkedPairs, "canvas");
+        QVERIFY2(none.isEmpty(), qPrintable(none));
     }
 
     // The held-key rows of the image button on a card, the key held on the
