@@ -5,17 +5,22 @@
 // the test (held by it, or pressed on a real X server).
 
 #include "buttonhost.h"
-#include "platform/keys/keyholdrows.h"
+#include "platform/keys/heldwindow.h"
 
 namespace vlt::test {
 
-// Runs the steps on a button of a new form; `setKey` makes the key held,
-// released or unknown where the button will ask. Returns the log.
+// Runs the steps on a button of a new form, with the focus, beside a control
+// the focus can go to; `setKey` makes the key held, released or unknown
+// where the button will ask. Returns the log.
 inline QString RunKeyHold(const QString &steps, bool clicksOnly, const QString &folder,
                           const std::function<void(std::optional<bool>)> &setKey)
 {
     DirectHost h(QSize(40, 20), folder);
     kvButton *b = h.button;
+    std::function<void()> away = FocusNeighbour(h.form);
+    b->setFocus(Qt::TabFocusReason);
+    if (!b->hasFocus())
+        return QStringLiteral("the button has no focus");
     // The repeat timer runs only when a step fires it.
     b->SetRepeatDelay(1000000);
     b->SetRepeatIntervall(1000000);
@@ -35,6 +40,8 @@ inline QString RunKeyHold(const QString &steps, bool clicksOnly, const QString &
     target.repeat = [&h] { h.Fire("ctmrRepeat"); };
     target.state = [b] { return QStringLiteral("S%1").arg(b->State()); };
     target.setKey = setKey;
+    target.away = away;
+    target.disable = [b] { b->SetEnabled(false); };
     const QString unknown = RunKeyHoldSteps(steps, target, log);
     return unknown.isEmpty() ? log.join(QLatin1Char(' ')) : QStringLiteral("unknown step ") + unknown;
 }

@@ -33,6 +33,19 @@ private slots:
             QCOMPARE(key.asked, kSpaceScanCode);
     }
 
+    // The hold ended by the button itself, with the focus or its enabling:
+    // a release that came clicks before the focus moves on, never after the
+    // button was disabled.
+    void settled_data() { vlt::test::SettledHoldRows({QStringLiteral("kv_Button")}); }
+    void settled()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        vlt::test::HeldKeyState key;
+        const QString log = vlt::test::RunKeyHold(steps, true, m_dir.path(), key.Setter());
+        QCOMPARE(vlt::test::ClicksAndStates(log), expected);
+    }
+
     // Without a window system that keeps key states (the offscreen platform)
     // or without a key code, nothing is known.
     void nothingKnownWithoutX11()

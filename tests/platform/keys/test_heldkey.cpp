@@ -1,6 +1,7 @@
 // A held key taken as one press and one release: the held-key rows on the
 // shared piece alone (the image button and the cards run them too), and how
-// it sorts the presses and settles a waiting release.
+// it sorts the presses and settles a waiting release (also when its owner
+// loses the focus).
 #include <QKeyEvent>
 #include <QtTest>
 
@@ -41,6 +42,8 @@ public:
             space.TakeRelease(*static_cast<QKeyEvent *>(event));
             return true;
         }
+        if (event->type() == QEvent::FocusOut)
+            log << QStringLiteral("FocusOut");
         return QObject::event(event);
     }
 };
@@ -118,6 +121,21 @@ private slots:
         QCOMPARE(c.log, (QStringList{"Click", "Click"}));
         QTest::qWait(2 * HeldKey::kRepeatGraceMs);
         QCOMPARE(c.log, (QStringList{"Click", "Click"}));
+    }
+
+    // The owner losing the focus settles a waiting release before its own
+    // handler runs; a focus out with nothing waiting does nothing.
+    void focusOutSettles()
+    {
+        Control c;
+        Key(c, QEvent::KeyPress, Qt::Key_Space, 100);
+        Key(c, QEvent::KeyRelease, Qt::Key_Space, 200);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(&c, &out);
+        QCOMPARE(c.log, (QStringList{"Click", "FocusOut"}));
+        QCoreApplication::sendEvent(&c, &out);
+        QTest::qWait(2 * HeldKey::kRepeatGraceMs);
+        QCOMPARE(c.log, (QStringList{"Click", "FocusOut", "FocusOut"}));
     }
 };
 
