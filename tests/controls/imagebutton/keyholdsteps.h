@@ -11,9 +11,11 @@ namespace vlt::test {
 
 // Runs the steps on a button of a new form, with the focus, beside a control
 // the focus can go to; `setKey` makes the key held, released or unknown
-// where the button will ask. Returns the log.
+// where the button will ask, and `handler` is connected to the button after
+// the log. Returns the log.
 inline QString RunKeyHold(const QString &steps, bool clicksOnly, const QString &folder,
-                          const std::function<void(std::optional<bool>)> &setKey)
+                          const std::function<void(std::optional<bool>)> &setKey,
+                          const std::function<void(kvButton *)> &handler = {})
 {
     DirectHost h(QSize(40, 20), folder);
     kvButton *b = h.button;
@@ -35,6 +37,8 @@ inline QString RunKeyHold(const QString &steps, bool clicksOnly, const QString &
             log << QStringLiteral("KeyDown%1").arg(k);
     });
     QObject::connect(b, &kvButton::KeyUp, b, [&](short &k, short &) { log << QStringLiteral("KeyUp%1").arg(k); });
+    if (handler)
+        handler(b);
     KeyHoldTarget target;
     target.receiver = b;
     target.repeat = [&h] { h.Fire("ctmrRepeat"); };

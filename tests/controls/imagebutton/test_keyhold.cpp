@@ -46,6 +46,17 @@ private slots:
         QCOMPARE(vlt::test::ClicksAndStates(log), expected);
     }
 
+    // A handler that changes KeyUp's code keeps the Click from the hold's
+    // end, as from a release.
+    void keyUpHandlerCancelsTheClick()
+    {
+        vlt::test::HeldKeyState key;
+        const QString log = vlt::test::RunKeyHold(
+            QStringLiteral("unknown space@1000 spaceUp@1100 wait:100 S"), false, m_dir.path(), key.Setter(),
+            [](kvButton *b) { QObject::connect(b, &kvButton::KeyUp, b, [](short &code, short &) { code = 0; }); });
+        QCOMPARE(log, QStringLiteral("KeyDown32 KeyUp32 S1"));
+    }
+
     // Without a window system that keeps key states (the offscreen platform)
     // or without a key code, nothing is known.
     void nothingKnownWithoutX11()
