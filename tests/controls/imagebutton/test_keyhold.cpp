@@ -18,8 +18,6 @@ class TestKeyHold : public QObject
     QTemporaryDir m_dir;
 
 private slots:
-    void cleanup() { keys::SetKeyStateSource({}); }
-
     void hold_data() { vlt::test::KeyHoldRows(); }
     void hold()
     {

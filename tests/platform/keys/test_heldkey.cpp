@@ -7,7 +7,6 @@
 
 #include "keyholdrows.h"
 #include "platform/keys/heldkey.h"
-#include "platform/keys/keystate.h"
 
 using namespace vlt;
 using keys::HeldKey;
@@ -63,20 +62,17 @@ class TestHeldKey : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { keys::SetKeyStateSource({}); }
-
     void hold_data() { vlt::test::KeyHoldRows(); }
     void hold()
     {
         QFETCH(QString, steps);
         QFETCH(QString, expected);
-        std::optional<bool> held;
-        keys::SetKeyStateSource([&](quint32) { return held; });
+        vlt::test::HeldKeyState key;
         Control c;
         vlt::test::KeyHoldTarget target;
         target.receiver = &c;
         target.state = [&c] { return QStringLiteral("S%1").arg(c.pressed ? 1 : 0); };
-        target.setKey = [&](std::optional<bool> state) { held = state; };
+        target.setKey = key.Setter();
         QCOMPARE(vlt::test::RunKeyHoldSteps(steps, target, c.log), QString());
         QCOMPARE(c.log.join(QLatin1Char(' ')), vlt::test::ClicksAndStates(expected));
     }
