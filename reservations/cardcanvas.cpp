@@ -354,7 +354,7 @@ void CardCanvas::focusInEvent(QFocusEvent *event)
 
 void CardCanvas::focusOutEvent(QFocusEvent *event)
 {
-    m_space.Settle();
+    // A Space released here has clicked already (m_space settles first).
     m_spaceDown = false;
     if (Shown(m_focus))
         RepaintPlace(ButtonPlace(m_focus));

@@ -429,8 +429,7 @@ void kv_Command::focusInEvent(QFocusEvent *event)
 
 void kv_Command::focusOutEvent(QFocusEvent *event)
 {
-    // A Space released here clicks before the focus goes on.
-    m_space.Settle();
+    // (A Space released here has clicked already: m_space settles first.)
     UserControl::focusOutEvent(event);
     tmrLeave->start(10);
     m_focus = false;

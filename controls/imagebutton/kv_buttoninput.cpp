@@ -388,11 +388,12 @@ void kvButton::keyReleaseEvent(QKeyEvent *event)
 void kvButton::SpaceReleased(Qt::KeyboardModifiers modifiers)
 {
     SetTimer(ctmrRepeat, 0);
-    // The event's arguments are by reference, as the host may change them.
+    // The event's arguments are by reference, as the host may change them:
+    // a handler that changes the code cancels the click.
     short code = short(KeySpace);
     short shift = short(ShiftFromQt(modifiers));
     emit KeyUp(code, shift);
-    if (m_enabled)
+    if (code == KeySpace && m_enabled)
         SpaceClick(shift);
 }
 

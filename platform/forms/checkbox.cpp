@@ -180,9 +180,8 @@ void CheckBox::enterEvent(QEnterEvent *event)
 
 void CheckBox::focusOutEvent(QFocusEvent *event)
 {
-    // A Space released here toggles before the focus goes on; one still
-    // held is let go.
-    m_space.Settle();
+    // A Space released here has toggled already (m_space settles first);
+    // one still held is let go.
     m_spaceDown = false;
     QWidget::focusOutEvent(event);
 }

@@ -315,9 +315,8 @@ void PushButton::leaveEvent(QEvent *event)
 
 void PushButton::focusOutEvent(QFocusEvent *event)
 {
-    // A Space released here clicks before the focus goes on; one still
-    // held is let go without a click.
-    m_space.Settle();
+    // A Space released here has clicked already (m_space settles first);
+    // one still held is let go without a click.
     m_spaceDown = false;
     update();
     QWidget::focusOutEvent(event);

@@ -9,9 +9,29 @@
 
 namespace vlt::keys {
 
-HeldKey::HeldKey(QObject *owner, int key, const char *timerName, std::function<void(Qt::KeyboardModifiers)> ended)
-    : m_key(key), m_wait(new QTimer(owner)), m_ended(std::move(ended))
+// Settles the hold when its owner loses the focus: a filter runs before the
+// owner's focusOutEvent, so a release that came ends its hold as the focus
+// goes, not from the wait after the next control took it.
+class HeldKey::FocusWatch : public QObject
 {
+public:
+    explicit FocusWatch(HeldKey &held) : m_held(held) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            m_held.Settle();
+        return false;
+    }
+
+private:
+    HeldKey &m_held;
+};
+
+HeldKey::HeldKey(QObject *owner, int key, const char *timerName, std::function<void(Qt::KeyboardModifiers)> ended)
+    : m_key(key), m_wait(new QTimer(owner)), m_focusWatch(new FocusWatch(*this)), m_ended(std::move(ended))
+{
+    owner->installEventFilter(m_focusWatch);
     m_wait->setObjectName(QLatin1String(timerName));
     m_wait->setSingleShot(true);
     m_wait->setInterval(kRepeatGraceMs);
@@ -20,6 +40,7 @@ HeldKey::HeldKey(QObject *owner, int key, const char *timerName, std::function<v
 
 HeldKey::~HeldKey()
 {
+    delete m_focusWatch;
     delete m_wait;
 }
 

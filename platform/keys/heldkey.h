@@ -34,7 +34,9 @@ public:
 
     // `key` is the key held (Qt::Key_Space); the wait's timer, named
     // `timerName`, is a child of `owner`, the control the key events reach.
-    // `ended` is the hold's end, with the modifiers of its release.
+    // `ended` is the hold's end, with the modifiers of its release. A
+    // release that waits when the owner loses the focus ends its hold then,
+    // before the owner's own focusOutEvent.
     HeldKey(QObject *owner, int key, const char *timerName, std::function<void(Qt::KeyboardModifiers)> ended);
     ~HeldKey();
     HeldKey(const HeldKey &) = delete;
@@ -54,11 +56,14 @@ public:
     void Settle();
 
 private:
+    class FocusWatch;
+
     void End();
     void WaitOver();
 
     int m_key;
     QTimer *m_wait;
+    FocusWatch *m_focusWatch;
     std::function<void(Qt::KeyboardModifiers)> m_ended;
     // The release that waits: its time stamp, modifiers and key code.
     ulong m_upTime = 0;

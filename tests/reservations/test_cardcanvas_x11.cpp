@@ -4,7 +4,8 @@
 // some of its repeats as a release and a press that Qt could not mark (the
 // server and the program share one processor, as on a busy desktop). Each
 // hold is one click at the release. Then the held-key rows of the image
-// button on a card, the key held on the server.
+// button on a card, the key held on the server, and a hold that the focus
+// leaving the canvas ends.
 #include "cardfixture.h"
 #include "platform/keys/heldkey.h"
 #include "platform/keys/privatexserver.h"
@@ -99,8 +100,8 @@ private slots:
     // unmarked repeats reached the canvas.
     void unmarkedRepeatsReachedTheCanvas()
     {
-        qInfo("%d unmarked release/press pairs in all", m_unmarkedPairs);
-        QVERIFY2(m_unmarkedPairs > 0, "no repeat reached the canvas unmarked");
+        const QString none = vlt::test::NoUnmarkedRepeat(m_unmarkedPairs, "canvas");
+        QVERIFY2(none.isEmpty(), qPrintable(none));
     }
 
     // The held-key rows of the image button on a card, the key held on the
@@ -116,6 +117,22 @@ private slots:
         qApp->installEventFilter(&m_drop);
         cards::HeldOnCard hold([this](std::optional<bool> state) { PressSpace(state.value_or(false)); });
         QCOMPARE(hold.Run(steps), vlt::test::ClicksAndStates(expected));
+    }
+
+    // A release that still waits when the focus leaves the canvas clicks
+    // the card as the focus goes, not from the wait after it.
+    void heldSpaceEndsWithTheFocus()
+    {
+        FocusTisch1();
+        qApp->installEventFilter(&m_drop);
+        frm_Availability &v = View();
+        cards::HeldOnCard hold([this](std::optional<bool> state) { PressSpace(state.value_or(false)); });
+        forms::PushButton *next = v.btn_MoveBottom;
+        hold.away = [next] { next->setFocus(Qt::TabFocusReason); };
+        QCOMPARE(hold.Run(QStringLiteral("down space@1000 spaceUp@1100 away S up wait:100 S")),
+                 QStringLiteral("Click S0 S0"));
+        QVERIFY(next->hasFocus());
+        QCOMPARE(Selection(), QStringList{"1"});
     }
 };
 

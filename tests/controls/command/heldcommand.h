@@ -5,44 +5,32 @@
 
 #include "controls/command/kv_command.h"
 #include "platform/component/container.h"
-#include "platform/keys/keyholdrows.h"
-
-#include <QApplication>
+#include "platform/keys/heldwindow.h"
 
 namespace vlt::test {
 
-class HeldCommand : public HeldControl
+class HeldCommand : public HeldOnWindow
 {
 public:
-    HeldCommand() : m_container(&m_form)
+    HeldCommand() : m_container(&window)
     {
-        m_form.resize(240, 80);
-        auto *other = new QWidget(&m_form);
-        other->setFocusPolicy(Qt::StrongFocus);
-        other->setGeometry(140, 10, 80, 30);
-        button = new kv_Command(&m_form);
+        button = new kv_Command(&window);
         QString error;
         ControlSite *site = m_container.Place(QStringLiteral("btn"), button, &error);
         QVERIFY2(site, qPrintable(error));
         site->Move(10, 10, 120, 30);
-        QObject::connect(button, &kv_Command::Click, &m_form, [this] { Clicked(); });
-        QObject::connect(button, &kv_Command::KeyDown, &m_form,
+        QObject::connect(button, &kv_Command::Click, &window, [this] { Clicked(); });
+        QObject::connect(button, &kv_Command::KeyDown, &window,
                          [this](short &code, short &) { log << QStringLiteral("KeyDown%1").arg(code); });
-        QObject::connect(button, &kv_Command::KeyUp, &m_form,
+        QObject::connect(button, &kv_Command::KeyUp, &window,
                          [this](short &code, short &) { log << QStringLiteral("KeyUp%1").arg(code); });
-        control = button;
         down = [this] { return button->State() == kv_Command::Down; };
-        away = [other] { other->setFocus(Qt::TabFocusReason); };
         disable = [this] { button->SetEnabled(false); };
-        m_form.show();
-        QApplication::setActiveWindow(&m_form);
-        button->setFocus(Qt::TabFocusReason);
+        Show(button);
     }
-    QWidget &Form() { return m_form; }
     kv_Command *button = nullptr;
 
 private:
-    QWidget m_form;
     ControlContainer m_container;
 };
 

@@ -34,13 +34,8 @@ private slots:
     {
         QFETCH(int, ms);
         HeldCommand c;
-        c.Form().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&c.Form()));
-        QVERIFY(QTest::qWaitFor([&c] { return c.button->hasFocus(); }));
-        const vlt::test::ServerHold hold =
-            vlt::test::HoldSpaceOnServer(ms, c.button, [&c] { return c.clicks; }, c.down);
-        m_unmarkedPairs += hold.unmarkedPairs;
-        QVERIFY2(hold.NotOneClick().isEmpty(), qPrintable(hold.NotOneClick()));
+        const QString notOneClick = vlt::test::HoldOnServer(ms, c, m_unmarkedPairs);
+        QVERIFY2(notOneClick.isEmpty(), qPrintable(notOneClick));
         QCOMPARE(c.log.count(QStringLiteral("KeyUp32")), 1);
         QCOMPARE(c.log.last(), QStringLiteral("Click"));
         QVERIFY(!c.down());
@@ -50,8 +45,8 @@ private slots:
     // unmarked repeats reached the button.
     void unmarkedRepeatsReachedTheButton()
     {
-        qInfo("%d unmarked release/press pairs in all", m_unmarkedPairs);
-        QVERIFY2(m_unmarkedPairs > 0, "no repeat reached the button unmarked");
+        const QString none = vlt::test::NoUnmarkedRepeat(m_unmarkedPairs, "button");
+        QVERIFY2(none.isEmpty(), qPrintable(none));
     }
 };
 

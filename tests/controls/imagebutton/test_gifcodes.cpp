@@ -16,6 +16,7 @@
 #include "controls/imagebutton/anigif.h"
 #include "tests/controls/imagebutton/gifpixels.h"
 #include "tests/controls/imagebutton/gifwriter.h"
+#include "tests/controls/imagebutton/qtgif.h"
 #include "platform/base/filefixture.h"
 
 using namespace vlt::imagebutton;
@@ -199,12 +200,9 @@ private slots:
         const QImage mine = Decode(input), theirs = Decode(original);
         QCOMPARE(mine.size(), theirs.size());
         const QRect frame = QRect(0, 0, width, height).intersected(theirs.rect());
-        const QImage shown = mine.copy(frame), expected = theirs.copy(frame);
-        // The first pixel that differs, for the report.
-        for (int y = 0; y < frame.height(); ++y)
-            for (int x = 0; x < frame.width(); ++x)
-                if (shown.pixel(x, y) != expected.pixel(x, y))
-                    QFAIL(qPrintable(QStringLiteral("first pixel that differs: x = %1, y = %2").arg(x).arg(y)));
+        // No transparency in these frames: their colours are all there is.
+        const QString difference = FirstDifference(mine.copy(frame), theirs.copy(frame));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // Animations as an image editor writes them reach the decoder byte for byte.

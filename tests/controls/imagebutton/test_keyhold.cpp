@@ -18,8 +18,6 @@ class TestKeyHold : public QObject
     QTemporaryDir m_dir;
 
 private slots:
-    void cleanup() { keys::SetKeyStateSource({}); }
-
     void hold_data() { vlt::test::KeyHoldRows(); }
     void hold()
     {
@@ -31,6 +29,30 @@ private slots:
         QCOMPARE(log, expected);
         if (steps.contains(QLatin1String("wait")))
             QCOMPARE(key.asked, kSpaceScanCode);
+    }
+
+    // The hold ended by the button itself, with the focus or its enabling:
+    // a release that came clicks before the focus moves on, never after the
+    // button was disabled.
+    void settled_data() { vlt::test::SettledHoldRows({QStringLiteral("kv_Button")}); }
+    void settled()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        vlt::test::HeldKeyState key;
+        const QString log = vlt::test::RunKeyHold(steps, true, m_dir.path(), key.Setter());
+        QCOMPARE(vlt::test::ClicksAndStates(log), expected);
+    }
+
+    // A handler that changes KeyUp's code keeps the Click from the hold's
+    // end, as from a release.
+    void keyUpHandlerCancelsTheClick()
+    {
+        vlt::test::HeldKeyState key;
+        const QString log = vlt::test::RunKeyHold(
+            QStringLiteral("unknown space@1000 spaceUp@1100 wait:100 S"), false, m_dir.path(), key.Setter(),
+            [](kvButton *b) { QObject::connect(b, &kvButton::KeyUp, b, [](short &code, short &) { code = 0; }); });
+        QCOMPARE(log, QStringLiteral("KeyDown32 KeyUp32 S1"));
     }
 
     // Without a window system that keeps key states (the offscreen platform)

@@ -36,13 +36,8 @@ private slots:
         QFETCH(QString, control);
         QFETCH(int, ms);
         HeldFormControl c(control);
-        c.Window().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&c.Window()));
-        QVERIFY(QTest::qWaitFor([&c] { return c.widget->hasFocus(); }));
-        const vlt::test::ServerHold hold =
-            vlt::test::HoldSpaceOnServer(ms, c.widget, [&c] { return c.clicks; }, c.down);
-        m_unmarkedPairs[control] += hold.unmarkedPairs;
-        QVERIFY2(hold.NotOneClick().isEmpty(), qPrintable(hold.NotOneClick()));
+        const QString notOneClick = vlt::test::HoldOnServer(ms, c, m_unmarkedPairs[control]);
+        QVERIFY2(notOneClick.isEmpty(), qPrintable(notOneClick));
         QVERIFY(!c.down());
         if (c.hasValue)
             QCOMPARE(c.changes, 1);
@@ -59,8 +54,8 @@ private slots:
     void unmarkedRepeatsReachedTheControl()
     {
         QFETCH(QString, control);
-        qInfo("%s: %d unmarked release/press pairs in all", qPrintable(control), m_unmarkedPairs.value(control));
-        QVERIFY2(m_unmarkedPairs.value(control) > 0, "no repeat reached the control unmarked");
+        const QString none = vlt::test::NoUnmarkedRepeat(m_unmarkedPairs.value(control), "control");
+        QVERIFY2(none.isEmpty(), qPrintable(none));
     }
 };
 

@@ -4,7 +4,7 @@
 // before the application connects and ended after it has gone; keys are
 // pressed and released there through XTEST, as a keyboard would.
 
-#include "keyholdrows.h"
+#include "heldwindow.h"
 #include "platform/keys/heldkey.h"
 
 #include <QApplication>
@@ -278,6 +278,31 @@ inline ServerHold HoldSpaceOnServer(int ms, QObject *receiver, const std::functi
     qInfo("held %d ms: %d marked repeats, %d unmarked release/press pairs reached %s", ms, hold.marked,
           hold.unmarkedPairs, receiver->metaObject()->className());
     return hold;
+}
+
+// Holds Space on the server for `ms` on the control of `c`, its window made
+// active and the control with the focus, and adds the unmarked pairs that
+// reached it to `unmarkedPairs`. What kept the hold from one click at the
+// release, or empty.
+inline QString HoldOnServer(int ms, HeldOnWindow &c, int &unmarkedPairs)
+{
+    c.window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&c.window))
+        return QStringLiteral("the window did not become active");
+    QWidget *control = c.widget;
+    if (!QTest::qWaitFor([control] { return control->hasFocus(); }))
+        return QStringLiteral("the control did not get the focus");
+    const ServerHold hold = HoldSpaceOnServer(ms, control, [&c] { return c.clicks; }, c.down);
+    unmarkedPairs += hold.unmarkedPairs;
+    return hold.NotOneClick();
+}
+
+// A test's holds are worth their name only when the window system's
+// unmarked repeats reached the control (`what`): why not, or empty.
+inline QString NoUnmarkedRepeat(int unmarkedPairs, const char *what)
+{
+    qInfo("%d unmarked release/press pairs in all", unmarkedPairs);
+    return unmarkedPairs > 0 ? QString() : QStringLiteral("no repeat reached the %1 unmarked").arg(QLatin1String(what));
 }
 
 } // namespace vlt::test

@@ -1,12 +1,12 @@
 // A held key taken as one press and one release: the held-key rows on the
 // shared piece alone (the image button and the cards run them too), and how
-// it sorts the presses and settles a waiting release.
+// it sorts the presses and settles a waiting release (also when its owner
+// loses the focus).
 #include <QKeyEvent>
 #include <QtTest>
 
 #include "keyholdrows.h"
 #include "platform/keys/heldkey.h"
-#include "platform/keys/keystate.h"
 
 using namespace vlt;
 using keys::HeldKey;
@@ -41,6 +41,8 @@ public:
             space.TakeRelease(*static_cast<QKeyEvent *>(event));
             return true;
         }
+        if (event->type() == QEvent::FocusOut)
+            log << QStringLiteral("FocusOut");
         return QObject::event(event);
     }
 };
@@ -60,20 +62,17 @@ class TestHeldKey : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { keys::SetKeyStateSource({}); }
-
     void hold_data() { vlt::test::KeyHoldRows(); }
     void hold()
     {
         QFETCH(QString, steps);
         QFETCH(QString, expected);
-        std::optional<bool> held;
-        keys::SetKeyStateSource([&](quint32) { return held; });
+        vlt::test::HeldKeyState key;
         Control c;
         vlt::test::KeyHoldTarget target;
         target.receiver = &c;
         target.state = [&c] { return QStringLiteral("S%1").arg(c.pressed ? 1 : 0); };
-        target.setKey = [&](std::optional<bool> state) { held = state; };
+        target.setKey = key.Setter();
         QCOMPARE(vlt::test::RunKeyHoldSteps(steps, target, c.log), QString());
         QCOMPARE(c.log.join(QLatin1Char(' ')), vlt::test::ClicksAndStates(expected));
     }
@@ -118,6 +117,21 @@ private slots:
         QCOMPARE(c.log, (QStringList{"Click", "Click"}));
         QTest::qWait(2 * HeldKey::kRepeatGraceMs);
         QCOMPARE(c.log, (QStringList{"Click", "Click"}));
+    }
+
+    // The owner losing the focus settles a waiting release before its own
+    // handler runs; a focus out with nothing waiting does nothing.
+    void focusOutSettles()
+    {
+        Control c;
+        Key(c, QEvent::KeyPress, Qt::Key_Space, 100);
+        Key(c, QEvent::KeyRelease, Qt::Key_Space, 200);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(&c, &out);
+        QCOMPARE(c.log, (QStringList{"Click", "FocusOut"}));
+        QCoreApplication::sendEvent(&c, &out);
+        QTest::qWait(2 * HeldKey::kRepeatGraceMs);
+        QCOMPARE(c.log, (QStringList{"Click", "FocusOut", "FocusOut"}));
     }
 };
 
