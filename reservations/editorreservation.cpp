@@ -773,10 +773,20 @@ void frm_EditorReservation::btn_OK_Click()
     if (m_Repetitions == 0)
         m_Recurrency = 1;
 
-    if (m_RepetitionsChanged && HasModifiedOccurrences(m_ReservationID)) {
-        if (AskDialog(GetText(100), GetText(101), this) != 6)
+    if (m_RepetitionsChanged) {
+        // Occurrences edited on their own that could not be read are never
+        // taken for none: the question would not come, and the save would
+        // keep them beside the new series.
+        OpeningReads reads(kReservationNotRead);
+        const bool modified = reads.Read([this] { return ReadModifiedOccurrences(m_ReservationID); });
+        if (reads.TellStopped())
             return;
-        m_DropModified = true;
+        reads.EndLock();
+        if (modified) {
+            if (AskDialog(GetText(100), GetText(101), this) != 6)
+                return;
+            m_DropModified = true;
+        }
     }
 
     // The save runs with the editor out of the way and no event processing

@@ -493,10 +493,8 @@ int frm_Reservations::CommandTarget()
 
 int frm_Reservations::SheetKey(int reservationID)
 {
-    int parent = 0;
-    if (GetSeriesInfo(reservationID, parent) && parent != 0)
-        return parent;
-    return reservationID;
+    const SeriesInfo info = ReadSeriesInfo(reservationID);
+    return info.inSeries && info.parentID != 0 ? info.parentID : reservationID;
 }
 
 void frm_Reservations::SendSheet(int reservationID, const std::function<void(int)> &send)
@@ -505,7 +503,7 @@ void frm_Reservations::SendSheet(int reservationID, const std::function<void(int
     // and its own sheet go out instead of its series': nothing goes out, and
     // the sheet's own reads are part of the same opening, told once.
     OpeningReads reads(frm_EditorReservation::kReservationNotRead);
-    const int key = SheetKey(reservationID);
+    const int key = reads.Read([reservationID] { return SheetKey(reservationID); });
     if (reads.TellStopped())
         return;
     send(key);
@@ -518,14 +516,13 @@ void frm_Reservations::ShowReservationID(int vReservationID)
     // Whether it belongs to a series and the editor's filling are one
     // opening: a lock that stops either tells once, and nothing opens.
     OpeningReads reads(frm_EditorReservation::kReservationNotRead);
-    int parent = 0;
     bool editSerie = true;
     bool hideRepeats = false;
     int id = vReservationID;
-    const bool series = GetSeriesInfo(vReservationID, parent);
+    const SeriesInfo series = reads.Read([vReservationID] { return ReadSeriesInfo(vReservationID); });
     if (reads.TellStopped())
         return;
-    if (series && parent != 0) {
+    if (const int parent = series.inSeries ? series.parentID : 0) {
         reads.EndLock();
         frm_DialogSerie::Title = GetText(175);
         frm_DialogSerie::Message = GetText(159);
@@ -563,8 +560,9 @@ void frm_Reservations::btn_Delete_Click()
     // would look single. The question's name is read with them, never as
     // an empty one. Then nothing is asked or deleted.
     OpeningReads reads(frm_EditorReservation::kReservationNotRead);
-    int parent = 0;
-    const bool series = GetSeriesInfo(id, parent) && parent != 0;
+    const SeriesInfo info = reads.Read([id] { return ReadSeriesInfo(id); });
+    const int parent = info.inSeries ? info.parentID : 0;
+    const bool series = parent != 0;
     const bool cancelled = series && reads.Read([id] { return IsCancelled(id); });
     const QString client = series ? QString() : reads.Read([&] {
         return kvl_Reservations->ReadFieldValue(Variant(id), QStringLiteral("ListClient")).toText();

@@ -151,6 +151,7 @@ private:
     // Otherwise 0, after telling the user (66/158).
     int CommandTarget();
     // The key print and mail act on: the series head's for an occurrence.
+    // Throws the database's error.
     static int SheetKey(int reservationID);
     // Hands send the key of the reservation's sheet (SheetKey); nothing,
     // the user told once, when another workstation's lock stopped a read.

@@ -269,27 +269,19 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
     return result;
 }
 
-bool GetSeriesInfo(int reservationID, int &parentID)
+SeriesInfo ReadSeriesInfo(int reservationID)
 {
-    try {
-        auto rs = OpenRecordset(QStringLiteral("SELECT RepParentID, RepModified, Recurrency FROM tbl_Reservations "
-                                               "WHERE ReservationID=")
-                                + QString::number(reservationID));
-        if (rs->EOF_()) {
-            parentID = 0;
-            return false;
-        }
-        const int parent = int(ToLong(rs->Field(QStringLiteral("RepParentID"))));
-        if (parent != 0) {
-            parentID = parent;
-            return true;
-        }
-        parentID = 0;
-        return int(ToLong(rs->Field(QStringLiteral("Recurrency")))) != 1;
-    } catch (const std::exception &) {
-        return false;
-    }
+    auto rs = OpenRecordset(QStringLiteral("SELECT RepParentID, RepModified, Recurrency FROM tbl_Reservations "
+                                           "WHERE ReservationID=")
+                            + QString::number(reservationID));
+    if (rs->EOF_())
+        return {};
+    const int parent = int(ToLong(rs->Field(QStringLiteral("RepParentID"))));
+    if (parent != 0)
+        return {true, parent};
+    return {int(ToLong(rs->Field(QStringLiteral("Recurrency")))) != 1, 0};
 }
+
 
 bool IsClosedDay(double day, QString &dayName)
 {
@@ -348,17 +340,14 @@ void ResetClosedDayCaches()
     G().ClosedDayTexts.clear();
 }
 
-bool HasModifiedOccurrences(int headID)
+bool ReadModifiedOccurrences(int headID)
 {
     if (headID == 0)
         return false;
-    try {
-        auto rs = OpenRecordset(QStringLiteral("SELECT RepModified FROM tbl_Reservations WHERE RepParentID=")
-                                + QString::number(headID) + QStringLiteral(" AND NOT RepModified=0"));
-        return !rs->EOF_();
-    } catch (const std::exception &) {
-        return false;
-    }
+    auto rs = OpenRecordset(QStringLiteral("SELECT RepModified FROM tbl_Reservations WHERE RepParentID=")
+                            + QString::number(headID) + QStringLiteral(" AND NOT RepModified=0"));
+    return !rs->EOF_();
 }
+
 
 } // namespace vlt

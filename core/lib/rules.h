@@ -86,11 +86,17 @@ PeriodCheck IsPeriodFree(int reservationID, const QString &objectIDs, double beg
 // The serial to the whole second, as the periods are tested and written.
 double ToWholeSeconds(double serial);
 
-// True when the reservation belongs to a series: for an occurrence parentID
-// is its head's key, for a head itself 0. A single reservation, a key that no
-// row has and a failed query give false; parentID is then 0, except for a
-// query that fails before it could be read, which leaves it as it was.
-bool GetSeriesInfo(int reservationID, int &parentID);
+// Whether the reservation belongs to a series, and for an occurrence its
+// head's key (0 for a head itself, a single reservation and a key that no
+// row has). Throws the database's error: a handler that acts on the answer
+// reads it through its opening (OpeningReads::Read), so a failure is never
+// taken for a single reservation.
+struct SeriesInfo
+{
+    bool inSeries = false;
+    int parentID = 0;
+};
+SeriesInfo ReadSeriesInfo(int reservationID);
 
 // True when the day (its time of day is ignored) is closed: its weekday is
 // closed every week (dayName text 27), or tbl_ClosedDays has the exact date
@@ -104,7 +110,8 @@ bool IsClosedDay(double day, QString &dayName);
 void ResetClosedDayCaches();
 
 // True when an occurrence of the series with that head was edited on its own
-// (RepModified). False for no such occurrence, key 0 and a failed query.
-bool HasModifiedOccurrences(int headID);
+// (RepModified). False for no such occurrence and key 0; throws the
+// database's error.
+bool ReadModifiedOccurrences(int headID);
 
 } // namespace vlt

@@ -595,6 +595,37 @@ private slots:
         QCOMPARE(Count(QStringLiteral("SELECT Count(*) FROM tbl_Reservations WHERE ReservationID=61")), 1);
     }
 
+    // Whether occurrences were edited on their own, not read, is not taken
+    // for none: nothing is asked or saved, the editor stays, and the user
+    // is told what could not be read.
+    void editedOccurrencesNotRead()
+    {
+        FakeSave save;
+        DialogSeam seam;
+        auto &e = Open(60);
+        e.tbx_Repetitions->SetText(QStringLiteral("2"));
+        e.tbx_Repetitions_LostFocus();
+        FillCustomer(e);
+        const fixture::Reports reports;
+        fixture::Exec(QStringLiteral("ALTER TABLE tbl_Reservations RENAME COLUMN RepModified TO gone_RepModified"));
+        e.btn_OK_Click();
+        fixture::Exec(QStringLiteral("ALTER TABLE tbl_Reservations RENAME COLUMN gone_RepModified TO RepModified"));
+        QVERIFY(seam.Asked().isEmpty());
+        QVERIFY(save.inputs.isEmpty());
+        QVERIFY(e.isVisible());
+        QCOMPARE(reports.entries.size(), 1);
+        QCOMPARE(reports.entries[0].title, GetText(30));
+        QVERIFY2(reports.entries[0].message.startsWith(GetText(frm_EditorReservation::kReservationNotRead)),
+                 qPrintable(reports.entries[0].message));
+        QVERIFY2(reports.entries[0].message.contains(QStringLiteral("no such column")),
+                 qPrintable(reports.entries[0].message));
+        // Read again, the question comes.
+        seam.Queue(DialogAnswer::Cancel);
+        e.btn_OK_Click();
+        QCOMPARE(seam.Asked().size(), 1);
+        QCOMPARE(seam.Asked()[0].title, GetText(100).toUpper());
+    }
+
     void collisionShowsTheTakenBegin()
     {
         // The real save: object 4 is taken from 18:00 to 20:00.

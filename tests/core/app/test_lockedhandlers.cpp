@@ -1053,21 +1053,26 @@ private slots:
         G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=5"));
     }
 
-    // Deleting an occurrence of a series from the list: whether it is
-    // cancelled decides the question. When that read fails (its column
-    // gone, as on a damaged file) one message says the reservation could
-    // not be read, with the database's words, and nothing is asked or
-    // deleted: never the question of an occurrence that is not cancelled.
-    // With the column back the same click asks as ever.
+    // Deleting an occurrence of a series from the list: whether it belongs
+    // to a series and is cancelled decide the question. When either read
+    // fails (its column gone, as on a damaged file) one message says the
+    // reservation could not be read, with the database's words, and nothing
+    // is asked or deleted: never the question of an occurrence that is not
+    // cancelled, nor of a single reservation. With the column back the same
+    // click asks as ever.
     void cancelledNotRead_data()
     {
         QTest::addColumn<bool>("cancelled");
-        QTest::newRow("a cancelled occurrence") << true;
-        QTest::newRow("an active occurrence") << false;
+        QTest::addColumn<QString>("column");   // what the read needs: the series', or whether it is cancelled
+        QTest::newRow("a cancelled occurrence") << true << QStringLiteral("Active");
+        QTest::newRow("an active occurrence") << false << QStringLiteral("Active");
+        QTest::newRow("a cancelled occurrence, its series not read") << true << QStringLiteral("RepModified");
+        QTest::newRow("an active occurrence, its series not read") << false << QStringLiteral("RepModified");
     }
     void cancelledNotRead()
     {
         QFETCH(bool, cancelled);
+        QFETCH(QString, column);
         const auto &conn = G().DbConnection;
         conn->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, Persons, "
                                      "State, RepParentID, Recurrency, Repetitions, Active) VALUES "
@@ -1078,14 +1083,13 @@ private slots:
         auto &list = forms::Get<frm_Reservations>();
         QVERIFY(ListPointingAt(kDay + 7, 10 / 24.0, 14 / 24.0, 96));
         const QString stored = QStringLiteral("SELECT Count(*) FROM tbl_Reservations WHERE ReservationID IN (95, 96)");
-        const auto renameActive = [&conn](const char *from, const char *to) {
-            conn->Execute(QStringLiteral("ALTER TABLE tbl_Reservations RENAME COLUMN %1 TO %2")
-                              .arg(QLatin1String(from), QLatin1String(to)));
+        const auto rename = [&conn](const QString &from, const QString &to) {
+            conn->Execute(QStringLiteral("ALTER TABLE tbl_Reservations RENAME COLUMN %1 TO %2").arg(from, to));
         };
         qsizetype asked = m_dialogs->Asked().size();
-        renameActive("Active", "gone_Active");
+        rename(column, QStringLiteral("gone_") + column);
         Act([&list] { list.btn_Delete_Click(); });
-        renameActive("gone_Active", "Active");
+        rename(QStringLiteral("gone_") + column, column);
         QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
         const DialogRequest &told = m_dialogs->Asked().last();
         QCOMPARE(told.title, GetText(30).toUpper());

@@ -88,8 +88,10 @@ private slots:
         row("state text", [] { GetStateText(1); });
         row("duration", [] { GetDurationIDByMinutes(120); });
         row("series", [] {
-            int parent = 0;
-            GetSeriesInfo(3, parent);
+            try {
+                ReadSeriesInfo(3);
+            } catch (const std::exception &) {
+            }
         });
         row("closed day", [] {
             QString name;

@@ -471,19 +471,19 @@ private slots:
         QFETCH(bool, inSeries);
         QFETCH(int, parent);
         QFETCH(bool, modified);
-        int out = -5;
-        QCOMPARE(vlt::GetSeriesInfo(key, out), inSeries);
-        QCOMPARE(out, parent);
-        QCOMPARE(vlt::HasModifiedOccurrences(key), modified);
+        const vlt::SeriesInfo info = vlt::ReadSeriesInfo(key);
+        QCOMPARE(info.inSeries, inSeries);
+        QCOMPARE(info.parentID, parent);
+        QCOMPARE(vlt::ReadModifiedOccurrences(key), modified);
     }
 
-    void seriesInfoFailureKeepsTheOutArgument()
+    // A failed read is no answer: never a single reservation, nor a series
+    // without edited occurrences.
+    void seriesInfoFailureThrows()
     {
         fixture::CloseDatabase();
-        int out = 7;
-        QVERIFY(!vlt::GetSeriesInfo(10, out));
-        QCOMPARE(out, 7);
-        QVERIFY(!vlt::HasModifiedOccurrences(20));
+        QVERIFY_THROWS_EXCEPTION(std::exception, vlt::ReadSeriesInfo(10));
+        QVERIFY_THROWS_EXCEPTION(std::exception, vlt::ReadModifiedOccurrences(20));
     }
 
     void closedDay_data()
