@@ -236,26 +236,6 @@ Path PathOf(const QString &name)
         &frm_EditorVenues::tbx_ObjectText);
 }
 
-// The statements the program's connection runs while it lives.
-class Statements
-{
-public:
-    Statements()
-    {
-        G().DbConnection->SetStatementObserver(
-            [this](const db::Connection::StatementReport &report) { m_sql << report.sql.trimmed(); });
-    }
-    ~Statements() { G().DbConnection->SetStatementObserver({}); }
-    Statements(const Statements &) = delete;
-    Statements &operator=(const Statements &) = delete;
-
-    qsizetype Count() const { return m_sql.size(); }
-    QStringList Since(qsizetype from) const { return m_sql.mid(from); }
-
-private:
-    QStringList m_sql;
-};
-
 } // namespace
 
 class TestFullDiskChanges : public QObject
@@ -355,14 +335,14 @@ private slots:
         // The lock taken as the question waits; the statements run from the
         // refusal's message on.
         std::optional<fixture::OtherWorkstation> other;
-        const Statements statements;
+        const fixture::LockCounter statements(G().DbConnection);
         qsizetype told = -1;
         const forms::ModalHandler seam = forms::SetModalHandler(nullptr);
         forms::SetModalHandler([&, seam](forms::Form &form) {
             if (locked && !other)
                 other.emplace(m_folder + QStringLiteral("/data.mdb"), true);
             if (dialogs.Asked().size() == 1)
-                told = statements.Count();
+                told = statements.Statements().size();
             seam(form);
         });
         db::ActionDeadline::SetBound(300);
@@ -396,7 +376,8 @@ private slots:
         }
         // Nothing read after it: the list and the editor show what they did.
         QVERIFY(told >= 0);
-        QVERIFY2(statements.Since(told).isEmpty(), qPrintable(statements.Since(told).join(QLatin1Char('\n'))));
+        QVERIFY2(statements.Statements().mid(told).isEmpty(),
+                 qPrintable(statements.Statements().mid(told).join(QLatin1Char('\n'))));
         QVERIFY(!list->ReadFailed());
         if (p.recordShown)
             QCOMPARE(p.recordShown(), onShow);
