@@ -47,11 +47,7 @@ namespace {
 
 const double kDay = MakeSerial(2026, 3, 2);   // a Monday
 
-// A language text as a dialog shows it.
-QString Shown(int number)
-{
-    return GetText(number).replace(QStringLiteral("/n"), QStringLiteral("\n"));
-}
+using fixture::Shown;
 
 // Rows of every list that deletes: a group, a user, a customer, a venue with
 // an object, a closed day; a reservation of its own, and a weekly series

@@ -18,6 +18,7 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/reportfixture.h"
+#include "platform/base/seams.h"
 #include "platform/db/connection.h"
 #include "platform/db/dbfixture.h"
 
@@ -46,6 +47,12 @@ inline bool MakeDatabase(const QString &path)
 inline void UseDatabase(const QString &path)
 {
     vlt::G().DbConnection = vlt::db::Connection::Open(path);
+}
+
+// A language text as a dialog shows it.
+inline QString Shown(int number, const QString &p1 = QString())
+{
+    return vlt::GetText(number, p1).replace(QStringLiteral("/n"), QStringLiteral("\n"));
 }
 
 // Runs one statement on the program's connection; a failure raises DbError,
