@@ -18,6 +18,7 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/reportfixture.h"
+#include "core/lib/searchindex.h"
 #include "platform/base/seams.h"
 #include "platform/db/connection.h"
 #include "platform/db/dbfixture.h"
@@ -88,6 +89,16 @@ inline QStringList SearchKeys(const QString &condition)
     for (; rs && !rs->EOF_(); rs->MoveNext())
         keys << rs->Field(0).toText();
     return rs ? keys : QStringList{QStringLiteral("<failed>")};
+}
+
+// An earlier version's file: that many reservations, no search index.
+inline void WithoutIndex(int reservations)
+{
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
+                        "SELECT i, 'Gast ' || i, 1 FROM n")
+             .arg(reservations));
+    vlt::SetSearchIndexAside(*vlt::G().DbConnection);
 }
 
 using vlt::dbtest::LockCounter;
