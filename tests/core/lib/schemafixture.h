@@ -103,6 +103,33 @@ inline void WithoutIndex(int reservations)
 
 using vlt::dbtest::LockCounter;
 
+// Renames a table on that connection, or back: the views that read it are
+// left as they are, so they fail too.
+inline void RenameTable(vlt::db::Connection &connection, const QString &from, const QString &to)
+{
+    connection.Execute(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    connection.Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to));
+    connection.Execute(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+}
+
+// The table renamed to gone_table on the program's connection while it
+// lives, as on a file whose schema is damaged: every read of it fails
+// otherwise than for a lock.
+class TableGone
+{
+public:
+    explicit TableGone(const QString &table) : m_table(table)
+    {
+        RenameTable(*vlt::G().DbConnection, m_table, QStringLiteral("gone_table"));
+    }
+    ~TableGone() { RenameTable(*vlt::G().DbConnection, QStringLiteral("gone_table"), m_table); }
+    TableGone(const TableGone &) = delete;
+    TableGone &operator=(const TableGone &) = delete;
+
+private:
+    QString m_table;
+};
+
 // Another workstation in the middle of a long write to the file at path,
 // until it ends (rolled back). Exclusive: it holds the file alone, nobody
 // else reads or writes; else it holds the write lock with a change not yet
