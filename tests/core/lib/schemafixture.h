@@ -1,6 +1,8 @@
 #pragma once
-// Fixture databases made from the delivered schema; the recorder of the
-// errors and notices the core reports comes with them.
+// Fixture databases made from the delivered schema and what the tests do to
+// them (an earlier version's file, a table gone, another workstation at
+// work); the recorder of the errors and notices the core reports and the
+// language texts as a dialog shows them come with them.
 
 #include <QFile>
 #include <QString>
