@@ -93,26 +93,27 @@ struct ListCase
     std::function<void()> remove;
 };
 
+// The list of an editor that opens modeless.
+template<class Form>
+std::function<vlt::kv_List *()> ModelessList(vlt::kv_List *Form::*list)
+{
+    return [list] {
+        auto &f = vlt::forms::Get<Form>();
+        f.ShowModeless();
+        return f.*list;
+    };
+}
+
 // "groups", "users", "customers", "venues", "objects" (those of the venue
 // shown) or "closed days".
 inline ListCase ListDelete(const QString &name)
 {
     using namespace vlt;
     if (name == QLatin1String("groups"))
-        return {"tbl_Groups", "GroupID", 2, "Comments='samstags'",
-                [] {
-                    auto &f = forms::Get<frm_EditorGroups>();
-                    f.ShowModeless();
-                    return f.List;
-                },
+        return {"tbl_Groups", "GroupID", 2, "Comments='samstags'", ModelessList<frm_EditorGroups>(&frm_EditorGroups::List),
                 [] { forms::Get<frm_EditorGroups>().DeleteClick(); }};
     if (name == QLatin1String("users"))
-        return {"tbl_Users", "UserID", 3, "City='Bern'",
-                [] {
-                    auto &f = forms::Get<frm_EditorUser>();
-                    f.ShowModeless();
-                    return f.List;
-                },
+        return {"tbl_Users", "UserID", 3, "City='Bern'", ModelessList<frm_EditorUser>(&frm_EditorUser::List),
                 [] { forms::Get<frm_EditorUser>().DeleteClick(); }};
     if (name == QLatin1String("customers"))
         return {"tbl_Clients", "ClientID", 6, "Phone='041 999'",
@@ -120,11 +121,7 @@ inline ListCase ListDelete(const QString &name)
                 [] { forms::Get<frm_Customers>().DeleteClick(); }};
     if (name == QLatin1String("venues"))
         return {"tbl_Venues", "VenueID", 4, "VenueText='Festsaal'",
-                [] {
-                    auto &f = forms::Get<frm_EditorVenues>();
-                    f.ShowModeless();
-                    return f.kvl_Venues;
-                },
+                ModelessList<frm_EditorVenues>(&frm_EditorVenues::kvl_Venues),
                 [] { forms::Get<frm_EditorVenues>().DeleteVenue(); }};
     if (name == QLatin1String("objects"))
         return {"tbl_VenueObjects", "VenueObjectID", 9, "Persons=6",
@@ -136,11 +133,7 @@ inline ListCase ListDelete(const QString &name)
                 },
                 [] { forms::Get<frm_EditorVenues>().DeleteObject(); }};
     return {"tbl_ClosedDays", "ClosedDayID", 8, "DayName='Berchtoldstag'",
-            [] {
-                auto &f = forms::Get<frm_EditorOpenHours>();
-                f.ShowModeless();
-                return f.kvl_ClosedDays;
-            },
+            ModelessList<frm_EditorOpenHours>(&frm_EditorOpenHours::kvl_ClosedDays),
             [] { forms::Get<frm_EditorOpenHours>().DeleteDayClick(); }};
 }
 
