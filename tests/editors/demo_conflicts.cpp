@@ -127,12 +127,11 @@ int main(int argc, char **argv)
         groups.List->Requery();
         groups.List->PointAt(Variant(1));
         groups.ShowID(1);
-        fixture::Exec(QStringLiteral("PRAGMA legacy_alter_table=ON"));
-        fixture::Exec(QStringLiteral("ALTER TABLE tbl_Groups RENAME TO tbl_GroupsDamaged"));
-        shot = folder + QStringLiteral("/row-not-read") + suffix;
-        groups.List->SendKey(KeyDown, 0);
-        fixture::Exec(QStringLiteral("ALTER TABLE tbl_GroupsDamaged RENAME TO tbl_Groups"));
-        fixture::Exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+        {
+            const fixture::TableGone damaged(QStringLiteral("tbl_Groups"));
+            shot = folder + QStringLiteral("/row-not-read") + suffix;
+            groups.List->SendKey(KeyDown, 0);
+        }
         status |= demo::GrabAround({&groups}, 0, folder + QStringLiteral("/row-not-read-kept") + suffix) ? 0 : 1;
 
         // A delete answered yes while another workstation takes the file:

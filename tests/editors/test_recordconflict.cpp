@@ -123,67 +123,9 @@ EditorCase Case(const QString &name)
             [] { forms::Get<frm_EditorOpenHours>().SaveDayClick(); }};
 }
 
-// One list's delete path: the list showing the row, how to put the cursor
-// on it and delete it, and the other workstation's change of a listed column.
-struct ListCase
-{
-    QString table;
-    QString keyField;
-    int id = 0;
-    QString otherChange;
-    std::function<kv_List *()> show;
-    std::function<void()> remove;
-};
-
+using editors::ListCase;
+using editors::ListDelete;
 using editors::Point;
-
-ListCase ListDelete(const QString &name)
-{
-    if (name == QLatin1String("groups"))
-        return {"tbl_Groups", "GroupID", 2, "Comments='samstags'",
-                [] {
-                    auto &f = forms::Get<frm_EditorGroups>();
-                    f.ShowModeless();
-                    return f.List;
-                },
-                [] { forms::Get<frm_EditorGroups>().DeleteClick(); }};
-    if (name == QLatin1String("users"))
-        return {"tbl_Users", "UserID", 3, "City='Bern'",
-                [] {
-                    auto &f = forms::Get<frm_EditorUser>();
-                    f.ShowModeless();
-                    return f.List;
-                },
-                [] { forms::Get<frm_EditorUser>().DeleteClick(); }};
-    if (name == QLatin1String("customers"))
-        return {"tbl_Clients", "ClientID", 6, "Phone='041 999'",
-                [] { return forms::Get<frm_Customers>().kvl_Customers; },
-                [] { forms::Get<frm_Customers>().DeleteClick(); }};
-    if (name == QLatin1String("venues"))
-        return {"tbl_Venues", "VenueID", 4, "VenueText='Festsaal'",
-                [] {
-                    auto &f = forms::Get<frm_EditorVenues>();
-                    f.ShowModeless();
-                    return f.kvl_Venues;
-                },
-                [] { forms::Get<frm_EditorVenues>().DeleteVenue(); }};
-    if (name == QLatin1String("objects"))
-        return {"tbl_VenueObjects", "VenueObjectID", 9, "Persons=6",
-                [] {
-                    auto &f = forms::Get<frm_EditorVenues>();
-                    f.ShowModeless();
-                    f.ShowVenueID(4);
-                    return f.kvl_Objects;
-                },
-                [] { forms::Get<frm_EditorVenues>().DeleteObject(); }};
-    return {"tbl_ClosedDays", "ClosedDayID", 8, "DayName='Berchtoldstag'",
-            [] {
-                auto &f = forms::Get<frm_EditorOpenHours>();
-                f.ShowModeless();
-                return f.kvl_ClosedDays;
-            },
-            [] { forms::Get<frm_EditorOpenHours>().DeleteDayClick(); }};
-}
 
 const char *const kLists[] = {"groups", "users", "customers", "venues", "objects", "closed days"};
 

@@ -18,19 +18,17 @@
 namespace cards {
 
 using commands::At;
+using commands::CardOf;
+using commands::Day;
 using commands::Exec;
+using commands::Selection;
+using commands::View;
 
 constexpr int kSaal = 1;
 constexpr int kHalle = 2;
 constexpr int kHalleObjects = 20;
 // The Halle's objects are 101 to 120.
 constexpr int kFirstPlatz = 101;
-inline const double Day = vlt::MakeSerial(2024, 3, 4);   // a Monday
-
-inline vlt::frm_Availability &View()
-{
-    return vlt::forms::Get<vlt::frm_Availability>();
-}
 
 // The program's setting and both venues in a new database at path.
 inline bool Prepare(const QString &path)
@@ -60,29 +58,7 @@ inline bool Prepare(const QString &path)
 // cleared and the canvas at its top.
 inline void List(int venue, bool showOK)
 {
-    vlt::G().CurrentVenueID = venue;
-    vlt::G().SelectedDate = Day;
-    double from = 10.0, to = 11.0;
-    View().ShowTimeBar(from, to);
-    View().SetShowOK(showOK);
-    View().SetTimeFilter(true);
-}
-
-inline int CardOf(int object)
-{
-    vlt::frm_Availability &v = View();
-    for (std::size_t i = 1; i < v.pic_Object.size(); ++i)
-        if (!v.pic_Object[i]->isHidden() && v.pic_Object[i]->Tag() == QString::number(object))
-            return int(i);
-    return 0;
-}
-
-inline QStringList Selection()
-{
-    QStringList items;
-    for (const auto &entry : View().ObjectSelected)
-        items << *entry.item;
-    return items;
+    commands::List(venue, 10.0, 11.0, showOK);
 }
 
 // A Space held on the focused card: the steps' key events go to the canvas,

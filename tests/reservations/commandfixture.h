@@ -1,9 +1,10 @@
 #pragma once
 // What the tests of the reservation list and the availability commands share:
-// reservation rows written straight into the fixture database, a script that
-// answers the modal forms (message dialogs and the series question) and
-// records what they showed, and the reservation list's hand-overs recorded
-// instead of opening the editor, the sheet or the mail.
+// reservation rows written straight into the fixture database, the
+// availability view's listing of a day and its cards, a script that answers
+// the modal forms (message dialogs and the series question) and records what
+// they showed, and the reservation list's hand-overs recorded instead of
+// opening the editor, the sheet or the mail.
 
 #include "core/lib/globals.h"
 #include "core/lib/schemafixture.h"
@@ -18,6 +19,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
+#include "reservations/availability.h"
 #include "reservations/dialogserie.h"
 #include "reservations/reservationlist.h"
 
@@ -25,6 +27,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <cstddef>
 
 namespace commands {
 
@@ -75,6 +79,44 @@ inline double At(double day, int hour, int minute = 0)
 {
     const vlt::DateParts p = vlt::SplitSerial(day);
     return vlt::MakeSerial(p.year, p.month, p.day, hour, minute);
+}
+
+// The day the availability view lists.
+inline const double Day = vlt::MakeSerial(2024, 3, 4);   // a Monday
+
+inline vlt::frm_Availability &View()
+{
+    return vlt::forms::Get<vlt::frm_Availability>();
+}
+
+// Lists the venue's free or taken objects for the window from..to on Day,
+// the selection cleared and the canvas at its top.
+inline void List(int venue, double from, double to, bool showOK)
+{
+    vlt::G().CurrentVenueID = venue;
+    vlt::G().SelectedDate = Day;
+    View().ShowTimeBar(from, to);
+    View().SetShowOK(showOK);
+    View().SetTimeFilter(true);
+}
+
+// The shown card of the object; 0 for none.
+inline int CardOf(int object)
+{
+    vlt::frm_Availability &v = View();
+    for (std::size_t i = 1; i < v.pic_Object.size(); ++i)
+        if (!v.pic_Object[i]->isHidden() && v.pic_Object[i]->Tag() == QString::number(object))
+            return int(i);
+    return 0;
+}
+
+// The selected cards' objects, in the order selected.
+inline QStringList Selection()
+{
+    QStringList items;
+    for (const auto &entry : View().ObjectSelected)
+        items << *entry.item;
+    return items;
 }
 
 // One reservation row with its objects.

@@ -22,35 +22,20 @@
 
 using namespace vlt;
 using commands::At;
+using commands::CardOf;
+using commands::Day;
 using commands::Exec;
+using commands::List;
+using commands::View;
 
 namespace {
-
-const double Day = MakeSerial(2024, 3, 4);   // a Monday
-
-frm_Availability &View()
-{
-    return forms::Get<frm_Availability>();
-}
-
-// Lists the venue's objects for the window from..to on Day.
-void List(int venue, double from, double to, bool showOK)
-{
-    G().CurrentVenueID = venue;
-    G().SelectedDate = Day;
-    View().ShowTimeBar(from, to);
-    View().SetShowOK(showOK);
-    View().SetTimeFilter(true);
-}
 
 // Selects the shown cards of the objects, in this order.
 void Select(const QList<int> &objects)
 {
-    frm_Availability &v = View();
     for (int object : objects)
-        for (std::size_t i = 1; i < v.pic_Object.size(); ++i)
-            if (!v.pic_Object[i]->isHidden() && v.pic_Object[i]->Tag() == QString::number(object))
-                v.btn_Object_Click(int(i));
+        if (const int card = CardOf(object))
+            View().btn_Object_Click(card);
 }
 
 // The canvas's tops as the eased scroll passes them, one per wait.

@@ -266,7 +266,7 @@ private slots:
         QFETCH(int, reservation);
         QFETCH(QString, gone);
         QFETCH(int, what);
-        fixture::Exec(QStringLiteral("ALTER TABLE %1 RENAME TO gone_table").arg(gone));
+        const fixture::TableGone damaged(gone);
         DialogSeam seam;
         const fixture::Reports reports;
         auto &e = Open(reservation, QStringLiteral("4"));

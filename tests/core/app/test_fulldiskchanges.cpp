@@ -47,15 +47,12 @@ namespace {
 
 const double kDay = MakeSerial(2026, 3, 2);   // a Monday
 
-// A language text as a dialog shows it.
-QString Shown(int number)
-{
-    return GetText(number).replace(QStringLiteral("/n"), QStringLiteral("\n"));
-}
+using fixture::Shown;
 
-// Rows of every list that deletes: a group, a user, a customer, a venue with
-// an object, a closed day; a reservation of its own, and a weekly series
-// (head 10) with the occurrence 11 and the cancelled occurrence 12.
+// Rows of every list that deletes (those editors::ListDelete names): a
+// group, a user, a customer, a venue with an object, a closed day; a
+// reservation of its own, and a weekly series (head 10) with the occurrence
+// 11 and the cancelled occurrence 12.
 void Populate()
 {
     using fixture::Exec;
@@ -68,19 +65,19 @@ void Populate()
                         "UserTypeFX) VALUES (3, 1, 'Keller', 'Marco', 'marco', '@MARCO@', 2)"));
     Exec(QStringLiteral("INSERT INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName) VALUES "
                         "(6, 2, 'Berg', 'Anna')"));
-    Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Saal', 1, 10)"));
+    Exec(QStringLiteral("INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (4, 'Saal', 1, 10)"));
     Exec(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, "
-                        "Sort) VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 4, 20)"));
+                        "Sort) VALUES (1, 4, 'Tisch 1', 1, 4, 10), (9, 4, 'Tisch 2', 1, 4, 20)"));
     Exec(QStringLiteral("INSERT INTO tbl_ClosedDays (ClosedDayID, DayName, ClosedDate, Yearly) VALUES "
                         "(8, 'Neujahr', 46023, 1)"));
     using commands::At;
     using commands::Resv;
     commands::Add(Resv{3, {1}, At(kDay, 12), At(kDay, 14), QStringLiteral("Lena Brandt"), 6});
-    Resv head{10, {2}, At(kDay + 7, 18), At(kDay + 7, 20), QStringLiteral("Serie Kurs"), 12};
+    Resv head{10, {9}, At(kDay + 7, 18), At(kDay + 7, 20), QStringLiteral("Serie Kurs"), 12};
     head.recurrency = 3;
     commands::Add(head);
     for (int k = 1; k <= 2; ++k) {
-        Resv occurrence{10 + k, {2}, At(kDay + 7 + 7 * k, 18), At(kDay + 7 + 7 * k, 20), QStringLiteral("Serie Kurs"),
+        Resv occurrence{10 + k, {9}, At(kDay + 7 + 7 * k, 18), At(kDay + 7 + 7 * k, 20), QStringLiteral("Serie Kurs"),
                         12};
         occurrence.parent = 10;
         occurrence.active = k == 1;
@@ -118,10 +115,10 @@ void Yes(DialogSeam &dialogs)
     dialogs.Queue(DialogAnswer::OK);
 }
 
-Path RecordList(const QString &table, const QString &key, int id, std::function<kv_List *()> show,
-                std::function<void()> command)
+// A list's delete of its row: stored as its key.
+Path RecordList(const editors::ListCase &c)
 {
-    return {1732, id, std::move(show), std::move(command), Yes, [=] {
+    return {1732, c.id, c.show, c.remove, Yes, [table = c.table, key = c.keyField, id = c.id] {
                 return Row(QStringLiteral("SELECT %1 FROM %2 WHERE %1=%3").arg(key, table).arg(id));
             }, {}, {}};
 }
@@ -139,22 +136,11 @@ Path EditorRecord(Path path, std::function<void(Form &)> record, std::function<i
     return path;
 }
 
-// The list of an editor that opens modeless.
-template<class Form>
-std::function<kv_List *()> EditorList(kv_List *Form::*list)
-{
-    return [list] {
-        auto &f = forms::Get<Form>();
-        f.ShowModeless();
-        return f.*list;
-    };
-}
-
 // The reservation list of the day of the row, from 12:00 to 21:00.
 kv_List *ListedDay(double day)
 {
     auto &page = forms::Get<frm_Reservations>();
-    G().CurrentVenueID = 1;
+    G().CurrentVenueID = 4;
     G().CurrentVenueText = QStringLiteral("Saal");
     G().SelectedDate = day;
     double from = 12.0, to = 21.0;
@@ -192,69 +178,31 @@ Path PathOf(const QString &name)
                                [](DialogSeam &d) { d.QueueClick(QStringLiteral("btn_SelectElement")); });
     if (name == QLatin1String("reservation list: the series of a cancelled occurrence"))
         return ReservationList(1732, 12, kDay + 21, Yes);
-    if (name == QLatin1String("customers"))
-        return RecordList(QStringLiteral("tbl_Clients"), QStringLiteral("ClientID"), 6,
-                          [] { return forms::Get<frm_Customers>().kvl_Customers; },
-                          [] { forms::Get<frm_Customers>().DeleteClick(); });
+    // The lists' own: in an editor, the row shown in its fields too.
+    const editors::ListCase list = editors::ListDelete(name == QLatin1String("customer groups") ? QStringLiteral("groups")
+                                                                                                  : name);
+    const int id = list.id;
     const auto currentID = [](EditorForm &f) { return f.CurrentID(); };
+    if (name == QLatin1String("customers"))
+        return RecordList(list);
     if (name == QLatin1String("customer groups"))
-        return EditorRecord<frm_EditorGroups>(
-            RecordList(QStringLiteral("tbl_Groups"), QStringLiteral("GroupID"), 2,
-                       EditorList<frm_EditorGroups>(&frm_EditorGroups::List),
-                       [] { forms::Get<frm_EditorGroups>().DeleteClick(); }),
-            [](frm_EditorGroups &f) { f.ShowID(2); }, currentID, &frm_EditorGroups::tbx_GroupName);
+        return EditorRecord<frm_EditorGroups>(RecordList(list), [id](frm_EditorGroups &f) { f.ShowID(id); }, currentID,
+                                              &frm_EditorGroups::tbx_GroupName);
     if (name == QLatin1String("users"))
-        return EditorRecord<frm_EditorUser>(
-            RecordList(QStringLiteral("tbl_Users"), QStringLiteral("UserID"), 3,
-                       EditorList<frm_EditorUser>(&frm_EditorUser::List),
-                       [] { forms::Get<frm_EditorUser>().DeleteClick(); }),
-            [](frm_EditorUser &f) { f.ShowID(3); }, currentID, &frm_EditorUser::tbx_LastName);
+        return EditorRecord<frm_EditorUser>(RecordList(list), [id](frm_EditorUser &f) { f.ShowID(id); }, currentID,
+                                            &frm_EditorUser::tbx_LastName);
     if (name == QLatin1String("closed days"))
-        return EditorRecord<frm_EditorOpenHours>(
-            RecordList(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), 8,
-                       EditorList<frm_EditorOpenHours>(&frm_EditorOpenHours::kvl_ClosedDays),
-                       [] { forms::Get<frm_EditorOpenHours>().DeleteDayClick(); }),
-            [](frm_EditorOpenHours &f) { f.ShowClosedDayID(8); }, currentID, &frm_EditorOpenHours::tbx_DayName);
+        return EditorRecord<frm_EditorOpenHours>(RecordList(list), [id](frm_EditorOpenHours &f) { f.ShowClosedDayID(id); },
+                                                 currentID, &frm_EditorOpenHours::tbx_DayName);
     if (name == QLatin1String("venues"))
-        return EditorRecord<frm_EditorVenues>(
-            RecordList(QStringLiteral("tbl_Venues"), QStringLiteral("VenueID"), 1,
-                       EditorList<frm_EditorVenues>(&frm_EditorVenues::kvl_Venues),
-                       [] { forms::Get<frm_EditorVenues>().DeleteVenue(); }),
-            [](frm_EditorVenues &f) { f.ShowVenueID(1); }, [](frm_EditorVenues &f) { return f.EditVenueID(); },
-            &frm_EditorVenues::tbx_VenueText);
-    // objects: those of the venue shown
-    return EditorRecord<frm_EditorVenues>(
-        RecordList(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), 2,
-                   [] {
-                       auto &f = forms::Get<frm_EditorVenues>();
-                       f.ShowModeless();
-                       f.ShowVenueID(1);
-                       return f.kvl_Objects;
-                   },
-                   [] { forms::Get<frm_EditorVenues>().DeleteObject(); }),
-        [](frm_EditorVenues &f) { f.ShowVenueObjectID(2); }, [](frm_EditorVenues &f) { return f.EditObjectID(); },
-        &frm_EditorVenues::tbx_ObjectText);
+        return EditorRecord<frm_EditorVenues>(RecordList(list), [id](frm_EditorVenues &f) { f.ShowVenueID(id); },
+                                              [](frm_EditorVenues &f) { return f.EditVenueID(); },
+                                              &frm_EditorVenues::tbx_VenueText);
+    // objects
+    return EditorRecord<frm_EditorVenues>(RecordList(list), [id](frm_EditorVenues &f) { f.ShowVenueObjectID(id); },
+                                          [](frm_EditorVenues &f) { return f.EditObjectID(); },
+                                          &frm_EditorVenues::tbx_ObjectText);
 }
-
-// The statements the program's connection runs while it lives.
-class Statements
-{
-public:
-    Statements()
-    {
-        G().DbConnection->SetStatementObserver(
-            [this](const db::Connection::StatementReport &report) { m_sql << report.sql.trimmed(); });
-    }
-    ~Statements() { G().DbConnection->SetStatementObserver({}); }
-    Statements(const Statements &) = delete;
-    Statements &operator=(const Statements &) = delete;
-
-    qsizetype Count() const { return m_sql.size(); }
-    QStringList Since(qsizetype from) const { return m_sql.mid(from); }
-
-private:
-    QStringList m_sql;
-};
 
 } // namespace
 
@@ -355,14 +303,14 @@ private slots:
         // The lock taken as the question waits; the statements run from the
         // refusal's message on.
         std::optional<fixture::OtherWorkstation> other;
-        const Statements statements;
+        const fixture::LockCounter statements(G().DbConnection);
         qsizetype told = -1;
         const forms::ModalHandler seam = forms::SetModalHandler(nullptr);
         forms::SetModalHandler([&, seam](forms::Form &form) {
             if (locked && !other)
                 other.emplace(m_folder + QStringLiteral("/data.mdb"), true);
             if (dialogs.Asked().size() == 1)
-                told = statements.Count();
+                told = statements.Statements().size();
             seam(form);
         });
         db::ActionDeadline::SetBound(300);
@@ -396,7 +344,8 @@ private slots:
         }
         // Nothing read after it: the list and the editor show what they did.
         QVERIFY(told >= 0);
-        QVERIFY2(statements.Since(told).isEmpty(), qPrintable(statements.Since(told).join(QLatin1Char('\n'))));
+        QVERIFY2(statements.Statements().mid(told).isEmpty(),
+                 qPrintable(statements.Statements().mid(told).join(QLatin1Char('\n'))));
         QVERIFY(!list->ReadFailed());
         if (p.recordShown)
             QCOMPARE(p.recordShown(), onShow);

@@ -53,11 +53,7 @@ QByteArray FileHash(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-// A language text as a dialog shows it.
-QString Shown(int number, const QString &p1 = QString())
-{
-    return GetText(number, p1).replace(QStringLiteral("/n"), QStringLiteral("\n"));
-}
+using fixture::Shown;
 
 } // namespace
 

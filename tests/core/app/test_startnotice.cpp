@@ -132,10 +132,7 @@ private slots:
             QVERIFY(fixture::WriteFile(QDir(data).filePath(QStringLiteral("Language.ini")), language.toUtf8() + "\r\n"));
         QCOMPARE(RunStartSteps(), int(StartupOK));
         QCOMPARE(G().LanguageName, language);
-        fixture::Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                                     "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
-                                     "SELECT i, 'Gast ' || i, 1 FROM n"));
-        SetSearchIndexAside(*G().DbConnection);
+        fixture::WithoutIndex(3000);
         fixture::Exec(QStringLiteral("UPDATE tbl_Settings SET HideWizard=1"));
         fixture::CloseDatabase();
         ReleaseDatabaseLock();

@@ -1,6 +1,8 @@
 #pragma once
-// Fixture databases made from the delivered schema; the recorder of the
-// errors and notices the core reports comes with them.
+// Fixture databases made from the delivered schema and what the tests do to
+// them (an earlier version's file, a table gone, another workstation at
+// work); the recorder of the errors and notices the core reports and the
+// language texts as a dialog shows them come with them.
 
 #include <QFile>
 #include <QString>
@@ -18,6 +20,8 @@
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/reportfixture.h"
+#include "core/lib/searchindex.h"
+#include "platform/base/seams.h"
 #include "platform/db/connection.h"
 #include "platform/db/dbfixture.h"
 
@@ -46,6 +50,12 @@ inline bool MakeDatabase(const QString &path)
 inline void UseDatabase(const QString &path)
 {
     vlt::G().DbConnection = vlt::db::Connection::Open(path);
+}
+
+// A language text as a dialog shows it.
+inline QString Shown(int number, const QString &p1 = QString())
+{
+    return vlt::GetText(number, p1).replace(QStringLiteral("/n"), QStringLiteral("\n"));
 }
 
 // Runs one statement on the program's connection; a failure raises DbError,
@@ -83,7 +93,44 @@ inline QStringList SearchKeys(const QString &condition)
     return rs ? keys : QStringList{QStringLiteral("<failed>")};
 }
 
+// An earlier version's file: that many reservations, no search index.
+inline void WithoutIndex(int reservations)
+{
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
+                        "SELECT i, 'Gast ' || i, 1 FROM n")
+             .arg(reservations));
+    vlt::SetSearchIndexAside(*vlt::G().DbConnection);
+}
+
 using vlt::dbtest::LockCounter;
+
+// Renames a table on that connection, or back: the views that read it are
+// left as they are, so they fail too.
+inline void RenameTable(vlt::db::Connection &connection, const QString &from, const QString &to)
+{
+    connection.Execute(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    connection.Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to));
+    connection.Execute(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+}
+
+// The table renamed to gone_table on the program's connection while it
+// lives, as on a file whose schema is damaged: every read of it fails
+// otherwise than for a lock.
+class TableGone
+{
+public:
+    explicit TableGone(const QString &table) : m_table(table)
+    {
+        RenameTable(*vlt::G().DbConnection, m_table, QStringLiteral("gone_table"));
+    }
+    ~TableGone() { RenameTable(*vlt::G().DbConnection, QStringLiteral("gone_table"), m_table); }
+    TableGone(const TableGone &) = delete;
+    TableGone &operator=(const TableGone &) = delete;
+
+private:
+    QString m_table;
+};
 
 // Another workstation in the middle of a long write to the file at path,
 // until it ends (rolled back). Exclusive: it holds the file alone, nobody

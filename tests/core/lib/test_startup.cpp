@@ -634,10 +634,7 @@ private slots:
         const auto unmount = qScopeGuard([&data] { fixture::UnmountSmallDisk(data); });
         QVERIFY(fixture::WriteFile(DbFile(), file));
         QCOMPARE(RunStartSteps(), int(StartupOK));
-        fixture::Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                                     "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
-                                     "SELECT i, 'Gast ' || i, 1 FROM n"));
-        SetSearchIndexAside(*G().DbConnection);
+        fixture::WithoutIndex(3000);
         fixture::CloseDatabase();
         ReleaseDatabaseLock();
         if (languageChosen)

@@ -181,10 +181,7 @@ private slots:
     // another workstation's lock says it found no turn.
     void quietMomentsBuildTheIndex()
     {
-        fixture::Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                                     "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
-                                     "SELECT i, 'Gast ' || i, 1 FROM n"));
-        SetSearchIndexAside(*G().DbConnection);
+        fixture::WithoutIndex(1000);
         SetSearchIndexPartRows(300);
         QCOMPARE(RunUpkeep(), UpkeepLeft::More);
         QVERIFY(HasSearchIndex(*G().DbConnection));

@@ -49,15 +49,7 @@ void NoteKey(int id)
 
 using Setup = std::function<void()>;
 
-// An earlier version's file: reservations, no search index.
-void WithoutIndex(int reservations)
-{
-    fixture::Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                 "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
-                                 "SELECT i, 'Gast ' || i, 1 FROM n")
-                      .arg(reservations));
-    SetSearchIndexAside(*G().DbConnection);
-}
+using fixture::WithoutIndex;
 
 void Type(QWidget *window)
 {
@@ -158,10 +150,7 @@ private slots:
     // parts, and the next quiet moment goes on where they stopped.
     void partsWhileQuiet()
     {
-        fixture::Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
-                                     "INSERT INTO tbl_Reservations (ReservationID, ListClient, Active) "
-                                     "SELECT i, 'Gast ' || i, 1 FROM n"));
-        SetSearchIndexAside(*G().DbConnection);
+        WithoutIndex(900);
         SetSearchIndexPartRows(100);
         int parts = 0;
         G().DbConnection->SetStatementObserver([&parts](const db::Connection::StatementReport &report) {
