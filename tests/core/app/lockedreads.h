@@ -6,6 +6,7 @@
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/globals.h"
+#include "core/lib/schemafixture.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/mainwindow.h"
@@ -28,6 +29,7 @@
 #include "reservations/availability.h"
 #include "reservations/editorreservation.h"
 #include "reservations/reservationlist.h"
+#include "reservations/commandfixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,11 +50,7 @@ inline QString Sql(double serial)
     return QString::number(serial, 'g', 17);
 }
 
-// A language text as a dialog shows it.
-inline QString Shown(int number)
-{
-    return GetText(number).replace(QStringLiteral("/n"), QStringLiteral("\n"));
-}
+using fixture::Shown;
 
 // The rows both tests of the lock work on: a customer group, a venue with
 // three tables, the customer Kessler of that group.
@@ -99,31 +97,8 @@ inline QString Told(const DialogSeam &dialogs, qsizetype from)
     return told.join(QStringLiteral("\n---\n"));
 }
 
-// Renames table to gone_table on that connection, or back: the views that
-// read it are left as they are, so they fail too.
-inline void RenameTable(db::Connection &connection, const QString &from, const QString &to)
-{
-    connection.Execute(QStringLiteral("PRAGMA legacy_alter_table=ON"));
-    connection.Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to));
-    connection.Execute(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
-}
-
-// The table renamed while it lives, as on a file whose schema is damaged:
-// every read of it fails otherwise than for a lock.
-class TableGone
-{
-public:
-    explicit TableGone(const QString &table) : m_table(table)
-    {
-        RenameTable(*G().DbConnection, m_table, QStringLiteral("gone_table"));
-    }
-    ~TableGone() { RenameTable(*G().DbConnection, QStringLiteral("gone_table"), m_table); }
-    TableGone(const TableGone &) = delete;
-    TableGone &operator=(const TableGone &) = delete;
-
-private:
-    QString m_table;
-};
+using fixture::RenameTable;
+using fixture::TableGone;
 
 // The click: one action, then what it queued, each event an action of its own.
 inline void Act(const std::function<void()> &click)
@@ -155,13 +130,7 @@ inline int CardOf(const QString &name)
     return 0;
 }
 
-inline QStringList Selection()
-{
-    QStringList keys;
-    for (const auto &entry : Page().ObjectSelected)
-        keys << *entry.item;
-    return keys;
-}
+using commands::Selection;
 
 // Only that object's card selected.
 inline void SelectOnly(const QString &name)
