@@ -399,6 +399,88 @@ private slots:
         QCOMPARE(layvault({QStringLiteral("/r")}, &err), 0);
         QVERIFY2(err.isEmpty(), qPrintable(err));
     }
+
+    // A restore whose every move is left undone moves nothing, so the desktop
+    // keeps running as it was: the same process owns its bus name, nothing
+    // started it again, and its icon file is as it was.
+    void nothingMovesLeavesTheDesktopAlone_data()
+    {
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QStringList>("now");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("each move blocked down a chain from an icon that can't move")
+            << QStringList{QStringLiteral("Ordner A 0 5"), QStringLiteral("plan.txt 0 3"), QStringLiteral("x]y.txt 2 0")}
+            << QStringList{QStringLiteral("Ordner A 2 4"), QStringLiteral("plan.txt 0 5"), QStringLiteral("x]y.txt 0 3")} << 2
+            << QStringLiteral("plan.txt, which stays where it is, stands where Ordner A belongs");
+        QTest::newRow("the one move blocked by an icon already in its cell")
+            << QStringList{QStringLiteral("Brief 3 1"), QStringLiteral("Notiz 3 1")}
+            << QStringList{QStringLiteral("Brief 3 1"), QStringLiteral("Notiz 4 1")} << 2
+            << QStringLiteral("Brief, which stays where it is, stands where Notiz belongs\n");
+        QTest::newRow("every icon in its cell already")
+            << QStringList{QStringLiteral("Brief 3 1"), QStringLiteral("Notiz 4 1")}
+            << QStringList{QStringLiteral("Brief 3 1"), QStringLiteral("Notiz 4 1")} << 0 << QString();
+    }
+    void nothingMovesLeavesTheDesktopAlone()
+    {
+        QFETCH(QStringList, saved);
+        QFETCH(QStringList, now);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QVERIFY(startDesktop());
+        QVERIFY(writeIcons(saved));
+        QString err;
+        QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
+
+        QVERIFY(writeIcons(now));
+        const QByteArray before = iconFile();
+        const uint owner = QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.xfce.xfdesktop")).value();
+        QVERIFY(owner > 0);
+        QCOMPARE(layvault({QStringLiteral("/r")}, &err), exitCode);
+        QCOMPARE(QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.xfce.xfdesktop")).value(), owner);
+        QCOMPARE(starts(), QStringList{QString::number(owner)});
+        QCOMPARE(iconFile(), before);
+        if (says.isEmpty()) {
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+        } else {
+            QVERIFY2(err.startsWith(NotTaken(English)), qPrintable(err));
+            QVERIFY2(err.contains(says), qPrintable(err));
+            QCOMPARE(err.count(u'\n'), 1);
+        }
+    }
+
+    // Ordner A and plan.txt saved into the cell Übersicht stands in, and
+    // Übersicht into plan.txt's: plan.txt and Übersicht change places, Ordner
+    // A stays where it is, and the restore says so of it and of nothing else.
+    void twoIntoOneCellBesideAnExchange_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("English") << int(English) << QStringLiteral("plan.txt is restored where Ordner A belongs too\n");
+        QTest::newRow("German") << int(German)
+                                << QStringLiteral("plan.txt wird an den Platz restauriert, an den auch Ordner A gehört\n");
+    }
+    void twoIntoOneCellBesideAnExchange()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, says);
+        QVERIFY(setLanguage(language));
+        QVERIFY(startDesktop());
+        QVERIFY(writeIcons({QStringLiteral("Ordner A 0 3"), QStringLiteral("plan.txt 0 3"), QStringLiteral("Übersicht 0 5")}));
+        QString err;
+        QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
+
+        QVERIFY(writeIcons({QStringLiteral("Ordner A 2 4"), QStringLiteral("plan.txt 0 5"), QStringLiteral("Übersicht 0 3")}));
+        QCOMPARE(layvault({QStringLiteral("/r")}, &err), 2);
+        bool shared = false;
+        const QHash<QString, QString> written = cells(&shared);
+        QVERIFY2(!shared, iconFile().constData());
+        QCOMPARE(written.value(QStringLiteral("Ordner A")), QStringLiteral("2 4"));
+        QCOMPARE(written.value(QStringLiteral("plan.txt")), QStringLiteral("0 3"));
+        QCOMPARE(written.value(QStringLiteral("Übersicht")), QStringLiteral("0 5"));
+        QVERIFY2(err.startsWith(NotTaken(language)), qPrintable(err));
+        QCOMPARE(err.mid(NotTaken(language).size()), says);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXfdesktopProcess)
