@@ -6,9 +6,9 @@
 // whose name the file can't hold, one already in its cell, one whose own
 // move is not made) is not made either: its icon stays where it stands and
 // may in turn hold another move's cell, to the end of the chain. Of two
-// moves into one cell the first in the file's order is made, unless its own
-// cell is held after all (as when the other's icon, left in place, is in the
-// way of its chain): then the other may be.
+// moves into one cell the first in the file's order is made, unless it is
+// not made after all (the cell stays held, as when the other's icon, left in
+// place, is in the way of its chain): then the other may be.
 // An icon the layout does not place that stands where a made move goes gives
 // way: it loses its cell, and the desktop puts it in a free one.
 
