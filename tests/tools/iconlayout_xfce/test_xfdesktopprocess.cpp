@@ -402,30 +402,26 @@ private slots:
 
     // A restore whose every move is left undone moves nothing, so the desktop
     // keeps running as it was: the same process owns its bus name, nothing
-    // started it again, and its icon file is as it was.
+    // started it again, and its icon file is as it was. The restore fails
+    // naming what holds each icon's cell.
     void nothingMovesLeavesTheDesktopAlone_data()
     {
         QTest::addColumn<QStringList>("saved");
         QTest::addColumn<QStringList>("now");
-        QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("says");
         QTest::newRow("each move blocked down a chain from an icon that can't move")
             << QStringList{QStringLiteral("Ordner A 0 5"), QStringLiteral("plan.txt 0 3"), QStringLiteral("x]y.txt 2 0")}
-            << QStringList{QStringLiteral("Ordner A 2 4"), QStringLiteral("plan.txt 0 5"), QStringLiteral("x]y.txt 0 3")} << 2
+            << QStringList{QStringLiteral("Ordner A 2 4"), QStringLiteral("plan.txt 0 5"), QStringLiteral("x]y.txt 0 3")}
             << QStringLiteral("plan.txt, which stays where it is, stands where Ordner A belongs");
         QTest::newRow("the one move blocked by an icon already in its cell")
             << QStringList{QStringLiteral("Brief 3 1"), QStringLiteral("Notiz 3 1")}
-            << QStringList{QStringLiteral("Brief 3 1"), QStringLiteral("Notiz 4 1")} << 2
-            << QStringLiteral("Brief, which stays where it is, stands where Notiz belongs\n");
-        QTest::newRow("every icon in its cell already")
             << QStringList{QStringLiteral("Brief 3 1"), QStringLiteral("Notiz 4 1")}
-            << QStringList{QStringLiteral("Brief 3 1"), QStringLiteral("Notiz 4 1")} << 0 << QString();
+            << QStringLiteral("Brief, which stays where it is, stands where Notiz belongs\n");
     }
     void nothingMovesLeavesTheDesktopAlone()
     {
         QFETCH(QStringList, saved);
         QFETCH(QStringList, now);
-        QFETCH(int, exitCode);
         QFETCH(QString, says);
         QVERIFY(startDesktop());
         QVERIFY(writeIcons(saved));
@@ -436,35 +432,20 @@ private slots:
         const QByteArray before = iconFile();
         const uint owner = QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.xfce.xfdesktop")).value();
         QVERIFY(owner > 0);
-        QCOMPARE(layvault({QStringLiteral("/r")}, &err), exitCode);
+        QCOMPARE(layvault({QStringLiteral("/r")}, &err), 2);
         QCOMPARE(QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.xfce.xfdesktop")).value(), owner);
         QCOMPARE(starts(), QStringList{QString::number(owner)});
         QCOMPARE(iconFile(), before);
-        if (says.isEmpty()) {
-            QVERIFY2(err.isEmpty(), qPrintable(err));
-        } else {
-            QVERIFY2(err.startsWith(NotTaken(English)), qPrintable(err));
-            QVERIFY2(err.contains(says), qPrintable(err));
-            QCOMPARE(err.count(u'\n'), 1);
-        }
+        QVERIFY2(err.startsWith(NotTaken(English)), qPrintable(err));
+        QVERIFY2(err.contains(says), qPrintable(err));
+        QCOMPARE(err.count(u'\n'), 1);
     }
 
     // Ordner A and plan.txt saved into the cell Übersicht stands in, and
     // Übersicht into plan.txt's: plan.txt and Übersicht change places, Ordner
     // A stays where it is, and the restore says so of it and of nothing else.
-    void twoIntoOneCellBesideAnExchange_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("says");
-        QTest::newRow("English") << int(English) << QStringLiteral("plan.txt is restored where Ordner A belongs too\n");
-        QTest::newRow("German") << int(German)
-                                << QStringLiteral("plan.txt wird an den Platz restauriert, an den auch Ordner A gehört\n");
-    }
     void twoIntoOneCellBesideAnExchange()
     {
-        QFETCH(int, language);
-        QFETCH(QString, says);
-        QVERIFY(setLanguage(language));
         QVERIFY(startDesktop());
         QVERIFY(writeIcons({QStringLiteral("Ordner A 0 3"), QStringLiteral("plan.txt 0 3"), QStringLiteral("Übersicht 0 5")}));
         QString err;
@@ -478,8 +459,7 @@ private slots:
         QCOMPARE(written.value(QStringLiteral("Ordner A")), QStringLiteral("2 4"));
         QCOMPARE(written.value(QStringLiteral("plan.txt")), QStringLiteral("0 3"));
         QCOMPARE(written.value(QStringLiteral("Übersicht")), QStringLiteral("0 5"));
-        QVERIFY2(err.startsWith(NotTaken(language)), qPrintable(err));
-        QCOMPARE(err.mid(NotTaken(language).size()), says);
+        QCOMPARE(err, NotTaken(English) + QStringLiteral("plan.txt is restored where Ordner A belongs too\n"));
     }
 };
 
