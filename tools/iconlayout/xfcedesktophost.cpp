@@ -401,38 +401,26 @@ bool XfceDesktopHost::allPendingIn(const xfce::IconFile &file) const
     return true;
 }
 
-bool XfceDesktopHost::mergePending(xfce::IconFile &fresh, QStringList &left)
+xfce::MovePlan XfceDesktopHost::planMoves(const xfce::IconFile &file, QStringList &left) const
 {
     QList<xfce::CellMove> moves;
     for (auto it = m_targets.cbegin(); it != m_targets.cend(); ++it)
         moves.append({it.key(), it.value().first, it.value().second});
-    const xfce::MovePlan plan = xfce::PlanMoves(fresh, moves);
+    const xfce::MovePlan plan = xfce::PlanMoves(file, moves);
+    // Each icon left where it is, and what holds its cell.
+    left.clear();
+    for (const xfce::LeftMove &move : plan.left)
+        left.append(xfce::LeftReason(move, [this](const QString &name) { return layoutName(name); }));
+    return plan;
+}
+
+bool XfceDesktopHost::mergePending(xfce::IconFile &fresh, QStringList &left)
+{
+    const xfce::MovePlan plan = planMoves(fresh, left);
     xfce::ApplyMovePlan(fresh, plan);
     m_pending.clear();
     for (const xfce::CellMove &move : plan.made)
         m_pending.insert(move.name, qMakePair(move.row, move.col));
-    // Each icon left where it is, and what holds its cell.
-    for (const xfce::LeftMove &move : plan.left) {
-        const QString name = layoutName(move.name);
-        switch (move.why) {
-        case xfce::LeftMove::Why::Unmovable:
-            left.append(PickLangText(QStringLiteral("ein Icon, das beim Restaurieren nicht verschoben werden kann, "
-                                                    "steht an dem Platz, an den %1 gehört"),
-                                     QStringLiteral("an icon the restore cannot move stands where %1 belongs"))
-                            .arg(name));
-            break;
-        case xfce::LeftMove::Why::Stays:
-            left.append(PickLangText(QStringLiteral("%1 bleibt, wo es ist, und steht an dem Platz, an den %2 gehört"),
-                                     QStringLiteral("%1, which stays where it is, stands where %2 belongs"))
-                            .arg(layoutName(move.by), name));
-            break;
-        case xfce::LeftMove::Why::SameCell:
-            left.append(PickLangText(QStringLiteral("%1 wird an den Platz restauriert, an den auch %2 gehört"),
-                                     QStringLiteral("%1 is restored where %2 belongs too"))
-                            .arg(layoutName(move.by), name));
-            break;
-        }
-    }
     return writeFile(fresh);
 }
 
@@ -446,6 +434,24 @@ bool XfceDesktopHost::reload()
     if (!m_moves)
         return true;
 
+    // The moves are planned on what the desktop shows before it is asked to
+    // quit: when every move is left undone nothing moves, and it runs on.
+    // What it still had to save is written first.
+    WaitForPendingSave(readPath());
+    QStringList left;
+    {
+        xfce::IconFile shown;
+        if (!readFile(shown))
+            return false;
+        if (planMoves(shown, left).made.isEmpty()) {
+            m_file = shown;
+            if (left.isEmpty())
+                return true;
+            m_lastError = left.join(QStringLiteral("; "));
+            return false;
+        }
+    }
+
     const QDBusConnection bus = QDBusConnection::sessionBus();
     xfce::DesktopProcess desktop;
     QString why;
@@ -453,8 +459,6 @@ bool XfceDesktopHost::reload()
         m_lastError = why;
         return false;
     }
-    // What the desktop still had to save is written before it quits.
-    WaitForPendingSave(readPath());
     if (!xfce::QuitDesktop(bus, desktop.pid, kQuitTimeoutMs, why)) {
         m_lastError = why;
         return false;
@@ -463,7 +467,6 @@ bool XfceDesktopHost::reload()
     // The moves go onto what the desktop wrote last, so icons it added or
     // moved meanwhile are kept. The desktop is started again in any case.
     xfce::IconFile fresh;
-    QStringList left;
     const bool written = readFile(fresh) && mergePending(fresh, left);
     const QString writeError = m_lastError;
 

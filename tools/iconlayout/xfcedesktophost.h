@@ -7,13 +7,15 @@
 // what it still had pending), the file is replaced, the desktop is started
 // again as it was (see xfce/xfdesktopprocess.h), and once it owns its bus
 // name and shows its window the file is read back to confirm that it kept
-// the new cells. Without a move the desktop is left alone.
+// the new cells. Without a move the desktop is left alone, also when every
+// move set is left undone (see xfce/xfcemoveplan.h).
 // A position is a cell: x is the column, y the row. An icon is named as
 // XfceLayoutName says: by its file's path relative to the Desktop folder or
 // by its label, so a layout fits another user's or machine's same icons.
 
 #include "tools/iconlayout/desktophost.h"
 #include "tools/iconlayout/xfce/xfceiconfile.h"
+#include "tools/iconlayout/xfce/xfcemoveplan.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -61,6 +63,9 @@ private:
     bool readFile(xfce::IconFile &file);
     bool writeFile(const xfce::IconFile &file);
     bool reload();
+    // The plan of the moves set since open onto file, and what it says of
+    // each move left undone.
+    xfce::MovePlan planMoves(const xfce::IconFile &file, QStringList &left) const;
     bool mergePending(xfce::IconFile &fresh, QStringList &left);
     bool desktopShown();
     QString readPath() const;

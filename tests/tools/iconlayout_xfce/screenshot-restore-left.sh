@@ -2,10 +2,14 @@
 # Screenshots of the box of a restore that left icons where they stood, in
 # German and English: "Layvault /D /r" over the stand-in Xfce desktop (see
 # standin_xfdesktop.cpp) on Xvfb with openbox and a session bus of its own.
-# The saved layout puts plan.txt where an icon that can't move stands,
-# Ordner A where plan.txt stands and Brief and Notiz into one cell, so the
-# box names all three reasons.
-# They go to <artifacts>/restore-left-<Deutsch|English>.png.
+# Two scenes:
+#   left      the saved layout puts plan.txt where an icon that can't move
+#             stands, Ordner A where plan.txt stands and Brief and Notiz into
+#             one cell, so the box names all three reasons;
+#   exchange  Ordner A and plan.txt saved into the cell Übersicht stands in,
+#             Übersicht into plan.txt's: plan.txt and Übersicht change places
+#             and the box names Ordner A only.
+# They go to <artifacts>/restore-<scene>-<Deutsch|English>.png.
 #   VLT_BUILD      build folder (default build)
 #   VLT_ARTIFACTS  where the screenshots go (default <build>/artifacts/layvault)
 set -euo pipefail
@@ -32,7 +36,7 @@ export XDG_RUNTIME_DIR=$work/run
 unset XDG_DESKTOP_DIR
 mkdir -p "$HOME/Desktop/Ordner A" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-for f in plan.txt 'x]y.txt' Brief Notiz; do echo x >"$HOME/Desktop/$f"; done
+for f in plan.txt 'x]y.txt' Brief Notiz Übersicht; do echo x >"$HOME/Desktop/$f"; done
 
 "$STANDIN" xfconf >/dev/null 2>&1 &
 xvfb_track $!
@@ -67,24 +71,37 @@ icons() {
   done
 }
 
+# Saves the icons of the first list (one argument each, "--" after it),
+# lays them out as the rest says, restores with the box shown and takes it.
+scene() {
+  local name=$1 saved=()
+  shift
+  while [ "$1" != -- ]; do saved+=("$1"); shift; done
+  shift
+  export XDG_CONFIG_HOME=$work/config-$name-$language
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf 'Layvault Version 7.2.3\r\n[Opt]Language %d\r\n[Opt]QueryRestore 0\r\n[Opt]DirectUndo 0\r\n' $lang >"$work/options.lyv"
+  icons "${saved[@]}"
+  "$TOOL" /s
+  "$TOOL" /I "$work/options.lyv" 2>/dev/null
+  icons "$@"
+  "$TOOL" /D /r &
+  pid=$!
+  [ -n "$(window_named "$caption")" ] || { echo "no box \"$caption\"" >&2; exit 1; }
+  sleep 1
+  import -window root "$OUT/restore-$name-$language.png"
+  xdotool key Return
+  wait "$pid" || true
+}
+
 for language in Deutsch English; do
   case $language in
     Deutsch) lang=0 caption="Layvault - Fehler" ;;
     English) lang=1 caption="Layvault - Error" ;;
   esac
-  export XDG_CONFIG_HOME=$work/config-$language
-  mkdir -p "$XDG_CONFIG_HOME"
-  printf 'Layvault Version 7.2.3\r\n[Opt]Language %d\r\n[Opt]QueryRestore 0\r\n[Opt]DirectUndo 0\r\n' $lang >"$work/options.lyv"
-  icons "Ordner A 0 5" "plan.txt 0 3" "x]y.txt 2 0" "Brief 3 1" "Notiz 3 1"
-  "$TOOL" /s
-  "$TOOL" /I "$work/options.lyv" 2>/dev/null
-  icons "Ordner A 2 4" "plan.txt 0 5" "x]y.txt 0 3" "Brief 4 0" "Notiz 4 1"
-  "$TOOL" /D /r &
-  pid=$!
-  [ -n "$(window_named "$caption")" ] || { echo "no box \"$caption\"" >&2; exit 1; }
-  sleep 1
-  import -window root "$OUT/restore-left-$language.png"
-  xdotool key Return
-  wait "$pid" || true
+  scene left "Ordner A 0 5" "plan.txt 0 3" "x]y.txt 2 0" "Brief 3 1" "Notiz 3 1" -- \
+    "Ordner A 2 4" "plan.txt 0 5" "x]y.txt 0 3" "Brief 4 0" "Notiz 4 1"
+  scene exchange "Ordner A 0 3" "plan.txt 0 3" "Übersicht 0 5" -- \
+    "Ordner A 2 4" "plan.txt 0 5" "Übersicht 0 3"
 done
-ls "$OUT"/restore-left-*.png
+ls "$OUT"/restore-*.png

@@ -314,6 +314,67 @@ private slots:
         QVERIFY(!DesktopDiffersFromMainLayout());
     }
 
+    // A restore whose moves are all left undone moves nothing: the commit
+    // reaches for no desktop (there is no session bus here), leaves the
+    // icon file as it was and says why each icon stayed, in the tool's
+    // language.
+    void everyMoveLeftUndone_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("icons");
+        QTest::addColumn<QStringList>("moves");  // "name row col"
+        QTest::addColumn<QString>("says");
+        const QStringList chain{"Ordner 2 4", "plan.txt 0 5", "x]y.txt 0 3"};
+        const QStringList chainMoves{"Ordner 0 5", "plan.txt 0 3"};
+        QTest::newRow("a chain from an icon that can't move")
+            << 1 << chain << chainMoves
+            << QStringLiteral("an icon the restore cannot move stands where plan.txt belongs; "
+                              "plan.txt, which stays where it is, stands where Ordner belongs");
+        QTest::newRow("a chain from an icon that can't move, in German")
+            << 0 << chain << chainMoves
+            << QStringLiteral("ein Icon, das beim Restaurieren nicht verschoben werden kann, steht an dem Platz, an den "
+                              "plan.txt gehört; plan.txt bleibt, wo es ist, und steht an dem Platz, an den Ordner gehört");
+        QTest::newRow("one move into the cell of an icon in its own")
+            << 1 << QStringList{"Notiz.txt 3 1", "plan.txt 4 1"} << QStringList{"Notiz.txt 3 1", "plan.txt 3 1"}
+            << QStringLiteral("Notiz.txt, which stays where it is, stands where plan.txt belongs");
+    }
+    void everyMoveLeftUndone()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, icons);
+        QFETCH(QStringList, moves);
+        QFETCH(QString, says);
+        QFile odd(Desk + QStringLiteral("/x]y.txt"));
+        QVERIFY(odd.open(QIODevice::WriteOnly));
+        Options().Language = quint8(language);
+        QTemporaryDir dir;
+        SavingDesktop desktop;
+        desktop.path = dir.filePath(xfce::IconFileName(ViewSize));
+        const QByteArray before = IconFileText(Desk, icons);
+        desktop.saves.append({-60000, before});
+        desktop.install();
+
+        XfceDesktopHost host(Desk, QStringLiteral("/home/anna"));
+        QVERIFY(host.attachFiles(dir.path(), ViewSize));
+        QVERIFY(host.open());
+        for (const QString &move : moves) {
+            const QStringList w = move.split(u' ');
+            bool placed = false;
+            for (int i = 0; i < host.count() && !placed; ++i) {
+                DesktopItem item;
+                if (host.readItem(i, item) && item.name == w[0])
+                    placed = host.setItemPosition(i, PackPosition(w[2].toInt(), w[1].toInt()));
+            }
+            QVERIFY2(placed, qPrintable(move));
+        }
+        QVERIFY(!host.commit());
+        QCOMPARE(host.failure(), says);
+        host.close();
+        QFile file(desktop.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
     void session_data()
     {
         QTest::addColumn<QByteArray>("current");

@@ -5,10 +5,13 @@
 #include "tools/iconlayout_xfce/iconfiletext.h"
 
 #include "tools/iconlayout/xfce/xfcemoveplan.h"
+#include "tools/iconlayout/xfce/xfcereason.h"
 
 #include <QHash>
 #include <QPair>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace layvault::xfce;
 using layvault_test::IconFileText;
@@ -95,6 +98,20 @@ private slots:
             << QStringList{"Ordner A 2 4", "plan.txt 0 5", "y.txt 0 3"}
             << QStringList{"Ordner A 0 5", "plan.txt 0 3"} << QStringList{"Ordner A 0 5", "plan.txt 0 3"}
             << QStringList{"y.txt"} << QStringList{};
+        // Ordner A and plan.txt saved into the cell Übersicht stands in,
+        // Übersicht into plan.txt's: were Ordner A, the first, to keep the
+        // cell, plan.txt would stay, so would Übersicht, and so would Ordner
+        // A itself. It yields, and plan.txt and Übersicht change places.
+        QTest::newRow("two saved into one cell, one of them changing places with a third")
+            << QStringList{"Ordner A 2 4", "plan.txt 0 5", "Übersicht 0 3"}
+            << QStringList{"Ordner A 0 3", "plan.txt 0 3", "Übersicht 0 5"}
+            << QStringList{"plan.txt 0 3", "Übersicht 0 5"} << QStringList{} << QStringList{"Ordner A: same cell plan.txt"};
+        // a and b saved where d stands, d and c into one free cell: c, the
+        // first, goes there, so d stays, and neither a nor b is moved.
+        // b stays for the reason a does, never for a move that is not made.
+        QTest::newRow("two saved into one cell, neither of them moved")
+            << QStringList{"a 0 3", "b 0 2", "c 0 5", "d 0 0"} << QStringList{"a 0 0", "b 0 0", "c 0 4", "d 0 4"}
+            << QStringList{"c 0 4"} << QStringList{} << QStringList{"b: stays d", "d: same cell c", "a: stays d"};
         QTest::newRow("an icon not in the file") << QStringList{"a 0 0"} << QStringList{"gone 0 0", "a 0 1"}
                                                  << QStringList{"a 0 1"} << QStringList{} << QStringList{};
     }
@@ -122,6 +139,19 @@ private slots:
             leftSeen << (Short(move.name) + QStringLiteral(": ") + Why(move.why) + (move.by.isEmpty() ? QString() : u' ' + Short(move.by)));
         QCOMPARE(leftSeen, left);
 
+        // No icon is said to be restored that is not moved, nor to stay
+        // that is moved.
+        const auto moved = [&plan](const QString &name) {
+            return std::any_of(plan.made.cbegin(), plan.made.cend(), [&](const CellMove &m) { return m.name == name; });
+        };
+        for (const LeftMove &move : plan.left) {
+            QVERIFY2(!moved(move.name), qPrintable(move.name));
+            if (move.why == LeftMove::Why::SameCell)
+                QVERIFY2(moved(move.by), qPrintable(move.name + QStringLiteral(" is said to give way to ") + move.by));
+            if (move.why == LeftMove::Why::Stays)
+                QVERIFY2(!moved(move.by) && file.indexOf(move.by) >= 0, qPrintable(move.by + QStringLiteral(" is said to stay")));
+        }
+
         // The file written: every icon in its own cell, each where it stood
         // or where the layout puts it, but those that give way, which have none.
         const IconFile before = file;
@@ -142,6 +172,49 @@ private slots:
             QVERIFY2(!taken.contains(cell), qPrintable(entry.name + QStringLiteral(" shares its cell with ") + taken.value(cell)));
             taken.insert(cell, entry.name);
         }
+    }
+
+    // What a restore says of the moves it left undone, in either language.
+    void reasons_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("icons");
+        QTest::addColumn<QStringList>("moves");
+        QTest::addColumn<QStringList>("says");
+        const QStringList icons{"Ordner A 2 4", "plan.txt 0 5", "Übersicht 0 3", "x]y.txt 1 1", "Brief 3 3"};
+        const QStringList moves{"Ordner A 0 3", "plan.txt 0 3", "Übersicht 0 5", "Brief 1 1"};
+        QTest::newRow("English") << 1 << icons << moves
+                                 << QStringList{"an icon the restore cannot move stands where Brief belongs",
+                                                "plan.txt is restored where Ordner A belongs too"};
+        QTest::newRow("German") << 0 << icons << moves
+                                << QStringList{"ein Icon, das beim Restaurieren nicht verschoben werden kann, steht an dem Platz, "
+                                               "an den Brief gehört",
+                                               "plan.txt wird an den Platz restauriert, an den auch Ordner A gehört"};
+        const QStringList neither{"a 0 3", "b 0 2", "c 0 5", "d 0 0"};
+        const QStringList neitherMoves{"a 0 0", "b 0 0", "c 0 4", "d 0 4"};
+        QTest::newRow("English, neither moved")
+            << 1 << neither << neitherMoves
+            << QStringList{"d, which stays where it is, stands where b belongs", "c is restored where d belongs too",
+                           "d, which stays where it is, stands where a belongs"};
+        QTest::newRow("German, neither moved")
+            << 0 << neither << neitherMoves
+            << QStringList{"d bleibt, wo es ist, und steht an dem Platz, an den b gehört",
+                           "c wird an den Platz restauriert, an den auch d gehört",
+                           "d bleibt, wo es ist, und steht an dem Platz, an den a gehört"};
+    }
+    void reasons()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, icons);
+        QFETCH(QStringList, moves);
+        QFETCH(QStringList, says);
+        const MovePlan plan = PlanMoves(IconFile::parse(IconFileText(Desk, icons)), Moves(moves));
+        SetReasonLanguage(language);
+        QStringList said;
+        for (const LeftMove &move : plan.left)
+            said << LeftReason(move, Short);
+        SetReasonLanguage(1);
+        QCOMPARE(said, says);
     }
 };
 

@@ -399,6 +399,68 @@ private slots:
         QCOMPARE(layvault({QStringLiteral("/r")}, &err), 0);
         QVERIFY2(err.isEmpty(), qPrintable(err));
     }
+
+    // A restore whose every move is left undone moves nothing, so the desktop
+    // keeps running as it was: the same process owns its bus name, nothing
+    // started it again, and its icon file is as it was. The restore fails
+    // naming what holds each icon's cell.
+    void nothingMovesLeavesTheDesktopAlone_data()
+    {
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QStringList>("now");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("each move blocked down a chain from an icon that can't move")
+            << QStringList{QStringLiteral("Ordner A 0 5"), QStringLiteral("plan.txt 0 3"), QStringLiteral("x]y.txt 2 0")}
+            << QStringList{QStringLiteral("Ordner A 2 4"), QStringLiteral("plan.txt 0 5"), QStringLiteral("x]y.txt 0 3")}
+            << QStringLiteral("plan.txt, which stays where it is, stands where Ordner A belongs");
+        QTest::newRow("the one move blocked by an icon already in its cell")
+            << QStringList{QStringLiteral("Brief 3 1"), QStringLiteral("Notiz 3 1")}
+            << QStringList{QStringLiteral("Brief 3 1"), QStringLiteral("Notiz 4 1")}
+            << QStringLiteral("Brief, which stays where it is, stands where Notiz belongs\n");
+    }
+    void nothingMovesLeavesTheDesktopAlone()
+    {
+        QFETCH(QStringList, saved);
+        QFETCH(QStringList, now);
+        QFETCH(QString, says);
+        QVERIFY(startDesktop());
+        QVERIFY(writeIcons(saved));
+        QString err;
+        QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
+
+        QVERIFY(writeIcons(now));
+        const QByteArray before = iconFile();
+        const uint owner = QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.xfce.xfdesktop")).value();
+        QVERIFY(owner > 0);
+        QCOMPARE(layvault({QStringLiteral("/r")}, &err), 2);
+        QCOMPARE(QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.xfce.xfdesktop")).value(), owner);
+        QCOMPARE(starts(), QStringList{QString::number(owner)});
+        QCOMPARE(iconFile(), before);
+        QVERIFY2(err.startsWith(NotTaken(English)), qPrintable(err));
+        QVERIFY2(err.contains(says), qPrintable(err));
+        QCOMPARE(err.count(u'\n'), 1);
+    }
+
+    // Ordner A and plan.txt saved into the cell Übersicht stands in, and
+    // Übersicht into plan.txt's: plan.txt and Übersicht change places, Ordner
+    // A stays where it is, and the restore says so of it and of nothing else.
+    void twoIntoOneCellBesideAnExchange()
+    {
+        QVERIFY(startDesktop());
+        QVERIFY(writeIcons({QStringLiteral("Ordner A 0 3"), QStringLiteral("plan.txt 0 3"), QStringLiteral("Übersicht 0 5")}));
+        QString err;
+        QCOMPARE(layvault({QStringLiteral("/s")}, &err), 0);
+
+        QVERIFY(writeIcons({QStringLiteral("Ordner A 2 4"), QStringLiteral("plan.txt 0 5"), QStringLiteral("Übersicht 0 3")}));
+        QCOMPARE(layvault({QStringLiteral("/r")}, &err), 2);
+        bool shared = false;
+        const QHash<QString, QString> written = cells(&shared);
+        QVERIFY2(!shared, iconFile().constData());
+        QCOMPARE(written.value(QStringLiteral("Ordner A")), QStringLiteral("2 4"));
+        QCOMPARE(written.value(QStringLiteral("plan.txt")), QStringLiteral("0 3"));
+        QCOMPARE(written.value(QStringLiteral("Übersicht")), QStringLiteral("0 5"));
+        QCOMPARE(err, NotTaken(English) + QStringLiteral("plan.txt is restored where Ordner A belongs too\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXfdesktopProcess)

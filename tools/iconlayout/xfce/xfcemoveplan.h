@@ -5,7 +5,10 @@
 // So a move into a cell held by an icon that stays where it is (one
 // whose name the file can't hold, one already in its cell, one whose own
 // move is not made) is not made either: its icon stays where it stands and
-// may in turn hold another move's cell, to the end of the chain.
+// may in turn hold another move's cell, to the end of the chain. Of two
+// moves into one cell the first in the file's order is made, unless it is
+// not made after all (the cell stays held, as when the other's icon, left in
+// place, is in the way of its chain): then the other may be.
 // An icon the layout does not place that stands where a made move goes gives
 // way: it loses its cell, and the desktop puts it in a free one.
 
@@ -14,6 +17,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace layvault::xfce {
 
@@ -26,7 +31,7 @@ struct CellMove {
 
 // A move that is not made, and why: the icon standing in its cell can't be
 // moved (by is empty), stays where it is (by names it), or is restored there
-// too, by an earlier move in the file's order (by names it).
+// by a move that is made (by names it).
 struct LeftMove {
     enum class Why { Unmovable, Stays, SameCell };
     QString name;
@@ -43,6 +48,10 @@ struct MovePlan {
 // Plans the moves (one per icon; those of icons not in the file are dropped)
 // onto the icons of file as they stand.
 MovePlan PlanMoves(const IconFile &file, const QList<CellMove> &moves);
+
+// What a restore says of a move left undone, in the reasons' language (see
+// xfcereason.h); name gives an icon's name as the user knows it.
+QString LeftReason(const LeftMove &move, const std::function<QString(const QString &)> &name);
 
 // Writes the plan into file: the icons that give way lose their cells, the
 // moved ones get theirs.
