@@ -25,18 +25,6 @@ void ShowTimePicker(int calenderMode, const std::function<void(frm_TimeSelect &)
     pickers::ShowModal(forms::Get<frm_TimeSelect>(), answer);
 }
 
-// The member of btn_Select that carries the key.
-forms::PushButton *ButtonWithTag(const frm_TimeSelect &picker, const QString &tag)
-{
-    for (int i = 1; i < picker.btn_Select.size(); ++i)
-        if (picker.btn_Select[i]->Tag() == tag)
-            return picker.btn_Select[i];
-    return nullptr;
-}
-
-// Breaks the quick periods' read until the guard it returns ends.
-using Breakage = std::function<std::shared_ptr<void>()>;
-
 // A column of a table renamed away on the program's connection while it
 // lives, as on a file whose schema is damaged.
 class ColumnGone
@@ -162,7 +150,7 @@ private slots:
         ShowTimePicker(2, [&](frm_TimeSelect &picker) {
             if (!sql.isEmpty())
                 QVERIFY(m_db->Run(sql));
-            forms::PushButton *button = ButtonWithTag(picker, tag);
+            forms::PushButton *button = pickers::ButtonWithTag(picker, tag);
             QVERIFY(button);
             button->PerformClick();
         });
@@ -180,28 +168,28 @@ private slots:
     // that is not there gives the whole day: "removed since the build".)
     void periodNotRead_data()
     {
-        QTest::addColumn<Breakage>("breakage");
+        QTest::addColumn<pickers::Breakage>("breakage");
         QTest::addColumn<int>("title");
-        QTest::newRow("another workstation's lock") << Breakage([] {
+        QTest::newRow("another workstation's lock") << pickers::Breakage([] {
             G().DbConnection->SetBusyTimeout(100);
             return std::make_shared<fixture::OtherWorkstation>(G().DbConnection->Path(), true);
         }) << 1203;
-        QTest::newRow("table gone") << Breakage([] {
+        QTest::newRow("table gone") << pickers::Breakage([] {
             return std::make_shared<fixture::TableGone>(QStringLiteral("tbl_TimeFilters"));
         }) << 30;
-        QTest::newRow("a column gone") << Breakage([] {
+        QTest::newRow("a column gone") << pickers::Breakage([] {
             return std::make_shared<ColumnGone>(QStringLiteral("tbl_TimeFilters"), QStringLiteral("TimeTo"));
         }) << 30;
     }
 
     void periodNotRead()
     {
-        QFETCH(Breakage, breakage);
+        QFETCH(pickers::Breakage, breakage);
         QFETCH(int, title);
         fixture::Reports reports;
         pickers::RecordingViews views;
         ShowTimePicker(2, [&](frm_TimeSelect &picker) {
-            forms::PushButton *button = ButtonWithTag(picker, "1");
+            forms::PushButton *button = pickers::ButtonWithTag(picker, "1");
             QVERIFY(button);
             {
                 const std::shared_ptr<void> broken = breakage();
@@ -247,7 +235,7 @@ private slots:
         QFETCH(QStringList, calls);
         pickers::RecordingViews views;
         views.pickerLoaded = [] { return forms::IsLoaded<frm_TimeSelect>(); };
-        ShowTimePicker(calenderMode, [](frm_TimeSelect &picker) { ButtonWithTag(picker, "0")->PerformClick(); });
+        ShowTimePicker(calenderMode, [](frm_TimeSelect &picker) { pickers::ButtonWithTag(picker, "0")->PerformClick(); });
         QCOMPARE(views.calls, calls);
         QCOMPARE(views.loadedAtCall, QList<bool>(calls.size(), false));
         // The window is written whatever view is refreshed.

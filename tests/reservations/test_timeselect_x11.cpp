@@ -12,9 +12,11 @@
 #include "platform/db/connection.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
+#include "platform/forms/eventsteps.h"
 #include "platform/keys/privatexserver.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -26,66 +28,15 @@ using namespace vlt;
 
 namespace {
 
-// Steps run in order from whatever event loop runs (the picker's, the
-// message's), each once the state it waits for has come: no step waits on
-// the clock. What a step sees is noted for the test to check afterwards.
-class Script : public QObject
-{
-public:
-    struct Step
-    {
-        const char *waitsFor;
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-
-    explicit Script(QList<Step> steps) : m_steps(std::move(steps))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
-        m_poll.start(10);
-    }
-
-    bool Done() const { return m_next == m_steps.size(); }
-    // The state the script is still waiting for.
-    QString Waiting() const { return Done() ? QString() : QString::fromLatin1(m_steps[m_next].waitsFor); }
-
-private:
-    void Poll()
-    {
-        if (m_acting || Done() || !m_steps[m_next].ready())
-            return;
-        m_acting = true;
-        const std::function<void()> act = m_steps[m_next++].act;
-        act();
-        m_acting = false;
-    }
-
-    QList<Step> m_steps;
-    qsizetype m_next = 0;
-    bool m_acting = false;
-    QTimer m_poll;
-};
-
 QPoint Centre(const QWidget *widget, int right = 0)
 {
     return widget->mapToGlobal(widget->rect().center() + QPoint(right, 0));
-}
-
-forms::PushButton *ButtonWithTag(const frm_TimeSelect &picker, const QString &tag)
-{
-    for (int i = 1; i < picker.btn_Select.size(); ++i)
-        if (picker.btn_Select[i]->Tag() == tag)
-            return picker.btn_Select[i];
-    return nullptr;
 }
 
 bool Active(const QWidget *window)
 {
     return window && window->isVisible() && QApplication::activeWindow() == window;
 }
-
-// Breaks the quick periods' read until the guard it returns ends.
-using Breakage = std::function<std::shared_ptr<void>()>;
 
 } // namespace
 
@@ -138,12 +89,12 @@ private slots:
 
     void periodNotReadByARealClick_data()
     {
-        QTest::addColumn<Breakage>("breakage");
+        QTest::addColumn<pickers::Breakage>("breakage");
         QTest::addColumn<bool>("byReturn");   // else a click on the message's OK
-        const Breakage lock = [] {
+        const pickers::Breakage lock = [] {
             return std::make_shared<fixture::OtherWorkstation>(G().DbConnection->Path(), true);
         };
-        const Breakage tableGone = [] { return std::make_shared<fixture::TableGone>(QStringLiteral("tbl_TimeFilters")); };
+        const pickers::Breakage tableGone = [] { return std::make_shared<fixture::TableGone>(QStringLiteral("tbl_TimeFilters")); };
         QTest::newRow("another workstation's lock, closed by Return") << lock << true;
         QTest::newRow("another workstation's lock, closed by OK") << lock << false;
         QTest::newRow("table gone, closed by Return") << tableGone << true;
@@ -152,7 +103,7 @@ private slots:
 
     void periodNotReadByARealClick()
     {
-        QFETCH(Breakage, breakage);
+        QFETCH(pickers::Breakage, breakage);
         QFETCH(bool, byReturn);
         pickers::RecordingViews views;
         // The program's message window, each message counted.
@@ -166,7 +117,7 @@ private slots:
 
         frm_TimeSelect::CalenderMode = 2;
         auto &picker = forms::Get<frm_TimeSelect>();
-        forms::PushButton *midday = ButtonWithTag(picker, QStringLiteral("1"));
+        forms::PushButton *midday = pickers::ButtonWithTag(picker, QStringLiteral("1"));
         QVERIFY(midday);
         QPointer<frm_TimeSelect> alive(&picker);
         std::shared_ptr<void> broken;
@@ -184,7 +135,7 @@ private slots:
             if (!views.calls.isEmpty())
                 seen << QStringLiteral("%1: the views were called: %2").arg(QLatin1String(when), views.calls.join(u' '));
         };
-        Script script({
+        test::EventSteps script({
             {"the picker active", [&] { return Active(alive); },
              [&] {
                  broken = breakage();
