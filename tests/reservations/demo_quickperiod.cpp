@@ -46,10 +46,7 @@ int main(int argc, char **argv)
         folder += QStringLiteral("/quickperiod");
     QDir().mkpath(folder);
     QTemporaryDir dir;
-    if (!demo::UseFixtureDatabase(
-            dir, {"INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Restaurant', 1, 10)",
-                  "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) "
-                  "VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 4, 20), (3, 1, 'Fenstertisch', 1, 2, 30)"}))
+    if (!demo::UseRestaurant(dir))
         return 2;
     InstallDialogReports();
     // A short wait for the lock: the message comes soon.
