@@ -22,7 +22,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 using namespace vlt;
 
