@@ -3,7 +3,7 @@
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
-#include "core/lib/helpers.h"
+#include "core/lib/lookups.h"
 #include "core/lib/openingreads.h"
 #include "core/lib/texts.h"
 #include "platform/base/oledate.h"
@@ -12,6 +12,8 @@
 #include "reservations/availability.h"
 #include "reservations/dateselector.h"
 #include "reservations/reservationlist.h"
+
+#include <QCoreApplication>
 
 #include <exception>
 
@@ -30,36 +32,6 @@ PickerView *LoadedPage(int calenderMode)
     else if (calenderMode == 2)
         page = forms::Loaded<frm_Availability>();
     return dynamic_cast<PickerView *>(page);
-}
-
-struct Window
-{
-    double from = 0.0;
-    double to = 24.0;
-};
-
-// The stored quick period; the whole day when it is gone, can't be read or
-// holds a text that is no time of day.
-Window QuickPeriod(int timeFilterID)
-{
-    Window window;
-    try {
-        auto rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_TimeFilters WHERE TimeFilterID=")
-                                + QString::number(timeFilterID));
-        if (rs->EOF_())
-            return window;
-        double from = 0.0, to = 0.0;
-        if (!ReadTimeOfDay(rs->Field(QStringLiteral("TimeFrom")).toText(), from)
-            || !ReadTimeOfDay(rs->Field(QStringLiteral("TimeTo")).toText(), to))
-            return window;
-        window.from = from;
-        // A period that ends at midnight ends at 24.
-        window.to = to == 0.0 ? 24.0 : to;
-        if (window.from >= 24.0)
-            window.from = 0.0;
-    } catch (const std::exception &) {
-    }
-    return window;
 }
 
 } // namespace
@@ -112,14 +84,25 @@ void frm_TimeSelect::ShowVenues()
 
 void frm_TimeSelect::ButtonClick(int index)
 {
-    TimeMode = int(ToLong(btn_Select[index]->Tag()));
-    Window window;
-    if (TimeMode == -1) {
+    const int timeMode = int(ToLong(btn_Select[index]->Tag()));
+    QuickPeriodHours window;
+    if (timeMode == -1) {
         const double now = TimeOnly(PickerNow()) * 24.0;
         window = {now, now};
-    } else if (TimeMode != 0) {
-        window = QuickPeriod(TimeMode);
+    } else if (timeMode != 0) {
+        const Lookup<QuickPeriodHours> period = GetQuickPeriod(timeMode);
+        if (!period.Read()) {
+            // A period that could not be read is no whole day: the choice,
+            // the window and the views stay, and the picker stays open for
+            // another choice. The message waits until the button's handler
+            // is over, so its wait never runs inside the button's click.
+            forms::Defer(QCoreApplication::instance(),
+                         [failure = period.Failure()] { TellNotRead(kPeriodNotRead, failure); });
+            return;
+        }
+        window = period.Value();
     }
+    TimeMode = timeMode;
     G().TimeFromHours = window.from;
     G().TimeToHours = window.to;
 

@@ -51,6 +51,9 @@ public:
     static inline int CalenderMode = 0;
     // The text that names what it reads: the time windows.
     static constexpr int kReadWhat = 1717;
+    // The text for a chosen quick period that could not be read: nothing
+    // changes.
+    static constexpr int kPeriodNotRead = 1772;
     // Kept for callers; the picker neither sets nor reads them.
     static inline QString TimeFrom;
     static inline QString TimeTo;

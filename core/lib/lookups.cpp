@@ -3,6 +3,7 @@
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
+#include "core/lib/helpers.h"
 #include "core/lib/texts.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/dialect.h"
@@ -28,18 +29,29 @@ Lookup<T> Failed(const std::exception &e)
     return Lookup<T>::NotRead(db::DbError(SQLITE_ERROR, QString::fromLocal8Bit(e.what())));
 }
 
-// The field of the first row; nullopt for no row.
-Lookup<std::optional<Variant>> FirstValue(const QString &sql, const QString &field)
+// The fields of the first row, in the order named; nullopt for no row.
+Lookup<std::optional<QList<Variant>>> FirstValues(const QString &sql, const QStringList &fields)
 {
-    using Answer = Lookup<std::optional<Variant>>;
+    using Answer = Lookup<std::optional<QList<Variant>>>;
     try {
         auto rs = OpenRecordset(sql);
         if (rs->EOF_())
             return Answer::Of(std::nullopt);
-        return Answer::Of(rs->Field(field));
+        QList<Variant> values;
+        for (const QString &field : fields)
+            values.append(rs->Field(field));
+        return Answer::Of(values);
     } catch (const std::exception &e) {
-        return Failed<std::optional<Variant>>(e);
+        return Failed<std::optional<QList<Variant>>>(e);
     }
+}
+
+// The field of the first row; nullopt for no row.
+Lookup<std::optional<Variant>> FirstValue(const QString &sql, const QString &field)
+{
+    return FirstValues(sql, {field}).Then([](const std::optional<QList<Variant>> &values) {
+        return values ? std::optional<Variant>(values->constFirst()) : std::nullopt;
+    });
 }
 
 // The field of every row as text (Null as ""); nullopt for no row.
@@ -113,6 +125,22 @@ Lookup<int> CountActiveVenues()
     return FirstValue(QStringLiteral("SELECT Count(VenueID) as myCount FROM tbl_Venues WHERE Active<>0"),
                       QStringLiteral("myCount"))
         .Then([](const std::optional<Variant> &v) { return v ? int(ToLong(*v)) : 0; });
+}
+
+Lookup<QuickPeriodHours> GetQuickPeriod(int timeFilterID)
+{
+    return FirstValues(QStringLiteral("SELECT * FROM tbl_TimeFilters WHERE TimeFilterID=") + Key(timeFilterID),
+                       {QStringLiteral("TimeFrom"), QStringLiteral("TimeTo")})
+        .Then([](const std::optional<QList<Variant>> &times) {
+            QuickPeriodHours window;
+            double from = 0.0, to = 0.0;
+            if (!times || !ReadTimeOfDay(times->at(0).toText(), from) || !ReadTimeOfDay(times->at(1).toText(), to))
+                return window;
+            // A start of 24:00 is the day's first moment, an end at midnight its last.
+            window.from = from >= 24.0 ? 0.0 : from;
+            window.to = to == 0.0 ? 24.0 : to;
+            return window;
+        });
 }
 
 Lookup<int> SumObjectPersons(const QString &ids)

@@ -79,6 +79,16 @@ Lookup<int> GetAutoDeleteDays(int resvAutoDeleteID);
 Lookup<double> GetTimegridMinutes(int timegridID);
 // Number of active venues.
 Lookup<int> CountActiveVenues();
+// A quick period's window in decimal hours, as the time picker takes it.
+struct QuickPeriodHours
+{
+    double from = 0.0;
+    double to = 24.0;
+};
+// The window of the quick period (tbl_TimeFilters) from TimeFrom to TimeTo,
+// an end at midnight the end of the day (24); the whole day when there is no
+// such row or a time is no time of day (ReadTimeOfDay).
+Lookup<QuickPeriodHours> GetQuickPeriod(int timeFilterID);
 // Sum of the objects' capacities (Persons).
 Lookup<int> SumObjectPersons(const QString &ids);
 // True when the objects belong to two venues or more.

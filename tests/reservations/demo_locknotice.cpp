@@ -49,10 +49,7 @@ int main(int argc, char **argv)
     const QString suffix = english ? QStringLiteral("-English") : QString();
     const QString folder = demo::Start(argc, argv, english ? QStringLiteral("English") : QStringLiteral("Deutsch"));
     QTemporaryDir dir;
-    if (!demo::UseFixtureDatabase(
-            dir, {"INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Restaurant', 1, 10)",
-                  "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) "
-                  "VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 4, 20), (3, 1, 'Fenstertisch', 1, 2, 30)"}))
+    if (!demo::UseRestaurant(dir))
         return 2;
     // The program's connection waits as the program's does.
     G().DbConnection->SetBusyTimeout(DatabaseWaitMs);

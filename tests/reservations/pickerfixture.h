@@ -11,12 +11,16 @@
 #include "platform/base/progpath.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pics.h"
+#include "platform/forms/pushbutton.h"
 #include "reservations/dateselector.h"
 #include "reservations/timeselect.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace pickers {
 
@@ -69,6 +73,18 @@ inline bool UseStagedPictures()
     vlt::forms::Pics::ClearCache();
     return vlt::forms::Pics::Has(QStringLiteral("pic_DayNormal"));
 }
+
+// The selection button of a menu that carries the key; nullptr for none.
+inline vlt::forms::PushButton *ButtonWithTag(const vlt::ButtonMenu &menu, const QString &tag)
+{
+    for (int i = 1; i < menu.btn_Select.size(); ++i)
+        if (menu.btn_Select[i]->Tag() == tag)
+            return menu.btn_Select[i];
+    return nullptr;
+}
+
+// Breaks a read until the guard it returns ends.
+using Breakage = std::function<std::shared_ptr<void>()>;
 
 // The pickers' clock stands at the moment given while the guard lives.
 class FixedClock

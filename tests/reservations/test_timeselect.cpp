@@ -2,13 +2,18 @@
 // writes into the global state (now on a fixed clock, the whole day, the
 // stored quick periods and what becomes of texts that are no time of day),
 // the refresh of the view named by CalenderMode after the picker has gone,
-// Esc, and an empty table.
+// a quick period that could not be read, Esc, and an empty table.
 
 #include "pickerfixture.h"
 
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
+#include "core/lib/reportfixture.h"
+#include "platform/db/connection.h"
+#include "platform/forms/events.h"
 #include "platform/forms/pushbutton.h"
+
+#include <memory>
 
 using namespace vlt;
 
@@ -20,14 +25,28 @@ void ShowTimePicker(int calenderMode, const std::function<void(frm_TimeSelect &)
     pickers::ShowModal(forms::Get<frm_TimeSelect>(), answer);
 }
 
-// The member of btn_Select that carries the key.
-forms::PushButton *ButtonWithTag(const frm_TimeSelect &picker, const QString &tag)
+// A column of a table renamed away on the program's connection while it
+// lives, as on a file whose schema is damaged.
+class ColumnGone
 {
-    for (int i = 1; i < picker.btn_Select.size(); ++i)
-        if (picker.btn_Select[i]->Tag() == tag)
-            return picker.btn_Select[i];
-    return nullptr;
-}
+public:
+    ColumnGone(const QString &table, const QString &column) : m_table(table), m_column(column)
+    {
+        Rename(m_column, Gone());
+    }
+    ~ColumnGone() { Rename(Gone(), m_column); }
+    ColumnGone(const ColumnGone &) = delete;
+    ColumnGone &operator=(const ColumnGone &) = delete;
+
+private:
+    QString Gone() const { return QStringLiteral("gone_") + m_column; }
+    void Rename(const QString &from, const QString &to) const
+    {
+        G().DbConnection->Execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(m_table, from, to));
+    }
+    QString m_table;
+    QString m_column;
+};
 
 } // namespace
 
@@ -39,7 +58,14 @@ private:
     std::unique_ptr<pickers::Database> m_db;
 
 private slots:
-    void initTestCase() { pickers::SetPickerTexts(); }
+    void initTestCase()
+    {
+        pickers::SetPickerTexts();
+        SetText(30, QStringLiteral("Fehler"));
+        SetText(1203, QStringLiteral("Datenbank belegt"));
+        SetText(1710, QStringLiteral("Ein anderer Arbeitsplatz arbeitet gerade mit der Datenbank. @1"));
+        SetText(frm_TimeSelect::kPeriodNotRead, QStringLiteral("Das gewählte Zeitfenster konnte nicht gelesen werden."));
+    }
 
     void init()
     {
@@ -110,8 +136,6 @@ private slots:
             << 24.0;
         QTest::newRow("end empty")
             << QByteArray("UPDATE tbl_TimeFilters SET TimeTo=NULL WHERE TimeFilterID=1;") << "1" << 1 << 0.0 << 24.0;
-        QTest::newRow("table gone")
-            << QByteArray("DROP TABLE tbl_TimeFilters;") << "3" << 3 << 0.0 << 24.0;
     }
 
     void choices()
@@ -126,7 +150,7 @@ private slots:
         ShowTimePicker(2, [&](frm_TimeSelect &picker) {
             if (!sql.isEmpty())
                 QVERIFY(m_db->Run(sql));
-            forms::PushButton *button = ButtonWithTag(picker, tag);
+            forms::PushButton *button = pickers::ButtonWithTag(picker, tag);
             QVERIFY(button);
             button->PerformClick();
         });
@@ -134,6 +158,66 @@ private slots:
         QVERIFY2(qAbs(G().TimeFromHours - from) < 1e-9, qPrintable(QString::number(G().TimeFromHours)));
         QVERIFY2(qAbs(G().TimeToHours - to) < 1e-9, qPrintable(QString::number(G().TimeToHours)));
         QCOMPARE(views.calls, QStringList{QStringLiteral("2:RefreshTimeFilter(%1)").arg(timeMode)});
+    }
+
+    // A quick period whose row could not be read (another workstation
+    // holds the file, the table or a column gone as on a damaged file) is
+    // no whole day: the user is told once, after the click's handling,
+    // nothing changes (the choice, the window, the views) and the picker
+    // stays open; once it can be read, the same button takes it. (A row
+    // that is not there gives the whole day: "removed since the build".)
+    void periodNotRead_data()
+    {
+        QTest::addColumn<pickers::Breakage>("breakage");
+        QTest::addColumn<int>("title");
+        QTest::newRow("another workstation's lock") << pickers::Breakage([] {
+            G().DbConnection->SetBusyTimeout(100);
+            return std::make_shared<fixture::OtherWorkstation>(G().DbConnection->Path(), true);
+        }) << 1203;
+        QTest::newRow("table gone") << pickers::Breakage([] {
+            return std::make_shared<fixture::TableGone>(QStringLiteral("tbl_TimeFilters"));
+        }) << 30;
+        QTest::newRow("a column gone") << pickers::Breakage([] {
+            return std::make_shared<ColumnGone>(QStringLiteral("tbl_TimeFilters"), QStringLiteral("TimeTo"));
+        }) << 30;
+    }
+
+    void periodNotRead()
+    {
+        QFETCH(pickers::Breakage, breakage);
+        QFETCH(int, title);
+        fixture::Reports reports;
+        pickers::RecordingViews views;
+        ShowTimePicker(2, [&](frm_TimeSelect &picker) {
+            forms::PushButton *button = pickers::ButtonWithTag(picker, "1");
+            QVERIFY(button);
+            {
+                const std::shared_ptr<void> broken = breakage();
+                QTest::mouseClick(button, Qt::LeftButton);
+                // Not inside the button's handler: it has returned.
+                QVERIFY(reports.entries.isEmpty());
+                forms::LetPendingRun();
+            }
+            QCOMPARE(reports.entries.size(), 1);
+            QCOMPARE(reports.entries[0].title, GetText(title));
+            QVERIFY2(reports.entries[0].message.contains(GetText(frm_TimeSelect::kPeriodNotRead)),
+                     qPrintable(reports.entries[0].message));
+            QVERIFY(forms::IsLoaded<frm_TimeSelect>());
+            QVERIFY(picker.isVisible());
+            QCOMPARE(frm_TimeSelect::TimeMode, 99);
+            QCOMPARE(G().TimeFromHours, 7.0);
+            QCOMPARE(G().TimeToHours, 9.0);
+            QVERIFY(views.calls.isEmpty());
+
+            // Readable again: the same button takes the period.
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        forms::LetPendingRun();
+        QCOMPARE(reports.entries.size(), 1);
+        QCOMPARE(frm_TimeSelect::TimeMode, 1);
+        QCOMPARE(G().TimeFromHours, 11.0);
+        QCOMPARE(G().TimeToHours, 14.0);
+        QCOMPARE(views.calls, QStringList{QStringLiteral("2:RefreshTimeFilter(1)")});
     }
 
     void refreshesTheViewOfTheModeAfterUnloading_data()
@@ -151,7 +235,7 @@ private slots:
         QFETCH(QStringList, calls);
         pickers::RecordingViews views;
         views.pickerLoaded = [] { return forms::IsLoaded<frm_TimeSelect>(); };
-        ShowTimePicker(calenderMode, [](frm_TimeSelect &picker) { ButtonWithTag(picker, "0")->PerformClick(); });
+        ShowTimePicker(calenderMode, [](frm_TimeSelect &picker) { pickers::ButtonWithTag(picker, "0")->PerformClick(); });
         QCOMPARE(views.calls, calls);
         QCOMPARE(views.loadedAtCall, QList<bool>(calls.size(), false));
         // The window is written whatever view is refreshed.

@@ -34,7 +34,9 @@ QString Bool(bool v)
 template<class T>
 Lookup<QString> AsText(const Lookup<T> &answer)
 {
-    if constexpr (std::is_same_v<T, bool>)
+    if constexpr (std::is_same_v<T, vlt::QuickPeriodHours>)
+        return answer.Then([](const T &w) { return Num(w.from) + QLatin1Char('-') + Num(w.to); });
+    else if constexpr (std::is_same_v<T, bool>)
         return answer.Then(Bool);
     else if constexpr (std::is_same_v<T, QString>)
         return answer;
@@ -43,7 +45,8 @@ Lookup<QString> AsText(const Lookup<T> &answer)
 }
 
 // Venues 1 and 2 active, 3 not; objects of types 1 to 3; a reservation with
-// two objects; a customer with two guest-information texts; languages.
+// two objects; a customer with two guest-information texts; languages;
+// quick periods besides the delivered 1 to 3.
 const char *const FixtureRows =
     "INSERT INTO tbl_Venues (VenueID, VenueText, Active) VALUES (1, 'Halle A', 1), (2, 'Halle B', 1), (3, 'Keller', 0);"
     "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons) VALUES "
@@ -52,7 +55,9 @@ const char *const FixtureRows =
     "INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (2, 7), (1, 7), (4, 8);"
     "INSERT INTO tbl_ClientsPrefs (ClientFX, PrefFX) VALUES (1, 2), (1, 5), (3, 1);"
     "INSERT INTO tbl_Languages (LanguageID, LanguageName) VALUES (1, 'Deutsch'), (2, 'O''Neill');"
-    "UPDATE tbl_States SET StateText = NULL WHERE StateID = 4;";
+    "UPDATE tbl_States SET StateText = NULL WHERE StateID = 4;"
+    "INSERT INTO tbl_TimeFilters (TimeFilterID, TimeFrom, TimeTo) VALUES "
+    "(4, '9:15', '10:30'), (5, '24:00', '12:00'), (6, 'mittags', '14:00'), (7, '11:00', NULL);";
 
 } // namespace
 
@@ -111,6 +116,14 @@ private slots:
         row("auto-delete days missing", [] { return AsText(vlt::GetAutoDeleteDays(0)); }, "0");
         row("time grid", [] { return AsText(vlt::GetTimegridMinutes(3)); }, "60");
         row("time grid missing", [] { return AsText(vlt::GetTimegridMinutes(7)); }, "120");
+
+        row("quick period", [] { return AsText(vlt::GetQuickPeriod(1)); }, "11-14");
+        row("quick period to midnight", [] { return AsText(vlt::GetQuickPeriod(3)); }, "18-24");
+        row("quick period of minutes", [] { return AsText(vlt::GetQuickPeriod(4)); }, "9.25-10.5");
+        row("quick period from the end of the day", [] { return AsText(vlt::GetQuickPeriod(5)); }, "0-12");
+        row("quick period no time of day", [] { return AsText(vlt::GetQuickPeriod(6)); }, "0-24");
+        row("quick period end empty", [] { return AsText(vlt::GetQuickPeriod(7)); }, "0-24");
+        row("quick period missing", [] { return AsText(vlt::GetQuickPeriod(9)); }, "0-24");
 
         row("active venues", [] { return AsText(vlt::CountActiveVenues()); }, "2");
         row("persons", [] { return AsText(vlt::SumObjectPersons(QStringLiteral("1,2,3"))); }, "50");
@@ -195,6 +208,7 @@ private slots:
             {"duration", [] { return AsText(vlt::GetDurationMinutes(1)); }},
             {"days", [] { return AsText(vlt::GetAutoDeleteDays(2)); }},
             {"grid", [] { return AsText(vlt::GetTimegridMinutes(1)); }},
+            {"quick period", [] { return AsText(vlt::GetQuickPeriod(1)); }},
             {"venues", [] { return AsText(vlt::CountActiveVenues()); }},
             {"persons", [] { return AsText(vlt::SumObjectPersons(QStringLiteral("1"))); }},
             {"two venues", [] { return AsText(vlt::CountVenuesOfObjects(QStringLiteral("1,4"))); }},

@@ -74,6 +74,16 @@ inline bool UseFixtureDatabase(const QTemporaryDir &dir, std::initializer_list<c
     return true;
 }
 
+// The fixture database with the venue "Restaurant" and its three tables, as
+// the pages' demos list them.
+inline bool UseRestaurant(const QTemporaryDir &dir)
+{
+    return UseFixtureDatabase(
+        dir, {"INSERT INTO tbl_Venues (VenueID, VenueText, Active, Sort) VALUES (1, 'Restaurant', 1, 10)",
+              "INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, Persons, Sort) "
+              "VALUES (1, 1, 'Tisch 1', 1, 4, 10), (2, 1, 'Tisch 2', 1, 4, 20), (3, 1, 'Fenstertisch', 1, 2, 30)"});
+}
+
 // The main window's page area in its size and background colour; the forms
 // open over it as over the main window.
 class MainStandIn : public QWidget

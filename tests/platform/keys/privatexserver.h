@@ -2,7 +2,8 @@
 // A real X server for tests of held keys: a private Xvfb of the test's own
 // (its number chosen by the server, so parallel runs keep apart), started
 // before the application connects and ended after it has gone; keys are
-// pressed and released there through XTEST, as a keyboard would.
+// pressed and released there, and the mouse clicked, through XTEST, as a
+// keyboard and a mouse would.
 
 #include "heldwindow.h"
 #include "platform/keys/heldkey.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 #include <QtTest>
 
@@ -135,6 +137,21 @@ inline void FakeKey(quint32 keycode, bool down)
     xcb_connection_t *c = XConnection();
     xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, quint8(keycode), XCB_CURRENT_TIME, XCB_NONE, 0,
                         0, 0);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// The key Return on the server's keyboard.
+constexpr quint32 kReturnScanCode = 36;
+
+// Moves the pointer to the point of the screen and clicks the left button
+// there, as a mouse would, and waits until the server has done it.
+inline void FakeClick(const QPoint &global)
+{
+    xcb_connection_t *c = XConnection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, qint16(global.x()), qint16(global.y()), 0);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
