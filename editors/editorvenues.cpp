@@ -412,6 +412,7 @@ bool frm_EditorVenues::ShowVenueObjectID(int vVenueObjectID)
     ForgetShown(QStringLiteral("tbl_VenueObjects"));
     if (found)
         RememberShown(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), vVenueObjectID, *rs);
+    SetFieldsRead({tbx_ObjectText, tbx_Persons, drp_Type}, true);
     tbx_ObjectText->SetText(text);
     tbx_Persons->SetText(persons);
     drp_Type->SetID(Variant(type));
@@ -419,6 +420,20 @@ bool frm_EditorVenues::ShowVenueObjectID(int vVenueObjectID)
     btn_AddObject->show();
     btn_SaveObject->hide();
     return true;
+}
+
+void frm_EditorVenues::ShowObjectAgain(int vVenueObjectID)
+{
+    if (ShowVenueObjectID(vVenueObjectID))
+        return;
+    // Only the objects' fields could not be read: they hold no object any
+    // more, and the venue's fields keep what was typed there.
+    m_editObjectID = 0;
+    ForgetShown(QStringLiteral("tbl_VenueObjects"));
+    SetFieldsRead({tbx_ObjectText, tbx_Persons, drp_Type}, false);
+    btn_SaveObject->hide();
+    btn_DeleteObject->hide();
+    btn_AddObject->show();
 }
 
 QStringList frm_EditorVenues::ShownColumns(const QString &table) const
@@ -435,7 +450,7 @@ void frm_EditorVenues::ReloadRecord(const RecordConflict &conflict)
 {
     if (conflict.table() == QLatin1String("tbl_VenueObjects")) {
         kvl_Objects->Requery();
-        CloseUnlessShown(ShowVenueObjectID(conflict.deleted() ? 0 : conflict.id()));
+        ShowObjectAgain(conflict.deleted() ? 0 : conflict.id());
         return;
     }
     kvl_Venues->Requery();
@@ -529,7 +544,7 @@ void frm_EditorVenues::SaveObject()
     kvl_Objects->SetCursorID(Variant(id));
     kvl_Objects->EnsureVisible(Variant(id));
     kvl_Objects->Refresh();
-    CloseUnlessShown(ShowVenueObjectID(0));
+    ShowObjectAgain(0);
 }
 
 bool frm_EditorVenues::DeleteCursorRow(kv_List *list, const QString &textField, const QString &table,
@@ -582,7 +597,7 @@ void frm_EditorVenues::DeleteObject()
                         QStringLiteral("VenueObjectID"), [](int id) {
             ExecuteSQL(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueObjectID=%1").arg(id));
         }))
-        CloseUnlessShown(ShowVenueObjectID(0));
+        ShowObjectAgain(0);
 }
 
 // ---- drag and drop ----
