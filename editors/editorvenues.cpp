@@ -9,6 +9,7 @@
 #include "core/lib/openingreads.h"
 #include "core/lib/recordbinding.h"
 #include "core/lib/settings.h"
+#include "core/lib/startup.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
@@ -665,15 +666,10 @@ void frm_EditorVenues::DropOn(kv_List *list, DragSource code)
 
 void frm_EditorVenues::ShowAllVenues()
 {
-    bool anyActive = false;
-    try {
-        anyActive = !OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM tbl_Venues WHERE Active<>0"))->EOF_();
-    } catch (const std::exception &) {
-        // Unreadable: as if none were active.
-    }
-    GlobalState &g = G();
-    g.CurrentVenueID = 0;
-    g.CurrentVenueText = GetText(anyActive ? 1 : 2);
+    // Whether any venue is active, unread (another workstation's lock right
+    // after a save), is not taken for none.
+    SetAllVenuesCurrent();
+    const GlobalState &g = G();
     if (HandOverHook())
         HandOverHook()(g.CurrentVenueID, g.CurrentVenueText);
 }

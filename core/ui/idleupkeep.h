@@ -11,7 +11,9 @@
 // other workstations note for the search index don't pile up. A part that
 // found no room on the disk, at a quiet moment or at the start, is told at
 // the first input after it, once per run: no message waits at a desk nobody
-// is at.
+// is at. So is what the steps after settings taken in at a quiet moment have
+// to ask or tell (WhenUserBack). While such settings wait for a lock to end,
+// every check of a quiet moment tries them again, not only the repeat.
 
 #include "core/lib/upkeep.h"
 
@@ -19,6 +21,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 class QWidget;
 
@@ -49,6 +53,9 @@ public:
     // The quiet and repeat times of every watcher (tests shorten them);
     // negative values restore the defaults.
     static void SetTimes(int quietMs, int repeatMs);
+    // Runs tell after the user's next input has been handled: a question or
+    // message of work done at a quiet moment.
+    static void WhenUserBack(std::function<void()> tell);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,6 +65,7 @@ private:
     void GoOn(UpkeepLeft left);
     // What the upkeep has to tell, once the user is back.
     void TellNotice();
+    void TellWaiting();
 
     QPointer<QWidget> m_main;
     QTimer m_timer;

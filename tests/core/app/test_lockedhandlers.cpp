@@ -27,14 +27,19 @@
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
 #include "core/app/program.h"
+#include "core/lib/accounts.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/settings.h"
 #include "core/lib/startup.h"
 #include "core/lib/texts.h"
+#include "core/lib/upkeep.h"
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/filedialogs.h"
+#include "core/ui/cover.h"
 #include "core/ui/formstyle.h"
+#include "core/ui/idleupkeep.h"
+#include "core/ui/mainwindow.h"
 #include "editors/customers.h"
 #include "editors/editorcustomer.h"
 #include "editors/editorgroups.h"
@@ -162,6 +167,41 @@ bool ClosedDayUnread(const frm_EditorOpenHours &e)
            && !e.tbx_ClosedDate->isEnabled() && !e.lbl_Yearly->isEnabled() && !e.btn_Calendar->isEnabled()
            && !e.btn_SaveDay->isVisibleTo(&e) && !e.btn_DeleteDay->isVisibleTo(&e) && e.btn_AddDay->isVisibleTo(&e)
            && e.btn_AddDay->isEnabled();
+}
+
+// The settings the running program uses, and the same as the settings row
+// holds them: the flags, the hours of the duration and grid chosen, the
+// auto-delete key and the language.
+QString SettingsInUse()
+{
+    const GlobalState &g = G();
+    return QStringList{QString::number(g.DefaultDurationHours), QString::number(g.TimeGridHours),
+                       QString::number(g.UseUserManagement), QString::number(g.UseFullscreen),
+                       QString::number(g.ToolTips), QString::number(g.Sounds), QString::number(g.HideWizard),
+                       QString::number(g.ResvAutoDeleteFX), g.LanguageName}
+        .join(QLatin1Char('|'));
+}
+QString SettingsStored()
+{
+    const auto flag = [](const char *column) {
+        return QString::number(FirstField(QStringLiteral("SELECT %1<>0 FROM tbl_Settings WHERE SettingsID=1")
+                                              .arg(QLatin1String(column)))
+                                   .toInt());
+    };
+    const auto hours = [](const char *table, const char *key, const char *column) {
+        return QString::number(FirstField(QStringLiteral("SELECT Minutes FROM %1 WHERE %2=(SELECT %3 FROM tbl_Settings "
+                                                         "WHERE SettingsID=1)")
+                                              .arg(QLatin1String(table), QLatin1String(key), QLatin1String(column)))
+                                   .toDouble()
+                               / 60.0);
+    };
+    const QString language = FirstField(QStringLiteral("SELECT LanguageFile FROM tbl_Settings WHERE SettingsID=1")).trimmed();
+    return QStringList{hours("tbl_Durations", "DurationID", "DurationFX"), hours("tbl_TimeGrids", "TimegridID", "TimegridFX"),
+                       flag("UseUserManagement"), flag("UseFullscreen"), flag("ToolTips"), flag("Sounds"),
+                       flag("HideWizard"),
+                       FirstField(QStringLiteral("SELECT ResvAutoDeleteFX FROM tbl_Settings WHERE SettingsID=1")),
+                       language.isEmpty() ? QStringLiteral("Deutsch") : language}
+        .join(QLatin1Char('|'));
 }
 
 } // namespace
@@ -1032,6 +1072,140 @@ private slots:
         const QStringList times = mondayBefore.split(QLatin1Char('|'));
         conn->Execute(QStringLiteral("UPDATE tbl_OpenHours SET Time3='%1', Time4='%2' WHERE OpenHourID=1")
                           .arg(times.value(0), times.value(1)));
+    }
+
+    // The settings editor's OK, another workstation's lock beginning right
+    // after the commit (or the settings row failing otherwise, its table
+    // gone): the settings are stored, and the user reads that they were
+    // saved and could not be read back yet, never that nothing changed.
+    // The program goes on with the settings it had; once the lock has ended,
+    // its next quiet moment, with no user action, takes in the stored row and
+    // runs what OK runs after loading it: user management switched on keeps
+    // the user as administrator and shows the lock button. What that asks or
+    // tells waits for the user's next input.
+    void settingsSavedNotReadBack_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("another workstation's lock") << false;
+        QTest::newRow("its table gone") << true;
+    }
+    void settingsSavedNotReadBack()
+    {
+        QFETCH(bool, gone);
+        const auto &conn = G().DbConnection;
+        auto &main = forms::Get<frm_Main>();
+        const int userType = G().CurrentUserType;
+        const QString company = Stored(QStringLiteral("SELECT Company FROM tbl_Settings WHERE SettingsID=1"));
+        const auto restore = [&] {
+            conn->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=0, Sounds=0, HideWizard=1, Company='%1' "
+                                         "WHERE SettingsID=1").arg(company));
+            LoadSettings(LanguageOverride::Drop);
+            G().CurrentUserType = 0;
+            ApplyUserManagementButtons();
+        };
+        restore();
+        QCOMPARE(SettingsInUse(), SettingsStored());
+        QVERIFY(!main.btn_Lock->isVisibleTo(&main));
+
+        Act([] { OpenSettingsEditor(5); });
+        auto *editor = ShownForm<frm_EditorSettings>();
+        QVERIFY(editor);
+        editor->tbx_Company->SetText(QStringLiteral("Gasthof zur Linde"));
+        editor->SetCheckbox(0, true);
+        editor->SetCheckbox(3, true);
+        const QString inUse = SettingsInUse();
+        qsizetype asked = m_dialogs->Asked().size();
+        {
+            OtherAfter other(DbFile(), OtherAfter::Commit, gone ? QStringLiteral("tbl_Settings") : QString());
+            Act([editor] { editor->btn_OK->PerformClick(); });
+            QVERIFY2(other.Failed().isEmpty(), qPrintable(other.Failed()));
+            QVERIFY(other.Taken());
+            QCoreApplication::processEvents();
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+            const DialogRequest &told = m_dialogs->Asked().last();
+            QCOMPARE(told.title, GetText(gone ? 30 : 1203).toUpper());
+            QVERIFY2(told.message.startsWith(Shown(gone ? 1771 : 1770).section(QStringLiteral("@1"), 0, 0)),
+                     qPrintable(told.message));
+            QVERIFY2(told.message.contains(gone ? QStringLiteral("no such table") : QStringLiteral("database is locked")),
+                     qPrintable(told.message));
+            // Never the words of a change that was not made.
+            QVERIFY2(!told.message.contains(Shown(1204).section(QLatin1Char('\n'), 0, 0)), qPrintable(told.message));
+            QVERIFY(!ShownForm<frm_EditorSettings>());
+            // Still locked: the program keeps the settings it had.
+            QCOMPARE(SettingsInUse(), inUse);
+            QVERIFY(!main.btn_Lock->isVisibleTo(&main));
+            QCOMPARE(G().CurrentUserType, 0);
+        }
+        QCOMPARE(Stored(QStringLiteral("SELECT Company || '|' || UseUserManagement || '|' || Sounds FROM tbl_Settings "
+                                       "WHERE SettingsID=1")),
+                 QStringLiteral("Gasthof zur Linde|1|1"));
+
+        // No user action: the program's next quiet moment after the lock.
+        IdleUpkeep::SetTimes(0, 0);
+        {
+            IdleUpkeep quiet(&main);
+            // A page change's cover fades by the clock; gone at once here.
+            forms::Unload<frm_Cover>();
+            QVERIFY(quiet.CheckNow());
+            QCoreApplication::processEvents();
+            QCOMPARE(SettingsInUse(), SettingsStored());
+            QVERIFY(G().UseUserManagement && G().Sounds && G().HideWizard);
+            QCOMPARE(G().CurrentUserType, kAdministratorType);
+            QVERIFY(main.btn_Lock->isVisibleTo(&main));
+            QVERIFY(main.btn_Settings->isVisibleTo(&main));
+            QVERIFY(!UpkeepDue(UpkeepJob::Settings));
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+
+            // The user back: the word that they stay administrator.
+            asked = m_dialogs->Asked().size();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            QCoreApplication::sendEvent(&main, &press);
+            QCoreApplication::processEvents();
+            bool toldKept = false;
+            for (qsizetype i = asked; i < m_dialogs->Asked().size(); ++i)
+                toldKept = toldKept || m_dialogs->Asked()[i].message == Shown(1574);
+            QVERIFY2(toldKept, qPrintable(Told(*m_dialogs, asked)));
+        }
+        IdleUpkeep::SetTimes(-1, -1);
+        restore();
+        G().CurrentUserType = userType;
+        main.btn_Settings->setVisible(true);
+    }
+
+    // The current venue deactivated in the venue editor and saved, another
+    // workstation's lock beginning right after the commit: the pages go back
+    // to all venues, captioned "all venues" (another venue is still active),
+    // never "no active venue" for a read the lock stopped; the next listing
+    // after the lock reads the caption again.
+    void currentVenueLeftUnderALock()
+    {
+        const auto &conn = G().DbConnection;
+        conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Venues (VenueID, VenueText, Active, Sort) "
+                                     "VALUES (7, 'Terrasse', 1, 70)"));
+        GlobalState &g = G();
+        g.CurrentVenueID = 7;
+        g.CurrentVenueText = QStringLiteral("Terrasse");
+        Act([] { OpenSettingsEditor(1); });
+        auto &e = forms::Get<frm_EditorVenues>();
+        Select(e.kvl_Venues, 7);
+        Act([] { forms::Get<frm_EditorVenues>().ShowVenueID(7); });
+        e.chk_Active->SetValue(forms::CheckBox::Unchecked);
+        {
+            OtherAfter other(DbFile(), OtherAfter::Commit);
+            Act([&e] { e.SaveVenue(); });
+            QVERIFY(other.Taken());
+            QCOMPARE(g.CurrentVenueID, 0);
+            QCOMPARE(g.CurrentVenueText, GetText(1));
+        }
+        QCOMPARE(Stored(QStringLiteral("SELECT Count(*) FROM tbl_Venues WHERE VenueID=7 AND Active=0")), QStringLiteral("1"));
+        // All venues deactivated meanwhile: the next listing says so.
+        conn->Execute(QStringLiteral("UPDATE tbl_Venues SET Active=0"));
+        Act([] { Page().SetTimeFilter(false); });
+        QCOMPARE(g.CurrentVenueText, GetText(2));
+        CloseSettingsEditors();
+        conn->Execute(QStringLiteral("DELETE FROM tbl_Venues WHERE VenueID=7"));
+        conn->Execute(QStringLiteral("UPDATE tbl_Venues SET Active=1"));
+        SetAllVenuesCurrent();
     }
 
     // The restore, the lock taken as it tells what it restored: the
