@@ -149,6 +149,26 @@ private:
     QString m_failed;
 };
 
+// Monday's day opening as stored ("from|to"), put back as it was at the end.
+class MondayKept
+{
+public:
+    MondayKept() : m_before(Now()) {}
+    ~MondayKept()
+    {
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_OpenHours SET Time3='%1', Time4='%2' WHERE OpenHourID=1")
+                                      .arg(m_before.section(QLatin1Char('|'), 0, 0), m_before.section(QLatin1Char('|'), 1)));
+    }
+    MondayKept(const MondayKept &) = delete;
+    MondayKept &operator=(const MondayKept &) = delete;
+
+    static QString Now() { return FirstField(QStringLiteral("SELECT Time3 || '|' || Time4 FROM tbl_OpenHours WHERE OpenHourID=1")); }
+    const QString &Before() const { return m_before; }
+
+private:
+    QString m_before;
+};
+
 // The venue editor's object fields hold no object and take no input: empty,
 // disabled, neither save nor delete; Add is there to read them again.
 bool ObjectsUnread(const frm_EditorVenues &e)
@@ -871,7 +891,7 @@ private slots:
         const QString row = venues ? QStringLiteral("tbl_VenueObjects WHERE VenueObjectID=70")
                                    : QStringLiteral("tbl_ClosedDays WHERE ClosedDayID=5");
         const QString typed = QStringLiteral("Terrasse Süd");
-        const QString mondayBefore = Stored(QStringLiteral("SELECT Time3 || '|' || Time4 FROM tbl_OpenHours WHERE OpenHourID=1"));
+        const MondayKept monday;
 
         // The set acted on shown, the other set's input typed.
         auto &venueEditor = forms::Get<frm_EditorVenues>();
@@ -975,7 +995,7 @@ private slots:
         QVERIFY(typedShown());
         QVERIFY(unread());
         // The week is not written by OK's question.
-        QCOMPARE(Stored(QStringLiteral("SELECT Time3 || '|' || Time4 FROM tbl_OpenHours WHERE OpenHourID=1")), mondayBefore);
+        QCOMPARE(MondayKept::Now(), monday.Before());
 
         // Add reads the set again; the typed input stays.
         asked = m_dialogs->Asked().size();
@@ -991,8 +1011,7 @@ private slots:
         if (venues)
             QCOMPARE(Stored(QStringLiteral("SELECT VenueText FROM tbl_Venues WHERE VenueID=7")), typed);
         else
-            QCOMPARE(Stored(QStringLiteral("SELECT Time3 || '|' || Time4 FROM tbl_OpenHours WHERE OpenHourID=1")),
-                     QStringLiteral("09:00|18:00"));
+            QCOMPARE(MondayKept::Now(), QStringLiteral("09:00|18:00"));
 
         CloseSettingsEditors();
         if (venues) {
@@ -1000,9 +1019,6 @@ private slots:
             conn->Execute(QStringLiteral("DELETE FROM tbl_Venues WHERE VenueID=7"));
         } else {
             conn->Execute(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=5"));
-            const QStringList monday = mondayBefore.split(QLatin1Char('|'));
-            conn->Execute(QStringLiteral("UPDATE tbl_OpenHours SET Time3='%1', Time4='%2' WHERE OpenHourID=1")
-                              .arg(monday.value(0), monday.value(1)));
         }
     }
 
@@ -1022,8 +1038,7 @@ private slots:
     {
         QFETCH(bool, gone);
         const auto &conn = G().DbConnection;
-        const QString monday = QStringLiteral("SELECT Time3 || '|' || Time4 FROM tbl_OpenHours WHERE OpenHourID=1");
-        const QString mondayBefore = Stored(monday);
+        const MondayKept monday;
         Act([] { OpenSettingsEditor(4); });
         auto &e = forms::Get<frm_EditorOpenHours>();
         Act([] { forms::Get<frm_EditorOpenHours>().AddDayClick(); });
@@ -1061,7 +1076,7 @@ private slots:
         }
         QVERIFY(!e.btn_OK->isEnabled());
         // The other workstation's hours stay as it stored them.
-        QCOMPARE(Stored(monday), QStringLiteral("07:00|") + mondayBefore.section(QLatin1Char('|'), 1));
+        QCOMPARE(MondayKept::Now(), QStringLiteral("07:00|") + monday.Before().section(QLatin1Char('|'), 1));
 
         const qsizetype before = m_dialogs->Asked().size();
         Act([&e] { e.btn_SaveDay->PerformClick(); });
@@ -1069,9 +1084,6 @@ private slots:
         QCOMPARE(Stored(QStringLiteral("SELECT Count(*) FROM tbl_ClosedDays WHERE DayName='Betriebsferien'")), QStringLiteral("1"));
         CloseSettingsEditors();
         conn->Execute(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE DayName='Betriebsferien'"));
-        const QStringList times = mondayBefore.split(QLatin1Char('|'));
-        conn->Execute(QStringLiteral("UPDATE tbl_OpenHours SET Time3='%1', Time4='%2' WHERE OpenHourID=1")
-                          .arg(times.value(0), times.value(1)));
     }
 
     // The settings editor's OK, another workstation's lock beginning right
