@@ -168,15 +168,11 @@ UpkeepLeft RunUpkeep()
     if (!CurrentConnection())
         return UpkeepLeft::Due;
     bool allDone = true;
-    for (const UpkeepJob job : kJobs) {
-        if (job == UpkeepJob::SearchIndex || !UpkeepDue(job))
-            continue;
-        if (job == UpkeepJob::Settings && UpkeepDue(UpkeepJob::WizardFlag)) {
-            allDone = false;
-            continue;
-        }
-        allDone = TryUpkeep(job) && allDone;
-    }
+    for (const UpkeepJob job : kJobs)
+        if (job != UpkeepJob::SearchIndex && job != UpkeepJob::Settings && UpkeepDue(job))
+            allDone = TryUpkeep(job) && allDone;
+    if (UpkeepDue(UpkeepJob::Settings))
+        allDone = TakeInSettingsLeft() && allDone;
     const UpkeepLeft index = ContinueUpkeep();
     return index == UpkeepLeft::Nothing && !allDone ? UpkeepLeft::Due : index;
 }
@@ -196,6 +192,17 @@ UpkeepLeft ContinueUpkeep()
     if (more)
         return UpkeepLeft::More;
     return s_failure == Failure::Busy ? UpkeepLeft::NoTurn : UpkeepLeft::Due;
+}
+
+bool TakeInSettingsLeft()
+{
+    const db::BackgroundWaits background;
+    if (!UpkeepDue(UpkeepJob::Settings) || !CurrentConnection())
+        return false;
+    // A row still without the mark would start the first-run chain again.
+    if (UpkeepDue(UpkeepJob::WizardFlag) && !TryUpkeep(UpkeepJob::WizardFlag))
+        return false;
+    return TryUpkeep(UpkeepJob::Settings);
 }
 
 void ResetUpkeep()

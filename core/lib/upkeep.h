@@ -57,6 +57,9 @@ using SettingsTaken = std::function<void(const SettingsBefore &before, bool atQu
 // stored (a row still without it would start the chain again). A load that
 // succeeds drops one left for later.
 void TakeInSettings(SettingsTaken taken);
+// The settings left for later, tried now without waiting, after the
+// first-run mark; true when they were taken in.
+bool TakeInSettingsLeft();
 
 // What a quiet moment's upkeep left: nothing; more of the search index's
 // work, which the quiet moment goes on with (ContinueUpkeep); a part of it

@@ -68,13 +68,16 @@ bool IdleUpkeep::Quiet() const
 
 bool IdleUpkeep::CheckNow()
 {
-    if (m_continuing || !Quiet())
+    if (!Quiet())
         return false;
-    // Settings saved but not yet read back are taken in at the first quiet
-    // moment the lock has ended, not a repeat later.
-    if (m_ranSinceInput && m_sinceRun.isValid() && m_sinceRun.elapsed() < s_repeatMs
-        && !UpkeepDue(UpkeepJob::Settings))
-        return false;
+    if (m_continuing || (m_ranSinceInput && m_sinceRun.isValid() && m_sinceRun.elapsed() < s_repeatMs)) {
+        // Settings saved but not yet read back wait for no repeat: taken in
+        // at the first check after the lock has ended.
+        if (!UpkeepDue(UpkeepJob::Settings))
+            return false;
+        TakeInSettingsLeft();
+        return true;
+    }
     m_ranSinceInput = true;
     m_sinceRun.start();
     GoOn(RunUpkeep());

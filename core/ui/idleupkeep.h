@@ -13,7 +13,8 @@
 // the first input after it, once per run: no message waits at a desk nobody
 // is at. So is what the steps after settings taken in at a quiet moment have
 // to ask or tell (WhenUserBack). While such settings wait for a lock to end,
-// every check of a quiet moment tries them again, not only the repeat.
+// every check of a quiet moment tries them again, not only the repeat, and
+// also while the search index's parts go on.
 
 #include "core/lib/upkeep.h"
 
@@ -46,6 +47,8 @@ public:
     // Runs the upkeep when now is a quiet moment and it has not run since
     // the last input (or not for kRepeatMs); true when it ran. What it leaves
     // of the search index's work follows part by part from the event loop.
+    // Settings left for later (TakeInSettings) are tried at every check of a
+    // quiet moment, also between those runs; true then too.
     bool CheckNow();
     // True while parts of the search index's work follow.
     bool Continuing() const { return m_continuing; }

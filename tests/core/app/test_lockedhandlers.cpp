@@ -1127,6 +1127,9 @@ private slots:
         editor->SetCheckbox(3, true);
         const QString inUse = SettingsInUse();
         qsizetype asked = m_dialogs->Asked().size();
+        // Quiet moments at once, the repeat an hour away.
+        IdleUpkeep::SetTimes(0, 3600000);
+        std::optional<IdleUpkeep> quiet;
         {
             OtherAfter other(DbFile(), OtherAfter::Commit, gone ? QStringLiteral("tbl_Settings") : QString());
             Act([editor] { editor->btn_OK->PerformClick(); });
@@ -1143,7 +1146,13 @@ private slots:
             // Never the words of a change that was not made.
             QVERIFY2(!told.message.contains(Shown(1204).section(QLatin1Char('\n'), 0, 0)), qPrintable(told.message));
             QVERIFY(!ShownForm<frm_EditorSettings>());
-            // Still locked: the program keeps the settings it had.
+            // Still locked: the program keeps the settings it had, also
+            // through a quiet moment.
+            quiet.emplace(&main);
+            // A page change's cover fades by the clock; gone at once here.
+            forms::Unload<frm_Cover>();
+            QVERIFY(quiet->CheckNow());
+            QVERIFY(UpkeepDue(UpkeepJob::Settings));
             QCOMPARE(SettingsInUse(), inUse);
             QVERIFY(!main.btn_Lock->isVisibleTo(&main));
             QCOMPARE(G().CurrentUserType, 0);
@@ -1152,13 +1161,10 @@ private slots:
                                        "WHERE SettingsID=1")),
                  QStringLiteral("Gasthof zur Linde|1|1"));
 
-        // No user action: the program's next quiet moment after the lock.
-        IdleUpkeep::SetTimes(0, 0);
+        // No user action: the program's next check of the quiet moment, the
+        // lock ended, takes in the stored row.
         {
-            IdleUpkeep quiet(&main);
-            // A page change's cover fades by the clock; gone at once here.
-            forms::Unload<frm_Cover>();
-            QVERIFY(quiet.CheckNow());
+            QVERIFY(quiet->CheckNow());
             QCoreApplication::processEvents();
             QCOMPARE(SettingsInUse(), SettingsStored());
             QVERIFY(G().UseUserManagement && G().Sounds && G().HideWizard);
@@ -1178,6 +1184,7 @@ private slots:
                 toldKept = toldKept || m_dialogs->Asked()[i].message == Shown(1574);
             QVERIFY2(toldKept, qPrintable(Told(*m_dialogs, asked)));
         }
+        quiet.reset();
         IdleUpkeep::SetTimes(-1, -1);
         restore();
         G().CurrentUserType = userType;
