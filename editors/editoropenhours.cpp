@@ -409,6 +409,9 @@ bool frm_EditorOpenHours::SaveWeek()
 
 void frm_EditorOpenHours::OKClick()
 {
+    // A week that could not be read again holds nothing to write.
+    if (!btn_OK->isEnabled())
+        return;
     CheckOpenHours();
     if (btn_SaveDay->isVisibleTo(this)) {
         if (AskDialog(GetText(96), GetText(97), this) == 6) {

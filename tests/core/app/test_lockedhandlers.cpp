@@ -1075,6 +1075,9 @@ private slots:
             QVERIFY(!e.btn_Closed[d]->isEnabled());
         }
         QVERIFY(!e.btn_OK->isEnabled());
+        // Nor does OK run from anywhere else: the emptied week is never written.
+        Act([&e] { e.OKClick(); });
+        QVERIFY(ShownForm<frm_EditorOpenHours>());
         // The other workstation's hours stay as it stored them.
         QCOMPARE(MondayKept::Now(), QStringLiteral("07:00|") + monday.Before().section(QLatin1Char('|'), 1));
 
