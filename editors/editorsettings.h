@@ -9,8 +9,9 @@
 // running program (global state, language, main window) without reopening
 // the database. When the row can't be read back then (another workstation's
 // lock), the user reads that the settings were saved, and the program takes
-// them in at its first quiet moment after the lock (TakeInSettings). Every unload, Cancel included, ends the first-run chain: the
-// flag HideWizard is set and stored.
+// them in at its first quiet moment after the lock (TakeInSettings). Every
+// unload, Cancel included, ends the first-run chain: the flag HideWizard is
+// set and stored.
 
 #include "core/lib/upkeep.h"
 #include "editors/recordeditor.h"
