@@ -409,6 +409,9 @@ bool frm_EditorOpenHours::SaveWeek()
 
 void frm_EditorOpenHours::OKClick()
 {
+    // A week that could not be read again holds nothing to write.
+    if (!btn_OK->isEnabled())
+        return;
     CheckOpenHours();
     if (btn_SaveDay->isVisibleTo(this)) {
         if (AskDialog(GetText(96), GetText(97), this) == 6) {
@@ -477,6 +480,7 @@ bool frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
     ForgetShown(QStringLiteral("tbl_ClosedDays"));
     if (found)
         RememberShown(QStringLiteral("tbl_ClosedDays"), QStringLiteral("ClosedDayID"), vClosedDayID, *rs);
+    SetFieldsRead({tbx_DayName, tbx_ClosedDate, lbl_Yearly, btn_Calendar}, true);
     tbx_DayName->SetText(name);
     FitDateBox(tbx_ClosedDate, kClosedDateLength, {btn_Calendar, lbl_Yearly});
     tbx_ClosedDate->SetText(date);
@@ -487,6 +491,21 @@ bool frm_EditorOpenHours::ShowClosedDayID(int vClosedDayID)
     btn_DeleteDay->setVisible(vClosedDayID != 0);
     btn_SaveDay->hide();
     return true;
+}
+
+void frm_EditorOpenHours::ShowClosedDayAgain(int vClosedDayID)
+{
+    if (ShowClosedDayID(vClosedDayID))
+        return;
+    // Only the closed day's fields could not be read: they hold no day any
+    // more, and the week keeps what was typed there.
+    m_currentID = 0;
+    ForgetShown(QStringLiteral("tbl_ClosedDays"));
+    SetFieldsRead({tbx_DayName, tbx_ClosedDate, lbl_Yearly, btn_Calendar}, false);
+    ShowChangeStamp(false);
+    btn_SaveDay->hide();
+    btn_DeleteDay->hide();
+    btn_AddDay->show();
 }
 
 QStringList frm_EditorOpenHours::ShownColumns(const QString &table) const
@@ -506,13 +525,29 @@ void frm_EditorOpenHours::ReloadRecord(const RecordConflict &conflict)
         // defaults, which OK would then write.
         OpeningReads reads(kReadWhat);
         LoadWeek();
-        if (!CloseUnlessShown(!reads.TellStopped()))
+        if (!reads.TellStopped()) {
+            CheckOpenHours();
             return;
-        CheckOpenHours();
+        }
+        // The week's input was given up for the reload; a closed day typed
+        // but not saved stays, with the week empty and no OK.
+        if (!ClosedDayEdited()) {
+            CloseUnlessShown(false);
+            return;
+        }
+        for (size_t d = 0; d < 7; ++d)
+            SetFieldsRead({tbx_Time1[d], tbx_Time2[d], tbx_Time3[d], tbx_Time4[d], btn_Closed[d]}, false);
+        btn_OK->setEnabled(false);
         return;
     }
     kvl_ClosedDays->Requery();
-    CloseUnlessShown(ShowClosedDayID(conflict.deleted() ? 0 : conflict.id()));
+    ShowClosedDayAgain(conflict.deleted() ? 0 : conflict.id());
+}
+
+bool frm_EditorOpenHours::ClosedDayEdited() const
+{
+    // Any change in the panel hides Add until a day is shown again.
+    return tbx_DayName->isEnabled() && !btn_AddDay->isVisibleTo(this);
 }
 
 void frm_EditorOpenHours::ClosedDayChanged()
@@ -530,7 +565,8 @@ void frm_EditorOpenHours::AddDayClick()
 
 bool frm_EditorOpenHours::SaveDayClick()
 {
-    if (!SettingsRightsOrSay(this))
+    // A panel left unread after a save holds no day to save.
+    if (!tbx_DayName->isEnabled() || !SettingsRightsOrSay(this))
         return false;
     double date = 0.0;
     if (!ReadTypedDate(tbx_ClosedDate->Text(), &date)) {
@@ -555,8 +591,8 @@ bool frm_EditorOpenHours::SaveDayClick()
     if (!saved)
         return false;
     m_currentID = id;
-    if (CloseUnlessShown(ShowClosedDayID(0)))
-        kvl_ClosedDays->Requery();
+    ShowClosedDayAgain(0);
+    kvl_ClosedDays->Requery();
     return true;
 }
 
@@ -586,7 +622,7 @@ void frm_EditorOpenHours::DeleteDayClick()
             },
             SaveErrorTitle(), this, [this] { kvl_ClosedDays->Requery(); }))
         return;
-    CloseUnlessShown(ShowClosedDayID(0));
+    ShowClosedDayAgain(0);
 }
 
 void frm_EditorOpenHours::CalendarClick()

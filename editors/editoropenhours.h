@@ -59,6 +59,11 @@ public:
     // one. False, the panel as it was, when another workstation's lock kept
     // the day from being read (the user is told).
     bool ShowClosedDayID(int vClosedDayID);
+    // After a closed day was saved, deleted or reloaded: shows that day, or,
+    // when it could not be read (the user has been told), leaves the panel
+    // empty and disabled, without save or delete, until a click in the list
+    // or Add shows one. The week keeps its input.
+    void ShowClosedDayAgain(int vClosedDayID);
     // Checks and normalises the seven rows in place.
     void CheckOpenHours();
     static QString myFormatDateTime(const QString &vInput, const QString &vFormat);
@@ -90,6 +95,8 @@ private:
     void LoadWeek();
     void ConfigureList();
     void ClosedDayChanged();
+    // Whether the panel holds a change not saved.
+    bool ClosedDayEdited() const;
     // Writes the seven rows in one transaction; false after reporting a
     // failure, nothing written then.
     bool SaveWeek();

@@ -6,6 +6,7 @@
 #include "core/lib/accounts.h"
 #include "core/lib/conversions.h"
 #include "core/lib/database.h"
+#include "core/lib/errorseam.h"
 #include "core/lib/globals.h"
 #include "core/lib/helpers.h"
 #include "core/lib/lookups.h"
@@ -14,11 +15,13 @@
 #include "core/lib/settings.h"
 #include "core/lib/startup.h"
 #include "core/lib/texts.h"
+#include "core/lib/upkeep.h"
 #include "core/login/newpassword.h"
 #include "core/ui/binder.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/formstyle.h"
+#include "core/ui/idleupkeep.h"
 #include "core/ui/mainwindow.h"
 #include "core/ui/translateform.h"
 #include "editors/customers.h"
@@ -252,11 +255,13 @@ void frm_EditorSettings::ShowDetails(int id)
     // saved over the stored ones.
     OpeningReads reads(kReadWhat);
     static const char *const switches[] = {"UseUserManagement", "UseFullscreen", "ToolTips", "Sounds"};
+    QString storedLanguage;
     if (RowShown()) {
         try {
             const RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings WHERE SettingsID=%1").arg(id));
             for (int i = 0; i < 4; ++i)
                 SetCheckbox(i, ToLong(rs->Field(QString::fromLatin1(switches[i]))) != 0);
+            storedLanguage = rs->Field(QStringLiteral("LanguageFile")).toText().trimmed();
         } catch (const std::exception &e) {
             reads.Failed(e);
         }
@@ -267,7 +272,11 @@ void frm_EditorSettings::ShowDetails(int id)
         SetCheckbox(3, true);
         drp_Duration->SetID(Variant(1));
     }
-    const QString language = G().LanguageName.isEmpty() ? QStringLiteral("Deutsch") : G().LanguageName;
+    // The language in force, but the one stored while a save of it waits to
+    // be read back: OK must not store the previous one again.
+    QString language = G().LanguageName.isEmpty() ? QStringLiteral("Deutsch") : G().LanguageName;
+    if (!storedLanguage.isEmpty() && UpkeepDue(UpkeepJob::Settings))
+        language = storedLanguage;
     const Lookup<int> languageID = GetLanguageID(language);
     m_languageRead = languageID.Read();
     if (m_languageRead)
@@ -462,37 +471,64 @@ void frm_EditorSettings::OKClick()
 {
     if (!NormalizePeriods())
         return;
-    const bool userManagementBefore = G().UseUserManagement;
     if (!SaveRecord())
         return;
     Unload();
-
-    const QString languageBefore = G().LanguageName;
     try {
-        LoadSettings(LanguageOverride::Drop);
+        TakeInSettings(SettingsTakenIn);
     } catch (const std::exception &e) {
-        ShowErrorDialog(GetText(30), DescribeError(e));
+        // Stored all the same: never told as nothing changed. The program
+        // goes on with the settings in force until a quiet moment reads them.
+        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+        const QString detail = DetailLine(dbError ? dbError->description() : QString::fromUtf8(e.what()));
+        if (IsBusyError(e))
+            ShowErrorDialog(GetText(1203), GetText(1770, detail));
+        else
+            ShowErrorDialog(GetText(30), GetText(1771, detail));
     }
+}
+
+void frm_EditorSettings::SettingsTakenIn(const SettingsBefore &before, bool atQuietMoment)
+{
     // A new language shows at once on every open form, without a restart.
-    if (G().LanguageName != languageBefore) {
+    if (G().LanguageName != before.languageName) {
         ApplyLanguageToData();
         TranslateLoadedForms();
     }
-    // With user management on, the well-known first password opens everything.
-    AskFirstPasswords(forms::MainWindow());
     ShowSettingsInForce();
-    AfterUserManagementChange(userManagementBefore);
+    const bool kept = KeepUserAsAdministrator(before.useUserManagement);
+    const auto ask = [kept] {
+        // With user management on, the well-known first password opens everything.
+        AskFirstPasswords(forms::MainWindow());
+        if (kept)
+            TellKeptAsAdministrator();
+    };
+    if (atQuietMoment)
+        IdleUpkeep::WhenUserBack(ask);
+    else
+        ask();
 }
 
-void frm_EditorSettings::AfterUserManagementChange(bool wasOn)
+bool frm_EditorSettings::KeepUserAsAdministrator(bool wasOn)
 {
     // Whoever switched it on stays the administrator for this run, so the
     // editors they have open and the settings menu keep working.
     if (!KeepAdministratorOnSwitch(wasOn))
-        return;
+        return false;
     if (frm_Main *main = forms::Loaded<frm_Main>())
         main->btn_Settings->setVisible(true);
+    return true;
+}
+
+void frm_EditorSettings::TellKeptAsAdministrator()
+{
     ShowInfoDialog(GetText(1573), GetText(1574), forms::MainWindow());
+}
+
+void frm_EditorSettings::AfterUserManagementChange(bool wasOn)
+{
+    if (KeepUserAsAdministrator(wasOn))
+        TellKeptAsAdministrator();
 }
 
 void frm_EditorSettings::BrowseDatabase()
@@ -566,7 +602,9 @@ void frm_EditorSettings::EditorUnload()
     try {
         WriteSetting(QStringLiteral("HideWizard"), Variant(1));
     } catch (const std::exception &) {
-        // Without a settings row the flag holds for this run only.
+        // Stored at a quiet moment (without a settings row, never): a load
+        // of the row before that would start the chain again.
+        LeaveUpkeepDue(UpkeepJob::WizardFlag);
     }
 }
 

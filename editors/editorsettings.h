@@ -7,9 +7,13 @@
 // OK saves everything in one transaction, writes the settings file once that
 // has committed, closes the editor and brings the new settings into the
 // running program (global state, language, main window) without reopening
-// the database. Every unload, Cancel included, ends the first-run chain: the
-// flag HideWizard is set and stored.
+// the database. When the row can't be read back then (another workstation's
+// lock), the user reads that the settings were saved, and the program takes
+// them in at its first quiet moment after the lock (TakeInSettings). Every
+// unload, Cancel included, ends the first-run chain: the flag HideWizard is
+// set and stored.
 
+#include "core/lib/upkeep.h"
 #include "editors/recordeditor.h"
 
 #include <array>
@@ -105,6 +109,15 @@ private:
     // After a save or restore: user management switched on in this run keeps
     // the user who did it as administrator and says so.
     void AfterUserManagementChange(bool wasOn);
+    // The first of it, without the word: true when the user was kept.
+    static bool KeepUserAsAdministrator(bool wasOn);
+    static void TellKeptAsAdministrator();
+    // What follows a load of the saved settings in the running program, at
+    // OK or, when the row could not be read back then, at a quiet moment:
+    // the language on every open form, the main window, user management,
+    // and the first passwords asked for (at a quiet moment when the user is
+    // back).
+    static void SettingsTakenIn(const SettingsBefore &before, bool atQuietMoment);
 
     // Whether the language in force was read for the language drop-down: one
     // that could not be read is never saved as the none it then shows.

@@ -47,13 +47,25 @@ void StyleInfoLabel(forms::Label *label)
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+namespace {
+
+// A box that takes no input (a set of fields that could not be read) shows
+// the form through it, only its frame left: not mistaken for an empty field.
+QString DisabledInputStyle()
+{
+    return QStringLiteral(" QLineEdit:disabled, QPlainTextEdit:disabled { background: %1; }")
+        .arg(palette::Css(palette::kBackground));
+}
+
+} // namespace
+
 void StyleTextBox(forms::TextBox *box)
 {
     box->setFont(forms::MakeFont(QStringLiteral("Tahoma"), 9));
     // On the box, so it holds for the editor it makes when it turns multi-line.
     box->setStyleSheet(palette::InputBoxStyle(QStringLiteral("QLineEdit, QPlainTextEdit"), 0x005C8096) +
                        QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid ") +
-                       palette::Css(palette::kAccent) + QStringLiteral("; }"));
+                       palette::Css(palette::kAccent) + QStringLiteral("; }") + DisabledInputStyle());
 }
 
 void StyleCommandButton(forms::PushButton *button)
@@ -85,7 +97,7 @@ void StyleCombo(kv_Combo *combo)
     combo->SetBackColor(kInputBack);
     combo->SetForeColor(kInfoColor);
     // The desktop's style may paint a frameless text field its own way.
-    combo->setStyleSheet(palette::InputBoxStyle(QStringLiteral("QLineEdit"), 0));
+    combo->setStyleSheet(palette::InputBoxStyle(QStringLiteral("QLineEdit"), 0) + DisabledInputStyle());
 }
 
 void ShowColumnHeaders(kv_List *list, std::initializer_list<ColumnHeader> headers)

@@ -9,6 +9,7 @@
 #include "core/lib/openingreads.h"
 #include "core/lib/recordbinding.h"
 #include "core/lib/settings.h"
+#include "core/lib/startup.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/formstyle.h"
@@ -412,6 +413,7 @@ bool frm_EditorVenues::ShowVenueObjectID(int vVenueObjectID)
     ForgetShown(QStringLiteral("tbl_VenueObjects"));
     if (found)
         RememberShown(QStringLiteral("tbl_VenueObjects"), QStringLiteral("VenueObjectID"), vVenueObjectID, *rs);
+    SetFieldsRead({tbx_ObjectText, tbx_Persons, drp_Type}, true);
     tbx_ObjectText->SetText(text);
     tbx_Persons->SetText(persons);
     drp_Type->SetID(Variant(type));
@@ -419,6 +421,20 @@ bool frm_EditorVenues::ShowVenueObjectID(int vVenueObjectID)
     btn_AddObject->show();
     btn_SaveObject->hide();
     return true;
+}
+
+void frm_EditorVenues::ShowObjectAgain(int vVenueObjectID)
+{
+    if (ShowVenueObjectID(vVenueObjectID))
+        return;
+    // Only the objects' fields could not be read: they hold no object any
+    // more, and the venue's fields keep what was typed there.
+    m_editObjectID = 0;
+    ForgetShown(QStringLiteral("tbl_VenueObjects"));
+    SetFieldsRead({tbx_ObjectText, tbx_Persons, drp_Type}, false);
+    btn_SaveObject->hide();
+    btn_DeleteObject->hide();
+    btn_AddObject->show();
 }
 
 QStringList frm_EditorVenues::ShownColumns(const QString &table) const
@@ -435,7 +451,7 @@ void frm_EditorVenues::ReloadRecord(const RecordConflict &conflict)
 {
     if (conflict.table() == QLatin1String("tbl_VenueObjects")) {
         kvl_Objects->Requery();
-        CloseUnlessShown(ShowVenueObjectID(conflict.deleted() ? 0 : conflict.id()));
+        ShowObjectAgain(conflict.deleted() ? 0 : conflict.id());
         return;
     }
     kvl_Venues->Requery();
@@ -529,7 +545,7 @@ void frm_EditorVenues::SaveObject()
     kvl_Objects->SetCursorID(Variant(id));
     kvl_Objects->EnsureVisible(Variant(id));
     kvl_Objects->Refresh();
-    CloseUnlessShown(ShowVenueObjectID(0));
+    ShowObjectAgain(0);
 }
 
 bool frm_EditorVenues::DeleteCursorRow(kv_List *list, const QString &textField, const QString &table,
@@ -582,7 +598,7 @@ void frm_EditorVenues::DeleteObject()
                         QStringLiteral("VenueObjectID"), [](int id) {
             ExecuteSQL(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueObjectID=%1").arg(id));
         }))
-        CloseUnlessShown(ShowVenueObjectID(0));
+        ShowObjectAgain(0);
 }
 
 // ---- drag and drop ----
@@ -650,15 +666,10 @@ void frm_EditorVenues::DropOn(kv_List *list, DragSource code)
 
 void frm_EditorVenues::ShowAllVenues()
 {
-    bool anyActive = false;
-    try {
-        anyActive = !OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM tbl_Venues WHERE Active<>0"))->EOF_();
-    } catch (const std::exception &) {
-        // Unreadable: as if none were active.
-    }
-    GlobalState &g = G();
-    g.CurrentVenueID = 0;
-    g.CurrentVenueText = GetText(anyActive ? 1 : 2);
+    // Whether any venue is active, unread (another workstation's lock right
+    // after a save), is not taken for none.
+    SetAllVenuesCurrent();
+    const GlobalState &g = G();
     if (HandOverHook())
         HandOverHook()(g.CurrentVenueID, g.CurrentVenueText);
 }

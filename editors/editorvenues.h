@@ -116,6 +116,12 @@ private:
     void CheckVenueInput();
     void CheckObjectInput();
     bool ObjectInputValid() const;
+    // After the objects were saved, deleted or reloaded: shows that object,
+    // or, when it could not be read (the user has been told), leaves the
+    // object fields empty and disabled, without save or delete, until a
+    // click in the object list or Add shows one. The venue's fields keep
+    // their input.
+    void ShowObjectAgain(int vVenueObjectID);
     // Lets a list reorder its rows by drag and drop.
     void WireDrag(kv_List *list, DragSource code);
     void DropOn(kv_List *list, DragSource code);

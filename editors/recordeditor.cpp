@@ -1,5 +1,6 @@
 #include "editors/recordeditor.h"
 
+#include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/accounts.h"
 #include "core/lib/conversions.h"
@@ -20,6 +21,7 @@
 #include "platform/codes/inputcodes.h"
 #include "platform/db/connection.h"
 #include "platform/forms/busycursor.h"
+#include "platform/forms/checkbox.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
@@ -219,6 +221,26 @@ bool EditorForm::CloseUnlessShown(bool shown)
     const PauseFirstRunLinks paused;
     Unload();
     return false;
+}
+
+void EditorForm::SetFieldsRead(std::initializer_list<QWidget *> fields, bool read)
+{
+    for (QWidget *field : fields) {
+        if (auto *combo = qobject_cast<kv_Combo *>(field)) {
+            // The empty text shows no row and reads none.
+            if (!read)
+                combo->SetText(QString());
+            combo->SetEnabled(read);
+            continue;
+        }
+        if (!read) {
+            if (auto *box = qobject_cast<forms::TextBox *>(field))
+                box->SetText(QString());
+            else if (auto *tick = qobject_cast<forms::CheckBox *>(field))
+                tick->SetValue(forms::CheckBox::Unchecked);
+        }
+        field->setEnabled(read);
+    }
 }
 
 QStringList EditorForm::ShownColumns(const QString &table) const

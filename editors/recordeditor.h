@@ -42,6 +42,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 namespace vlt {
@@ -127,8 +128,15 @@ protected:
     // asked for, the editor shows a row again; shown tells whether it could.
     // When that read was stopped or failed (the user has been told), the
     // editor closes, without the first-run link: it never keeps fields for
-    // a key it could not read. Returns shown.
+    // a key it could not read. Returns shown. An editor with a second set of
+    // fields saved apart (a venue's objects, the closed days) leaves only
+    // that set unread instead (SetFieldsRead), keeping the other's input.
     bool CloseUnlessShown(bool shown);
+    // A set of fields read (enabled) or not (emptied without a read and
+    // disabled, so nothing unread can be saved from them). The emptying
+    // raises the fields' change notifications: the caller sets its buttons
+    // after it.
+    static void SetFieldsRead(std::initializer_list<QWidget *> fields, bool read);
     // ShowID for a row picked in the editor's list: a row that could not be
     // read leaves the editor, and the list's cursor, on the row it showed;
     // one shown in part closes the editor. Whether the row is shown.

@@ -87,9 +87,12 @@ QString ChooseLanguage(std::exception_ptr &first, LanguageOverride use, std::exc
     });
     const QString fromRow = IsInstalledLanguage(row) ? row : kDefaultLanguage;
     if (use == LanguageOverride::Drop) {
+        // A row that could not be read names no language: the one in force
+        // stays, never the default in its place.
+        if (!rowRead)
+            return IsInstalledLanguage(G().LanguageName) ? G().LanguageName : kDefaultLanguage;
         // The row's language was chosen after the file was written.
-        if (rowRead)
-            RemoveLanguageOverride();
+        RemoveLanguageOverride();
         return fromRow;
     }
     const QString name = ReadLanguageOverride();

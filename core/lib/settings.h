@@ -48,7 +48,8 @@ enum class LanguageOverride { Apply, Drop };
 // there was nothing to store or it was stored).
 // A column that is Null or no number raises SettingsError, and a database
 // error passes on, but only after the language is chosen and loaded, so the
-// program has its texts.
+// program has its texts. A load during the run (Drop) whose row could not be
+// read keeps the language in force.
 std::exception_ptr LoadSettings(LanguageOverride use = LanguageOverride::Apply);
 
 // The longest database path the program takes: the platform's path length.

@@ -445,6 +445,15 @@ void ReadCurrentVenueAgain()
     }
 }
 
+void SetAllVenuesCurrent()
+{
+    try {
+        SetCurrentVenue();
+    } catch (const std::exception &) {
+        // Text 1 meanwhile, read again with the next listing.
+    }
+}
+
 void SaveDesktopIcons()
 {
     StartIconTool(QStringLiteral("/s"), true);
@@ -461,7 +470,7 @@ void ApplyLanguageToData()
     TranslateDeliveredGuestInfo();
     // A chosen venue keeps its own name.
     if (G().CurrentVenueID == 0)
-        Step("current venue", [] { G().CurrentVenueText = AllVenuesText(); });
+        SetAllVenuesCurrent();
 }
 
 } // namespace vlt

@@ -80,6 +80,11 @@ StartStepObserver SetStartStepObserver(StartStepObserver observer);
 // venue reads "all venues" (text 1) until this reads it again; the pages
 // call it before they show the current venue's caption.
 void ReadCurrentVenueAgain();
+// The current venue becomes all venues, captioned text 1, or text 2 while no
+// venue is active. A caption that can't be read (another workstation's
+// lock) is text 1 until the next listing reads it again
+// (ReadCurrentVenueAgain): never text 2 for a read that failed.
+void SetAllVenuesCurrent();
 
 // After a change of the language during the run: the lookup rows, the
 // delivered guest-information texts and the caption of all venues in the new

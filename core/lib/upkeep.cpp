@@ -18,14 +18,18 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <utility>
 
 namespace vlt {
 
 namespace {
 
+// The settings come after the first-run mark, which they read.
 constexpr std::array kJobs = {UpkeepJob::SearchIndex, UpkeepJob::LengthIndex, UpkeepJob::GuestInformation,
-                              UpkeepJob::WizardFlag};
+                              UpkeepJob::WizardFlag, UpkeepJob::Settings};
 std::array<bool, kJobs.size()> s_due{};
+// The steps after the settings' load left for later.
+SettingsTaken s_settingsTaken;
 
 // Why the last try left its job undone.
 enum class Failure { None, Busy, NoRoom, Other };
@@ -45,6 +49,8 @@ const char *NameOf(UpkeepJob job)
         return "guest information";
     case UpkeepJob::WizardFlag:
         return "wizard flag";
+    case UpkeepJob::Settings:
+        return "settings";
     }
     return "";
 }
@@ -64,7 +70,15 @@ void Work(UpkeepJob job)
     case UpkeepJob::WizardFlag:
         WriteSetting(QStringLiteral("HideWizard"), Variant(1));
         return;
+    case UpkeepJob::Settings:
+        LoadSettings(LanguageOverride::Drop);
+        return;
     }
+}
+
+SettingsBefore SettingsInForce()
+{
+    return {G().LanguageName, G().UseUserManagement};
 }
 
 // Runs the job's work (true when nothing of it is left) and notes whether
@@ -110,15 +124,41 @@ bool TryUpkeep(UpkeepJob job, const UpkeepProgress &progress)
     // and what is left the quiet moments do (searches stay exact meanwhile).
     if (job == UpkeepJob::SearchIndex)
         return Try(job, 0, [&] { return UpdateSearchIndex(*RequireConnection(), progress, StartAllowanceLeft); });
-    return Try(job, 0, [job] {
+    const SettingsBefore before = SettingsInForce();
+    const bool done = Try(job, 0, [job] {
         Work(job);
         return true;
     });
+    if (done && job == UpkeepJob::Settings)
+        if (const SettingsTaken taken = std::exchange(s_settingsTaken, {}))
+            taken(before, true);
+    return done;
 }
 
 bool UpkeepDue(UpkeepJob job)
 {
     return s_due[size_t(job)];
+}
+
+void LeaveUpkeepDue(UpkeepJob job)
+{
+    s_due[size_t(job)] = true;
+}
+
+void TakeInSettings(SettingsTaken taken)
+{
+    const SettingsBefore before = SettingsInForce();
+    try {
+        LoadSettings(LanguageOverride::Drop);
+    } catch (...) {
+        s_settingsTaken = std::move(taken);
+        LeaveUpkeepDue(UpkeepJob::Settings);
+        throw;
+    }
+    s_settingsTaken = {};
+    s_due[size_t(UpkeepJob::Settings)] = false;
+    if (taken)
+        taken(before, false);
 }
 
 UpkeepLeft RunUpkeep()
@@ -129,8 +169,10 @@ UpkeepLeft RunUpkeep()
         return UpkeepLeft::Due;
     bool allDone = true;
     for (const UpkeepJob job : kJobs)
-        if (job != UpkeepJob::SearchIndex && UpkeepDue(job))
+        if (job != UpkeepJob::SearchIndex && job != UpkeepJob::Settings && UpkeepDue(job))
             allDone = TryUpkeep(job) && allDone;
+    if (UpkeepDue(UpkeepJob::Settings))
+        allDone = TakeInSettingsLeft() && allDone;
     const UpkeepLeft index = ContinueUpkeep();
     return index == UpkeepLeft::Nothing && !allDone ? UpkeepLeft::Due : index;
 }
@@ -152,9 +194,21 @@ UpkeepLeft ContinueUpkeep()
     return s_failure == Failure::Busy ? UpkeepLeft::NoTurn : UpkeepLeft::Due;
 }
 
+bool TakeInSettingsLeft()
+{
+    const db::BackgroundWaits background;
+    if (!UpkeepDue(UpkeepJob::Settings) || !CurrentConnection())
+        return false;
+    // A row still without the mark would start the first-run chain again.
+    if (UpkeepDue(UpkeepJob::WizardFlag) && !TryUpkeep(UpkeepJob::WizardFlag))
+        return false;
+    return TryUpkeep(UpkeepJob::Settings);
+}
+
 void ResetUpkeep()
 {
     s_due.fill(false);
+    s_settingsTaken = {};
     s_noRoom.clear();
     s_noRoomTold = false;
 }

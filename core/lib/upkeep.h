@@ -3,7 +3,9 @@
 // (built where the file has none, and taking in the reservations saved since
 // it last caught up, on any workstation), the length index of a file made
 // without it, the delivered guest-information texts in the active language,
-// and the settings row's mark that the first-run chain is over. Each is
+// the settings row's mark that the first-run chain is over, and the settings
+// row read into the running program after a save whose read back failed
+// (TakeInSettings). Each is
 // tried without waiting for another workstation's lock, but the search
 // index's parts at a quiet moment wait briefly for one (SearchIndexPartWaitMs),
 // so they find the gaps between another workstation's saves. What meets a lock stays
@@ -16,9 +18,11 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vlt {
 
-enum class UpkeepJob { SearchIndex, LengthIndex, GuestInformation, WizardFlag };
+enum class UpkeepJob { SearchIndex, LengthIndex, GuestInformation, WizardFlag, Settings };
 
 // Runs the job now; true when it is done. It is due afterwards exactly when
 // it is not (a lock it met, any other error, which is logged, never shown,
@@ -31,6 +35,31 @@ using UpkeepProgress = SearchIndexProgress;
 bool TryUpkeep(UpkeepJob job, const UpkeepProgress &progress = {});
 // Whether the job was left undone when last tried.
 bool UpkeepDue(UpkeepJob job);
+// Leaves the job to the quiet moments: a write of it that failed elsewhere.
+void LeaveUpkeepDue(UpkeepJob job);
+
+// What was in force before the settings were loaded, for the steps after.
+struct SettingsBefore
+{
+    QString languageName;
+    bool useUserManagement = false;
+};
+// The steps that follow a load of the settings in the running program (the
+// language on the open forms, the main window, user management);
+// atQuietMoment: nobody is at the desk, so what asks or tells the user
+// waits for the user's return.
+using SettingsTaken = std::function<void(const SettingsBefore &before, bool atQuietMoment)>;
+// Loads the stored settings into the running program (LoadSettings, the row's
+// language) and runs taken. A load that fails (another workstation's lock,
+// any other error) leaves the settings in force as they were and raises its
+// failure for the caller to tell; the quiet moments then load them and run
+// taken once the row can be read, but not before the first-run mark is
+// stored (a row still without it would start the chain again). A load that
+// succeeds drops one left for later.
+void TakeInSettings(SettingsTaken taken);
+// The settings left for later, tried now without waiting, after the
+// first-run mark; true when they were taken in.
+bool TakeInSettingsLeft();
 
 // What a quiet moment's upkeep left: nothing; more of the search index's
 // work, which the quiet moment goes on with (ContinueUpkeep); a part of it

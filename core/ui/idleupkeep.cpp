@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QList>
 #include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 namespace vlt {
 
@@ -16,6 +19,12 @@ namespace {
 
 int s_quietMs = IdleUpkeep::kQuietMs;
 int s_repeatMs = IdleUpkeep::kRepeatMs;
+
+QList<std::function<void()>> &Waiting()
+{
+    static QList<std::function<void()>> waiting;
+    return waiting;
+}
 
 } // namespace
 
@@ -39,6 +48,11 @@ void IdleUpkeep::SetTimes(int quietMs, int repeatMs)
     s_repeatMs = repeatMs < 0 ? kRepeatMs : repeatMs;
 }
 
+void IdleUpkeep::WhenUserBack(std::function<void()> tell)
+{
+    Waiting().append(std::move(tell));
+}
+
 bool IdleUpkeep::Quiet() const
 {
     if (!m_main || !m_main->isVisible() || G().AppClosing || m_sinceInput.elapsed() < s_quietMs)
@@ -54,10 +68,16 @@ bool IdleUpkeep::Quiet() const
 
 bool IdleUpkeep::CheckNow()
 {
-    if (m_continuing || !Quiet())
+    if (!Quiet())
         return false;
-    if (m_ranSinceInput && m_sinceRun.isValid() && m_sinceRun.elapsed() < s_repeatMs)
-        return false;
+    if (m_continuing || (m_ranSinceInput && m_sinceRun.isValid() && m_sinceRun.elapsed() < s_repeatMs)) {
+        // Settings saved but not yet read back wait for no repeat: taken in
+        // at the first check after the lock has ended.
+        if (!UpkeepDue(UpkeepJob::Settings))
+            return false;
+        TakeInSettingsLeft();
+        return true;
+    }
     m_ranSinceInput = true;
     m_sinceRun.start();
     GoOn(RunUpkeep());
@@ -86,6 +106,14 @@ void IdleUpkeep::TellNotice()
         ShowErrorDialog(notice.title, notice.message, m_main);
 }
 
+void IdleUpkeep::TellWaiting()
+{
+    // Taken first: what a question's event loop lets through finds none.
+    const QList<std::function<void()>> waiting = std::exchange(Waiting(), {});
+    for (const auto &tell : waiting)
+        tell();
+}
+
 bool IdleUpkeep::eventFilter(QObject *watched, QEvent *event)
 {
     if (forms::IsUserInput(event->type())) {
@@ -97,6 +125,8 @@ bool IdleUpkeep::eventFilter(QObject *watched, QEvent *event)
         // find none.
         if (UpkeepNoticeWaiting())
             QTimer::singleShot(0, this, [this] { TellNotice(); });
+        if (!Waiting().isEmpty())
+            QTimer::singleShot(0, this, [this] { TellWaiting(); });
     }
     return QObject::eventFilter(watched, event);
 }

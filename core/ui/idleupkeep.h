@@ -11,7 +11,10 @@
 // other workstations note for the search index don't pile up. A part that
 // found no room on the disk, at a quiet moment or at the start, is told at
 // the first input after it, once per run: no message waits at a desk nobody
-// is at.
+// is at. So is what the steps after settings taken in at a quiet moment have
+// to ask or tell (WhenUserBack). While such settings wait for a lock to end,
+// every check of a quiet moment tries them again, not only the repeat, and
+// also while the search index's parts go on.
 
 #include "core/lib/upkeep.h"
 
@@ -19,6 +22,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 class QWidget;
 
@@ -42,6 +47,8 @@ public:
     // Runs the upkeep when now is a quiet moment and it has not run since
     // the last input (or not for kRepeatMs); true when it ran. What it leaves
     // of the search index's work follows part by part from the event loop.
+    // Settings left for later (TakeInSettings) are tried at every check of a
+    // quiet moment, also between those runs; true then too.
     bool CheckNow();
     // True while parts of the search index's work follow.
     bool Continuing() const { return m_continuing; }
@@ -49,6 +56,9 @@ public:
     // The quiet and repeat times of every watcher (tests shorten them);
     // negative values restore the defaults.
     static void SetTimes(int quietMs, int repeatMs);
+    // Runs tell after the user's next input has been handled: a question or
+    // message of work done at a quiet moment.
+    static void WhenUserBack(std::function<void()> tell);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,6 +68,7 @@ private:
     void GoOn(UpkeepLeft left);
     // What the upkeep has to tell, once the user is back.
     void TellNotice();
+    void TellWaiting();
 
     QPointer<QWidget> m_main;
     QTimer m_timer;

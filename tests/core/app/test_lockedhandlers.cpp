@@ -5,8 +5,13 @@
 // drop-down's or the editor's. An editor whose read after a save, a delete
 // or a restore was stopped closes after that one message, with nothing of
 // the row it showed left to save; so does one whose read fails otherwise
-// (its table gone). After the lock the same action works. A
-// new customer is not called a customer that could not be read.
+// (its table gone). An editor of two sets of fields saved apart stays open
+// instead, with only the set it could not read emptied and disabled, and
+// the other set's input kept for its own save. A settings save whose read
+// back was stopped says that the settings were saved, and the program takes
+// them in at its next quiet moment after the lock. After the lock the same
+// action works. A new customer is not called a customer that could not be
+// read.
 #include "platform/db/recordset.h"
 
 #include <QApplication>
@@ -22,14 +27,19 @@
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
 #include "core/app/program.h"
+#include "core/lib/accounts.h"
 #include "core/lib/database.h"
 #include "core/lib/globals.h"
 #include "core/lib/settings.h"
 #include "core/lib/startup.h"
 #include "core/lib/texts.h"
+#include "core/lib/upkeep.h"
 #include "core/ui/dialogs_seam.h"
 #include "core/ui/filedialogs.h"
+#include "core/ui/cover.h"
 #include "core/ui/formstyle.h"
+#include "core/ui/idleupkeep.h"
+#include "core/ui/mainwindow.h"
 #include "editors/customers.h"
 #include "editors/editorcustomer.h"
 #include "editors/editorgroups.h"
@@ -42,6 +52,7 @@
 #include "platform/base/oledate.h"
 #include "platform/base/vlocale.h"
 #include "platform/db/connection.h"
+#include "platform/forms/checkbox.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/textbox.h"
@@ -137,6 +148,81 @@ private:
     bool m_renamed = false;
     QString m_failed;
 };
+
+// Monday's day opening as stored ("from|to"), put back as it was at the end.
+class MondayKept
+{
+public:
+    MondayKept() : m_before(Now()) {}
+    ~MondayKept()
+    {
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_OpenHours SET Time3='%1', Time4='%2' WHERE OpenHourID=1")
+                                      .arg(m_before.section(QLatin1Char('|'), 0, 0), m_before.section(QLatin1Char('|'), 1)));
+    }
+    MondayKept(const MondayKept &) = delete;
+    MondayKept &operator=(const MondayKept &) = delete;
+
+    static QString Now() { return FirstField(QStringLiteral("SELECT Time3 || '|' || Time4 FROM tbl_OpenHours WHERE OpenHourID=1")); }
+    const QString &Before() const { return m_before; }
+
+private:
+    QString m_before;
+};
+
+// The venue editor's object fields hold no object and take no input: empty,
+// disabled, neither save nor delete; Add is there to read them again.
+bool ObjectsUnread(const frm_EditorVenues &e)
+{
+    return e.cont_Tables->isVisibleTo(&e) && e.EditObjectID() == 0 && e.tbx_ObjectText->Text().isEmpty()
+           && e.tbx_Persons->Text().isEmpty() && e.drp_Type->Text().isEmpty() && !e.tbx_ObjectText->isEnabled()
+           && !e.tbx_Persons->isEnabled() && !e.drp_Type->Enabled() && !e.btn_SaveObject->isVisibleTo(&e)
+           && !e.btn_DeleteObject->isVisibleTo(&e) && e.btn_AddObject->isVisibleTo(&e) && e.btn_AddObject->isEnabled();
+}
+
+// The same of the opening-hours editor's closed-day panel.
+bool ClosedDayUnread(const frm_EditorOpenHours &e)
+{
+    return e.CurrentID() == 0 && e.tbx_DayName->Text().isEmpty() && e.tbx_ClosedDate->Text().isEmpty()
+           && e.lbl_Yearly->Value() == 0 && e.lbl_MutDate->Caption().isEmpty() && !e.tbx_DayName->isEnabled()
+           && !e.tbx_ClosedDate->isEnabled() && !e.lbl_Yearly->isEnabled() && !e.btn_Calendar->isEnabled()
+           && !e.btn_SaveDay->isVisibleTo(&e) && !e.btn_DeleteDay->isVisibleTo(&e) && e.btn_AddDay->isVisibleTo(&e)
+           && e.btn_AddDay->isEnabled();
+}
+
+// The settings the running program uses, and the same as the settings row
+// holds them: the flags, the hours of the duration and grid chosen, the
+// auto-delete key and the language.
+QString SettingsInUse()
+{
+    const GlobalState &g = G();
+    return QStringList{QString::number(g.DefaultDurationHours), QString::number(g.TimeGridHours),
+                       QString::number(g.UseUserManagement), QString::number(g.UseFullscreen),
+                       QString::number(g.ToolTips), QString::number(g.Sounds), QString::number(g.HideWizard),
+                       QString::number(g.ResvAutoDeleteFX), g.LanguageName}
+        .join(QLatin1Char('|'));
+}
+QString SettingsStored()
+{
+    const auto flag = [](const char *column) {
+        return QString::number(FirstField(QStringLiteral("SELECT %1<>0 FROM tbl_Settings WHERE SettingsID=1")
+                                              .arg(QLatin1String(column)))
+                                   .toInt());
+    };
+    const auto hours = [](const char *table, const char *key, const char *column) {
+        return QString::number(FirstField(QStringLiteral("SELECT Minutes FROM %1 WHERE %2=(SELECT %3 FROM tbl_Settings "
+                                                         "WHERE SettingsID=1)")
+                                              .arg(QLatin1String(table), QLatin1String(key), QLatin1String(column)))
+                                   .toDouble()
+                               / 60.0);
+    };
+    const QString language = FirstField(QStringLiteral("SELECT LanguageFile FROM tbl_Settings WHERE SettingsID=1")).trimmed();
+    return QStringList{hours("tbl_Durations", "DurationID", "DurationFX"), hours("tbl_TimeGrids", "TimegridID", "TimegridFX"),
+                       flag("UseUserManagement"), flag("UseFullscreen"), flag("ToolTips"), flag("Sounds"),
+                       flag("HideWizard"),
+                       FirstField(QStringLiteral("SELECT ResvAutoDeleteFX FROM tbl_Settings WHERE SettingsID=1")),
+                       language.isEmpty() ? QStringLiteral("Deutsch") : language}
+        .join(QLatin1Char('|'));
+}
 
 } // namespace
 
@@ -397,6 +483,9 @@ class LockedHandlersTest : public QObject
         std::function<void()> close;
         // The delete question asked before the change.
         int questions = 0;
+        // For a set of fields saved apart from the editor's others: emptied
+        // and disabled, with no save or delete, the editor left open.
+        std::function<bool()> unread;
     };
 
     // The row as a click in the list makes it the one acted on.
@@ -508,6 +597,8 @@ class LockedHandlersTest : public QObject
             };
             c.what = frm_EditorVenues::kReadWhat;
             c.table = object ? QStringLiteral("tbl_VenueObjects") : QStringLiteral("tbl_Venues");
+            if (object)
+                c.unread = [] { return ObjectsUnread(forms::Get<frm_EditorVenues>()); };
             c.close = [] {
                 forms::Unload<frm_EditorVenues>();
                 G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueObjectID=70"));
@@ -547,6 +638,7 @@ class LockedHandlersTest : public QObject
             };
             c.what = frm_EditorOpenHours::kReadWhat;
             c.table = QStringLiteral("tbl_ClosedDays");
+            c.unread = [] { return ClosedDayUnread(forms::Get<frm_EditorOpenHours>()); };
             c.close = [] {
                 forms::Unload<frm_EditorOpenHours>();
                 G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=5"));
@@ -705,7 +797,8 @@ private slots:
     // Each read after a commit, stopped by another workstation's lock taken
     // right after the commit, or failing otherwise (its table gone): the
     // change is made, the editor tells once that it could not read, and
-    // closes. Without either the editor goes on with an empty record.
+    // closes, or leaves only the set it could not read empty. Without either
+    // the editor goes on with an empty record.
     void readAfterACommit_data()
     {
         QTest::addColumn<QString>("change");
@@ -743,15 +836,398 @@ private slots:
                     QVERIFY2(TellsNotRead(told, c.what, c.table), qPrintable(Told(*m_dialogs, asked)));
                 else
                     QVERIFY2(TellsStop(told, c.what), qPrintable(Told(*m_dialogs, asked)));
-                // Closed: nothing of the row it showed is left to save.
-                QVERIFY(!c.shown());
+                // Closed: nothing of the row it showed is left to save; or,
+                // of two sets, that set alone holds nothing to save.
+                QCOMPARE(c.shown(), bool(c.unread));
+                if (c.unread)
+                    QVERIFY(c.unread());
             } else {
                 QVERIFY2(m_dialogs->Asked().size() == asked + c.questions, qPrintable(Told(*m_dialogs, asked)));
                 QVERIFY(c.shown());
                 QVERIFY(c.emptyRecord());
+                if (c.unread)
+                    QVERIFY(!c.unread());
             }
             c.close();
         }
+    }
+
+    // An editor of two sets of fields saved apart: input typed into one set,
+    // not saved; the other set saved, deleted or reloaded after another
+    // workstation's change, and its read after that stopped by a lock (or
+    // failing, its table gone). One message; the editor stays open with the
+    // typed input, and only the set it could not read is empty and disabled.
+    // Its Add reads it again, and after the lock the typed set's own save
+    // stores what was typed.
+    void inputKeptBesideASetNotRead_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("gone");   // the table gone, else the lock
+        for (const char *editor : {"venues", "opening hours"}) {
+            QStringList changes{QStringLiteral("saved"), QStringLiteral("deleted"),
+                                QStringLiteral("reloaded, changed meanwhile"), QStringLiteral("reloaded, deleted meanwhile")};
+            if (QLatin1String(editor) == QLatin1String("opening hours"))
+                changes << QStringLiteral("saved through OK's question");
+            for (const QString &change : changes) {
+                QTest::addRow("%s, %s, another workstation's lock", editor, qPrintable(change))
+                    << QString::fromLatin1(editor) << change << false;
+                QTest::addRow("%s, %s, its table gone", editor, qPrintable(change))
+                    << QString::fromLatin1(editor) << change << true;
+            }
+        }
+    }
+    void inputKeptBesideASetNotRead()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, change);
+        QFETCH(bool, gone);
+        const bool venues = editor == QLatin1String("venues");
+        const bool reload = change.startsWith(QLatin1String("reloaded"));
+        const bool deleted = change == QLatin1String("deleted");
+        const bool okQuestion = change == QLatin1String("saved through OK's question");
+        const auto &conn = G().DbConnection;
+        const QString table = venues ? QStringLiteral("tbl_VenueObjects") : QStringLiteral("tbl_ClosedDays");
+        const QString row = venues ? QStringLiteral("tbl_VenueObjects WHERE VenueObjectID=70")
+                                   : QStringLiteral("tbl_ClosedDays WHERE ClosedDayID=5");
+        const QString typed = QStringLiteral("Terrasse Süd");
+        const MondayKept monday;
+
+        // The set acted on shown, the other set's input typed.
+        auto &venueEditor = forms::Get<frm_EditorVenues>();
+        if (venues) {
+            conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Venues (VenueID, VenueText, Active, Sort) "
+                                         "VALUES (7, 'Terrasse', 1, 70)"));
+            conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, "
+                                         "ObjectTypeFX, Persons, Sort) VALUES (70, 7, 'Tisch 70', 1, 2, 10)"));
+            Act([] { OpenSettingsEditor(1); });
+            Select(forms::Get<frm_EditorVenues>().kvl_Venues, 7);
+            Act([] { forms::Get<frm_EditorVenues>().ShowVenueID(7); });
+            Select(forms::Get<frm_EditorVenues>().kvl_Objects, 70);
+            Act([] { forms::Get<frm_EditorVenues>().ShowVenueObjectID(70); });
+            venueEditor.tbx_VenueText->SetText(typed);
+            if (!deleted)
+                venueEditor.tbx_Persons->SetText(QStringLiteral("8"));
+        } else {
+            conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_ClosedDays (ClosedDayID, DayName, ClosedDate, Yearly) "
+                                         "VALUES (5, 'Inventur', %1, 0)").arg(Sql(kDay + 30)));
+            Act([] { OpenSettingsEditor(4); });
+            auto &e = forms::Get<frm_EditorOpenHours>();
+            e.btn_Closed[0]->SetValue(1);
+            e.tbx_Time3[0]->SetText(QStringLiteral("09:00"));
+            e.tbx_Time4[0]->SetText(QStringLiteral("18:00"));
+            Select(e.kvl_ClosedDays, 5);
+            Act([] { forms::Get<frm_EditorOpenHours>().ShowClosedDayID(5); });
+            if (!deleted)
+                e.tbx_DayName->SetText(QStringLiteral("Inventur neu"));
+        }
+        auto &hoursEditor = forms::Get<frm_EditorOpenHours>();
+        const auto typedShown = [&] {
+            if (venues)
+                return venueEditor.tbx_VenueText->Text() == typed && venueEditor.btn_SaveVenue->isVisibleTo(&venueEditor)
+                       && venueEditor.btn_SaveVenue->isEnabled() && venueEditor.tbx_VenueText->isEnabled();
+            return hoursEditor.tbx_Time3[0]->Text() == QLatin1String("09:00")
+                   && hoursEditor.tbx_Time4[0]->Text() == QLatin1String("18:00") && hoursEditor.tbx_Time3[0]->isEnabled()
+                   && hoursEditor.btn_OK->isEnabled();
+        };
+        const auto unread = [&] { return venues ? ObjectsUnread(venueEditor) : ClosedDayUnread(hoursEditor); };
+        QVERIFY(typedShown());
+        QVERIFY(!unread());
+
+        // Another workstation's change of the row shown: the save asks
+        // whether to reload it.
+        if (reload) {
+            if (change.endsWith(QLatin1String("deleted meanwhile")))
+                conn->Execute(QStringLiteral("DELETE FROM ") + row);
+            else if (venues)
+                conn->Execute(QStringLiteral("UPDATE tbl_VenueObjects SET ObjectText='Tisch 70a' WHERE VenueObjectID=70"));
+            else
+                conn->Execute(QStringLiteral("UPDATE tbl_ClosedDays SET DayName='Inventur alt' WHERE ClosedDayID=5"));
+        }
+        // Yes to the question asked (delete, reload, OK's), which comes
+        // before the read the lock stops.
+        const int questions = deleted || reload || okQuestion ? 1 : 0;
+        if (questions)
+            m_dialogs->Queue(DialogAnswer::OK);
+        const auto click = [&] {
+            if (venues) {
+                if (deleted)
+                    venueEditor.DeleteObject();
+                else
+                    venueEditor.SaveObject();
+            } else if (deleted) {
+                hoursEditor.DeleteDayClick();
+            } else if (okQuestion) {
+                hoursEditor.btn_OK->PerformClick();
+            } else {
+                hoursEditor.SaveDayClick();
+            }
+        };
+        qsizetype asked = m_dialogs->Asked().size();
+        {
+            // After the commit; for a reload, as the question is asked (the
+            // save's reads are over, nothing was written).
+            const auto after = [reload](const QString &sql) {
+                return reload ? sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)
+                              : OtherAfter::Commit(sql);
+            };
+            OtherAfter other(DbFile(), after, gone ? table : QString());
+            Act(click);
+            QVERIFY2(other.Failed().isEmpty(), qPrintable(other.Failed()));
+            QVERIFY(other.Taken());
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(m_dialogs->Asked().size() == asked + questions + 1, qPrintable(Told(*m_dialogs, asked)));
+        const DialogRequest &told = m_dialogs->Asked().last();
+        const int what = venues ? frm_EditorVenues::kReadWhat : frm_EditorOpenHours::kReadWhat;
+        if (gone)
+            QVERIFY2(TellsNotRead(told, what, table), qPrintable(Told(*m_dialogs, asked)));
+        else
+            QVERIFY2(TellsStop(told, what), qPrintable(Told(*m_dialogs, asked)));
+        // What the click committed is stored.
+        if (!reload)
+            QCOMPARE(Stored(QStringLiteral("SELECT Count(*) FROM ") + row
+                            + (deleted  ? QString()
+                               : venues ? QStringLiteral(" AND Persons=8")
+                                        : QStringLiteral(" AND DayName='Inventur neu'"))),
+                     deleted ? QStringLiteral("0") : QStringLiteral("1"));
+        QVERIFY(venues ? ShownForm<frm_EditorVenues>() != nullptr : ShownForm<frm_EditorOpenHours>() != nullptr);
+        QVERIFY(typedShown());
+        QVERIFY(unread());
+        // The week is not written by OK's question.
+        QCOMPARE(MondayKept::Now(), monday.Before());
+
+        // Add reads the set again; the typed input stays.
+        asked = m_dialogs->Asked().size();
+        Act([&] { (venues ? venueEditor.btn_AddObject : hoursEditor.btn_AddDay)->PerformClick(); });
+        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(*m_dialogs, asked)));
+        QVERIFY(!unread());
+        QVERIFY(typedShown());
+        QVERIFY((venues ? static_cast<QWidget *>(venueEditor.tbx_ObjectText) : hoursEditor.tbx_DayName)->isEnabled());
+
+        // The typed set's own save stores what was typed.
+        Act([&] { (venues ? venueEditor.btn_SaveVenue : hoursEditor.btn_OK)->PerformClick(); });
+        QVERIFY2(m_dialogs->Asked().size() == asked, qPrintable(Told(*m_dialogs, asked)));
+        if (venues)
+            QCOMPARE(Stored(QStringLiteral("SELECT VenueText FROM tbl_Venues WHERE VenueID=7")), typed);
+        else
+            QCOMPARE(MondayKept::Now(), QStringLiteral("09:00|18:00"));
+
+        CloseSettingsEditors();
+        if (venues) {
+            conn->Execute(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueFX=7"));
+            conn->Execute(QStringLiteral("DELETE FROM tbl_Venues WHERE VenueID=7"));
+        } else {
+            conn->Execute(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=5"));
+        }
+    }
+
+    // The other way round: a closed day typed, not saved; OK finds the week
+    // changed at another workstation meanwhile, and its reload is stopped
+    // (or fails, its table gone). One message beside the questions; the
+    // editor stays open with the closed day typed, the week empty and
+    // disabled, and OK off, so nothing unread is written as the week. The
+    // closed day's own save stores what was typed.
+    void closedDayKeptBesideAWeekNotRead_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("another workstation's lock") << false;
+        QTest::newRow("its table gone") << true;
+    }
+    void closedDayKeptBesideAWeekNotRead()
+    {
+        QFETCH(bool, gone);
+        const auto &conn = G().DbConnection;
+        const MondayKept monday;
+        Act([] { OpenSettingsEditor(4); });
+        auto &e = forms::Get<frm_EditorOpenHours>();
+        Act([] { forms::Get<frm_EditorOpenHours>().AddDayClick(); });
+        e.tbx_DayName->SetText(QStringLiteral("Betriebsferien"));
+        e.tbx_ClosedDate->SetText(VLocale::ShortDate(kDay + 40));
+        conn->Execute(QStringLiteral("UPDATE tbl_OpenHours SET Time3='07:00' WHERE OpenHourID=1"));
+        // No to saving the closed day first, yes to the reload.
+        m_dialogs->Queue(DialogAnswer::Escape);
+        m_dialogs->Queue(DialogAnswer::OK);
+        const qsizetype asked = m_dialogs->Asked().size();
+        {
+            OtherAfter other(
+                DbFile(), [](const QString &sql) { return sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive); },
+                gone ? QStringLiteral("tbl_OpenHours") : QString());
+            Act([&e] { e.btn_OK->PerformClick(); });
+            QVERIFY2(other.Failed().isEmpty(), qPrintable(other.Failed()));
+            QVERIFY(other.Taken());
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(m_dialogs->Asked().size() == asked + 3, qPrintable(Told(*m_dialogs, asked)));
+        if (gone)
+            QVERIFY2(TellsNotRead(m_dialogs->Asked().last(), frm_EditorOpenHours::kReadWhat, QStringLiteral("tbl_OpenHours")),
+                     qPrintable(Told(*m_dialogs, asked)));
+        else
+            QVERIFY2(TellsStop(m_dialogs->Asked().last(), frm_EditorOpenHours::kReadWhat), qPrintable(Told(*m_dialogs, asked)));
+        QVERIFY(ShownForm<frm_EditorOpenHours>());
+        QCOMPARE(e.tbx_DayName->Text(), QStringLiteral("Betriebsferien"));
+        QVERIFY(e.btn_SaveDay->isVisibleTo(&e));
+        for (size_t d = 0; d < 7; ++d) {
+            for (forms::TextBox *box : {e.tbx_Time1[d], e.tbx_Time2[d], e.tbx_Time3[d], e.tbx_Time4[d]}) {
+                QVERIFY(box->Text().isEmpty());
+                QVERIFY(!box->isEnabled());
+            }
+            QVERIFY(!e.btn_Closed[d]->isEnabled());
+        }
+        QVERIFY(!e.btn_OK->isEnabled());
+        // Nor does OK run from anywhere else: the emptied week is never written.
+        Act([&e] { e.OKClick(); });
+        QVERIFY(ShownForm<frm_EditorOpenHours>());
+        // The other workstation's hours stay as it stored them.
+        QCOMPARE(MondayKept::Now(), QStringLiteral("07:00|") + monday.Before().section(QLatin1Char('|'), 1));
+
+        const qsizetype before = m_dialogs->Asked().size();
+        Act([&e] { e.btn_SaveDay->PerformClick(); });
+        QVERIFY2(m_dialogs->Asked().size() == before, qPrintable(Told(*m_dialogs, before)));
+        QCOMPARE(Stored(QStringLiteral("SELECT Count(*) FROM tbl_ClosedDays WHERE DayName='Betriebsferien'")), QStringLiteral("1"));
+        CloseSettingsEditors();
+        conn->Execute(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE DayName='Betriebsferien'"));
+    }
+
+    // The settings editor's OK, another workstation's lock beginning right
+    // after the commit (or the settings row failing otherwise, its table
+    // gone): the settings are stored, and the user reads that they were
+    // saved and could not be read back yet, never that nothing changed.
+    // The program goes on with the settings it had; once the lock has ended,
+    // its next quiet moment, with no user action, takes in the stored row and
+    // runs what OK runs after loading it: user management switched on keeps
+    // the user as administrator and shows the lock button. What that asks or
+    // tells waits for the user's next input.
+    void settingsSavedNotReadBack_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("another workstation's lock") << false;
+        QTest::newRow("its table gone") << true;
+    }
+    void settingsSavedNotReadBack()
+    {
+        QFETCH(bool, gone);
+        const auto &conn = G().DbConnection;
+        auto &main = forms::Get<frm_Main>();
+        const int userType = G().CurrentUserType;
+        const QString company = Stored(QStringLiteral("SELECT Company FROM tbl_Settings WHERE SettingsID=1"));
+        const auto restore = [&] {
+            conn->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=0, Sounds=0, HideWizard=1, Company='%1' "
+                                         "WHERE SettingsID=1").arg(company));
+            LoadSettings(LanguageOverride::Drop);
+            G().CurrentUserType = 0;
+            ApplyUserManagementButtons();
+        };
+        restore();
+        QCOMPARE(SettingsInUse(), SettingsStored());
+        QVERIFY(!main.btn_Lock->isVisibleTo(&main));
+
+        Act([] { OpenSettingsEditor(5); });
+        auto *editor = ShownForm<frm_EditorSettings>();
+        QVERIFY(editor);
+        editor->tbx_Company->SetText(QStringLiteral("Gasthof zur Linde"));
+        editor->SetCheckbox(0, true);
+        editor->SetCheckbox(3, true);
+        const QString inUse = SettingsInUse();
+        qsizetype asked = m_dialogs->Asked().size();
+        // Quiet moments at once, the repeat an hour away.
+        IdleUpkeep::SetTimes(0, 3600000);
+        std::optional<IdleUpkeep> quiet;
+        {
+            OtherAfter other(DbFile(), OtherAfter::Commit, gone ? QStringLiteral("tbl_Settings") : QString());
+            Act([editor] { editor->btn_OK->PerformClick(); });
+            QVERIFY2(other.Failed().isEmpty(), qPrintable(other.Failed()));
+            QVERIFY(other.Taken());
+            QCoreApplication::processEvents();
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+            const DialogRequest &told = m_dialogs->Asked().last();
+            QCOMPARE(told.title, GetText(gone ? 30 : 1203).toUpper());
+            QVERIFY2(told.message.startsWith(Shown(gone ? 1771 : 1770).section(QStringLiteral("@1"), 0, 0)),
+                     qPrintable(told.message));
+            QVERIFY2(told.message.contains(gone ? QStringLiteral("no such table") : QStringLiteral("database is locked")),
+                     qPrintable(told.message));
+            // Never the words of a change that was not made.
+            QVERIFY2(!told.message.contains(Shown(1204).section(QLatin1Char('\n'), 0, 0)), qPrintable(told.message));
+            QVERIFY(!ShownForm<frm_EditorSettings>());
+            // Still locked: the program keeps the settings it had, also
+            // through a quiet moment.
+            quiet.emplace(&main);
+            // A page change's cover fades by the clock; gone at once here.
+            forms::Unload<frm_Cover>();
+            QVERIFY(quiet->CheckNow());
+            QVERIFY(UpkeepDue(UpkeepJob::Settings));
+            QCOMPARE(SettingsInUse(), inUse);
+            QVERIFY(!main.btn_Lock->isVisibleTo(&main));
+            QCOMPARE(G().CurrentUserType, 0);
+        }
+        QCOMPARE(Stored(QStringLiteral("SELECT Company || '|' || UseUserManagement || '|' || Sounds FROM tbl_Settings "
+                                       "WHERE SettingsID=1")),
+                 QStringLiteral("Gasthof zur Linde|1|1"));
+
+        // No user action: the program's next check of the quiet moment, the
+        // lock ended, takes in the stored row.
+        {
+            QVERIFY(quiet->CheckNow());
+            QCoreApplication::processEvents();
+            QCOMPARE(SettingsInUse(), SettingsStored());
+            QVERIFY(G().UseUserManagement && G().Sounds && G().HideWizard);
+            QCOMPARE(G().CurrentUserType, kAdministratorType);
+            QVERIFY(main.btn_Lock->isVisibleTo(&main));
+            QVERIFY(main.btn_Settings->isVisibleTo(&main));
+            QVERIFY(!UpkeepDue(UpkeepJob::Settings));
+            QVERIFY2(m_dialogs->Asked().size() == asked + 1, qPrintable(Told(*m_dialogs, asked)));
+
+            // The user back: the word that they stay administrator.
+            asked = m_dialogs->Asked().size();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            QCoreApplication::sendEvent(&main, &press);
+            QCoreApplication::processEvents();
+            bool toldKept = false;
+            for (qsizetype i = asked; i < m_dialogs->Asked().size(); ++i)
+                toldKept = toldKept || m_dialogs->Asked()[i].message == Shown(1574);
+            QVERIFY2(toldKept, qPrintable(Told(*m_dialogs, asked)));
+        }
+        quiet.reset();
+        IdleUpkeep::SetTimes(-1, -1);
+        restore();
+        G().CurrentUserType = userType;
+        main.btn_Settings->setVisible(true);
+    }
+
+    // The current venue deactivated in the venue editor and saved, another
+    // workstation's lock beginning right after the commit: the pages go back
+    // to all venues, captioned "all venues" (another venue is still active),
+    // never "no active venue" for a read the lock stopped; the next listing
+    // after the lock reads the caption again.
+    void currentVenueLeftUnderALock()
+    {
+        const auto &conn = G().DbConnection;
+        conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Venues (VenueID, VenueText, Active, Sort) "
+                                     "VALUES (7, 'Terrasse', 1, 70)"));
+        GlobalState &g = G();
+        g.CurrentVenueID = 7;
+        g.CurrentVenueText = QStringLiteral("Terrasse");
+        Act([] { OpenSettingsEditor(1); });
+        auto &e = forms::Get<frm_EditorVenues>();
+        Select(e.kvl_Venues, 7);
+        Act([] { forms::Get<frm_EditorVenues>().ShowVenueID(7); });
+        e.chk_Active->SetValue(forms::CheckBox::Unchecked);
+        {
+            OtherAfter other(DbFile(), OtherAfter::Commit);
+            Act([&e] { e.SaveVenue(); });
+            QVERIFY(other.Taken());
+            QCOMPARE(g.CurrentVenueID, 0);
+            QCOMPARE(g.CurrentVenueText, GetText(1));
+        }
+        QCOMPARE(Stored(QStringLiteral("SELECT Count(*) FROM tbl_Venues WHERE VenueID=7 AND Active=0")), QStringLiteral("1"));
+        // All venues deactivated meanwhile: the next listing says so.
+        conn->Execute(QStringLiteral("UPDATE tbl_Venues SET Active=0"));
+        Act([] { Page().SetTimeFilter(false); });
+        QCOMPARE(g.CurrentVenueText, GetText(2));
+        CloseSettingsEditors();
+        conn->Execute(QStringLiteral("DELETE FROM tbl_Venues WHERE VenueID=7"));
+        conn->Execute(QStringLiteral("UPDATE tbl_Venues SET Active=1"));
+        SetAllVenuesCurrent();
     }
 
     // The restore, the lock taken as it tells what it restored: the

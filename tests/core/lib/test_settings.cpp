@@ -299,6 +299,46 @@ private slots:
         QVERIFY(!QFile::exists(folder.Path("Data/Language.ini")));
     }
 
+    // A load during the run (after a save) whose row another workstation's
+    // lock keeps from being read: its failure passes on, and the language
+    // in force stays with its texts, never the default in its place. The
+    // override file stays for a load that reads the row.
+    void unreadRowKeepsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("inForce");
+        QTest::addColumn<QString>("text1");
+        QTest::newRow("English in force") << "English" << "Hello";
+        QTest::newRow("German in force") << "Deutsch" << "Hallo";
+    }
+    void unreadRowKeepsTheLanguage()
+    {
+        QFETCH(QString, inForce);
+        QFETCH(QString, text1);
+        TestFolder folder;
+        WriteSetting(QStringLiteral("LanguageFile"), inForce);
+        QVERIFY(!LoadSettings());
+        QCOMPARE(GetText(1), text1);
+        // The row names the other language meanwhile, as a save stored it.
+        WriteSetting(QStringLiteral("LanguageFile"),
+                     inForce == QLatin1String("English") ? QStringLiteral("Deutsch") : QStringLiteral("English"));
+        QVERIFY(fixture::WriteFile(folder.Path("Data/Language.ini"), "English\r\n"));
+        G().DbConnection->SetBusyTimeout(0);
+        bool raised = false;
+        {
+            const fixture::OtherWorkstation other(folder.Path("Data/data.mdb"), true);
+            try {
+                LoadSettings(LanguageOverride::Drop);
+            } catch (const std::exception &) {
+                raised = true;
+            }
+        }
+        QVERIFY(raised);
+        QCOMPARE(G().LanguageName, inForce);
+        QCOMPARE(G().LanguageFilePath, LanguageFileOf(inForce));
+        QCOMPARE(GetText(1), text1);
+        QVERIFY(QFile::exists(folder.Path("Data/Language.ini")));
+    }
+
     // When the language finally chosen has no file, the texts stay as they
     // were and LanguageFilePath names the missing file for the start-up's check.
     void chosenLanguageMissing()
