@@ -37,15 +37,17 @@ function(vlt_add_isolated_test name)
 endfunction()
 
 # vlt_interrupted_test(name HOLD <program> [AT <n>] [FORK] [PROGRAM <regex>]
-#   [ARGS ...]): a row `name_interrupted`: the test `name` (made by
-# vlt_add_isolated_test in this folder, its properties set), held at the
+#   [WAYS ...] [ARGS ...]): a row `name_interrupted`: the test `name` (made
+# by vlt_add_isolated_test in this folder, its properties set), held at the
 # n-th start of the program (by default the first; FORK: at a fork of it),
 # is stopped by TERM to its wrapper and by a KILL of the test program
 # (PROGRAM, a regular expression for its command line; by default the
 # test's executable), and must leave no process (tests/harness/interrupted.sh).
-# ARGS are added to its command, so that it goes straight to that start.
+# WAYS end: a test that does not wait for that start runs to its end
+# instead. ARGS are added to its command, so that it goes straight to the
+# start.
 function(vlt_interrupted_test name)
-  cmake_parse_arguments(A "FORK" "HOLD;AT;PROGRAM" "ARGS" ${ARGN})
+  cmake_parse_arguments(A "FORK" "HOLD;AT;PROGRAM" "WAYS;ARGS" ${ARGN})
   get_property(command GLOBAL PROPERTY VLT_ISOLATED_COMMAND_${name})
   if(NOT A_PROGRAM)
     set(A_PROGRAM "^[^ ]*/${name}( |$)")
@@ -57,15 +59,21 @@ function(vlt_interrupted_test name)
   if(A_FORK)
     set(fork --fork)
   endif()
+  if(NOT A_WAYS)
+    set(A_WAYS term kill)
+  endif()
+  string(REPLACE ";" " " ways "${A_WAYS}")
   set(isolated bash ${PROJECT_SOURCE_DIR}/tests/isolated.sh $<TARGET_FILE:vlt_testreaper>)
   add_test(NAME ${name}_interrupted COMMAND ${isolated} bash ${PROJECT_SOURCE_DIR}/tests/harness/interrupted.sh
     --preload $<TARGET_FILE:vlt_holdstart> --hold ${A_HOLD} --at ${A_AT} ${fork} --program ${A_PROGRAM}
-    -- ${isolated} ${command} ${A_ARGS})
+    --ways ${ways} -- ${isolated} ${command} ${A_ARGS})
   get_test_property(${name} ENVIRONMENT environment)
   if(environment)
     set_tests_properties(${name}_interrupted PROPERTIES ENVIRONMENT "${environment}")
   endif()
   set_tests_properties(${name}_interrupted PROPERTIES TIMEOUT 300)
+  # Not both at once: some tests work in a folder of the build tree.
+  set_property(TEST ${name} ${name}_interrupted APPEND PROPERTY RESOURCE_LOCK ${name})
 endfunction()
 
 # vlt_test(name SOURCES ... LIBS ...): one QtTest executable registered with CTest.

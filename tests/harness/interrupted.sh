@@ -6,22 +6,25 @@
 # is held, the test is stopped
 #   term: by TERM to the wrapper, as CTest or a user stops a test,
 #   kill: by a KILL of the test program,
+# (or, for a test that does not wait for what it starts, by --ways end:
+#   end: not at all; it ends by itself while that process runs),
 # and once the wrapper has ended, no process of the test may be left, its
-# temporary folder must be gone (not made again), it must not have passed,
-# and after the TERM it must not have started the program again: the test
+# temporary folder must be gone (not made again), a stopped test must not
+# have passed, and after the TERM it must not have started the program again: the test
 # went no further.
 # The test's processes are those whose environment holds a mark of this run
 # (given to the wrapper, inherited by all it starts, detached or not).
 #
 #   interrupted.sh --preload <holdstart library> --hold <program> [--at <n>]
-#                  [--fork] --program <regex> -- <wrapper command> [arguments]
+#                  [--fork] --program <regex> [--ways "term kill"]
+#                  -- <wrapper command> [arguments]
 #
 # --hold, --at, --fork: the start held (VLT_HOLD, VLT_HOLD_AT, VLT_HOLD_FORK
 # of holdstart.c); --program: an extended regular expression for the test
 # program's command line (its arguments joined by spaces): the youngest
 # matching process whose parent does not match is killed.
 set -u
-preload="" hold="" at=1 fork="" program=""
+preload="" hold="" at=1 fork="" program="" ways="term kill"
 while [ $# -gt 0 ]; do
   case $1 in
     --preload) preload=$2; shift 2 ;;
@@ -29,6 +32,7 @@ while [ $# -gt 0 ]; do
     --at) at=$2; shift 2 ;;
     --fork) fork=1; shift ;;
     --program) program=$2; shift 2 ;;
+    --ways) ways=$2; shift 2 ;;
     --) shift; break ;;
     *) echo "interrupted.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -74,7 +78,7 @@ test_program() {
           if (best != "") print pid[best] }'
 }
 
-for way in term kill; do
+for way in $ways; do
   mark="$way-$$-$RANDOM$RANDOM"
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/i.XXXXXX")
   log=$tmp.log holds=$tmp.holds
@@ -97,12 +101,12 @@ for way in term kill; do
     continue
   fi
   seen=$(marked)
-  echo "$way: $hold held (process $held); the test runs $(wc -l <<<"$seen") processes:"
+  echo "$way: $hold held (process $held); the test runs $(grep -c . <<<"$seen") processes:"
   cut -d' ' -f1,4- <<<"$seen" | sed 's/^/  /'
   if [ "$way" = term ]; then
     starts=$(wc -l <"$holds")
     kill -TERM "$wrapper"
-  else
+  elif [ "$way" = kill ]; then
     victim=$(test_program <<<"$seen")
     if [ -n "$victim" ]; then
       echo "kill: killing the test program (process $victim)"
@@ -119,7 +123,7 @@ for way in term kill; do
     fail "processes left once the wrapper had ended:"$'\n'"$(cut -d' ' -f1,4- <<<"$left")"
     for pid in $(cut -d' ' -f1 <<<"$left"); do kill -KILL "$pid" 2>/dev/null; done
   fi
-  [ "$status" != 0 ] || fail "the stopped test ended with exit code 0"
+  [ "$way" = end ] || [ "$status" != 0 ] || fail "the stopped test ended with exit code 0"
   if [ "$way" = term ] && [ "$(wc -l <"$holds")" != "$starts" ]; then
     fail "after the TERM the test went on and started $hold again: $(tail -n +$((starts + 1)) "$holds" | tr '\n' ' ')"
   fi
