@@ -30,7 +30,21 @@ static int is_named(const char *path, const char *name)
     return strcmp(slash ? slash + 1 : path, name) == 0;
 }
 
-/* Whether this process runs the program (as itself or as a script). */
+/* Whether the file is a script (one its interpreter runs). */
+static int is_script(const char *path)
+{
+    char start[2] = {0, 0};
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const ssize_t n = read(fd, start, sizeof start);
+    close(fd);
+    return n == 2 && start[0] == '#' && start[1] == '!';
+}
+
+/* Whether this process runs the program: as itself, or as the script its
+ * interpreter was given first (not as what a program such as env or setsid
+ * is to start next). */
 static int runs_program(const char *name)
 {
     char args[4096];
@@ -43,7 +57,10 @@ static int runs_program(const char *name)
         return 0;
     args[n] = '\0';
     const size_t first = strlen(args);
-    return is_named(args, name) || ((ssize_t)first + 1 < n && is_named(args + first + 1, name));
+    if (is_named(args, name))
+        return 1;
+    const char *script = args + first + 1;
+    return (ssize_t)first + 1 < n && is_named(script, name) && is_script(script);
 }
 
 /* Writes this start down; whether it is the one to hold. */
