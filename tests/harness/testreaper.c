@@ -233,7 +233,7 @@ static void end_all(const sigset_t *set, int interrupted)
     /* Once the program has ended by itself, whatever is left is the test's
      * to answer for: it is named. */
     signal_all(SIGTERM, termed, &nterm, !interrupted);
-    const long until = now_ms() + GRACE_MS;
+    long until = now_ms() + GRACE_MS;
     int killing = 0;
     for (;;) {
         reap();
@@ -245,6 +245,12 @@ static void end_all(const sigset_t *set, int interrupted)
             if (!is_stop_signal(sig) && left)
                 fprintf(stderr, "%s: %d processes still ran %d ms after TERM; killing them\n", me, left, GRACE_MS);
             killing = 1;
+            until = now_ms() + GRACE_MS;
+        } else if (killing && now_ms() >= until) {
+            /* Only a process of another user (a program that raised its
+             * rights) outlives a kill: said, and not waited for forever. */
+            fprintf(stderr, "%s: %d processes could not be ended\n", me, left);
+            return;
         }
     }
 }
