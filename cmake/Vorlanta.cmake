@@ -28,9 +28,52 @@ function(vlt_library name)
 endfunction()
 
 # vlt_add_isolated_test(name command [arguments]): a CTest test run by
-# tests/isolated.sh, in a home and temporary folder of its own.
+# tests/isolated.sh, in a home and temporary folder of its own, under the
+# subreaper (vlt_testreaper) that ends every process it leaves. The test's
+# target depends on vlt_testreaper (vlt_test sees to it; others add it).
 function(vlt_add_isolated_test name)
-  add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/isolated.sh ${ARGN})
+  add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/isolated.sh $<TARGET_FILE:vlt_testreaper> ${ARGN})
+  set_property(GLOBAL PROPERTY VLT_ISOLATED_COMMAND_${name} ${ARGN})
+endfunction()
+
+# vlt_interrupted_test(name HOLD <program> [AT <n>] [FORK] [PROGRAM <regex>]
+#   [WAYS ...] [ARGS ...]): a row `name_interrupted`: the test `name` (made
+# by vlt_add_isolated_test in this folder, its properties set), held at the
+# n-th start of the program (by default the first; FORK: at a fork of it),
+# is stopped by TERM to its wrapper and by a KILL of the test program
+# (PROGRAM, a regular expression for its command line; by default the
+# test's executable), and must leave no process (tests/harness/interrupted.sh).
+# WAYS end: a test that does not wait for that start runs to its end
+# instead. ARGS are added to its command, so that it goes straight to the
+# start.
+function(vlt_interrupted_test name)
+  cmake_parse_arguments(A "FORK" "HOLD;AT;PROGRAM" "WAYS;ARGS" ${ARGN})
+  get_property(command GLOBAL PROPERTY VLT_ISOLATED_COMMAND_${name})
+  if(NOT A_PROGRAM)
+    set(A_PROGRAM "^[^ ]*/${name}( |$)")
+  endif()
+  if(NOT A_AT)
+    set(A_AT 1)
+  endif()
+  set(fork)
+  if(A_FORK)
+    set(fork --fork)
+  endif()
+  if(NOT A_WAYS)
+    set(A_WAYS term kill)
+  endif()
+  string(REPLACE ";" " " ways "${A_WAYS}")
+  set(isolated bash ${PROJECT_SOURCE_DIR}/tests/isolated.sh $<TARGET_FILE:vlt_testreaper>)
+  add_test(NAME ${name}_interrupted COMMAND ${isolated} bash ${PROJECT_SOURCE_DIR}/tests/harness/interrupted.sh
+    --preload $<TARGET_FILE:vlt_holdstart> --hold ${A_HOLD} --at ${A_AT} ${fork} --program ${A_PROGRAM}
+    --ways ${ways} -- ${isolated} ${command} ${A_ARGS})
+  get_test_property(${name} ENVIRONMENT environment)
+  if(environment)
+    set_tests_properties(${name}_interrupted PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+  set_tests_properties(${name}_interrupted PROPERTIES TIMEOUT 300)
+  # Not both at once: some tests work in a folder of the build tree.
+  set_property(TEST ${name} ${name}_interrupted APPEND PROPERTY RESOURCE_LOCK ${name})
 endfunction()
 
 # vlt_test(name SOURCES ... LIBS ...): one QtTest executable registered with CTest.
@@ -47,6 +90,7 @@ function(vlt_test name)
     VLT_DIST_DIR="${VLT_DELIVERED_DIR}"
     VLT_ARTIFACTS_DIR="${VLT_ARTIFACTS_DIR}")
   vlt_warnings(${name})
+  add_dependencies(${name} vlt_testreaper)
   vlt_add_isolated_test(${name} $<TARGET_FILE:${name}>)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)

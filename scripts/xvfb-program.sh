@@ -181,7 +181,17 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   need_tools Xvfb xdpyinfo
   [ "$mode" = plain ] || need_tools openbox
   xvfb_session "$mode" "$screen"
+  # Stopped, the script stops the command first and then the display (the
+  # EXIT trap): a command left without its display would go on.
+  command_pid=""
+  trap '[ -n "$command_pid" ] && kill -TERM "$command_pid" 2>/dev/null' TERM INT HUP
   status=0
-  QT_QPA_PLATFORM=xcb "$@" || status=$?
+  QT_QPA_PLATFORM=xcb "$@" &
+  command_pid=$!
+  wait "$command_pid" || status=$?
+  # A trapped signal ends the first wait early: wait for the command itself.
+  while kill -0 "$command_pid" 2>/dev/null; do
+    wait "$command_pid" || status=$?
+  done
   exit $status
 fi

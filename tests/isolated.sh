@@ -9,9 +9,18 @@
 # skipped (eatmydata, where installed): on a machine whose disk other work
 # keeps busy, each sync waits for that work, and a test's thousands of them
 # (every commit of a database) cost it more than all its own work.
+# The test runs under a subreaper (tests/harness/testreaper.c): every
+# process it starts, detached or orphaned ones too, is ended once the test
+# ends or is stopped, before this script ends.
 #
-#   isolated.sh <test program> [arguments]
+#   isolated.sh <vlt_testreaper> <test program> [arguments]
 set -u
+reaper=$1
+shift
+if [ ! -x "$reaper" ]; then
+  echo "isolated.sh: $reaper is missing: build the target vlt_testreaper" >&2
+  exit 1
+fi
 root=$(mktemp -d "${TMPDIR:-/tmp}/vlt-test.XXXXXX") || exit 1
 mkdir -p "$root/home" "$root/tmp" "$root/run"
 # As /tmp is: tests that stand for other users reach their files through it.
@@ -25,13 +34,16 @@ unset DBUS_SESSION_BUS_ADDRESS XDG_DOCUMENTS_DIR XDG_DESKTOP_DIR XAUTHORITY
 
 run=()
 command -v eatmydata >/dev/null && run=(eatmydata --)
-"${run[@]}" "$@" &
+# A stop asked of this script is passed on: the reaper stops the test and
+# ends all it started (one asked before it runs, once it does).
+child="" stop=""
+trap 'stop=1; [ -n "$child" ] && kill -TERM "$child" 2>/dev/null' TERM INT HUP
+"$reaper" "${run[@]}" "$@" &
 child=$!
-# A stop asked of this script (CTest's time-out) is passed on.
-trap 'kill -TERM "$child" 2>/dev/null' TERM INT
+[ -n "$stop" ] && kill -TERM "$child" 2>/dev/null
 status=0
 wait "$child" || status=$?
-# A trapped signal ends the first wait early: wait for the test itself.
+# A trapped signal ends the first wait early: wait for the reaper itself.
 while kill -0 "$child" 2>/dev/null; do
   wait "$child" || status=$?
 done

@@ -3,6 +3,7 @@
 #include "core/lib/texts.h"
 #include "core/lib/userfiles.h"
 #include "output/documents/package.h"
+#include "platform/base/processgroup.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -142,6 +143,8 @@ public:
         const QString program = command.takeFirst();
         command << QStringLiteral("-p") << path;
         QProcess process;
+        // A print that never ends is stopped with all the suite started for it.
+        InOwnProcessGroup(process);
         process.start(program, command);
         if (!process.waitForStarted()) {
             *failure = GetText(964, program, process.errorString());
@@ -153,8 +156,7 @@ public:
             if (process.state() == QProcess::NotRunning)
                 break;
             if (deadline.hasExpired()) {
-                process.kill();
-                process.waitForFinished();
+                EndProcessGroup(process);
                 *failure = GetText(964, program, process.errorString());
                 return false;
             }

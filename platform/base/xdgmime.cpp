@@ -1,5 +1,7 @@
 #include "platform/base/xdgmime.h"
 
+#include "platform/base/processgroup.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -11,10 +13,11 @@ std::optional<QString> XdgDefaultApplication(const QString &mimeType, int timeou
     if (xdgMime.isEmpty())
         return std::nullopt;
     QProcess process;
+    // A script: what it runs goes with it when it takes too long.
+    InOwnProcessGroup(process);
     process.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
+        EndProcessGroup(process);
         return QString();
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)

@@ -7,6 +7,21 @@
 
 using namespace vlt;
 
+namespace {
+
+// Whether the process runs (one that ended but is not yet collected does not).
+bool Runs(const QByteArray &pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && text.size() > close + 2 && text[close + 2] != 'Z' && text[close + 2] != 'X';
+}
+
+} // namespace
+
 class TestXdgMime : public QObject
 {
     Q_OBJECT
@@ -31,7 +46,9 @@ private slots:
                                         << "files.desktop";
         QTest::newRow("none set up") << "true" << true << "";
         QTest::newRow("a failure") << "echo half.desktop; exit 3" << true << "";
-        QTest::newRow("too slow") << "/bin/sleep 5; echo late.desktop" << true << "";
+        // Ended on time with what it runs (here a command that would run
+        // on for a minute), whose number it writes down.
+        QTest::newRow("too slow") << R"(/bin/sleep 60 & echo $! > "$0.child"; wait; echo late.desktop)" << true << "";
         QTest::newRow("not installed") << "" << false << "";
     }
     void answers()
@@ -53,6 +70,12 @@ private slots:
         const auto found = XdgDefaultApplication(QStringLiteral("inode/directory"), 1000);
         QCOMPARE(found.has_value(), installed);
         QCOMPARE(found.value_or(QString()), application);
+        QFile child(bin + QStringLiteral("/xdg-mime.child"));
+        if (child.open(QIODevice::ReadOnly)) {
+            const QByteArray pid = child.readAll().trimmed();
+            QVERIFY(!pid.isEmpty());
+            QTRY_VERIFY2(!Runs(pid), "the stand-in's command runs on");
+        }
     }
 };
 

@@ -30,7 +30,7 @@ done
 
 # The part that runs inside the private session bus.
 if [ "${XFDESKTOP_SESSION_INNER:-}" != 1 ]; then
-  WORK=$(mktemp -d /tmp/layvault-xfce.XXXXXX)
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/layvault-xfce.XXXXXX")
   trap 'rm -rf "$WORK"' EXIT
   mkdir -p "$ARTIFACTS"
   export XFDESKTOP_SESSION_INNER=1 WORK ARTIFACTS
