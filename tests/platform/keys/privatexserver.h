@@ -151,14 +151,14 @@ public:
     }
 };
 
-// Turns the server's auto-repeat on; why Space can't be held on the server
-// with its repeats (no server, no XTEST, no repeat), or empty.
+// Turns the server's auto-repeat on; why Space, Return and the keypad's
+// Enter can't be held on the server with their repeats (no server, no
+// XTEST, no repeat), or empty.
 inline QString RepeatSpace()
 {
     const QString noServer = NoKeyServer();
     if (!noServer.isEmpty())
         return noServer;
-    const quint32 keycode = kSpaceScanCode;
     xcb_connection_t *c = XConnection();
     const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
     xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
@@ -166,18 +166,22 @@ inline QString RepeatSpace()
         xcb_get_keyboard_control_reply(c, xcb_get_keyboard_control(c), nullptr);
     if (!control)
         return QStringLiteral("the server did not tell its keyboard's settings");
-    const bool repeats = control->global_auto_repeat == XCB_AUTO_REPEAT_MODE_ON
-                         && (control->auto_repeats[keycode / 8] & (1u << (keycode % 8))) != 0;
+    QString off;
+    for (quint32 keycode : {kSpaceScanCode, kReturnScanCode, kEnterScanCode})
+        if (control->global_auto_repeat != XCB_AUTO_REPEAT_MODE_ON
+            || (control->auto_repeats[keycode / 8] & (1u << (keycode % 8))) == 0)
+            off = QStringLiteral("the server's auto-repeat is off for the keycode %1").arg(keycode);
     free(control);
-    return repeats ? QString() : QStringLiteral("the server's auto-repeat is off for Space");
+    return off;
 }
 
-// The Space events that reach a control from the server: its repeats, those
-// marked as such and those that came as an unmarked release and press of
-// one time stamp.
+// The held key's events that reach a control from the server: its repeats,
+// those marked as such and those that came as an unmarked release and press
+// of one time stamp.
 class ServerRepeats : public QObject
 {
 public:
+    explicit ServerRepeats(int key) : m_key(key) {}
     int marked = 0;
     int unmarkedPairs = 0;
 
@@ -187,7 +191,7 @@ public:
         if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !event->spontaneous())
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Space)
+        if (key->key() != m_key)
             return false;
         if (type == QEvent::KeyRelease) {
             m_unmarkedRelease = key->isAutoRepeat() ? 0 : key->timestamp();
@@ -202,6 +206,7 @@ public:
     }
 
 private:
+    int m_key;
     ulong m_unmarkedRelease = 0;
 };
 
@@ -249,25 +254,25 @@ inline void ServerHoldRows(const QStringList &controls = {})
     }
 }
 
-// Holds Space on the server for `ms`, in the program's own event loop: it
-// takes each event as it comes. (QTest::qWait sleeps between its turns, so
-// the release and the press of a repeat would come in together and be
-// marked.) `receiver` is where the key events go, `clicks` counts its
-// clicks, `down` tells whether it shows the key down.
+// Holds the key (Space unless given) on the server for `ms`, in the
+// program's own event loop: it takes each event as it comes. (QTest::qWait
+// sleeps between its turns, so the release and the press of a repeat would
+// come in together and be marked.) `receiver` is where the key events go,
+// `clicks` counts its clicks, `down` tells whether it shows the key down.
 inline ServerHold HoldSpaceOnServer(int ms, QObject *receiver, const std::function<int()> &clicks,
-                                    const std::function<bool()> &down)
+                                    const std::function<bool()> &down, const HoldKey &key = HoldKey())
 {
-    ServerRepeats repeats;
+    ServerRepeats repeats(key.key);
     receiver->installEventFilter(&repeats);
     ServerHold hold;
     const int before = clicks();
-    FakeKey(kSpaceScanCode, true);
+    FakeKey(key.scanCode, true);
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     hold.clicksHeld = clicks() - before;
     hold.downHeld = down();
-    FakeKey(kSpaceScanCode, false);
+    FakeKey(key.scanCode, false);
     // The count below tells whether the release clicked.
     static_cast<void>(QTest::qWaitFor([&] { return clicks() - before > hold.clicksHeld; }));
     QTest::qWait(4 * keys::HeldKey::kRepeatGraceMs);
@@ -280,8 +285,8 @@ inline ServerHold HoldSpaceOnServer(int ms, QObject *receiver, const std::functi
     return hold;
 }
 
-// Holds Space on the server for `ms` on the control of `c`, its window made
-// active and the control with the focus, and adds the unmarked pairs that
+// Holds the control's key on the server for `ms` on the control of `c`, its
+// window made active and the control with the focus, and adds the unmarked pairs that
 // reached it to `unmarkedPairs`. What kept the hold from one click at the
 // release, or empty.
 inline QString HoldOnServer(int ms, HeldOnWindow &c, int &unmarkedPairs)
@@ -292,7 +297,7 @@ inline QString HoldOnServer(int ms, HeldOnWindow &c, int &unmarkedPairs)
     QWidget *control = c.widget;
     if (!QTest::qWaitFor([control] { return control->hasFocus(); }))
         return QStringLiteral("the control did not get the focus");
-    const ServerHold hold = HoldSpaceOnServer(ms, control, [&c] { return c.clicks; }, c.down);
+    const ServerHold hold = HoldSpaceOnServer(ms, control, [&c] { return c.clicks; }, c.down, c.key);
     unmarkedPairs += hold.unmarkedPairs;
     return hold.NotOneClick();
 }
