@@ -7,7 +7,6 @@
 // button on a card, the key held on the server, and a hold that the focus
 // leaving the canvas ends.
 #include "cardfixture.h"
-#include "platform/keys/heldkey.h"
 #include "platform/keys/privatexserver.h"
 
 #include <QApplication>
@@ -69,9 +68,10 @@ private slots:
     {
         if (m_spaceDown)
             PressSpace(false);
+        // What the server still sends of the hold goes before the next test
+        // (and, where the steps sent their own key events, nowhere).
+        QVERIFY(vlt::test::KeysSettled());
         qApp->removeEventFilter(&m_drop);
-        // What the server still sends of the hold goes before the next test.
-        QTest::qWait(2 * keys::HeldKey::kRepeatGraceMs);
     }
 
     // Space held on the server, 1, 2 and 3 s: its events, repeats and all,
@@ -87,7 +87,7 @@ private slots:
         int clicks = 0;
         QObject context;
         connect(v.btn_Object[std::size_t(card)], &forms::PushButton::Click, &context, [&clicks] { ++clicks; });
-        const vlt::test::ServerHold hold = vlt::test::HoldSpaceOnServer(
+        const vlt::test::ServerHold hold = vlt::test::HoldKeyOnServer(
             ms, v.pic_Scroller, [&clicks] { return clicks; },
             [&v, card] { return v.pic_Scroller->PressedCard() == card; });
         m_unmarkedPairs += hold.unmarkedPairs;

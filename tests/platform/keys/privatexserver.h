@@ -7,6 +7,7 @@
 #include "heldwindow.h"
 #include "platform/keys/heldkey.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -15,6 +16,8 @@
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -254,15 +257,90 @@ inline void ServerHoldRows(const QStringList &controls = {})
     }
 }
 
+// Waits until the program has taken every event that the server sent before
+// now, the keys' events included, as far as its widgets: a property change
+// on a window of the test's own comes back as an event after them, and Qt
+// hands the events it read to the widgets before it returns to the loop.
+// False when that event did not come within timeoutMs.
+class ServerSync : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
+            if (notify->window == window && notify->atom == atom)
+                ++seen;
+        }
+        return false;
+    }
+    xcb_window_t window = 0;
+    xcb_atom_t atom = 0;
+    int sent = 0;
+    int seen = 0;
+};
+
+inline bool SyncWithServer(int timeoutMs = 60000)
+{
+    xcb_connection_t *c = XConnection();
+    if (!c)
+        return false;
+    static ServerSync sync;
+    if (sync.window == 0) {
+        sync.window = xcb_generate_id(c);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, sync.window, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                          0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        static const char name[] = "VLT_TEST_SYNC";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        sync.atom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(atom);
+        QCoreApplication::instance()->installNativeEventFilter(&sync);
+    }
+    const int expected = ++sync.sent;
+    const uint32_t value = uint32_t(expected);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, sync.window, sync.atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(c);
+    return QTest::qWaitFor([expected] { return sync.seen >= expected; }, timeoutMs);
+}
+
+// Whether no held key's wait for a repeat's press runs in the program: its
+// timers (named tmrSpaceUp, tmrReturnUp, tmrEnterUp, the image button's
+// ctmrSpaceUp) all stopped.
+inline bool KeyWaitsSettled()
+{
+    static const QRegularExpression name(QStringLiteral("^c?tmr(Space|Return|Enter)Up$"));
+    for (QWidget *w : QApplication::allWidgets())
+        for (QTimer *t : w->findChildren<QTimer *>(name, Qt::FindDirectChildrenOnly))
+            if (t->isActive())
+                return false;
+    return true;
+}
+
+// Once the server's events so far have reached the program, waits until
+// every held key's wait has ended: what a release was to do is done, however
+// late the machine's load let its timer fire. False when that took longer
+// than a minute.
+inline bool KeysSettled()
+{
+    return SyncWithServer() && QTest::qWaitFor(KeyWaitsSettled, 60000);
+}
+
 // Holds the key (Space unless given) on the server for `ms`, in the
 // program's own event loop: it takes each event as it comes. (QTest::qWait
 // sleeps between its turns, so the release and the press of a repeat would
-// come in together and be marked.) `receiver` is where the key events go,
-// `clicks` counts its clicks, `down` tells whether it shows the key down.
-inline ServerHold HoldSpaceOnServer(int ms, QObject *receiver, const std::function<int()> &clicks,
-                                    const std::function<bool()> &down, const HoldKey &key = HoldKey())
+// come in together and be marked.) `receiver` is where the key events go
+// (the hold may close it), `clicks` counts its clicks, `down` tells whether
+// it shows the key down. The clicks are counted once the release has reached
+// the program and every held key's wait has ended.
+inline ServerHold HoldKeyOnServer(int ms, QObject *receiver, const std::function<int()> &clicks,
+                                  const std::function<bool()> &down, const HoldKey &key = HoldKey())
 {
     ServerRepeats repeats(key.key);
+    const QPointer<QObject> target(receiver);
+    const QString className = QString::fromLatin1(receiver->metaObject()->className());
     receiver->installEventFilter(&repeats);
     ServerHold hold;
     const int before = clicks();
@@ -273,15 +351,15 @@ inline ServerHold HoldSpaceOnServer(int ms, QObject *receiver, const std::functi
     hold.clicksHeld = clicks() - before;
     hold.downHeld = down();
     FakeKey(key.scanCode, false);
-    // The count below tells whether the release clicked.
-    static_cast<void>(QTest::qWaitFor([&] { return clicks() - before > hold.clicksHeld; }));
-    QTest::qWait(4 * keys::HeldKey::kRepeatGraceMs);
-    receiver->removeEventFilter(&repeats);
+    if (!KeysSettled())
+        qWarning("the key's events did not settle");
+    if (target)
+        receiver->removeEventFilter(&repeats);
     hold.clicks = clicks() - before;
     hold.marked = repeats.marked;
     hold.unmarkedPairs = repeats.unmarkedPairs;
     qInfo("held %d ms: %d marked repeats, %d unmarked release/press pairs reached %s", ms, hold.marked,
-          hold.unmarkedPairs, receiver->metaObject()->className());
+          hold.unmarkedPairs, qPrintable(className));
     return hold;
 }
 
@@ -297,7 +375,7 @@ inline QString HoldOnServer(int ms, HeldOnWindow &c, int &unmarkedPairs)
     QWidget *control = c.widget;
     if (!QTest::qWaitFor([control] { return control->hasFocus(); }))
         return QStringLiteral("the control did not get the focus");
-    const ServerHold hold = HoldSpaceOnServer(ms, control, [&c] { return c.clicks; }, c.down, c.key);
+    const ServerHold hold = HoldKeyOnServer(ms, control, [&c] { return c.clicks; }, c.down, c.key);
     unmarkedPairs += hold.unmarkedPairs;
     return hold.NotOneClick();
 }
