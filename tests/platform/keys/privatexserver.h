@@ -306,6 +306,31 @@ inline bool SyncWithServer(int timeoutMs = 60000)
     return QTest::qWaitFor([expected] { return sync.seen >= expected; }, timeoutMs);
 }
 
+// Gives the widget's window the server's keyboard focus, as a window
+// manager would (none runs on the test's server, and the server refuses a
+// focus request of the program's whose time stamp is older than the last
+// change of the focus), and waits until the program takes the window as
+// active. False when it did not.
+inline bool GiveInputFocus(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    xcb_connection_t *c = XConnection();
+    if (!c || !window->isVisible())
+        return false;
+    // Taken away first: a focus that the window holds already brings the
+    // program no event that would make it take the window as active again.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
+    xcb_flush(c);
+    if (!SyncWithServer())
+        return false;
+    // A window shown again after a hiding gets the focus back without Qt
+    // taking it as active again (its focus window never changed).
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window);
+}
+
 // Whether no held key's wait for a repeat's press runs in the program: its
 // timers (named tmrSpaceUp, tmrReturnUp, tmrEnterUp, the image button's
 // ctmrSpaceUp) all stopped.
