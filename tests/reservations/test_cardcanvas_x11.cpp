@@ -37,6 +37,29 @@ class TestCardCanvasX11 : public QObject
         m_spaceDown = down;
     }
 
+    // Space held on Tisch 1 for ms: what kept it from one click at the
+    // release that selects it, or empty.
+    static QString HoldOnTisch1(int ms, int &unmarkedPairs)
+    {
+        FocusTisch1();
+        frm_Availability &v = View();
+        const int card = CardOf(1);
+        int clicks = 0;
+        QObject context;
+        connect(v.btn_Object[std::size_t(card)], &forms::PushButton::Click, &context, [&clicks] { ++clicks; });
+        const vlt::test::ServerHold hold = vlt::test::HoldKeyOnServer(
+            ms, v.pic_Scroller, [&clicks] { return clicks; },
+            [&v, card] { return v.pic_Scroller->PressedCard() == card; });
+        unmarkedPairs += hold.unmarkedPairs;
+        if (!hold.NotOneClick().isEmpty())
+            return hold.NotOneClick();
+        if (v.pic_Scroller->PressedCard() != 0)
+            return QStringLiteral("still pressed");
+        if (Selection() != QStringList{"1"})
+            return QStringLiteral("selected: ") + Selection().join(QLatin1Char(','));
+        return QString();
+    }
+
     // Tisch 1 of the Saal listed, not selected, with the focus.
     static void FocusTisch1()
     {
@@ -81,26 +104,15 @@ private slots:
     void heldOnTheServer()
     {
         QFETCH(int, ms);
-        FocusTisch1();
-        frm_Availability &v = View();
-        const int card = CardOf(1);
-        int clicks = 0;
-        QObject context;
-        connect(v.btn_Object[std::size_t(card)], &forms::PushButton::Click, &context, [&clicks] { ++clicks; });
-        const vlt::test::ServerHold hold = vlt::test::HoldKeyOnServer(
-            ms, v.pic_Scroller, [&clicks] { return clicks; },
-            [&v, card] { return v.pic_Scroller->PressedCard() == card; });
-        m_unmarkedPairs += hold.unmarkedPairs;
-        QVERIFY2(hold.NotOneClick().isEmpty(), qPrintable(hold.NotOneClick()));
-        QCOMPARE(v.pic_Scroller->PressedCard(), 0);
-        QCOMPARE(Selection(), QStringList{"1"});
+        const QString notOneClick = HoldOnTisch1(ms, m_unmarkedPairs);
+        QVERIFY2(notOneClick.isEmpty(), qPrintable(notOneClick));
     }
 
     // The holds above are worth their name only when the window system's
-    // unmarked repeats reached the canvas.
+    // unmarked repeats reached the canvas (more holds where none did yet).
     void unmarkedRepeatsReachedTheCanvas()
     {
-        const QString none = vlt::test::NoUnmarkedRepeat(m_unmarkedPairs, "canvas");
+        const QString none = vlt::test::UnmarkedRepeatReached(m_unmarkedPairs, "canvas", HoldOnTisch1);
         QVERIFY2(none.isEmpty(), qPrintable(none));
     }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -406,9 +407,22 @@ inline QString HoldOnServer(int ms, HeldOnWindow &c, int &unmarkedPairs)
 }
 
 // A test's holds are worth their name only when the window system's
-// unmarked repeats reached the control (`what`): why not, or empty.
-inline QString NoUnmarkedRepeat(int unmarkedPairs, const char *what)
+// unmarked repeats reached the control (`what`). A loaded machine may read
+// both events of every repeat at once: where the holds so far brought none
+// unmarked, `hold` holds the key again, 3 s a time, until one comes (a
+// minute at the most), each such hold one click as well. `hold` adds the
+// unmarked pairs to its second argument and tells what kept its hold from
+// one click. Why not, or empty.
+inline QString UnmarkedRepeatReached(int &unmarkedPairs, const char *what,
+                                     const std::function<QString(int ms, int &unmarkedPairs)> &hold)
 {
+    QElapsedTimer spent;
+    spent.start();
+    while (unmarkedPairs == 0 && spent.elapsed() < 60000) {
+        const QString notOneClick = hold(3000, unmarkedPairs);
+        if (!notOneClick.isEmpty())
+            return notOneClick;
+    }
     qInfo("%d unmarked release/press pairs in all", unmarkedPairs);
     return unmarkedPairs > 0 ? QString() : QStringLiteral("no repeat reached the %1 unmarked").arg(QLatin1String(what));
 }
