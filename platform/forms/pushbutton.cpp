@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-
 namespace vlt::forms {
 
 PushButton::PushButton(QWidget *parent, const QString &caption)
