@@ -185,12 +185,12 @@ void CardCanvas::SetHover(int index)
 
 void CardCanvas::SetFocusCard(int index)
 {
-    // A Space released on the card that had the focus clicks it before the
+    // A key released on the card that had the focus clicks it before the
     // focus goes on.
     if (index != m_focus)
-        m_space.Settle();
+        m_keys.Settle();
     if (MoveMark(m_focus, index))
-        m_spaceDown = false;
+        m_keys.LetGo();
 }
 
 bool CardCanvas::InView(int index) const
@@ -207,7 +207,7 @@ void CardCanvas::ShowFocusCard()
 
 int CardCanvas::PressedCard() const
 {
-    return m_spaceDown && hasFocus() && Shown(m_focus) ? m_focus : 0;
+    return m_keys.Down() && hasFocus() && Shown(m_focus) ? m_focus : 0;
 }
 
 void CardCanvas::FollowMouse()
@@ -303,29 +303,34 @@ void CardCanvas::leaveEvent(QEvent *event)
 
 void CardCanvas::keyPressEvent(QKeyEvent *event)
 {
-    const keys::HeldKey::Press press = m_space.TakePress(*event);
-    if (press == keys::HeldKey::Press::Other || !Shown(m_focus)) {
+    const bool wasDown = m_keys.Down();
+    if (!m_keys.TakePress(*event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!Shown(m_focus)) {
+        // No card to press: the key does what it did without one.
+        m_keys.LetGo();
         QWidget::keyPressEvent(event);
         return;
     }
     // Its repeats, and a press of a hold that has clicked, do nothing.
-    if (press != keys::HeldKey::Press::New)
+    if (wasDown || !m_keys.Down())
         return;
     // The card goes down where the user sees it.
     ShowFocusCard();
-    m_spaceDown = true;
     RepaintPlace(ButtonPlace(m_focus));
 }
 
 void CardCanvas::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!m_space.TakeRelease(*event))
+    if (!m_keys.TakeRelease(*event))
         QWidget::keyReleaseEvent(event);
 }
 
-void CardCanvas::SpaceReleased()
+void CardCanvas::KeyReleased()
 {
-    if (!std::exchange(m_spaceDown, false) || !Shown(m_focus))
+    if (!Shown(m_focus))
         return;
     RepaintPlace(ButtonPlace(m_focus));
     m_cards[std::size_t(m_focus)].button->PerformClick();
@@ -354,8 +359,8 @@ void CardCanvas::focusInEvent(QFocusEvent *event)
 
 void CardCanvas::focusOutEvent(QFocusEvent *event)
 {
-    // A Space released here has clicked already (m_space settles first).
-    m_spaceDown = false;
+    // A key released here has clicked already (its wait settles first).
+    m_keys.LetGo();
     if (Shown(m_focus))
         RepaintPlace(ButtonPlace(m_focus));
     QWidget::focusOutEvent(event);
@@ -409,7 +414,7 @@ void CardCanvas::Paint(QPainter &p, const QRegion &exposed, bool fromControls) c
         p.fillRect(r, forms::OleColor(forms::kColorBackground));
     for (int i : meeting) {
         const Card &card = m_cards[std::size_t(i)];
-        const bool down = i == m_buttonDown || (m_spaceDown && i == m_focus && hasFocus());
+        const bool down = i == m_buttonDown || (m_keys.Down() && i == m_focus && hasFocus());
         const int state = down ? 2 : i == m_hover ? 1 : 0;
         const bool focus = hasFocus() && i == m_focus;
         if (fromControls) {

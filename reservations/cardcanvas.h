@@ -10,7 +10,7 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "platform/keys/heldkey.h"
+#include "platform/keys/buttonkeys.h"
 
 #include <vector>
 
@@ -34,8 +34,9 @@ class CardText;
 // the button under the mouse, pressed or holding the focus shows it as a
 // shown button would, in marks that stand out from the card's panel, and
 // Tab goes from card to card. A card that takes the focus by the keyboard,
-// or is clicked by Space, is brought into view first (InViewWanted: the page
-// scrolls by whole rows), and a held Space is one click.
+// or is clicked by Space or Return, is brought into view first
+// (InViewWanted: the page scrolls by whole rows), and a held key is one
+// click, as on a button.
 class CardCanvas : public QWidget
 {
     Q_OBJECT
@@ -64,7 +65,8 @@ public:
     void FollowMouse();
     // The card whose button holds the keyboard focus, 0 for none.
     int FocusCard() const { return m_focus; }
-    // The card whose button a held Space shows pressed, 0 for none.
+    // The card whose button a held key (Space, Return) shows pressed, 0 for
+    // none.
     int PressedCard() const;
 
 signals:
@@ -136,9 +138,9 @@ private:
     bool InView(int index) const;
     // The focused card brought into view.
     void ShowFocusCard();
-    // The end of a Space hold: the focused card is clicked when its button
+    // The end of a key's hold: the focused card is clicked when its button
     // shows pressed.
-    void SpaceReleased();
+    void KeyReleased();
 
     QWidget *m_holder;
     std::vector<Card> m_cards;
@@ -149,8 +151,7 @@ private:
     int m_pressed = 0;        // the card of the mouse's last press, 0 for none
     bool m_swallowRelease = false;
     int m_focus = 0;
-    bool m_spaceDown = false;
-    keys::HeldKey m_space{this, Qt::Key_Space, "tmrSpaceUp", [this](Qt::KeyboardModifiers) { SpaceReleased(); }};
+    keys::ButtonKeys m_keys{this, [this] { KeyReleased(); }};
 };
 
 } // namespace vlt

@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <utility>
-
 namespace vlt::forms {
 
 PushButton::PushButton(QWidget *parent, const QString &caption)
@@ -125,7 +123,7 @@ bool PushButton::SetMarginText(const QString &text)
 
 int PushButton::VisualState() const
 {
-    if (m_down || m_spaceDown)
+    if (m_down || m_keys.Down())
         return Down;
     return m_hover ? Hover : Rest;
 }
@@ -271,27 +269,24 @@ void PushButton::mouseDoubleClickEvent(QMouseEvent *event)
 
 void PushButton::keyPressEvent(QKeyEvent *event)
 {
-    const keys::HeldKey::Press press = m_space.TakePress(*event);
-    if (press == keys::HeldKey::Press::Other) {
+    // A form that takes Return for itself (a dialog's OK) sees it first.
+    const bool wasDown = m_keys.Down();
+    if (!m_keys.TakePress(*event)) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (press == keys::HeldKey::Press::New) {
-        m_spaceDown = true;
+    if (m_keys.Down() != wasDown)
         update();
-    }
 }
 
 void PushButton::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!m_space.TakeRelease(*event))
+    if (!m_keys.TakeRelease(*event))
         QWidget::keyReleaseEvent(event);
 }
 
-void PushButton::SpaceReleased()
+void PushButton::KeyReleased()
 {
-    if (!std::exchange(m_spaceDown, false))
-        return;
     update();
     if (isEnabled())
         RaiseClick();
@@ -315,9 +310,9 @@ void PushButton::leaveEvent(QEvent *event)
 
 void PushButton::focusOutEvent(QFocusEvent *event)
 {
-    // A Space released here has clicked already (m_space settles first);
-    // one still held is let go without a click.
-    m_spaceDown = false;
+    // A key released here has clicked already (its wait settles first); one
+    // still held is let go without a click.
+    m_keys.LetGo();
     update();
     QWidget::focusOutEvent(event);
 }
@@ -325,7 +320,8 @@ void PushButton::focusOutEvent(QFocusEvent *event)
 void PushButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
-        m_down = m_spaceDown = false;
+        m_down = false;
+        m_keys.LetGo();
         update();
     }
     QWidget::changeEvent(event);

@@ -4,7 +4,7 @@
 // events. It takes the keyboard focus when pressed, so a text box's lost-focus
 // handler has run before the button's Click.
 
-#include "platform/keys/heldkey.h"
+#include "platform/keys/buttonkeys.h"
 
 #include <QFont>
 #include <QMargins>
@@ -100,8 +100,8 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    // One left click on the enabled button (or Space released while it has
-    // the focus; held down, once).
+    // One left click on the enabled button (or Space, Return or the keypad's
+    // Enter released while it has the focus; held down, once).
     void Click();
     // The second event: a double click. Its second press raises no Click.
     void DblClick();
@@ -121,8 +121,8 @@ protected:
 private:
     enum State { Rest = 0, Hover = 1, Down = 2 };
     void RaiseClick();
-    // The end of a Space hold that began here: one click.
-    void SpaceReleased();
+    // The end of a key's hold that pressed the button: one click.
+    void KeyReleased();
     // The colour of the nearest window under the button that fills its
     // background.
     QColor Backdrop() const;
@@ -141,10 +141,9 @@ private:
     int m_mouseInSound = 0;
     bool m_hover = false;
     bool m_down = false;
-    bool m_spaceDown = false;
     bool m_swallowRelease = false;
-    // A held Space, whatever the window system's repeats.
-    keys::HeldKey m_space{this, Qt::Key_Space, "tmrSpaceUp", [this](Qt::KeyboardModifiers) { SpaceReleased(); }};
+    // Space or Return held, whatever the window system's repeats.
+    keys::ButtonKeys m_keys{this, [this] { KeyReleased(); }};
 };
 
 } // namespace vlt::forms

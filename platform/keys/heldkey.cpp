@@ -5,9 +5,57 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace vlt::keys {
+
+namespace {
+
+SteppedWaits *g_stepped = nullptr;
+
+} // namespace
+
+SteppedWaits::SteppedWaits()
+{
+    g_stepped = this;
+}
+
+SteppedWaits::~SteppedWaits()
+{
+    for (const Wait &wait : m_waits)
+        wait.held->m_stepped = false;
+    g_stepped = nullptr;
+}
+
+void SteppedWaits::Advance(int ms)
+{
+    const long long until = m_now + ms;
+    for (;;) {
+        const auto next = std::min_element(m_waits.begin(), m_waits.end(),
+                                           [](const Wait &a, const Wait &b) { return a.due < b.due; });
+        if (next == m_waits.end() || next->due > until)
+            break;
+        m_now = next->due;
+        HeldKey *held = next->held;
+        Stop(held);
+        held->WaitOver();
+    }
+    m_now = until;
+}
+
+void SteppedWaits::Start(HeldKey *held, int ms)
+{
+    Stop(held);
+    m_waits.push_back(Wait{held, m_now + ms});
+    held->m_stepped = true;
+}
+
+void SteppedWaits::Stop(HeldKey *held)
+{
+    std::erase_if(m_waits, [held](const Wait &wait) { return wait.held == held; });
+    held->m_stepped = false;
+}
 
 // Settles the hold when its owner loses the focus: a filter runs before the
 // owner's focusOutEvent, so a release that came ends its hold as the focus
@@ -40,6 +88,7 @@ HeldKey::HeldKey(QObject *owner, int key, const char *timerName, std::function<v
 
 HeldKey::~HeldKey()
 {
+    StopWait();
     delete m_focusWatch;
     delete m_wait;
 }
@@ -48,9 +97,9 @@ HeldKey::Press HeldKey::TakePress(const QKeyEvent &event)
 {
     const bool own = event.key() == m_key;
     bool repeat = event.isAutoRepeat();
-    if (m_wait->isActive()) {
+    if (Waiting()) {
         if (own && event.timestamp() == m_upTime) {
-            m_wait->stop();
+            StopWait();
             repeat = true;
         } else {
             End();
@@ -77,7 +126,7 @@ bool HeldKey::TakeRelease(const QKeyEvent &event)
     if (event.isAutoRepeat())
         return true;
     // Held until it is clear that no press of the same time stamp follows.
-    if (m_wait->isActive())
+    if (Waiting())
         End();
     m_upTime = event.timestamp();
     m_upModifiers = event.modifiers();
@@ -85,14 +134,34 @@ bool HeldKey::TakeRelease(const QKeyEvent &event)
     if (m_upTime == 0)
         End();
     else
-        m_wait->start();
+        StartWait();
     return true;
 }
 
 void HeldKey::Settle()
 {
-    if (m_wait->isActive())
+    if (Waiting())
         End();
+}
+
+bool HeldKey::Waiting() const
+{
+    return m_stepped || m_wait->isActive();
+}
+
+void HeldKey::StartWait()
+{
+    if (g_stepped)
+        g_stepped->Start(this, kRepeatGraceMs);
+    else
+        m_wait->start();
+}
+
+void HeldKey::StopWait()
+{
+    m_wait->stop();
+    if (m_stepped)
+        g_stepped->Stop(this);
 }
 
 void HeldKey::WaitOver()
@@ -101,7 +170,7 @@ void HeldKey::WaitOver()
     // whose press is late (a loaded desktop): no end yet, ask again later.
     // Where the window system can't tell, the wait decides.
     if (KeyIsDown(m_upScanCode).value_or(false)) {
-        m_wait->start();
+        StartWait();
         return;
     }
     End();
@@ -109,7 +178,7 @@ void HeldKey::WaitOver()
 
 void HeldKey::End()
 {
-    m_wait->stop();
+    StopWait();
     if (std::exchange(m_late, false))
         return;
     m_endedTime = m_upTime;

@@ -9,12 +9,47 @@
 #include <Qt>
 
 #include <functional>
+#include <vector>
 
 class QKeyEvent;
 class QObject;
 class QTimer;
 
 namespace vlt::keys {
+
+class HeldKey;
+
+// The waits of every held key stepped by a test in place of the event
+// loop's timers, so that no outcome hangs on how busy the machine is. While
+// one lives, a wait starts no timer: it ends in Advance, once as much time
+// as it waits has passed there. One at a time; made while no wait runs.
+class SteppedWaits
+{
+public:
+    SteppedWaits();
+    ~SteppedWaits();
+    SteppedWaits(const SteppedWaits &) = delete;
+    SteppedWaits &operator=(const SteppedWaits &) = delete;
+
+    // Lets `ms` pass: each wait whose time comes ends, in the order of the
+    // ends, a wait started again by an end included.
+    void Advance(int ms);
+    // The waits that run now.
+    int Running() const { return int(m_waits.size()); }
+
+private:
+    friend class HeldKey;
+    struct Wait
+    {
+        HeldKey *held;
+        long long due;
+    };
+    void Start(HeldKey *held, int ms);
+    void Stop(HeldKey *held);
+
+    long long m_now = 0;
+    std::vector<Wait> m_waits;
+};
 
 class HeldKey
 {
@@ -57,12 +92,18 @@ public:
 
 private:
     class FocusWatch;
+    friend class SteppedWaits;
 
     void End();
     void WaitOver();
+    // The wait for a repeat's press: on the timer, or stepped by a test.
+    bool Waiting() const;
+    void StartWait();
+    void StopWait();
 
     int m_key;
     QTimer *m_wait;
+    bool m_stepped = false;
     FocusWatch *m_focusWatch;
     std::function<void(Qt::KeyboardModifiers)> m_ended;
     // The release that waits: its time stamp, modifiers and key code.

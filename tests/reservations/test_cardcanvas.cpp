@@ -305,11 +305,13 @@ private slots:
         QCOMPARE(Selection(), QStringList{"1"});
     }
 
-    // The held-key rows of the image button on a card: the card shows its
-    // button pressed and is clicked as the button is.
-    void heldSpaceAsTheButton_data() { vlt::test::KeyHoldRows(); }
+    // The held-key rows of the image button on a card, held by each key that
+    // presses a button (Space, Return, the keypad's Enter): the card shows
+    // its button pressed and is clicked as the button is.
+    void heldSpaceAsTheButton_data() { vlt::test::KeyHoldRows(vlt::test::kButtonKeys); }
     void heldSpaceAsTheButton()
     {
+        QFETCH(QString, control);
         QFETCH(QString, steps);
         QFETCH(QString, expected);
         List(true);
@@ -317,11 +319,12 @@ private slots:
         QCOMPARE(View().pic_Scroller->FocusCard(), CardOf(1));
         vlt::test::HeldKeyState key;
         cards::HeldOnCard hold(key.Setter());
+        hold.key = vlt::test::ButtonKey(control);
         QCOMPARE(hold.Run(steps), vlt::test::ClicksAndStates(expected));
         // Each click toggled the card.
         QCOMPARE(Selection(), hold.log.count(QStringLiteral("Click")) % 2 ? QStringList{"1"} : QStringList());
         if (steps.contains(QLatin1String("wait")))
-            QCOMPARE(key.asked, vlt::test::kSpaceScanCode);
+            QCOMPARE(key.asked, hold.key.scanCode);
     }
 
     // 20 cards in the Halle, 15 in view. The card that takes the focus, or

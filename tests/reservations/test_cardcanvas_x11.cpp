@@ -7,7 +7,6 @@
 // button on a card, the key held on the server, and a hold that the focus
 // leaving the canvas ends.
 #include "cardfixture.h"
-#include "platform/keys/heldkey.h"
 #include "platform/keys/privatexserver.h"
 
 #include <QApplication>
@@ -36,6 +35,29 @@ class TestCardCanvasX11 : public QObject
     {
         vlt::test::FakeKey(kSpaceScanCode, down);
         m_spaceDown = down;
+    }
+
+    // Space held on Tisch 1 for ms: what kept it from one click at the
+    // release that selects it, or empty.
+    static QString HoldOnTisch1(int ms, int &unmarkedPairs)
+    {
+        FocusTisch1();
+        frm_Availability &v = View();
+        const int card = CardOf(1);
+        int clicks = 0;
+        QObject context;
+        connect(v.btn_Object[std::size_t(card)], &forms::PushButton::Click, &context, [&clicks] { ++clicks; });
+        const vlt::test::ServerHold hold = vlt::test::HoldKeyOnServer(
+            ms, v.pic_Scroller, [&clicks] { return clicks; },
+            [&v, card] { return v.pic_Scroller->PressedCard() == card; });
+        unmarkedPairs += hold.unmarkedPairs;
+        if (!hold.NotOneClick().isEmpty())
+            return hold.NotOneClick();
+        if (v.pic_Scroller->PressedCard() != 0)
+            return QStringLiteral("still pressed");
+        if (Selection() != QStringList{"1"})
+            return QStringLiteral("selected: ") + Selection().join(QLatin1Char(','));
+        return QString();
     }
 
     // Tisch 1 of the Saal listed, not selected, with the focus.
@@ -69,9 +91,10 @@ private slots:
     {
         if (m_spaceDown)
             PressSpace(false);
+        // What the server still sends of the hold goes before the next test
+        // (and, where the steps sent their own key events, nowhere).
+        QVERIFY(vlt::test::KeysSettled());
         qApp->removeEventFilter(&m_drop);
-        // What the server still sends of the hold goes before the next test.
-        QTest::qWait(2 * keys::HeldKey::kRepeatGraceMs);
     }
 
     // Space held on the server, 1, 2 and 3 s: its events, repeats and all,
@@ -81,26 +104,15 @@ private slots:
     void heldOnTheServer()
     {
         QFETCH(int, ms);
-        FocusTisch1();
-        frm_Availability &v = View();
-        const int card = CardOf(1);
-        int clicks = 0;
-        QObject context;
-        connect(v.btn_Object[std::size_t(card)], &forms::PushButton::Click, &context, [&clicks] { ++clicks; });
-        const vlt::test::ServerHold hold = vlt::test::HoldSpaceOnServer(
-            ms, v.pic_Scroller, [&clicks] { return clicks; },
-            [&v, card] { return v.pic_Scroller->PressedCard() == card; });
-        m_unmarkedPairs += hold.unmarkedPairs;
-        QVERIFY2(hold.NotOneClick().isEmpty(), qPrintable(hold.NotOneClick()));
-        QCOMPARE(v.pic_Scroller->PressedCard(), 0);
-        QCOMPARE(Selection(), QStringList{"1"});
+        const QString notOneClick = HoldOnTisch1(ms, m_unmarkedPairs);
+        QVERIFY2(notOneClick.isEmpty(), qPrintable(notOneClick));
     }
 
     // The holds above are worth their name only when the window system's
-    // unmarked repeats reached the canvas.
+    // unmarked repeats reached the canvas (more holds where none did yet).
     void unmarkedRepeatsReachedTheCanvas()
     {
-        const QString none = vlt::test::NoUnmarkedRepeat(m_unmarkedPairs, "canvas");
+        const QString none = vlt::test::UnmarkedRepeatReached(m_unmarkedPairs, "canvas", HoldOnTisch1);
         QVERIFY2(none.isEmpty(), qPrintable(none));
     }
 

@@ -30,7 +30,7 @@ const int TrayWatchMs = 2000;
 
 } // namespace
 
-TrayProgram::TrayProgram(QObject *parent) : QObject(parent), m_icon(LayvaultIcon())
+TrayProgram::TrayProgram(QObject *parent) : QObject(parent), m_icon(LayvaultIcon()), m_settle(this)
 {
     const auto add = [this](int id) {
         QAction *a = m_menu.addAction(QString());
@@ -56,6 +56,7 @@ TrayProgram::TrayProgram(QObject *parent) : QObject(parent), m_icon(LayvaultIcon
     m_icon.setContextMenu(&m_menu);
     connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayProgram::activated);
 
+    m_settle.setObjectName(QStringLiteral("tmrSettle"));
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
     connect(&m_settle, &QTimer::timeout, this, [this] {

@@ -69,6 +69,7 @@ private:
     QMenu m_menu;
     QMenu m_backupMenu;
     QSystemTrayIcon m_icon;
+    // The wait for the screens to be quiet (tmrSettle, a child: tests end it).
     QTimer m_settle;
     QTimer m_trayWatch;
     bool m_trayAvailable = false;

@@ -33,20 +33,32 @@ private slots:
     void heldOnTheServer()
     {
         QFETCH(int, ms);
-        HeldCommand c;
-        const QString notOneClick = vlt::test::HoldOnServer(ms, c, m_unmarkedPairs);
+        const QString notOneClick = Hold(ms, m_unmarkedPairs);
         QVERIFY2(notOneClick.isEmpty(), qPrintable(notOneClick));
-        QCOMPARE(c.log.count(QStringLiteral("KeyUp32")), 1);
-        QCOMPARE(c.log.last(), QStringLiteral("Click"));
-        QVERIFY(!c.down());
     }
 
     // The holds above are worth their name only when the window system's
-    // unmarked repeats reached the button.
+    // unmarked repeats reached the button (more holds where none did yet).
     void unmarkedRepeatsReachedTheButton()
     {
-        const QString none = vlt::test::NoUnmarkedRepeat(m_unmarkedPairs, "button");
+        const QString none = vlt::test::UnmarkedRepeatReached(m_unmarkedPairs, "button", Hold);
         QVERIFY2(none.isEmpty(), qPrintable(none));
+    }
+
+private:
+    // One hold on a new button: what kept it from one KeyUp and one Click
+    // at the release, or empty.
+    static QString Hold(int ms, int &unmarkedPairs)
+    {
+        HeldCommand c;
+        QString notOneClick = vlt::test::HoldOnServer(ms, c, unmarkedPairs);
+        if (notOneClick.isEmpty() && c.log.count(QStringLiteral("KeyUp32")) != 1)
+            notOneClick = QStringLiteral("%1 KeyUp").arg(c.log.count(QStringLiteral("KeyUp32")));
+        if (notOneClick.isEmpty() && c.log.last() != QLatin1String("Click"))
+            notOneClick = QStringLiteral("the log ends with ") + c.log.last();
+        if (notOneClick.isEmpty() && c.down())
+            notOneClick = QStringLiteral("still down");
+        return notOneClick;
     }
 };
 

@@ -384,7 +384,8 @@ private slots:
     // button at 5,6 or outside), dbl, move:x (at x,6, no button), leave (the
     // pointer leaves the window), focusIn/focusOut, space/spaceRepeat/spaceUp/
     // spaceUpRepeat (space@t/spaceUp@t: with the time stamp t), hide,
-    // repeat/up/spaceWait (fire ctmrRepeat/ctmrMouseUp/ctmrSpaceUp), and the
+    // ret (Return pressed and let go), repeat/up/spaceWait (fire
+    // ctmrRepeat/ctmrMouseUp/ctmrSpaceUp), and the
     // markers S (state), R (repeat timer: interval or -), U (mouse-up timer),
     // F (focus rectangle shown).
     void events_data()
@@ -421,6 +422,9 @@ private slots:
         QTest::newRow("space, pressed again") << ""
             << "space@100 spaceUp@200 space@300 S spaceUp@400 spaceWait"
             << "KeyDown32 KeyPress32 KeyUp32 Click:Control KeyDown32 KeyPress32 S1 KeyUp32 Click:Control";
+        // Return is a key like any other here: no press of the button, no
+        // click (only the glass command button clicks on Enter).
+        QTest::newRow("Return") << "" << "ret S R" << "KeyDown13 KeyPress13 KeyUp13 S0 R-";
         // The handler cancels the press; the release still clicks.
         QTest::newRow("space cancelled") << "cancel" << "space S R spaceUp S"
             << "KeyDown32 KeyPress32 S0 R- KeyUp32 Click:Control S0";
@@ -485,6 +489,12 @@ private slots:
                 h.Key(QEvent::KeyRelease, false, step.mid(8).toULong());
             else if (step == QLatin1String("spaceWait"))
                 h.Fire("ctmrSpaceUp");
+            else if (step == QLatin1String("ret")) {
+                for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                    QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                    QCoreApplication::sendEvent(h.control, &e);
+                }
+            }
             else if (step == QLatin1String("space"))
                 h.Key(QEvent::KeyPress);
             else if (step == QLatin1String("spaceRepeat"))

@@ -37,6 +37,10 @@ using namespace vlt;
 
 namespace {
 
+// How long a wait for what the event loop brings about may take: ample for
+// a busy machine (the wait ends as soon as it comes).
+constexpr int kSlowMachineMs = 60000;
+
 // The window's texts as shown, without the marks where a long word may wrap.
 QString Shown(const forms::Form &form, const char *label)
 {
@@ -182,7 +186,7 @@ private slots:
         const QString opening = LanguageFileText(languageFile, 1741).section(QStringLiteral("@1"), 0, 0);
         QVERIFY(!title.isEmpty() && !opening.isEmpty());
         MoveMouse(*main);
-        QTRY_COMPARE(shown.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, kSlowMachineMs);
         const QStringList told = shown[0].split(QLatin1Char('|'));
         QCOMPARE(told.value(0), QStringLiteral("frm_Dialog"));
         QCOMPARE(told.value(1), title.toUpper());

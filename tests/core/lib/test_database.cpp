@@ -1,5 +1,6 @@
 // The database operations of the core: opening, queries, search conditions,
 // statements, the deletion of old reservations and the compaction.
+#include <QAbstractEventDispatcher>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
@@ -128,9 +129,13 @@ private slots:
             QVERIFY(!vlt::OpenRecordset(QStringLiteral("SELECT * FROM tbl_Settings"))->EOF_());
             QVERIFY(G().DbConnection->InReadSnapshot());
             QVERIFY_THROWS_EXCEPTION(vlt::db::DbError, other->Execute(change));
+            // The loop runs until it first waits for an event (however late a
+            // timer would end it on a busy machine, it might never wait).
             QEventLoop loop;
-            QTimer::singleShot(20, &loop, &QEventLoop::quit);
-            loop.exec();
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                             &QEventLoop::quit);
+            QTimer::singleShot(60000, &loop, [&loop] { loop.exit(1); });
+            QCOMPARE(loop.exec(), 0);
             QVERIFY(!G().DbConnection->InReadSnapshot());
             other->Execute(QStringLiteral("UPDATE tbl_Settings SET HideWizard=1"));
         }

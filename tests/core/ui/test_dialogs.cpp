@@ -289,8 +289,9 @@ private slots:
 
     // Enter and Esc as the user presses them: each dialog shown, active,
     // the keys sent to the widget that has the keyboard focus (for the
-    // search, after typing there). Enter is OK but in the about box, where
-    // it does nothing; Esc cancels, leaving the search's earlier text. The
+    // search, after typing there). Enter is OK; the about box does nothing
+    // of its own on Enter, so its focused OK takes it as a press. Esc
+    // cancels, leaving the search's earlier text. The
     // error rows include the one the search index's full disk is told in.
     void keysAsPressed_data()
     {
@@ -310,7 +311,7 @@ private slots:
         QTest::newRow("question, Esc") << dialog << 2 << int(Qt::Key_Escape) << true << 2 << "";
         QTest::newRow("search, Enter") << "frm_Search" << -1 << int(Qt::Key_Return) << true << 6 << "Meier";
         QTest::newRow("search, Esc") << "frm_Search" << -1 << int(Qt::Key_Escape) << true << 2 << "earlier";
-        QTest::newRow("about, Enter") << "frm_About" << -1 << int(Qt::Key_Return) << false << 2 << "";
+        QTest::newRow("about, Enter") << "frm_About" << -1 << int(Qt::Key_Return) << true << 6 << "";
         QTest::newRow("about, Esc") << "frm_About" << -1 << int(Qt::Key_Escape) << true << 2 << "";
     }
     void keysAsPressed()
@@ -358,6 +359,55 @@ private slots:
         QCOMPARE(answered, result);
         if (form == QLatin1String("frm_Search"))
             QCOMPARE(frm_Search::SearchString, searchString);
+    }
+
+    // The question and the search with the focus moved to their second
+    // button: Enter is still OK, the form's own key; Space and a click press
+    // the focused button.
+    void enterIsOKWhereverTheFocus_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("key");   // 0: a click on the focused button
+        QTest::addColumn<int>("result");
+        for (const char *form : {"frm_Dialog", "frm_Search"}) {
+            QTest::addRow("%s, Return", form) << form << int(Qt::Key_Return) << 6;
+            QTest::addRow("%s, Enter of the keypad", form) << form << int(Qt::Key_Enter) << 6;
+            QTest::addRow("%s, Space", form) << form << int(Qt::Key_Space) << 2;
+            QTest::addRow("%s, click", form) << form << 0 << 2;
+        }
+    }
+    void enterIsOKWhereverTheFocus()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, key);
+        QFETCH(int, result);
+        frm_Dialog::Result = frm_Search::Result = 0;
+        bool gone = false;
+        forms::SetModalHandler([&](forms::Form &dialog) {
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+            auto *cancel = dialog.findChild<forms::PushButton *>(QStringLiteral("btn_Cancel"));
+            QVERIFY(cancel && cancel->isVisible());
+            cancel->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), cancel);
+            if (key == 0)
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            else
+                QTest::keyClick(cancel, Qt::Key(key));
+            gone = !dialog.IsLoaded();
+        });
+        const auto restore = qScopeGuard([] { forms::SetModalHandler(nullptr); });
+        if (form == QLatin1String("frm_Dialog")) {
+            frm_Dialog::Title = QStringLiteral("Frage");
+            frm_Dialog::Message = QStringLiteral("Wirklich löschen?");
+            frm_Dialog::DialogType = 2;
+            forms::Get<frm_Dialog>().ShowModal();
+        } else {
+            frm_Search::Title = QStringLiteral("Suche");
+            frm_Search::Message = QStringLiteral("Suchtext:");
+            forms::Get<frm_Search>().ShowModal();
+        }
+        QVERIFY(gone);
+        QCOMPARE(form == QLatin1String("frm_Dialog") ? frm_Dialog::Result : frm_Search::Result, result);
     }
 
     void dialogGrowsWithItsMessage()

@@ -35,6 +35,10 @@ using namespace vlt;
 
 namespace {
 
+// How long a wait for what the event loop brings about may take: ample for
+// a busy machine (the wait ends as soon as it comes).
+constexpr int kSlowMachineMs = 60000;
+
 int Pending()
 {
     auto rs = G().DbConnection->OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_ReservationsSearchPending"));
@@ -161,11 +165,11 @@ private slots:
         QVERIFY(watcher.CheckNow());
         QVERIFY(watcher.Continuing());
         QCOMPARE(parts, 1);
-        QTRY_VERIFY(parts >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(parts >= 3, kSlowMachineMs);
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         IdleUpkeep::SetTimes(60000, -1);
         QCoreApplication::sendEvent(m_main.get(), &key);
-        QTRY_VERIFY(!watcher.Continuing());
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.Continuing(), kSlowMachineMs);
         const int stopped = parts;
         QTest::qWait(50);
         QCOMPARE(parts, stopped);
@@ -173,7 +177,7 @@ private slots:
         // The next quiet moment.
         IdleUpkeep::SetTimes(0, 3600000);
         QVERIFY(watcher.CheckNow());
-        QTRY_VERIFY(!watcher.Continuing());
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.Continuing(), kSlowMachineMs);
         G().DbConnection->SetStatementObserver({});
         SetSearchIndexPartRows(0);
         QCOMPARE(parts, 9);
@@ -194,7 +198,7 @@ private slots:
         QVERIFY(watcher.Continuing());
         QVERIFY(SearchIndexDue(*G().DbConnection));
         other.reset();
-        QTRY_VERIFY(!watcher.Continuing());
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.Continuing(), kSlowMachineMs);
         SetSearchIndexPartRows(0);
         QVERIFY(!SearchIndexDue(*G().DbConnection));
     }
@@ -254,7 +258,7 @@ private slots:
         // Two keys before the event loop turns: one message.
         Type(m_main.get());
         Type(m_main.get());
-        QTRY_COMPARE(shown, QStringList{QStringLiteral("frm_Dialog|") + GetText(1740).toUpper()});
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QStringList{QStringLiteral("frm_Dialog|") + GetText(1740).toUpper()}, kSlowMachineMs);
         IdleUpkeep::SetTimes(0, 0);
         QVERIFY(watcher.CheckNow());
         Type(m_main.get());
@@ -263,7 +267,7 @@ private slots:
         QVERIFY(fixture::ResizeSmallDisk(folder, 64 << 20));
         IdleUpkeep::SetTimes(0, 0);
         QVERIFY(watcher.CheckNow());
-        QTRY_VERIFY(!watcher.Continuing());
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.Continuing(), kSlowMachineMs);
         SetSearchIndexPartRows(0);
         QVERIFY(!SearchIndexDue(*G().DbConnection));
         QCOMPARE(fixture::SearchKeys(ReservationSearchCondition(term)),

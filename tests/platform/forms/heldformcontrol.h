@@ -1,7 +1,8 @@
 #pragma once
-// The forms' controls that take a held Space, as a table: the push button
-// and the check box, each on a window of its own with the focus, beside a
-// control the focus can go to.
+// The forms' controls that take a held key, as a table: the push button
+// (by Space, by Return and by the keypad's Enter) and the check box (by
+// Space), each on a window of its own with the focus, beside a control the
+// focus can go to.
 
 #include "platform/forms/checkbox.h"
 #include "platform/forms/pushbutton.h"
@@ -9,7 +10,8 @@
 
 namespace vlt::test {
 
-inline const QStringList kHeldFormControls{QStringLiteral("PushButton"), QStringLiteral("CheckBox")};
+inline const QStringList kHeldFormControls{QStringLiteral("PushButton"), QStringLiteral("PushButton by Return"),
+                                           QStringLiteral("PushButton by Enter"), QStringLiteral("CheckBox")};
 
 class HeldFormControl : public HeldOnWindow
 {
@@ -17,7 +19,11 @@ public:
     explicit HeldFormControl(const QString &name)
     {
         QWidget *made = nullptr;
-        if (name == QLatin1String("PushButton")) {
+        if (name.startsWith(QLatin1String("PushButton"))) {
+            if (name.endsWith(QLatin1String("Return")))
+                key = ReturnKey();
+            else if (name.endsWith(QLatin1String("Enter")))
+                key = EnterKey();
             auto *button = new forms::PushButton(&window, QStringLiteral("OK"));
             QObject::connect(button, &forms::PushButton::Click, &window, [this] { Clicked(); });
             down = [button] { return button->VisualState() == 2; };

@@ -1,7 +1,8 @@
-// Space held on the push button and the check box while the desktop's
-// auto-repeat runs: one click (one toggle) at the real release, however
-// late a repeat's press arrives, and a release that waits ends with the
-// focus, never after the control was disabled. The window system's key
+// Space held on the push button and the check box, and Return and the
+// keypad's Enter on the push button, while the desktop's auto-repeat runs:
+// one click (one toggle) at the real release, however late a repeat's press
+// arrives, and a release that waits ends with the focus, never after the
+// control was disabled. The waits are stepped by the rows. The window system's key
 // state is held by the test (test_heldspace_x11 holds Space on a real X
 // server).
 #include <QtTest>
@@ -30,7 +31,7 @@ private slots:
         if (c.hasValue)
             QCOMPARE(c.changes, c.clicks);
         if (steps.contains(QLatin1String("wait")))
-            QCOMPARE(key.asked, vlt::test::kSpaceScanCode);
+            QCOMPARE(key.asked, c.key.scanCode);
     }
 
     void settled_data() { vlt::test::SettledHoldRows(vlt::test::kHeldFormControls); }

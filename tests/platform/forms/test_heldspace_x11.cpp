@@ -35,16 +35,12 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(int, ms);
-        HeldFormControl c(control);
-        const QString notOneClick = vlt::test::HoldOnServer(ms, c, m_unmarkedPairs[control]);
+        const QString notOneClick = Hold(control, ms, m_unmarkedPairs[control]);
         QVERIFY2(notOneClick.isEmpty(), qPrintable(notOneClick));
-        QVERIFY(!c.down());
-        if (c.hasValue)
-            QCOMPARE(c.changes, 1);
     }
 
     // The holds above are worth their name only when the window system's
-    // unmarked repeats reached each control.
+    // unmarked repeats reached each control (more holds where none did yet).
     void unmarkedRepeatsReachedTheControl_data()
     {
         QTest::addColumn<QString>("control");
@@ -54,8 +50,24 @@ private slots:
     void unmarkedRepeatsReachedTheControl()
     {
         QFETCH(QString, control);
-        const QString none = vlt::test::NoUnmarkedRepeat(m_unmarkedPairs.value(control), "control");
+        const QString none = vlt::test::UnmarkedRepeatReached(
+            m_unmarkedPairs[control], "control",
+            [&control](int ms, int &unmarkedPairs) { return Hold(control, ms, unmarkedPairs); });
         QVERIFY2(none.isEmpty(), qPrintable(none));
+    }
+
+private:
+    // One hold on a new control: what kept it from one click (one toggle)
+    // at the release, or empty.
+    static QString Hold(const QString &control, int ms, int &unmarkedPairs)
+    {
+        HeldFormControl c(control);
+        QString notOneClick = vlt::test::HoldOnServer(ms, c, unmarkedPairs);
+        if (notOneClick.isEmpty() && c.down())
+            notOneClick = QStringLiteral("still down");
+        if (notOneClick.isEmpty() && c.hasValue && c.changes != 1)
+            notOneClick = QStringLiteral("%1 toggles").arg(c.changes);
+        return notOneClick;
     }
 };
 

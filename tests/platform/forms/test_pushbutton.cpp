@@ -1,11 +1,12 @@
 // The push button: pictures, caption fonts, margins, the second event, focus
-// before Click, and the sounds it asks for.
+// before Click, the keys that press it, and the sounds it asks for.
 
 #include "platform/forms/pushbutton.h"
 #include "platform/forms/sounds.h"
 #include "platform/forms/textbox.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,6 +19,29 @@ QPixmap Filled(QColor color)
     QPixmap p(8, 8);
     p.fill(color);
     return p;
+}
+
+// A window that logs the key presses its child passes on.
+class KeyLog : public QWidget
+{
+public:
+    QStringList log;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { log << QStringLiteral("Window:%1").arg(event->key(), 0, 16); }
+};
+
+int KeyNamed(const QString &name)
+{
+    if (name == QLatin1String("Space"))
+        return Qt::Key_Space;
+    if (name == QLatin1String("Return"))
+        return Qt::Key_Return;
+    if (name == QLatin1String("Enter"))
+        return Qt::Key_Enter;
+    if (name == QLatin1String("Tab"))
+        return Qt::Key_Tab;
+    return Qt::Key_A;
 }
 
 } // namespace
@@ -138,6 +162,86 @@ private slots:
         }
         QCOMPARE(click.size(), clicks);
         QCOMPARE(second.size(), seconds);
+    }
+
+    // The keys that press the button, as the window system sends them
+    // (without time stamps: each release ends its hold at once). Steps: +K
+    // and -K a press and a release of K (Space, Return, Enter, A), +K* and
+    // -K* the window system's marked repeats, S the state (S2 pressed). The
+    // log: the clicks, the states and the presses the button passed on to
+    // its window.
+    void keysPressTheButton_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Space") << "+Space S -Space S" << "S2 Click S0";
+        QTest::newRow("Return") << "+Return S -Return S" << "S2 Click S0";
+        QTest::newRow("the keypad's Enter") << "+Enter S -Enter S" << "S2 Click S0";
+        QTest::newRow("Return held, its repeats marked")
+            << "+Return -Return* +Return* -Return* +Return* S -Return S" << "S2 Click S0";
+        // The first key's hold presses the button; the other key pressed
+        // meanwhile does nothing, whichever is let go first.
+        QTest::newRow("Return within a Space hold") << "+Space +Return -Return S -Space S" << "S2 Click S0";
+        QTest::newRow("Space within a Return hold") << "+Return +Space -Space S -Return S" << "S2 Click S0";
+        QTest::newRow("Return let go after Space") << "+Space +Return -Space S -Return S" << "Click S0 S0";
+        QTest::newRow("another key") << "+A S -A S" << "Window:41 S0 S0";
+    }
+    void keysPressTheButton()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        KeyLog window;
+        auto *button = new PushButton(&window, QStringLiteral("OK"));
+        window.show();
+        button->setFocus();
+        QObject::connect(button, &PushButton::Click, &window, [&window] { window.log << QStringLiteral("Click"); });
+        for (const QString &step : steps.split(u' ')) {
+            if (step == QLatin1String("S")) {
+                window.log << QStringLiteral("S%1").arg(button->VisualState());
+                continue;
+            }
+            const bool repeat = step.endsWith(u'*');
+            const QString name = step.mid(1, step.size() - (repeat ? 2 : 1));
+            const QString text = name == QLatin1String("Space") ? QStringLiteral(" ")
+                                 : name == QLatin1String("A")   ? QStringLiteral("a")
+                                                                : QStringLiteral("\r");
+            QKeyEvent event(step.startsWith(u'+') ? QEvent::KeyPress : QEvent::KeyRelease, KeyNamed(name),
+                            Qt::NoModifier, text, repeat);
+            QApplication::sendEvent(button, &event);
+        }
+        QCOMPARE(window.log.join(u' '), expected);
+    }
+
+    // Return held on the button and Tab pressed meanwhile: the focus moves
+    // on and the button lets go without a click, as for Space.
+    void focusMovedWhileHeldIsNoClick_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Space") << "Space";
+        QTest::newRow("Return") << "Return";
+    }
+    void focusMovedWhileHeldIsNoClick()
+    {
+        QFETCH(QString, key);
+        QWidget window;
+        auto *button = new PushButton(&window, QStringLiteral("OK"));
+        auto *next = new PushButton(&window, QStringLiteral("Abbrechen"));
+        next->move(100, 0);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        QSignalSpy clicks(button, &PushButton::Click), nextClicks(next, &PushButton::Click);
+        QTest::keyPress(button, Qt::Key(KeyNamed(key)));
+        QCOMPARE(button->VisualState(), 2);
+        QTest::keyClick(button, Qt::Key_Tab);
+        QVERIFY(next->hasFocus());
+        QCOMPARE(button->VisualState(), 0);
+        // The release reaches the control that has the focus now.
+        QTest::keyRelease(next, Qt::Key(KeyNamed(key)));
+        QCOMPARE(clicks.size(), 0);
+        QCOMPARE(nextClicks.size(), 0);
+        QCOMPARE(next->VisualState(), 0);
     }
 
     void releaseOutsideIsNoClick()

@@ -6,6 +6,7 @@
 // clicks and states); other controls show the part all share: the pressed
 // state and the clicks (ClicksAndStates).
 
+#include "platform/keys/heldkey.h"
 #include "platform/keys/keystate.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,42 @@
 
 namespace vlt::test {
 
-// The X keycode of Space on a common keyboard; what the controls pass on.
+// The X keycodes of Space, Return and the keypad's Enter on a common
+// keyboard; what the controls pass on.
 constexpr quint32 kSpaceScanCode = 65;
+constexpr quint32 kReturnScanCode = 36;
+constexpr quint32 kEnterScanCode = 104;
+
+// A key that the steps hold: its Qt key, its X keycode and its text.
+struct HoldKey
+{
+    int key = Qt::Key_Space;
+    quint32 scanCode = kSpaceScanCode;
+    QString text = QStringLiteral(" ");
+};
+
+inline HoldKey ReturnKey()
+{
+    return HoldKey{Qt::Key_Return, kReturnScanCode, QStringLiteral("\r")};
+}
+
+inline HoldKey EnterKey()
+{
+    return HoldKey{Qt::Key_Enter, kEnterScanCode, QStringLiteral("\r")};
+}
+
+// The keys that press a push button, by name: "Space", "Return", "Enter"
+// (the keypad's).
+inline const QStringList kButtonKeys{QStringLiteral("Space"), QStringLiteral("Return"), QStringLiteral("Enter")};
+
+inline HoldKey ButtonKey(const QString &name)
+{
+    if (name == QLatin1String("Return"))
+        return ReturnKey();
+    if (name == QLatin1String("Enter"))
+        return EnterKey();
+    return HoldKey();
+}
 
 // The window system's key state held by the test where the controls ask
 // (keys::KeyIsDown), with the key code they asked for last; the window
@@ -49,8 +84,10 @@ public:
 
 // Steps: down/up (the key as the window system holds it now, or "unknown"
 // when it can't tell), space@t and spaceUp@t (an unmarked press or release
-// with the time stamp t), wait:n (n ms of the event loop), repeat (the
-// button's repeat timer fires), S (the state). With clicksOnly the log keeps
+// of the held key, Space unless the control holds another, with the time
+// stamp t), wait:n (n ms pass for the held key's wait, stepped
+// by the test: however busy the machine, a wait ends exactly where the row
+// puts it), repeat (the button's repeat timer fires), S (the state). With clicksOnly the log keeps
 // KeyUp, Click and the states: what a hold must end in, however the
 // machine's load placed the wait against the late press. Given controls, a
 // first column "control" runs every row on each of them.
@@ -170,13 +207,14 @@ inline QString KeyEventsAndClicks(const QString &expected)
     return kept.join(QLatin1Char(' '));
 }
 
-// The control the steps hold the key on: where the key events go, what its
-// repeat timer's firing is (nothing for a control without one), its state
-// for the step S, how the key is held where the control asks, and, for the
-// steps away and disable, how the focus leaves it and how it is disabled.
+// The control the steps hold the key on: where the key events go, the key,
+// what its repeat timer's firing is (nothing for a control without one), its
+// state for the step S, how the key is held where the control asks, and, for
+// the steps away and disable, how the focus leaves it and how it is disabled.
 struct KeyHoldTarget
 {
     QObject *receiver = nullptr;
+    HoldKey key;
     std::function<void()> repeat;
     std::function<QString()> state;
     std::function<void(std::optional<bool>)> setKey;
@@ -185,12 +223,14 @@ struct KeyHoldTarget
 };
 
 // Runs the steps; the target's own connections log what it raises and the
-// step S appends its state to `log`. Returns the unknown step, or empty.
+// step S appends its state to `log`. The held keys' waits run only in the
+// steps wait:n. Returns the unknown step, or empty.
 inline QString RunKeyHoldSteps(const QString &steps, const KeyHoldTarget &target, QStringList &log)
 {
+    keys::SteppedWaits waits;
     auto key = [&](QEvent::Type type, ulong timestamp) {
-        QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, kSpaceScanCode, 0, 0,
-                    type == QEvent::KeyPress ? QStringLiteral(" ") : QString());
+        QKeyEvent e(type, target.key.key, Qt::NoModifier, target.key.scanCode, 0, 0,
+                    type == QEvent::KeyPress ? target.key.text : QString());
         e.setTimestamp(timestamp);
         QCoreApplication::sendEvent(target.receiver, &e);
     };
@@ -206,7 +246,7 @@ inline QString RunKeyHoldSteps(const QString &steps, const KeyHoldTarget &target
         else if (step.startsWith(QLatin1String("spaceUp@")))
             key(QEvent::KeyRelease, step.mid(8).toULong());
         else if (step.startsWith(QLatin1String("wait:")))
-            QTest::qWait(step.mid(5).toInt());
+            waits.Advance(step.mid(5).toInt());
         else if (step == QLatin1String("repeat")) {
             if (target.repeat)
                 target.repeat();
@@ -229,6 +269,7 @@ inline QString RunKeyHoldSteps(const QString &steps, const KeyHoldTarget &target
 struct HeldControl
 {
     QObject *control = nullptr;
+    HoldKey key;
     std::function<bool()> down;
     std::function<void()> away;
     std::function<void()> disable;
@@ -248,6 +289,7 @@ struct HeldControl
     {
         KeyHoldTarget target;
         target.receiver = control;
+        target.key = key;
         target.state = [this] { return QStringLiteral("S%1").arg(down() ? 1 : 0); };
         target.setKey = std::move(setKey);
         target.away = away;

@@ -8,15 +8,19 @@
 #include "heldwindow.h"
 #include "platform/keys/heldkey.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -168,14 +172,14 @@ public:
     }
 };
 
-// Turns the server's auto-repeat on; why Space can't be held on the server
-// with its repeats (no server, no XTEST, no repeat), or empty.
+// Turns the server's auto-repeat on; why Space, Return and the keypad's
+// Enter can't be held on the server with their repeats (no server, no
+// XTEST, no repeat), or empty.
 inline QString RepeatSpace()
 {
     const QString noServer = NoKeyServer();
     if (!noServer.isEmpty())
         return noServer;
-    const quint32 keycode = kSpaceScanCode;
     xcb_connection_t *c = XConnection();
     const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
     xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
@@ -183,18 +187,22 @@ inline QString RepeatSpace()
         xcb_get_keyboard_control_reply(c, xcb_get_keyboard_control(c), nullptr);
     if (!control)
         return QStringLiteral("the server did not tell its keyboard's settings");
-    const bool repeats = control->global_auto_repeat == XCB_AUTO_REPEAT_MODE_ON
-                         && (control->auto_repeats[keycode / 8] & (1u << (keycode % 8))) != 0;
+    QString off;
+    for (quint32 keycode : {kSpaceScanCode, kReturnScanCode, kEnterScanCode})
+        if (control->global_auto_repeat != XCB_AUTO_REPEAT_MODE_ON
+            || (control->auto_repeats[keycode / 8] & (1u << (keycode % 8))) == 0)
+            off = QStringLiteral("the server's auto-repeat is off for the keycode %1").arg(keycode);
     free(control);
-    return repeats ? QString() : QStringLiteral("the server's auto-repeat is off for Space");
+    return off;
 }
 
-// The Space events that reach a control from the server: its repeats, those
-// marked as such and those that came as an unmarked release and press of
-// one time stamp.
+// The held key's events that reach a control from the server: its repeats,
+// those marked as such and those that came as an unmarked release and press
+// of one time stamp.
 class ServerRepeats : public QObject
 {
 public:
+    explicit ServerRepeats(int key) : m_key(key) {}
     int marked = 0;
     int unmarkedPairs = 0;
 
@@ -204,7 +212,7 @@ public:
         if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !event->spontaneous())
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Space)
+        if (key->key() != m_key)
             return false;
         if (type == QEvent::KeyRelease) {
             m_unmarkedRelease = key->isAutoRepeat() ? 0 : key->timestamp();
@@ -219,6 +227,7 @@ public:
     }
 
 private:
+    int m_key;
     ulong m_unmarkedRelease = 0;
 };
 
@@ -266,39 +275,139 @@ inline void ServerHoldRows(const QStringList &controls = {})
     }
 }
 
-// Holds Space on the server for `ms`, in the program's own event loop: it
-// takes each event as it comes. (QTest::qWait sleeps between its turns, so
-// the release and the press of a repeat would come in together and be
-// marked.) `receiver` is where the key events go, `clicks` counts its
-// clicks, `down` tells whether it shows the key down.
-inline ServerHold HoldSpaceOnServer(int ms, QObject *receiver, const std::function<int()> &clicks,
-                                    const std::function<bool()> &down)
+// Waits until the program has taken every event that the server sent before
+// now, the keys' events included, as far as its widgets: a property change
+// on a window of the test's own comes back as an event after them, and Qt
+// hands the events it read to the widgets before it returns to the loop.
+// False when that event did not come within timeoutMs.
+class ServerSync : public QAbstractNativeEventFilter
 {
-    ServerRepeats repeats;
+public:
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
+            if (notify->window == window && notify->atom == atom)
+                ++seen;
+        }
+        return false;
+    }
+    xcb_window_t window = 0;
+    xcb_atom_t atom = 0;
+    int sent = 0;
+    int seen = 0;
+};
+
+inline bool SyncWithServer(int timeoutMs = 60000)
+{
+    xcb_connection_t *c = XConnection();
+    if (!c)
+        return false;
+    static ServerSync sync;
+    if (sync.window == 0) {
+        sync.window = xcb_generate_id(c);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, sync.window, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                          0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        static const char name[] = "VLT_TEST_SYNC";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        sync.atom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(atom);
+        QCoreApplication::instance()->installNativeEventFilter(&sync);
+    }
+    const int expected = ++sync.sent;
+    const uint32_t value = uint32_t(expected);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, sync.window, sync.atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(c);
+    return QTest::qWaitFor([expected] { return sync.seen >= expected; }, timeoutMs);
+}
+
+// Gives the widget's window the server's keyboard focus, as a window
+// manager would (none runs on the test's server, and the server refuses a
+// focus request of the program's whose time stamp is older than the last
+// change of the focus), and waits until the program takes the window as
+// active. False when it did not.
+inline bool GiveInputFocus(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    xcb_connection_t *c = XConnection();
+    if (!c || !window->isVisible())
+        return false;
+    // Taken away first: a focus that the window holds already brings the
+    // program no event that would make it take the window as active again.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
+    xcb_flush(c);
+    if (!SyncWithServer())
+        return false;
+    // A window shown again after a hiding gets the focus back without Qt
+    // taking it as active again (its focus window never changed).
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window);
+}
+
+// Whether no held key's wait for a repeat's press runs in the program: its
+// timers (named tmrSpaceUp, tmrReturnUp, tmrEnterUp, the image button's
+// ctmrSpaceUp) all stopped.
+inline bool KeyWaitsSettled()
+{
+    static const QRegularExpression name(QStringLiteral("^c?tmr(Space|Return|Enter)Up$"));
+    for (QWidget *w : QApplication::allWidgets())
+        for (QTimer *t : w->findChildren<QTimer *>(name, Qt::FindDirectChildrenOnly))
+            if (t->isActive())
+                return false;
+    return true;
+}
+
+// Once the server's events so far have reached the program, waits until
+// every held key's wait has ended: what a release was to do is done, however
+// late the machine's load let its timer fire. False when that took longer
+// than a minute.
+inline bool KeysSettled()
+{
+    return SyncWithServer() && QTest::qWaitFor(KeyWaitsSettled, 60000);
+}
+
+// Holds the key (Space unless given) on the server for `ms`, in the
+// program's own event loop: it takes each event as it comes. (QTest::qWait
+// sleeps between its turns, so the release and the press of a repeat would
+// come in together and be marked.) `receiver` is where the key events go
+// (the hold may close it), `clicks` counts its clicks, `down` tells whether
+// it shows the key down. The clicks are counted once the release has reached
+// the program and every held key's wait has ended.
+inline ServerHold HoldKeyOnServer(int ms, QObject *receiver, const std::function<int()> &clicks,
+                                  const std::function<bool()> &down, const HoldKey &key = HoldKey())
+{
+    ServerRepeats repeats(key.key);
+    const QPointer<QObject> target(receiver);
+    const QString className = QString::fromLatin1(receiver->metaObject()->className());
     receiver->installEventFilter(&repeats);
     ServerHold hold;
     const int before = clicks();
-    FakeKey(kSpaceScanCode, true);
+    FakeKey(key.scanCode, true);
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     hold.clicksHeld = clicks() - before;
     hold.downHeld = down();
-    FakeKey(kSpaceScanCode, false);
-    // The count below tells whether the release clicked.
-    static_cast<void>(QTest::qWaitFor([&] { return clicks() - before > hold.clicksHeld; }));
-    QTest::qWait(4 * keys::HeldKey::kRepeatGraceMs);
-    receiver->removeEventFilter(&repeats);
+    FakeKey(key.scanCode, false);
+    if (!KeysSettled())
+        qWarning("the key's events did not settle");
+    if (target)
+        receiver->removeEventFilter(&repeats);
     hold.clicks = clicks() - before;
     hold.marked = repeats.marked;
     hold.unmarkedPairs = repeats.unmarkedPairs;
     qInfo("held %d ms: %d marked repeats, %d unmarked release/press pairs reached %s", ms, hold.marked,
-          hold.unmarkedPairs, receiver->metaObject()->className());
+          hold.unmarkedPairs, qPrintable(className));
     return hold;
 }
 
-// Holds Space on the server for `ms` on the control of `c`, its window made
-// active and the control with the focus, and adds the unmarked pairs that
+// Holds the control's key on the server for `ms` on the control of `c`, its
+// window made active and the control with the focus, and adds the unmarked pairs that
 // reached it to `unmarkedPairs`. What kept the hold from one click at the
 // release, or empty.
 inline QString HoldOnServer(int ms, HeldOnWindow &c, int &unmarkedPairs)
@@ -309,15 +418,28 @@ inline QString HoldOnServer(int ms, HeldOnWindow &c, int &unmarkedPairs)
     QWidget *control = c.widget;
     if (!QTest::qWaitFor([control] { return control->hasFocus(); }))
         return QStringLiteral("the control did not get the focus");
-    const ServerHold hold = HoldSpaceOnServer(ms, control, [&c] { return c.clicks; }, c.down);
+    const ServerHold hold = HoldKeyOnServer(ms, control, [&c] { return c.clicks; }, c.down, c.key);
     unmarkedPairs += hold.unmarkedPairs;
     return hold.NotOneClick();
 }
 
 // A test's holds are worth their name only when the window system's
-// unmarked repeats reached the control (`what`): why not, or empty.
-inline QString NoUnmarkedRepeat(int unmarkedPairs, const char *what)
+// unmarked repeats reached the control (`what`). A loaded machine may read
+// both events of every repeat at once: where the holds so far brought none
+// unmarked, `hold` holds the key again, 3 s a time, until one comes (a
+// minute at the most), each such hold one click as well. `hold` adds the
+// unmarked pairs to its second argument and tells what kept its hold from
+// one click. Why not, or empty.
+inline QString UnmarkedRepeatReached(int &unmarkedPairs, const char *what,
+                                     const std::function<QString(int ms, int &unmarkedPairs)> &hold)
 {
+    QElapsedTimer spent;
+    spent.start();
+    while (unmarkedPairs == 0 && spent.elapsed() < 60000) {
+        const QString notOneClick = hold(3000, unmarkedPairs);
+        if (!notOneClick.isEmpty())
+            return notOneClick;
+    }
     qInfo("%d unmarked release/press pairs in all", unmarkedPairs);
     return unmarkedPairs > 0 ? QString() : QStringLiteral("no repeat reached the %1 unmarked").arg(QLatin1String(what));
 }

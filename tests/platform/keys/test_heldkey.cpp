@@ -1,8 +1,10 @@
 // A held key taken as one press and one release: the held-key rows on the
-// shared piece alone (the image button and the cards run them too), and how
-// it sorts the presses and settles a waiting release (also when its owner
-// loses the focus).
+// shared piece alone (the image button and the cards run them too), how it
+// sorts the presses and settles a waiting release (also when its owner loses
+// the focus), and the waits a test steps itself. No wait runs on the event
+// loop's timers here: each test steps them.
 #include <QKeyEvent>
+#include <QTimer>
 #include <QtTest>
 
 #include "keyholdrows.h"
@@ -77,11 +79,53 @@ private slots:
         QCOMPARE(c.log.join(QLatin1Char(' ')), vlt::test::ClicksAndStates(expected));
     }
 
+    // Waits stepped by the test: none runs on a timer of the event loop;
+    // each ends exactly where its time comes, in the order of the ends, and
+    // one that finds the key still down waits again. A control that goes
+    // leaves no wait behind.
+    void steppedWaits()
+    {
+        vlt::test::HeldKeyState key;
+        key.held = true;
+        keys::SteppedWaits waits;
+        Control a;
+        Control b;
+        Key(a, QEvent::KeyPress, Qt::Key_Space, 100);
+        Key(a, QEvent::KeyRelease, Qt::Key_Space, 200);
+        QVERIFY(!a.findChild<QTimer *>(QStringLiteral("tmrSpaceUp"))->isActive());
+        QCOMPARE(waits.Running(), 1);
+        waits.Advance(HeldKey::kRepeatGraceMs - 1);
+        QCOMPARE(a.log, QStringList());
+        Key(b, QEvent::KeyPress, Qt::Key_Space, 300);
+        Key(b, QEvent::KeyRelease, Qt::Key_Space, 400);
+        // a's wait ends, the key down: it waits again, after b's.
+        waits.Advance(1);
+        QCOMPARE(a.log, QStringList());
+        QCOMPARE(key.asked, vlt::test::kSpaceScanCode);
+        QCOMPARE(waits.Running(), 2);
+        key.held = false;
+        waits.Advance(HeldKey::kRepeatGraceMs - 1);
+        QCOMPARE(b.log, QStringList{"Click"});
+        QCOMPARE(a.log, QStringList());
+        waits.Advance(1);
+        QCOMPARE(a.log, QStringList{"Click"});
+        QCOMPARE(waits.Running(), 0);
+        {
+            Control gone;
+            Key(gone, QEvent::KeyPress, Qt::Key_Space, 500);
+            Key(gone, QEvent::KeyRelease, Qt::Key_Space, 600);
+            QCOMPARE(waits.Running(), 1);
+        }
+        QCOMPARE(waits.Running(), 0);
+        waits.Advance(2 * HeldKey::kRepeatGraceMs);
+    }
+
     // Another key while a release waits: the hold ends first, with the
     // release's modifiers, and the other key is told apart. A marked
     // repeat's release waits for nothing.
     void anotherKeyEndsTheWait()
     {
+        keys::SteppedWaits waits;
         Control c;
         Key(c, QEvent::KeyPress, Qt::Key_Space, 100);
         Key(c, QEvent::KeyRelease, Qt::Key_Space, 200, true);
@@ -95,7 +139,8 @@ private slots:
         QCOMPARE(c.presses, (QList<HeldKey::Press>{HeldKey::Press::New, HeldKey::Press::Repeat,
                                                     HeldKey::Press::Other}));
         // Nothing waits any more.
-        QTest::qWait(2 * HeldKey::kRepeatGraceMs);
+        QCOMPARE(waits.Running(), 0);
+        waits.Advance(2 * HeldKey::kRepeatGraceMs);
         QCOMPARE(c.log, QStringList{"Click"});
     }
 
@@ -104,6 +149,7 @@ private slots:
     // a time stamp (sent, not typed) ends it at once.
     void settle()
     {
+        keys::SteppedWaits waits;
         Control c;
         c.space.Settle();
         Key(c, QEvent::KeyPress, Qt::Key_Space, 100);
@@ -115,7 +161,8 @@ private slots:
         Key(c, QEvent::KeyPress, Qt::Key_Space, 0);
         Key(c, QEvent::KeyRelease, Qt::Key_Space, 0);
         QCOMPARE(c.log, (QStringList{"Click", "Click"}));
-        QTest::qWait(2 * HeldKey::kRepeatGraceMs);
+        QCOMPARE(waits.Running(), 0);
+        waits.Advance(2 * HeldKey::kRepeatGraceMs);
         QCOMPARE(c.log, (QStringList{"Click", "Click"}));
     }
 
@@ -123,6 +170,7 @@ private slots:
     // handler runs; a focus out with nothing waiting does nothing.
     void focusOutSettles()
     {
+        keys::SteppedWaits waits;
         Control c;
         Key(c, QEvent::KeyPress, Qt::Key_Space, 100);
         Key(c, QEvent::KeyRelease, Qt::Key_Space, 200);
@@ -130,7 +178,8 @@ private slots:
         QCoreApplication::sendEvent(&c, &out);
         QCOMPARE(c.log, (QStringList{"Click", "FocusOut"}));
         QCoreApplication::sendEvent(&c, &out);
-        QTest::qWait(2 * HeldKey::kRepeatGraceMs);
+        QCOMPARE(waits.Running(), 0);
+        waits.Advance(2 * HeldKey::kRepeatGraceMs);
         QCOMPARE(c.log, (QStringList{"Click", "FocusOut", "FocusOut"}));
     }
 };

@@ -221,17 +221,27 @@ private slots:
         TrayProgram tray;
         tray.start(false);
         Options().RestoreAtChange = quint8(option);
-        tray.setSettleDelay(500);
+        // The wait for quiet screens ends where the test ends it, never by
+        // itself here: how busy the machine is decides nothing.
+        tray.setSettleDelay(3600000);
+        auto *settle = tray.findChild<QTimer *>(QStringLiteral("tmrSettle"));
+        QVERIFY(settle);
+        const auto settled = [settle] {
+            settle->stop();
+            QMetaObject::invokeMethod(settle, "timeout");
+        };
         QScreen *screen = QGuiApplication::primaryScreen();
-        // A burst of changes makes one restore once they are quiet.
+        // A burst of changes makes one restore once they are quiet: each
+        // change waits anew, nothing is restored before.
         emit screen->geometryChanged(QRect(0, 0, 1280, 1024));
-        QTest::qWait(100);
+        QVERIFY(settle->isActive());
+        settle->stop();
         emit screen->geometryChanged(QRect(0, 0, 1280, 1024));
+        QVERIFY(settle->isActive());
         QCOMPARE(DesktopRows(m_desktop).first(), QStringLiteral("a 10 20"));
-        if (option == 1)
-            QTRY_COMPARE_WITH_TIMEOUT(DesktopRows(m_desktop).first(), first, 5000);
-        QTest::qWait(1000);
+        settled();
         QCOMPARE(DesktopRows(m_desktop).first(), first);
+        QVERIFY(!settle->isActive());
         QCOMPARE(m_desktop.log.count(QStringLiteral("commit")), option == 1 ? 1 : 0);
     }
 
