@@ -144,9 +144,6 @@ inline void FakeKey(quint32 keycode, bool down)
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-// The key Return on the server's keyboard.
-constexpr quint32 kReturnScanCode = 36;
-
 // Moves the pointer to the point of the screen and clicks the left button
 // there, as a mouse would, and waits until the server has done it.
 inline void FakeClick(const QPoint &global)
