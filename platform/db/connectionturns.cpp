@@ -18,8 +18,10 @@ namespace {
 // The longest pause between two polls of a wait.
 constexpr qint64 kLongestUs = 250'000;
 // A saver's pause sees every waiter that polls on time ask at least once,
-// and one later than that changes its mark.
-static_assert(kLongestUs / 1000 + TurnFile::kLateMs <= TurnFile::kYieldMs);
+// and every two whole pauses see its mark change: a waiter that polls is
+// never passed over, even one a third holder keeps out.
+static_assert(kLongestUs / 1000 <= TurnFile::kYieldMs);
+static_assert(kLongestUs / 1000 + TurnFile::kMarkMs <= (TurnFile::kStaleYields - 1) * TurnFile::kYieldMs);
 
 } // namespace
 
@@ -134,7 +136,7 @@ int Connection::OnBusy(void *self, int count)
     const qint64 pauseUs = std::min(BusyPauseMicroseconds(priorUs), timeoutUs - priorUs);
     if (c->m_turns) {
         const bool known = c->m_turns->Announced();
-        c->m_turns->Waiting(pauseUs);
+        c->m_turns->Waiting();
         if (c->m_turns->Announced() != known)
             c->UpdateTrace();
     }
