@@ -86,8 +86,10 @@ void Connection::LetWaitersInBetweenReads(bool afterRead)
 qint64 Connection::BusyPauseMicroseconds(qint64 waitedMicroseconds)
 {
     // A writer that commits back to back leaves gaps of a tenth of a
-    // millisecond between its commits: for the first few commits' time the
-    // polls are that fine, so a wait finds the next gap. A wait for another's
+    // millisecond between its commits: for about a save's time the polls
+    // are that fine, so a wait begun in one finds the gap after it (a saver
+    // of this layer pauses for a known waiter besides, which then asks at
+    // least every millisecond). A wait for another's
     // read (a start's, some tens of milliseconds) is polled every
     // millisecond: a save that waits for it holds the others off until it
     // has seen the read end. Beyond that each pause is a tenth of the time
@@ -95,7 +97,7 @@ qint64 Connection::BusyPauseMicroseconds(qint64 waitedMicroseconds)
     // lock requests (each one, in a shared folder, a request to the file
     // server), some hundred and fifty in a whole allowance of 5 s.
     constexpr qint64 kFineUs = 100;
-    constexpr qint64 kFineForUs = 10'000;
+    constexpr qint64 kFineForUs = 5'000;
     constexpr qint64 kReadUs = 1'000;
     constexpr qint64 kReadForUs = 60'000;
     if (waitedMicroseconds < kFineForUs)
