@@ -11,7 +11,8 @@
 // A saver that saves back to back through the program's connection (one
 // row a transaction, held holdMs), for a few seconds alone and as long
 // beside one live waiter (another workstation saving one row per action,
-// gapMs apart, each action with its allowance), in alternating pairs: the
+// 50 ms apart, each action with its allowance; then one saving back to
+// back too, where about half each is fair), in alternating pairs: the
 // saver's commits a second beside the waiter as a ratio to the same alone,
 // and the waiter's saves, refusals and longest wait.
 //
@@ -19,10 +20,11 @@
 // benchmark built from the code before a change: its waiters and savers
 // take their turn in each round beside this build's, at the same load.
 //
-//   bench_turns [busy processes] [rounds] [control bench_turns]
+//   bench_turns [busy processes] [rounds] [control bench_turns|""] [one|eight|rate]
 //
 // Defaults: no busy processes (at rest), 16 rounds (16 single waits a side,
-// and 16 / 4 rounds of eight: at least 32 waits a side), no control.
+// and 16 / 4 rounds of eight: at least 32 waits a side), no control, every
+// part (or only the one named).
 #include "bench/core/benchdb.h"
 #include "bench/startup/saver.h"
 #include "platform/db/actiondeadline.h"
@@ -48,7 +50,7 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -59,13 +61,16 @@ constexpr int kMostRequests = 250;
 constexpr double kMostCpuRatio = 2.0;
 constexpr int kHoldMs = 5;
 constexpr int kRateSeconds = 3;
+// A live waiter's saves: as often as a user might click, and more.
+constexpr int kLiveGapMs = 50;
 
+// The thread's processor time to the nanosecond (the scheduler's own
+// count; the user and system split of getrusage is sampled at ticks).
 double ThreadCpuMs()
 {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
 // A line on standard input: the parent's go (empty when the input ended).
@@ -399,7 +404,7 @@ std::pair<Saves, Saves> RateRound(const Side &side, const QString &file, bool wi
     return {saved, waiter ? SavesOf(waiter->Said("saved")) : Saves{}};
 }
 
-bool CompareRates(const std::vector<Side> &sides, const QString &file, int rounds, int gapMs)
+bool CompareRates(const std::vector<Side> &sides, const QString &file, int rounds, int gapMs, bool targeted)
 {
     bool met = true;
     for (const Side &side : sides) {
@@ -441,15 +446,16 @@ bool CompareRates(const std::vector<Side> &sides, const QString &file, int round
         std::printf("  the waiter: %.1f saves a second (median), %d refused, longest save %.1f ms\n",
                     benchdb::Median(waiterRates), waiterRefused,
                     *std::max_element(waiterLongest.begin(), waiterLongest.end()));
-        const QByteArray measure = "a back-to-back saver's commits a second beside one live waiter, " + side.name
+        const QByteArray measure = "a back-to-back saver's commits a second beside one live waiter saving "
+                                   + QByteArray::number(gapMs) + " ms apart, " + side.name
                                    + " (not ms; raw: the saver alone; ratio: pairs' median) [load " + load
                                    + "; min ratio "
                                    + QByteArray::number(*std::min_element(ratios.begin(), ratios.end()), 'f', 2)
                                    + "; the waiter " + QByteArray::number(benchdb::Median(waiterRates), 'f', 1)
                                    + " a second, " + QByteArray::number(waiterRefused) + " refused]";
         benchdb::Result(measure.constData(), 0, benchdb::Median(beside), benchdb::Median(alone),
-                        "at least 0.5x alone", ratio.median);
-        if (side.name == "program")
+                        targeted ? "at least 0.5x alone" : "none (two savers share the file)", ratio.median);
+        if (targeted && side.name == "program")
             met = met && *std::min_element(ratios.begin(), ratios.end()) >= 0.5 && waiterRefused == 0;
     }
     return met;
@@ -470,6 +476,8 @@ int main(int argc, char *argv[])
     const int burners = args.size() > 1 ? qMax(0, args[1].toInt()) : 0;
     const int rounds = args.size() > 2 ? qMax(1, args[2].toInt()) : 16;
     const QString control = args.size() > 3 ? args[3] : QString();
+    const QString part = args.size() > 4 ? args[4] : QString();
+    const auto runs = [&part](const char *name) { return part.isEmpty() || part == QLatin1String(name); };
     const QString self = QCoreApplication::applicationFilePath();
 
     QTemporaryDir work;
@@ -489,9 +497,15 @@ int main(int argc, char *argv[])
     const benchdb::ProcessorLoad burning(burners);
     std::printf("bench_turns: %d busy processes beside, %d rounds%s\n", burners, rounds,
                 control.isEmpty() ? "" : qPrintable(QStringLiteral(", control ") + control));
-    const bool one = CompareWaits(sides, self, file, 1, rounds);
-    const bool eight = CompareWaits(sides, self, file, 8, std::max(2, rounds / 4));
-    const bool rate = CompareRates(sides, file, std::max(2, rounds / 4), 0);
+    const bool one = !runs("one") || CompareWaits(sides, self, file, 1, rounds);
+    const bool eight = !runs("eight") || CompareWaits(sides, self, file, 8, std::max(2, rounds / 4));
+    // A workstation whose user saves often, then a second back-to-back
+    // saver (the two share the file: about half each is fair).
+    bool rate = true;
+    if (runs("rate")) {
+        rate = CompareRates(sides, file, std::max(2, rounds / 4), kLiveGapMs, true);
+        CompareRates(sides, file, std::max(2, rounds / 4), 0, false);
+    }
     std::printf("targets %s\n", one && eight && rate ? "met" : "NOT met");
     return one && eight && rate ? 0 : 2;
 }
