@@ -26,14 +26,12 @@
 // and 16 / 4 rounds of eight: at least 32 waits a side), no control, every
 // part (or only the one named).
 #include "bench/core/benchdb.h"
+#include "bench/startup/heldwait.h"
 #include "bench/startup/saver.h"
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
-#include "platform/db/lockrequests.h"
-#include "platform/db/recordset.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,28 +48,17 @@
 #include <thread>
 #include <vector>
 
-#include <time.h>
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kAllowanceMs = vlt::db::ActionDeadline::DefaultBoundMs;
+using benchwait::kAllowanceMs;
 constexpr int kMostRequests = 250;
 constexpr double kMostCpuRatio = 2.0;
 constexpr int kHoldMs = 5;
 constexpr int kRateSeconds = 3;
 // A live waiter's saves: as often as a user might click, and more.
 constexpr int kLiveGapMs = 50;
-
-// The thread's processor time to the nanosecond (the scheduler's own
-// count; the user and system split of getrusage is sampled at ticks).
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
 
 // A line on standard input: the parent's go (empty when the input ended).
 bool Go()
@@ -84,69 +71,6 @@ void Say(const char *line)
 {
     std::printf("%s\n", line);
     std::fflush(stdout);
-}
-
-// --hold <file>: takes the file alone, says "held" and keeps it until its
-// input ends.
-int HoldFile(const QString &file)
-{
-    sqlite3 *db = nullptr;
-    benchdb::Check(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db,
-                   "open");
-    benchdb::Exec(db, "BEGIN EXCLUSIVE");
-    Say("held");
-    while (Go()) {
-    }
-    benchdb::Exec(db, "ROLLBACK");
-    sqlite3_close(db);
-    return 0;
-}
-
-// --wait program|sqlite <file>: opens the file, says "ready", and at a line
-// on its input reads it once through a whole allowance. Prints "waited
-// <lock requests> <processor ms> <ms> <1 when it ended busy>".
-int WaitForFile(bool program, const QString &file)
-{
-    std::shared_ptr<vlt::db::Connection> conn;
-    sqlite3 *db = nullptr;
-    if (program) {
-        conn = vlt::db::Connection::Open(file, kAllowanceMs);
-    } else {
-        benchdb::Check(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                       db, "open");
-        sqlite3_busy_timeout(db, kAllowanceMs);
-        benchdb::Exec(db, "SELECT Count(*) FROM sqlite_master");
-    }
-    Say("ready");
-    Go();
-    bool busy = false;
-    const vlt::db::LockRequestCounter counter;
-    const double cpu = ThreadCpuMs();
-    const auto t0 = Clock::now();
-    if (program) {
-        const vlt::db::ActionDeadline action;
-        try {
-            conn->OpenRecordset(QStringLiteral("SELECT Count(*) FROM t_Rows"))->Field(0);
-        } catch (const vlt::db::DbError &e) {
-            busy = (e.code() & 0xff) == SQLITE_BUSY;
-        }
-    } else {
-        sqlite3_stmt *st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT Count(*) FROM t_Rows", -1, &st, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(st);
-        busy = (rc & 0xff) == SQLITE_BUSY;
-        sqlite3_finalize(st);
-    }
-    const double waitedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    const double cpuMs = ThreadCpuMs() - cpu;
-    std::printf("waited %lld %.3f %.1f %d\n", counter.Counting() ? counter.Count() : -1LL, cpuMs, waitedMs,
-                busy ? 1 : 0);
-    std::fflush(stdout);
-    if (conn)
-        conn->Close();
-    sqlite3_close(db);
-    return 0;
 }
 
 // --save <file> <gap ms>: saves one row per action through the program's
@@ -468,9 +392,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--hold"))
-        return HoldFile(args[2]);
+        return benchwait::HoldFile(args[2]);
     if (args.size() == 4 && args[1] == QLatin1String("--wait"))
-        return WaitForFile(args[2] == QLatin1String("program"), args[3]);
+        return benchwait::WaitForFile(args[2] == QLatin1String("program"), args[3], "t_Rows");
     if (args.size() == 4 && args[1] == QLatin1String("--save"))
         return Save(args[2], args[3].toInt());
     const int burners = args.size() > 1 ? qMax(0, args[1].toInt()) : 0;
