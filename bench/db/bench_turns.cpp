@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -397,10 +398,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--hold"))
-        return benchwait::HoldFile(args[2]);
-    if (args.size() == 4 && args[1] == QLatin1String("--wait"))
-        return benchwait::WaitForFile(args[2] == QLatin1String("program"), args[3], "t_Rows");
+    if (const std::optional<int> part = benchwait::ChildPart(args, "t_Rows"))
+        return *part;
     if (args.size() == 4 && args[1] == QLatin1String("--save"))
         return Save(args[2], args[3].toInt());
     const int burners = args.size() > 1 ? qMax(0, args[1].toInt()) : 0;

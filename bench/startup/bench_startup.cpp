@@ -64,6 +64,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -264,10 +265,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--hold"))
-        return benchwait::HoldFile(args[2]);
-    if (args.size() == 4 && args[1] == QLatin1String("--wait"))
-        return benchwait::WaitForFile(args[2] == QLatin1String("program"), args[3], "tbl_Settings");
+    if (const std::optional<int> part = benchwait::ChildPart(args, "tbl_Settings"))
+        return *part;
     const int runs = args.size() > 1 ? qMax(1, args[1].toInt()) : 10;
     const QString dist = args.size() > 2 && !args[2].isEmpty() ? args[2] : QStringLiteral(VLT_DIST_DIR);
     const int reservations = args.size() > 3 ? qMax(0, args[3].toInt()) : 0;

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <time.h>
@@ -105,6 +107,18 @@ inline int WaitForFile(bool program, const QString &file, const char *table)
         conn->Close();
     sqlite3_close(db);
     return 0;
+}
+
+// The holder's or the waiter's part where the arguments ask for one
+// (--hold <file>, --wait program|sqlite <file>), the waiter counting the
+// rows of table: its exit code; none for the benchmark's own run.
+inline std::optional<int> ChildPart(const QStringList &args, const char *table)
+{
+    if (args.size() == 3 && args[1] == QLatin1String("--hold"))
+        return HoldFile(args[2]);
+    if (args.size() == 4 && args[1] == QLatin1String("--wait"))
+        return WaitForFile(args[2] == QLatin1String("program"), args[3], table);
+    return std::nullopt;
 }
 
 } // namespace benchwait
