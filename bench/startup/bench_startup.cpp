@@ -44,14 +44,12 @@
 //
 // The platform is the environment's (QT_QPA_PLATFORM; offscreen when unset).
 #include "bench/core/benchdb.h"
+#include "bench/startup/heldwait.h"
 #include "bench/startup/launch.h"
 #include "bench/startup/saver.h"
 #include "bench/startup/station.h"
 #include "core/app/programfixture.h"
 #include "platform/db/actiondeadline.h"
-#include "platform/db/connection.h"
-#include "platform/db/lockrequests.h"
-#include "platform/db/recordset.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,20 +58,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -159,84 +154,7 @@ Run TimeOneStart(const QString &folder)
 
 // ---- one wait through a whole allowance, in processes of their own
 
-constexpr int kAllowanceMs = vlt::db::ActionDeadline::DefaultBoundMs;
-
-// bench_startup --hold <file>: takes the file alone, says "held" and keeps it
-// until its input ends.
-int HoldFile(const QString &file)
-{
-    sqlite3 *db = nullptr;
-    benchdb::Check(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db,
-                   "open");
-    benchdb::Exec(db, "BEGIN EXCLUSIVE");
-    std::printf("held\n");
-    std::fflush(stdout);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-    }
-    benchdb::Exec(db, "ROLLBACK");
-    sqlite3_close(db);
-    return 0;
-}
-
-double ThreadCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
-
-// bench_startup --wait program|sqlite <file>: opens the file, says "ready",
-// and at a line on its input reads it once, through a whole allowance: the
-// program's connection inside one action, or plain SQLite with its own busy
-// time-out of the same length. Prints "waited <lock requests> <processor ms>
-// <ms> <1 when it ended busy>".
-int WaitForFile(bool program, const QString &file)
-{
-    std::shared_ptr<vlt::db::Connection> conn;
-    sqlite3 *db = nullptr;
-    if (program) {
-        conn = vlt::db::Connection::Open(file, kAllowanceMs);
-    } else {
-        benchdb::Check(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                       db, "open");
-        sqlite3_busy_timeout(db, kAllowanceMs);
-        benchdb::Exec(db, "SELECT Count(*) FROM sqlite_master");
-    }
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
-    bool busy = false;
-    const vlt::db::LockRequestCounter counter;
-    const double cpu = ThreadCpuMs();
-    const auto t0 = Clock::now();
-    if (program) {
-        const vlt::db::ActionDeadline action;
-        try {
-            conn->OpenRecordset(QStringLiteral("SELECT Count(*) FROM tbl_Settings"))->Field(0);
-        } catch (const vlt::db::DbError &e) {
-            busy = (e.code() & 0xff) == SQLITE_BUSY;
-        }
-    } else {
-        sqlite3_stmt *st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT Count(*) FROM tbl_Settings", -1, &st, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(st);
-        busy = (rc & 0xff) == SQLITE_BUSY;
-        sqlite3_finalize(st);
-    }
-    const double waitedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    const double cpuMs = ThreadCpuMs() - cpu;
-    std::printf("waited %lld %.3f %.1f %d\n", counter.Counting() ? counter.Count() : -1LL, cpuMs, waitedMs,
-                busy ? 1 : 0);
-    std::fflush(stdout);
-    if (conn)
-        conn->Close();
-    sqlite3_close(db);
-    return 0;
-}
+using benchwait::kAllowanceMs;
 
 struct Waits
 {
@@ -347,10 +265,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--hold"))
-        return HoldFile(args[2]);
-    if (args.size() == 4 && args[1] == QLatin1String("--wait"))
-        return WaitForFile(args[2] == QLatin1String("program"), args[3]);
+    if (const std::optional<int> part = benchwait::ChildPart(args, "tbl_Settings"))
+        return *part;
     const int runs = args.size() > 1 ? qMax(1, args[1].toInt()) : 10;
     const QString dist = args.size() > 2 && !args[2].isEmpty() ? args[2] : QStringLiteral(VLT_DIST_DIR);
     const int reservations = args.size() > 3 ? qMax(0, args[3].toInt()) : 0;

@@ -18,8 +18,10 @@ namespace {
 // The longest pause between two polls of a wait.
 constexpr qint64 kLongestUs = 250'000;
 // A saver's pause sees every waiter that polls on time ask at least once,
-// and one later than that changes its mark.
-static_assert(kLongestUs / 1000 + TurnFile::kLateMs <= TurnFile::kYieldMs);
+// and every two whole pauses see its mark change: a waiter that polls is
+// never passed over, even one a third holder keeps out.
+static_assert(kLongestUs / 1000 <= TurnFile::kYieldMs);
+static_assert(kLongestUs / 1000 + TurnFile::kMarkMs <= (TurnFile::kStaleYields - 1) * TurnFile::kYieldMs);
 
 } // namespace
 
@@ -84,8 +86,10 @@ void Connection::LetWaitersInBetweenReads(bool afterRead)
 qint64 Connection::BusyPauseMicroseconds(qint64 waitedMicroseconds)
 {
     // A writer that commits back to back leaves gaps of a tenth of a
-    // millisecond between its commits: for the first few commits' time the
-    // polls are that fine, so a wait finds the next gap. A wait for another's
+    // millisecond between its commits: for about a save's time the polls
+    // are that fine, so a wait begun in one finds the gap after it (a saver
+    // of this layer pauses for a known waiter besides, which then asks at
+    // least every millisecond). A wait for another's
     // read (a start's, some tens of milliseconds) is polled every
     // millisecond: a save that waits for it holds the others off until it
     // has seen the read end. Beyond that each pause is a tenth of the time
@@ -93,7 +97,7 @@ qint64 Connection::BusyPauseMicroseconds(qint64 waitedMicroseconds)
     // lock requests (each one, in a shared folder, a request to the file
     // server), some hundred and fifty in a whole allowance of 5 s.
     constexpr qint64 kFineUs = 100;
-    constexpr qint64 kFineForUs = 10'000;
+    constexpr qint64 kFineForUs = 5'000;
     constexpr qint64 kReadUs = 1'000;
     constexpr qint64 kReadForUs = 60'000;
     if (waitedMicroseconds < kFineForUs)
@@ -134,7 +138,7 @@ int Connection::OnBusy(void *self, int count)
     const qint64 pauseUs = std::min(BusyPauseMicroseconds(priorUs), timeoutUs - priorUs);
     if (c->m_turns) {
         const bool known = c->m_turns->Announced();
-        c->m_turns->Waiting(pauseUs);
+        c->m_turns->Waiting();
         if (c->m_turns->Announced() != known)
             c->UpdateTrace();
     }

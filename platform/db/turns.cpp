@@ -156,29 +156,33 @@ void TurnFile::Announce()
         return;
     m_slot = slot;
     m_mark = 1;
+    m_marked = std::chrono::steady_clock::now();
     // Known by the new one alone: the old one goes.
     if (old >= 0)
         LockRequest(m_fd, F_OFD_SETLK, F_UNLCK, old, length);
 }
 
-void TurnFile::Waiting(qint64 pauseUs)
+void TurnFile::Waiting()
 {
-    const auto now = std::chrono::steady_clock::now();
     FollowPath();
     if (!Announced()) {
         Announce();
-    } else if (now - m_pollDue > std::chrono::milliseconds(kLateMs)) {
-        // Late enough to have let a saver's whole pause go by: a mark of
-        // its own again. One byte more is one request.
-        if (m_mark + 1 < kSlotBytes) {
-            if (LockRequest(m_fd, F_OFD_SETLK, F_RDLCK, m_slot + m_mark, 1) == 0)
-                ++m_mark;
-        } else {
-            // Its slot is full: a new one.
-            Announce();
-        }
+        return;
     }
-    m_pollDue = now + std::chrono::microseconds(pauseUs);
+    // Asking at all shows it goes on, whatever keeps it out: a saver sees
+    // the mark change within two of its whole pauses. One byte more is one
+    // request.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_marked < std::chrono::milliseconds(kMarkMs))
+        return;
+    m_marked = now;
+    if (m_mark + 1 < kSlotBytes) {
+        if (LockRequest(m_fd, F_OFD_SETLK, F_RDLCK, m_slot + m_mark, 1) == 0)
+            ++m_mark;
+    } else {
+        // Its slot is full: a new one.
+        Announce();
+    }
 }
 
 void TurnFile::Withdraw()

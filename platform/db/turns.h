@@ -17,8 +17,11 @@
 // has taken its turn; one that lets kStaleYields whole pauses or read turns
 // go by with its mark unchanged (a process stopped mid-wait: a debugger, a
 // suspended machine) is passed over, the others not. Its mark is the
-// lock's length: a waiter that polls later than it meant to (stopped, and
-// continued) lengthens it, and is let in again.
+// lock's length, which a waiter lengthens at its first ask kMarkMs or more
+// after it last did: one that asks, whatever keeps it out (a plain tool's
+// write, another waiter's long transaction), changes its mark within any
+// two whole pauses and is never passed over; a stopped one that goes on
+// changes it at its first ask, and is let in again.
 //
 // The file is only ever locked, never written. Where it can't be opened (a
 // read-only folder without it, a full disk) waits are as before. Deleted or
@@ -50,10 +53,10 @@ public:
     // This connection waits for another's lock: known as a new waiter
     // until withdrawn (announced already: a new one in its stead).
     void Announce();
-    // It asked for the lock in vain and pauses pauseUs before it asks
-    // again: announced at the first ask of a wait; at a later one that
-    // comes more than kLateMs after it was due its mark changes.
-    void Waiting(qint64 pauseUs);
+    // It asked for the lock in vain: announced at the first ask of a wait;
+    // at a later one kMarkMs or more after its mark last changed, the mark
+    // changes (one lock request).
+    void Waiting();
     // It got the lock or gave up (or its connection closes).
     void Withdraw();
     bool Announced() const { return m_slot >= 0; }
@@ -89,10 +92,12 @@ public:
 
     // A waiter asks again at least every 250 ms (a wait's longest pause):
     // a pause of kYieldMs sees each one that asks on time take its turn or
-    // fail for another's lock, and one that asks more than kLateMs late may
-    // have let a whole pause go by, so it changes its mark.
+    // fail for another's lock. Its mark changes at least every 250 +
+    // kMarkMs ms while it asks, so kStaleYields whole pauses never go by
+    // with a live waiter's mark unchanged; a change at most every kMarkMs
+    // costs a whole allowance's wait some twenty lock requests.
     static constexpr int kYieldMs = 300;
-    static constexpr int kLateMs = 50;
+    static constexpr int kMarkMs = 150;
     static constexpr int kStaleYields = 3;
 
 private:
@@ -124,7 +129,7 @@ private:
     int m_fd = -1;
     qint64 m_slot = -1;   // announced: the first byte of this waiter's lock
     qint64 m_mark = 0;    // and its length
-    std::chrono::steady_clock::time_point m_pollDue{};   // the next ask of the wait
+    std::chrono::steady_clock::time_point m_marked{};   // when the mark last changed
     std::vector<Seen> m_known;       // by slot
     std::vector<Seen> m_readTurnFor;  // the waiters a read gave its lock up for
     std::chrono::steady_clock::time_point m_lastTry{};    // to open it

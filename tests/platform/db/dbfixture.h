@@ -135,16 +135,18 @@ private:
     QStringList m_statements;
 };
 
-// Another program, a plain SQLite tool in a process of its own, holding the
-// file alone while it lives (a connection of this process would be refused
+// Another program, a plain SQLite tool in a process of its own, holding its
+// lock on the file while it lives (a connection of this process would be refused
 // by SQLite's own bookkeeping of the process's locks, without a request).
 class ToolHoldsFile
 {
 public:
-    explicit ToolHoldsFile(const QString &path)
+    // begin: what the tool runs to take its lock (by default the file
+    // alone; a write under way: "BEGIN; INSERT ...;").
+    explicit ToolHoldsFile(const QString &path, const QByteArray &begin = "BEGIN EXCLUSIVE;")
     {
         m_tool.start(QStringLiteral("sqlite3"), {path});
-        m_tool.write("BEGIN EXCLUSIVE;\n.print held\n");
+        m_tool.write(begin + "\n.print held\n");
         QByteArray said;
         while (!said.contains("held") && m_tool.waitForReadyRead(30000))
             said += m_tool.readAllStandardOutput();

@@ -7,6 +7,7 @@
 #include "platform/db/actiondeadline.h"
 #include "platform/db/dialect.h"
 #include "platform/db/lockrequests.h"
+#include "platform/db/turns.h"
 #include "platform/db/recordset.h"
 
 #include "platform/db/dbfixture.h"
@@ -1014,12 +1015,13 @@ void TestConnection::busyPause_data()
 {
     QTest::addColumn<qint64>("waitedUs");
     QTest::addColumn<qint64>("pauseUs");
-    // Fine for the first ten milliseconds: a wait for the commits of a writer
-    // that commits back to back finds a gap between them.
+    // Fine for the first five milliseconds (about a save's time): a wait
+    // for the commits of a writer that commits back to back finds a gap
+    // between them.
     QTest::newRow("first wait") << qint64(0) << qint64(100);
-    QTest::newRow("within the first ten milliseconds") << qint64(9999) << qint64(100);
+    QTest::newRow("within the first five milliseconds") << qint64(4999) << qint64(100);
     // Every millisecond while another's read may last.
-    QTest::newRow("after 10 ms") << qint64(10'000) << qint64(1000);
+    QTest::newRow("after 5 ms") << qint64(5'000) << qint64(1000);
     QTest::newRow("after 59 ms") << qint64(59'000) << qint64(1000);
     // Then a tenth of the time waited so far, a quarter of a second at most.
     QTest::newRow("after 300 ms") << qint64(300'000) << qint64(30'000);
@@ -1049,7 +1051,8 @@ void TestConnection::wholeAllowanceAsksLittle()
 void TestConnection::heldFileWaitFollowsThePauses()
 {
     // A read while another program holds the file alone, through an action's
-    // whole allowance: a lock request per pause and the few of the statement
+    // whole allowance: a lock request per pause, one per TurnFile::kMarkMs
+    // for the waiter's mark in the turns' file, and the few of the statement
     // itself, at most 250 in all.
     auto conn = Connection::Open(m_path, 60000);
     // Another process: a connection of this one would be refused by SQLite's
@@ -1076,7 +1079,9 @@ void TestConnection::heldFileWaitFollowsThePauses()
     const qint64 most = PausesWithin(qint64(ActionDeadline::DefaultBoundMs) * 1000);
     qInfo("%d waits, %lld lock requests; pauses within the allowance at most %lld", waits, requests, most);
     QVERIFY2(waits > 0 && waits <= most, qPrintable(QString::number(waits)));
-    QVERIFY2(requests >= waits && requests <= std::min<qint64>(most + 4, 250), qPrintable(QString::number(requests)));
+    const qint64 marks = ActionDeadline::DefaultBoundMs / TurnFile::kMarkMs;
+    QVERIFY2(requests >= waits && requests <= std::min<qint64>(most + marks + 4, 250),
+             qPrintable(QString::number(requests)));
 }
 
 void TestConnection::otherToolsReadTheFile()

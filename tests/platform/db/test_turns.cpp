@@ -12,6 +12,7 @@
 #include "platform/db/actiondeadline.h"
 #include "platform/db/connection.h"
 #include "platform/db/forwardrows.h"
+#include "platform/db/lockrequests.h"
 #include "platform/db/recordset.h"
 #include "platform/db/turns.h"
 
@@ -60,6 +61,9 @@ private slots:
     void waitersKnownApart_data();
     void waitersKnownApart();
     void stoppedWaiterStopsNoOthersTurns();
+    void liveWaiterKeptOutIsNotPassedOver_data();
+    void liveWaiterKeptOutIsNotPassedOver();
+    void askingOftenCostsLittle();
     void waitEndedByAnotherErrorHoldsNoSaverBack();
     void turnsFileFollowed_data();
     void turnsFileFollowed();
@@ -590,28 +594,36 @@ void TestTurns::waitersKnownApart_data()
 {
     // Several opens of the file are several waiters (a letter each) beside
     // one saver. "a": a's wait begins (a new waiter); "a.": it asks again
-    // on time, "a~" late (a stop of it ended); "a+": it is announced anew
-    // (a new waiter); "a-": its wait ends (it got in, or failed for
-    // another reason). "rm", "mv": the file is deleted,
-    // or replaced by another, and a second goes by. "turn a* b / c": the
-    // saver pauses for a and b and passes over c; a takes its turn in the
-    // pause, b lets it go by (stopped).
+    // (it goes on; every ask here comes after at least one of the saver's
+    // whole pauses); "a+": it is announced anew (a new waiter); "a-": its
+    // wait ends (it got in, or failed for another reason). "rm", "mv": the
+    // file is deleted, or replaced by another, and a second goes by. "turn
+    // a* b / c": the saver pauses for a and b and passes over c; a takes its
+    // turn in the pause, b lets it go by (stopped, or kept out by a holder
+    // that takes no turns). A waiter that asks no more is a stopped one.
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("two live waiters, each let in") << QStringList{"a", "b", "turn a* b*", "turn"};
     QTest::newRow("one stopped, one live")
         << QStringList{"s", "l", "turn s l*", "l", "turn s l*", "l", "turn s l*", "l", "turn l* / s", "l",
                        "turn l* / s", "turn / s"};
+    // Asking on time all along, kept out by another's lock through five of
+    // the saver's pauses: never taken for a stopped one.
+    QTest::newRow("a live waiter kept out")
+        << QStringList{"l", "turn l", "l.", "turn l", "l.", "turn l", "l.", "turn l", "l.", "turn l", "l.",
+                       "turn l*", "turn"};
+    QTest::newRow("a live waiter kept out beside a stopped one")
+        << QStringList{"s", "l", "turn s l", "l.", "turn s l", "l.", "turn s l", "l.", "turn l / s", "l.",
+                       "turn l / s", "l.", "turn l* / s", "turn / s"};
     QTest::newRow("the stopped one continued")
-        << QStringList{"s", "l", "turn s l*", "turn s", "turn s", "turn / s", "s.", "turn / s", "s~", "turn s*",
-                       "turn"};
+        << QStringList{"s", "l", "turn s l*", "turn s", "turn s", "turn / s", "turn / s", "s.", "turn s*", "turn"};
     QTest::newRow("a wait ended by another error") << QStringList{"a", "b", "a-", "turn b*", "turn"};
     QTest::newRow("announced anew") << QStringList{"a", "a+", "turn a*", "turn"};
     QTest::newRow("the passed-over one announced anew")
         << QStringList{"s", "turn s", "turn s", "turn s", "turn / s", "s+", "turn s", "s-", "turn"};
     QTest::newRow("the file deleted")
-        << QStringList{"s", "a", "turn s a*", "a", "rm", "a.", "turn a*", "s~", "turn s*", "turn"};
+        << QStringList{"s", "a", "turn s a*", "a", "rm", "a.", "turn a*", "s.", "turn s*", "turn"};
     QTest::newRow("the file replaced")
-        << QStringList{"s", "a", "turn s a*", "a", "mv", "a.", "turn a*", "s~", "turn s*", "turn"};
+        << QStringList{"s", "a", "turn s a*", "a", "mv", "a.", "turn a*", "s.", "turn s*", "turn"};
 }
 
 void TestTurns::waitersKnownApart()
@@ -620,8 +632,6 @@ void TestTurns::waitersKnownApart()
     const QString turns = TurnFile::PathOf(QFileInfo(m_path).canonicalFilePath());
     TurnFile saver(m_path);
     std::map<QChar, std::unique_ptr<TurnFile>> waiters;
-    // Every ask of a wait comes on time unless a stop is played.
-    constexpr qint64 kOnTimeUs = 60'000'000;
     const auto waiter = [&](QChar name) -> TurnFile & {
         auto &w = waiters[name];
         if (!w)
@@ -680,16 +690,12 @@ void TestTurns::waitersKnownApart()
             const QStringView what = QStringView(step).mid(1);
             if (what.isEmpty()) {
                 w.Withdraw();
-                w.Waiting(kOnTimeUs);
+                w.Waiting();
                 QVERIFY2(w.Announced(), qPrintable(where));
             } else if (what == QLatin1String(".")) {
-                w.Waiting(kOnTimeUs);
+                w.Waiting();
             } else if (what == QLatin1String("+")) {
                 w.Announce();
-            } else if (what == QLatin1String("~")) {
-                w.Waiting(0);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2 * TurnFile::kLateMs));
-                w.Waiting(kOnTimeUs);
             } else {
                 w.Withdraw();
             }
@@ -782,6 +788,98 @@ void TestTurns::stoppedWaiterStopsNoOthersTurns()
     QVERIFY2(forOthers + 2 >= waitedForSaver && waitedForSaver > 0,
              qPrintable(QStringLiteral("%1 pauses, %2 saves waited").arg(forOthers).arg(waitedForSaver)));
     QVERIFY(stoppedSaved);
+}
+
+void TestTurns::liveWaiterKeptOutIsNotPassedOver_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("a read, the file held alone by a plain tool") << "tool alone" << false;
+    QTest::newRow("a save, a plain tool's write under way") << "tool writes" << true;
+    QTest::newRow("a save, another connection's long transaction") << "connection" << true;
+}
+
+void TestTurns::liveWaiterKeptOutIsNotPassedOver()
+{
+    // A connection that waits for a holder that takes no turns of this
+    // saver asks on time all along: through five of the saver's whole
+    // pauses it is still due a turn, and it gets in once the holder lets go.
+    QFETCH(QString, holder);
+    QFETCH(bool, save);
+    auto conn = Connection::Open(m_path, 60000);
+    std::unique_ptr<dbtest::ToolHoldsFile> tool;
+    std::shared_ptr<Connection> other;
+    std::optional<TransactionScope> otherWrite;
+    const auto letGo = [&] {
+        tool.reset();
+        if (otherWrite) {
+            otherWrite->Commit();
+            otherWrite.reset();
+        }
+    };
+    if (holder == QLatin1String("connection")) {
+        other = Connection::Open(m_path, 60000);
+        otherWrite.emplace(*other);
+        other->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (9, 'lange')"));
+    } else {
+        tool = std::make_unique<dbtest::ToolHoldsFile>(
+            m_path, holder == QLatin1String("tool alone")
+                        ? QByteArray("BEGIN EXCLUSIVE;")
+                        : QByteArray("BEGIN; INSERT INTO t_Log (ItemFX, Text) VALUES (9, 'lange');"));
+        QVERIFY2(tool->Held(), "the other process took no lock");
+    }
+    std::atomic<int> code{-1};
+    std::thread waiter([&] {
+        try {
+            const ActionDeadline action;
+            if (save)
+                conn->Execute(QStringLiteral("INSERT INTO t_Log (ItemFX, Text) VALUES (7, 'nebenan')"));
+            else
+                conn->OpenRecordset(QStringLiteral("SELECT Count(*) FROM t_Log"))->Field(0);
+            code = 0;
+        } catch (const DbError &e) {
+            code = e.code();
+        }
+    });
+    const auto end = qScopeGuard([&] {
+        letGo();
+        if (waiter.joinable())
+            waiter.join();
+    });
+    QVERIFY(KnownToWait(m_path));
+    TurnFile saver(m_path);
+    for (int pause = 1; pause <= 5; ++pause) {
+        const QString where = QStringLiteral("pause %1").arg(pause);
+        const fixture::WaitSpan span;
+        saver.LetWaitersIn();
+        QVERIFY2(span.UsedUp(TurnFile::kYieldMs), qPrintable(where + QLatin1Char(' ') + span.Describe()));
+        const std::vector<TurnFile::Waiter> seen = saver.Waiters();
+        QCOMPARE(seen.size(), std::size_t(1));
+        QVERIFY2(!seen.front().passedOver, qPrintable(where));
+    }
+    letGo();
+    waiter.join();
+    QCOMPARE(code.load(), 0);
+    QVERIFY(!saver.OthersWaiting());
+}
+
+void TestTurns::askingOftenCostsLittle()
+{
+    // A wait's asks come as often as every tenth of a millisecond: its mark
+    // changes at most once every kMarkMs, a lock request each, whatever
+    // the number of asks.
+    TurnFile waiter(m_path);
+    waiter.Waiting();
+    QVERIFY(waiter.Announced());
+    const LockRequestCounter requests;
+    const auto begun = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2000; ++i)
+        waiter.Waiting();
+    const qint64 spanMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count();
+    QVERIFY2(requests.Count() <= 1 + spanMs / TurnFile::kMarkMs,
+             qPrintable(QStringLiteral("%1 lock requests in %2 ms").arg(requests.Count()).arg(spanMs)));
+    waiter.Withdraw();
 }
 
 void TestTurns::waitEndedByAnotherErrorHoldsNoSaverBack()
