@@ -16,6 +16,7 @@
 #include "core/ui/dialogs.h"
 
 #include <QLineEdit>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,10 +56,16 @@ void MoveTo(const QPoint &global)
     SyncX();
 }
 
-// A left click at a point of the widget, as the mouse gives it.
-void ClickAt(QWidget *widget, const QPoint &at)
+// A left click at a point of the widget, as the mouse gives it. Never where
+// the click before was: there it could be the second of a double click.
+void ClickAt(QWidget *widget, QPoint at)
 {
-    MoveTo(widget->mapToGlobal(at));
+    static QPoint last(-100, -100);
+    const int apart = QGuiApplication::styleHints()->mouseDoubleClickDistance() + 1;
+    if (qAbs(widget->mapToGlobal(at).x() - last.x()) < apart && qAbs(widget->mapToGlobal(at).y() - last.y()) < apart)
+        at.rx() += at.x() + apart < widget->width() ? apart : -apart;
+    last = widget->mapToGlobal(at);
+    MoveTo(last);
     for (const bool down : {true, false}) {
         xcb_test_fake_input(X(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         SyncX();
@@ -102,6 +109,14 @@ bool Tap(xcb_keysym_t symbol)
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr xcb_keysym_t kDown = 0xff54;
 constexpr xcb_keysym_t kEscape = 0xff1b;
+
+// A widget's name for a failing check's report.
+const char *Named(const QWidget *w)
+{
+    static QByteArray name;
+    name = w ? w->objectName().toUtf8() + '/' + w->metaObject()->className() : QByteArray("none");
+    return name.constData();
+}
 
 // ---- the program's messages ----
 
@@ -336,12 +351,23 @@ class LockedPickTest : public QObject
     // The window active on the server, the keyboard in it.
     static bool Activate(QWidget *window)
     {
+        const auto active = [](QWidget *w) {
+            return QTest::qWaitFor([w] {
+                return w->isActiveWindow() && w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle();
+            }, kWaitMs);
+        };
+        // A window shown again while the server's focus stayed on it (no
+        // window manager hands the focus on) is not active for the toolkit:
+        // the focus goes to the main window and back.
+        if (QGuiApplication::focusWindow() == window->windowHandle() && !window->isActiveWindow()
+            && window != forms::MainWindow()) {
+            forms::MainWindow()->activateWindow();
+            if (!active(forms::MainWindow()))
+                return false;
+        }
         window->raise();
         window->activateWindow();
-        return QTest::qWaitFor([window] {
-            return window->isActiveWindow() && window->windowHandle()
-                   && QGuiApplication::focusWindow() == window->windowHandle();
-        }, kWaitMs);
+        return active(window);
     }
 
     // The combo's list opened by a click on its button; the list has the
@@ -355,8 +381,11 @@ class LockedPickTest : public QObject
                 QWidget *list = combo->ListWindow()->List();
                 QWindow *window = combo->ListWindow()->windowHandle();
                 return list && list->hasFocus() && window && window->isExposed();
-            }, kWaitMs))
+            }, kWaitMs)) {
+            qWarning("the list did not open: the keyboard in %s, the active window %s", Named(QApplication::focusWidget()),
+                     Named(QApplication::activeWindow()));
             return nullptr;
+        }
         SyncX();
         return combo->ListWindow()->List();
     }
