@@ -48,8 +48,13 @@ void cScrollBars::Release()
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    // Unwatched before they go: a bar's last events come while it is no
+    // longer a scroll bar.
     for (auto &bar : m_bars) {
-        delete bar.data();
+        if (QScrollBar *b = bar.data()) {
+            b->removeEventFilter(this);
+            delete b;
+        }
         bar = nullptr;
     }
     m_window = nullptr;
