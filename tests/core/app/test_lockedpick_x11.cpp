@@ -109,6 +109,7 @@ bool Tap(xcb_keysym_t symbol)
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr xcb_keysym_t kDown = 0xff54;
 constexpr xcb_keysym_t kEscape = 0xff1b;
+constexpr xcb_keysym_t kF4 = 0xffc1;
 
 // A widget's name for a failing check's report.
 const char *Named(const QWidget *w)
@@ -404,6 +405,43 @@ class LockedPickTest : public QObject
         return true;
     }
 
+    // The input given while another workstation holds the file alone; the
+    // lock lasts until the message it brings has shown and been closed.
+    // Exactly one message, and its words: what could not be read (text
+    // what), in the busy message's title.
+    void OneMessageUnderALock(const std::function<bool()> &input, int what)
+    {
+        const int shown = m_messages->shown();
+        {
+            const fixture::OtherWorkstation other(DbFile(), true);
+            QVERIFY(input());
+            QVERIFY2(QTest::qWaitFor([&] { return m_messages->shown() > shown && m_messages->Settled(); }, kWaitMs),
+                     qPrintable(m_messages->told.join(QStringLiteral("\n---\n"))));
+            Flush();
+        }
+        Flush();
+        QVERIFY2(m_messages->faults.isEmpty(), qPrintable(m_messages->faults.join(QLatin1Char('\n'))));
+        QVERIFY2(m_messages->shown() == shown + 1,
+                 qPrintable(m_messages->told.mid(shown).join(QStringLiteral("\n---\n"))));
+        const QString message = m_messages->told.last();
+        QVERIFY2(message.startsWith(GetText(1203).toUpper()) && message.contains(Shown(what)), qPrintable(message));
+    }
+
+    // OK clicked with the mouse saves the editor's choice: no message, the
+    // editor closed, the key stored.
+    void SavedByOK(const Choice &c, forms::Form *editor, int key)
+    {
+        const int shown = m_messages->shown();
+        c.beforeOK();
+        QVERIFY(Activate(editor));
+        ClickOn(c.ok());
+        QVERIFY(QTest::qWaitFor([editor = QPointer<forms::Form>(editor)] { return !editor || !editor->isVisible(); },
+                                kWaitMs));
+        Flush();
+        QVERIFY2(m_messages->shown() == shown, qPrintable(m_messages->told.mid(shown).join(QStringLiteral("\n---\n"))));
+        QCOMPARE(c.saved(), key);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -493,19 +531,9 @@ private slots:
         QVERIFY(search());
         QCOMPARE(int(combo->ID().toInteger()), before);
 
-        const int shown = m_messages->shown();
-        {
-            const fixture::OtherWorkstation other(DbFile(), true);
-            QVERIFY(Pick(list, way, target));
-            QVERIFY2(QTest::qWaitFor([&] { return m_messages->shown() > shown && m_messages->Settled(); }, kWaitMs),
-                     qPrintable(m_messages->told.join(QStringLiteral("\n---\n"))));
-            Flush();
-        }
-        Flush();
-        QVERIFY2(m_messages->faults.isEmpty(), qPrintable(m_messages->faults.join(QLatin1Char('\n'))));
-        QVERIFY2(m_messages->shown() == shown + 1, qPrintable(m_messages->told.mid(shown).join(QStringLiteral("\n---\n"))));
-        const QString message = m_messages->told.last();
-        QVERIFY2(message.startsWith(GetText(1203).toUpper()) && message.contains(Shown(1754)), qPrintable(message));
+        OneMessageUnderALock([&] { return Pick(list, way, target); }, 1754);
+        if (QTest::currentTestFailed())
+            return;
         // The choice from before, shown as it was.
         QVERIFY(!combo->IsDroppedDown());
         QCOMPARE(int(combo->ID().toInteger()), before);
@@ -528,14 +556,85 @@ private slots:
         QCOMPARE(int(combo->ID().toInteger()), target);
         QCOMPARE(combo->TextBox()->text(), combo->Text());
         QVERIFY(combo->Text() != beforeText);
-        c.beforeOK();
+        SavedByOK(c, editor, target);
+    }
+
+    // The drop-down's own keys in its box, under the lock: a letter typed
+    // (the search for a row), Down (the next row without the list) and F4
+    // (the list opened). Their handler tells the choices not read, once (an
+    // editor that reads the row the combo reports tells nothing more), the
+    // drop-down keeps its choice and no list stays open; after the lock the
+    // same key works, and OK saves what is shown.
+    void keysInTheBoxUnderALock_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("byClick");
+        for (const char *choice : {"duration of the reservation editor", "group of the customer editor"})
+            for (const char *key : {"a letter", "down", "f4"})
+                for (const bool byClick : {false, true})
+                    QTest::addRow("%s, %s, closed by %s", choice, key, byClick ? "a click on OK" : "Return")
+                        << QString::fromLatin1(choice) << QString::fromLatin1(key) << byClick;
+    }
+    void keysInTheBoxUnderALock()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, key);
+        QFETCH(bool, byClick);
+        const Choice c = ChoiceOf(choice);
+        m_messages->close = byClick ? Messages::Close::ClickOK : Messages::Close::Return;
+
+        forms::Form *editor = c.open();
+        QVERIFY(editor && editor->isVisible());
         QVERIFY(Activate(editor));
-        ClickOn(c.ok());
-        QVERIFY(QTest::qWaitFor([editor = QPointer<forms::Form>(editor)] { return !editor || !editor->isVisible(); },
-                                kWaitMs));
+        kv_Combo *combo = c.combo();
+        const int before = int(combo->ID().toInteger());
+        const QString beforeText = combo->Text();
+        QChar typed;
+        const int searched = SearchedRow(combo, before, &typed);
+        const int next = StoredKey(QStringLiteral("SELECT %1 FROM (%2) LIMIT 1 OFFSET %3")
+                                       .arg(combo->BoundID(), combo->GetSQLString())
+                                       .arg(combo->ListIndex()));
+        QVERIFY(before != 0 && searched != 0 && next != 0);
+        // The keyboard in the box, its text selected as the focus selects it.
+        const auto focusBox = [&] {
+            if (!Activate(editor))
+                return false;
+            combo->TextBox()->setFocus(Qt::TabFocusReason);
+            return QTest::qWaitFor([&] { return combo->TextBox()->hasFocus(); }, kWaitMs);
+        };
+        const auto press = [&] {
+            if (key == QLatin1String("a letter"))
+                return Tap(xcb_keysym_t(typed.unicode()));
+            return Tap(key == QLatin1String("down") ? kDown : kF4);
+        };
+
+        QVERIFY(focusBox());
+        OneMessageUnderALock(press, 1714);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!combo->IsDroppedDown());
+        QCOMPARE(int(combo->ID().toInteger()), before);
+        QCOMPARE(combo->Text(), beforeText);
+        QCOMPARE(combo->TextBox()->text(), beforeText);
+        QVERIFY(editor->isVisible());
+
+        // The lock gone, the same key works.
+        QVERIFY(focusBox());
+        QVERIFY(press());
+        int taken = before;
+        if (key == QLatin1String("f4")) {
+            QVERIFY(QTest::qWaitFor([&] { return combo->IsDroppedDown(); }, kWaitMs));
+            QVERIFY(Tap(kEscape));
+            QVERIFY(QTest::qWaitFor([&] { return !combo->IsDroppedDown(); }, kWaitMs));
+        } else {
+            taken = key == QLatin1String("down") ? next : searched;
+            QVERIFY(QTest::qWaitFor([&] { return combo->ID().toInteger() == taken; }, kWaitMs));
+        }
         Flush();
-        QVERIFY2(m_messages->shown() == shown + 1, qPrintable(m_messages->told.mid(shown + 1).join(QStringLiteral("\n---\n"))));
-        QCOMPARE(c.saved(), target);
+        QCOMPARE(int(combo->ID().toInteger()), taken);
+        QCOMPARE(combo->TextBox()->text(), combo->Text());
+        SavedByOK(c, editor, taken);
     }
 };
 
