@@ -11,7 +11,8 @@
 # list and the drop-down with its list, and a drop-down's pick under another
 # workstation's lock in the running program on a private X server, with the
 # program's own message window). Without arguments both sets run; any other
-# argument is a test's name. BUILD_JOBS limits the build's jobs.
+# argument is a test's target. A test runs with its runs in other languages
+# (<name>_english). BUILD_JOBS limits the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 IMAGEBUTTON=(controls_imagebutton_dibsection controls_imagebutton_bitmaps controls_imagebutton_rotation
@@ -47,6 +48,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # What the system's libraries keep until the end (D-Bus under the X11 platform).
 export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitize.supp
-REGEX="^($(IFS='|'; echo "${TESTS[*]}"))\$"
+REGEX="^($(IFS='|'; echo "${TESTS[*]}"))(_english)?\$"
 cd build-sanitize
 ctest -R "$REGEX" --output-on-failure --timeout 900

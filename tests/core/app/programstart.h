@@ -17,12 +17,20 @@
 namespace fixture {
 
 // The program started in folder, no shutdown ending the test's process:
-// false with what failed in *failed.
-inline bool StartProgramCopy(const QString &folder, QString *failed)
+// false with what failed in *failed. With a language, the start takes it
+// (the installation's override file names it).
+inline bool StartProgramCopy(const QString &folder, QString *failed, const QString &language = QString())
 {
     if (!CopyProgramFolder(QStringLiteral(VLT_DIST_DIR), folder, failed))
         return false;
     QFile::remove(QDir(folder).filePath(QStringLiteral("Data/data.mdb.lock")));
+    if (!language.isEmpty()) {
+        QFile override(QDir(folder).filePath(QStringLiteral("Data/Language.ini")));
+        if (!override.open(QIODevice::WriteOnly) || override.write(language.toUtf8() + "\r\n") < 0) {
+            *failed = QStringLiteral("the language override");
+            return false;
+        }
+    }
     vlt::SetProgramFolder(folder);
     vlt::WireProgram();
     vlt::SetProgramEndHandler([](int) {});

@@ -344,18 +344,8 @@ class LockedHandlersTest : public QObject
     // The rows the tests change, as the test case began.
     static void ResetRows()
     {
+        ResetReservation(kReservation);
         const auto &conn = G().DbConnection;
-        // A series saved is made anew, under keys of its own.
-        conn->Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN (SELECT ReservationID FROM "
-                                     "tbl_Reservations WHERE ClientFX=3)"));
-        conn->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ClientFX=3"));
-        conn->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, Persons, "
-                                     "State, ListState, RepParentID, Recurrency, Repetitions, Active) VALUES "
-                                     "(%1, 3, %2, %3, 4, 1, (SELECT StateText FROM tbl_States WHERE StateID=1), 0, 1, 0, 1)")
-                          .arg(kReservation)
-                          .arg(Sql(kDay + 18 / 24.0), Sql(kDay + 20 / 24.0)));
-        conn->Execute(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, %1)").arg(kReservation));
-        conn->Execute(QStringLiteral("UPDATE tbl_Clients SET SalutationFX=1, GroupFX=2 WHERE ClientID=3"));
         conn->Execute(QStringLiteral("UPDATE tbl_Users SET SalutationFX=1, UserTypeFX=1 WHERE UserID=2"));
         conn->Execute(QStringLiteral("UPDATE tbl_VenueObjects SET ObjectTypeFX=1 WHERE VenueObjectID=2"));
         conn->Execute(QStringLiteral("UPDATE tbl_Settings SET DurationFX=4, TimegridFX=2, ResvAutoDeleteFX=1 "

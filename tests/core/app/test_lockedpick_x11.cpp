@@ -218,6 +218,9 @@ struct Choice
     std::function<void()> beforeOK;
     std::function<forms::PushButton *()> ok;
     std::function<int()> saved;
+    // Stores the last row as the choice before, where the rows begin alike
+    // (English salutations): a letter typed reaches only the first of them.
+    std::function<void()> lastBefore;
 };
 
 forms::Form *OpenReservation()
@@ -278,27 +281,15 @@ Choice ChoiceOf(const QString &name)
     } else if (name.startsWith(QLatin1String("salutation"))) {
         c.combo = [] { return Editor().drp_Salutation; };
         c.saved = [] { return StoredKey(QStringLiteral("SELECT SalutationFX FROM tbl_Clients WHERE ClientID=3")); };
+        c.lastBefore = [] {
+            G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Clients SET SalutationFX=(SELECT Max(SalutationID) "
+                                                     "FROM tbl_Salutations) WHERE ClientID=3"));
+        };
     } else if (name.startsWith(QLatin1String("group"))) {
         c.combo = [] { return Editor().drp_Groups; };
         c.saved = [] { return StoredKey(QStringLiteral("SELECT GroupFX FROM tbl_Clients WHERE ClientID=3")); };
     }
     return c;
-}
-
-// The rows a case changes, as the test began.
-void ResetRows()
-{
-    const auto &conn = G().DbConnection;
-    conn->Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN (SELECT ReservationID FROM "
-                                 "tbl_Reservations WHERE ClientFX=3)"));
-    conn->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ClientFX=3"));
-    conn->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, Persons, "
-                                 "State, ListState, RepParentID, Recurrency, Repetitions, Active) VALUES "
-                                 "(%1, 3, %2, %3, 4, 1, (SELECT StateText FROM tbl_States WHERE StateID=1), 0, 1, 0, 1)")
-                      .arg(kReservation)
-                      .arg(Sql(kDay + 18 / 24.0), Sql(kDay + 20 / 24.0)));
-    conn->Execute(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, %1)").arg(kReservation));
-    conn->Execute(QStringLiteral("UPDATE tbl_Clients SET SalutationFX=1, GroupFX=2 WHERE ClientID=3"));
 }
 
 // The row the list's search reaches by one typed character: the first row
@@ -330,6 +321,21 @@ int RowY(kv_List *list, int key)
     return -1;
 }
 
+// Rows of the drop-downs and the actions on them (a column of that name),
+// each with the message closed by Return and by a click on its OK.
+void ChoiceRows(const char *action, std::initializer_list<const char *> choices,
+                std::initializer_list<const char *> actions)
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>(action);
+    QTest::addColumn<bool>("byClick");   // the message closed by a click on OK, else by Return
+    for (const char *choice : choices)
+        for (const char *a : actions)
+            for (const bool byClick : {false, true})
+                QTest::addRow("%s, %s, closed by %s", choice, a, byClick ? "a click on OK" : "Return")
+                    << QString::fromLatin1(choice) << QString::fromLatin1(a) << byClick;
+}
+
 // Lets what the input queued run out: events, deferred calls, deletions.
 void Flush()
 {
@@ -346,6 +352,8 @@ class LockedPickTest : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<Messages> m_messages;
+    // The program's language; CTest runs the test once per language.
+    const QString m_language = qEnvironmentVariable("VLT_PICK_LANGUAGE", QStringLiteral("Deutsch"));
 
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
 
@@ -452,10 +460,11 @@ private slots:
         // Before the start: a message there is closed as any other.
         m_messages = std::make_unique<Messages>();
         QString failed;
-        QVERIFY2(fixture::StartProgramCopy(m_dir.path(), &failed), qPrintable(failed));
+        QVERIFY2(fixture::StartProgramCopy(m_dir.path(), &failed, m_language), qPrintable(failed));
+        QCOMPARE(G().LanguageName, m_language);
         AddCommonRows();
         G().DbConnection->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (3, 'Vereine')"));
-        ResetRows();
+        ResetReservation(kReservation);
         G().SelectedDate = kDay;
         db::ActionDeadline::SetBound(kBoundMs);
     }
@@ -477,7 +486,7 @@ private slots:
             editor->CloseEditor();
         forms::Unload<frm_EditorCustomer>();
         Flush();
-        ResetRows();
+        ResetReservation(kReservation);
     }
 
     // Each drop-down of the reservation editor and the customer editor's
@@ -485,16 +494,11 @@ private slots:
     // by Return, the message closed by Return or by a click on its OK.
     void pickUnderALock_data()
     {
-        QTest::addColumn<QString>("choice");
-        QTest::addColumn<QString>("way");
-        QTest::addColumn<bool>("byClick");   // the message closed by a click on OK, else by Return
-        for (const char *choice : {"duration of the reservation editor", "state of the reservation editor",
-                                   "repetition of the reservation editor", "salutation of the reservation editor",
-                                   "group of the reservation editor", "group of the customer editor"})
-            for (const char *way : {"click", "down", "return"})
-                for (const bool byClick : {false, true})
-                    QTest::addRow("%s, %s, closed by %s", choice, way, byClick ? "a click on OK" : "Return")
-                        << QString::fromLatin1(choice) << QString::fromLatin1(way) << byClick;
+        ChoiceRows("way",
+                   {"duration of the reservation editor", "state of the reservation editor",
+                    "repetition of the reservation editor", "salutation of the reservation editor",
+                    "group of the reservation editor", "group of the customer editor"},
+                   {"click", "down", "return"});
     }
     void pickUnderALock()
     {
@@ -504,6 +508,8 @@ private slots:
         const Choice c = ChoiceOf(choice);
         QVERIFY(c.combo);
         m_messages->close = byClick ? Messages::Close::ClickOK : Messages::Close::Return;
+        if (way != QLatin1String("down") && c.lastBefore)
+            c.lastBefore();
 
         forms::Form *editor = c.open();
         QVERIFY(editor && editor->isVisible());
@@ -521,7 +527,9 @@ private slots:
         // Down goes to the row below the one marked; the others pick the row
         // the search reaches (Return's cursor reaches it before the lock).
         const int target = way == QLatin1String("down") ? int(list->GetIDFromPos(list->CursorRow() + 1)) : searched;
-        QVERIFY(target != 0 && target != before);
+        QVERIFY2(target != 0 && target != before,
+                 qPrintable(QStringLiteral("target %1, before %2, searched %3, cursor row %4 of %5")
+                                .arg(target).arg(before).arg(searched).arg(list->CursorRow()).arg(list->RecordCount())));
         const auto search = [&] {
             if (way != QLatin1String("return"))
                 return true;
@@ -567,14 +575,8 @@ private slots:
     // same key works, and OK saves what is shown.
     void keysInTheBoxUnderALock_data()
     {
-        QTest::addColumn<QString>("choice");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("byClick");
-        for (const char *choice : {"duration of the reservation editor", "group of the customer editor"})
-            for (const char *key : {"a letter", "down", "f4"})
-                for (const bool byClick : {false, true})
-                    QTest::addRow("%s, %s, closed by %s", choice, key, byClick ? "a click on OK" : "Return")
-                        << QString::fromLatin1(choice) << QString::fromLatin1(key) << byClick;
+        ChoiceRows("key", {"duration of the reservation editor", "group of the customer editor"},
+                   {"a letter", "down", "f4"});
     }
     void keysInTheBoxUnderALock()
     {
