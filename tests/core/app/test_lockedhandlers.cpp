@@ -149,17 +149,7 @@ class LockedHandlersTest : public QObject
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
 
     // The reservation of 18:00 to 20:00 on the test's day, open in its editor.
-    static void OpenReservation()
-    {
-        Act([] {
-            auto &e = Editor();
-            e.CloseEditor();
-            e.SetHideRepeats(false);
-            e.SetEditSerie(true);
-            e.SetReservationID(kReservation);
-            e.Open(forms::MainWindow());
-        });
-    }
+    static void OpenReservation() { lockedreads::OpenReservation(kReservation); }
     static QString SavedReservation(const char *column)
     {
         return Stored(QStringLiteral("SELECT %1 FROM tbl_Reservations WHERE ReservationID=%2")

@@ -223,16 +223,9 @@ struct Choice
     std::function<void()> lastBefore;
 };
 
-forms::Form *OpenReservation()
+forms::Form *OpenTheReservation()
 {
-    Act([] {
-        auto &e = Editor();
-        e.CloseEditor();
-        e.SetHideRepeats(false);
-        e.SetEditSerie(true);
-        e.SetReservationID(kReservation);
-        e.Open(forms::MainWindow());
-    });
+    OpenReservation(kReservation);
     return &Editor();
 }
 
@@ -255,7 +248,7 @@ Choice ChoiceOf(const QString &name)
         c.saved = [] { return StoredKey(QStringLiteral("SELECT GroupFX FROM tbl_Clients WHERE ClientID=3")); };
         return c;
     }
-    c.open = OpenReservation;
+    c.open = OpenTheReservation;
     c.ok = [] { return Editor().btn_OK; };
     if (name.startsWith(QLatin1String("duration"))) {
         c.combo = [] { return Editor().drp_Duration; };
