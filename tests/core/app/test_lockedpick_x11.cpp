@@ -350,26 +350,34 @@ class LockedPickTest : public QObject
 
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
 
-    // The window active on the server, the keyboard in it.
+    // The window active on the server, the keyboard in it. The request is
+    // made again until the server has done it: one made before the server
+    // mapped the window (no window manager waits for that) is lost.
     static bool Activate(QWidget *window)
     {
         const auto active = [](QWidget *w) {
             return QTest::qWaitFor([w] {
-                return w->isActiveWindow() && w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle();
+                if (w->isActiveWindow() && w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle())
+                    return true;
+                w->raise();
+                w->activateWindow();
+                return false;
             }, kWaitMs);
         };
+        if (!QTest::qWaitForWindowExposed(window, kWaitMs))
+            return false;
         // A window shown again while the server's focus stayed on it (no
         // window manager hands the focus on) is not active for the toolkit:
         // the focus goes to the main window and back.
         if (QGuiApplication::focusWindow() == window->windowHandle() && !window->isActiveWindow()
-            && window != forms::MainWindow()) {
-            forms::MainWindow()->activateWindow();
-            if (!active(forms::MainWindow()))
-                return false;
-        }
-        window->raise();
-        window->activateWindow();
-        return active(window);
+            && window != forms::MainWindow() && !active(forms::MainWindow()))
+            return false;
+        if (active(window))
+            return true;
+        qWarning("%s did not become active: the active window %s, the focus window %s", Named(window),
+                 Named(QApplication::activeWindow()),
+                 QGuiApplication::focusWindow() ? qPrintable(QGuiApplication::focusWindow()->objectName()) : "none");
+        return false;
     }
 
     // The combo's list opened by a click on its button; the list has the
