@@ -414,12 +414,15 @@ class LockedPickTest : public QObject
         return true;
     }
 
-    // The input given while another workstation holds the file alone; the
-    // lock lasts until the message it brings has shown and been closed.
-    // Exactly one message, and its words: what could not be read (text
-    // what), in the busy message's title.
-    void OneMessageUnderALock(const std::function<bool()> &input, int what)
+    // The input given to the combo while another workstation holds the file
+    // alone; the lock lasts until the message it brings has shown and been
+    // closed. Exactly one message, the busy message naming what could not be
+    // read (text what); then the combo keeps its choice, shown as it was, no
+    // list open, the editor on show.
+    void KeptUnderALock(const std::function<bool()> &input, int what, kv_Combo *combo, QWidget *editor)
     {
+        const int before = int(combo->ID().toInteger());
+        const QString beforeText = combo->Text();
         const int shown = m_messages->shown();
         {
             const fixture::OtherWorkstation other(DbFile(), true);
@@ -434,6 +437,21 @@ class LockedPickTest : public QObject
                  qPrintable(m_messages->told.mid(shown).join(QStringLiteral("\n---\n"))));
         const QString message = m_messages->told.last();
         QVERIFY2(message.startsWith(GetText(1203).toUpper()) && message.contains(Shown(what)), qPrintable(message));
+        QVERIFY(!combo->IsDroppedDown());
+        QCOMPARE(int(combo->ID().toInteger()), before);
+        QCOMPARE(combo->Text(), beforeText);
+        QCOMPARE(combo->TextBox()->text(), beforeText);
+        QVERIFY(editor->isVisible());
+    }
+
+    // The drop-down of the table's row (ChoiceRows), its messages to be
+    // closed as the row says.
+    Choice RowsChoice()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, byClick);
+        m_messages->close = byClick ? Messages::Close::ClickOK : Messages::Close::Return;
+        return ChoiceOf(choice);
     }
 
     // OK clicked with the mouse saves the editor's choice: no message, the
@@ -503,12 +521,9 @@ private slots:
     }
     void pickUnderALock()
     {
-        QFETCH(QString, choice);
         QFETCH(QString, way);
-        QFETCH(bool, byClick);
-        const Choice c = ChoiceOf(choice);
+        const Choice c = RowsChoice();
         QVERIFY(c.combo);
-        m_messages->close = byClick ? Messages::Close::ClickOK : Messages::Close::Return;
         if (way != QLatin1String("down") && c.lastBefore)
             c.lastBefore();
 
@@ -540,15 +555,9 @@ private slots:
         QVERIFY(search());
         QCOMPARE(int(combo->ID().toInteger()), before);
 
-        OneMessageUnderALock([&] { return Pick(list, way, target); }, 1754);
+        KeptUnderALock([&] { return Pick(list, way, target); }, 1754, combo, editor);
         if (QTest::currentTestFailed())
             return;
-        // The choice from before, shown as it was.
-        QVERIFY(!combo->IsDroppedDown());
-        QCOMPARE(int(combo->ID().toInteger()), before);
-        QCOMPARE(combo->Text(), beforeText);
-        QCOMPARE(combo->TextBox()->text(), beforeText);
-        QVERIFY(editor->isVisible());
 
         // The lock gone, the same pick is taken, and OK saves it.
         QVERIFY(Activate(editor));
@@ -581,18 +590,14 @@ private slots:
     }
     void keysInTheBoxUnderALock()
     {
-        QFETCH(QString, choice);
         QFETCH(QString, key);
-        QFETCH(bool, byClick);
-        const Choice c = ChoiceOf(choice);
-        m_messages->close = byClick ? Messages::Close::ClickOK : Messages::Close::Return;
+        const Choice c = RowsChoice();
 
         forms::Form *editor = c.open();
         QVERIFY(editor && editor->isVisible());
         QVERIFY(Activate(editor));
         kv_Combo *combo = c.combo();
         const int before = int(combo->ID().toInteger());
-        const QString beforeText = combo->Text();
         QChar typed;
         const int searched = SearchedRow(combo, before, &typed);
         const int next = StoredKey(QStringLiteral("SELECT %1 FROM (%2) LIMIT 1 OFFSET %3")
@@ -613,14 +618,9 @@ private slots:
         };
 
         QVERIFY(focusBox());
-        OneMessageUnderALock(press, 1714);
+        KeptUnderALock(press, 1714, combo, editor);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(!combo->IsDroppedDown());
-        QCOMPARE(int(combo->ID().toInteger()), before);
-        QCOMPARE(combo->Text(), beforeText);
-        QCOMPARE(combo->TextBox()->text(), beforeText);
-        QVERIFY(editor->isVisible());
 
         // The lock gone, the same key works.
         QVERIFY(focusBox());
