@@ -16,9 +16,9 @@
 
 namespace fixture {
 
-// The program started in folder, no shutdown ending the test's process:
-// false with what failed in *failed. With a language, the start takes it
-// (the installation's override file names it).
+// The program started in folder, no shutdown ending the test's process,
+// in the language given (by the language override file; else the setting's):
+// false with what failed in *failed.
 inline bool StartProgramCopy(const QString &folder, QString *failed, const QString &language = QString())
 {
     if (!CopyProgramFolder(QStringLiteral(VLT_DIST_DIR), folder, failed))
@@ -27,7 +27,7 @@ inline bool StartProgramCopy(const QString &folder, QString *failed, const QStri
     if (!language.isEmpty()) {
         QFile override(QDir(folder).filePath(QStringLiteral("Data/Language.ini")));
         if (!override.open(QIODevice::WriteOnly) || override.write(language.toUtf8() + "\r\n") < 0) {
-            *failed = QStringLiteral("the language override");
+            *failed = QStringLiteral("the language override file");
             return false;
         }
     }
