@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+
+#include <utility>
 
 #include "controls/list/kvlist.h"
 #include "controls/list/sqlcompose.h"
@@ -130,23 +133,45 @@ void frm_ComboList::Activate()
 
 void frm_ComboList::Pick(int row)
 {
-    Variant id = m_id;
     // The row's text is read anew. One that another workstation's lock kept
     // from being read would show the row empty (and save it so where the
     // text is what is saved): no pick then, and the user is told.
+    Picked picked{m_id, QString(), row, std::nullopt};
     const db::LockStopWatch watch;
-    QString text = kvlList ? kvlList->GetFieldValue(m_id, m_boundField).toText() : QString();
-    if (watch.Stopped()) {
-        program::TellReadStopped(kPickNotRead, watch.Failure());
-        return;
-    }
-    emit Change(id, text, row);
+    picked.text = kvlList ? kvlList->GetFieldValue(m_id, m_boundField).toText() : QString();
+    if (watch.Stopped())
+        picked.stopped = watch.Failure();
+    m_picked.append(picked);
+    if (m_picked.size() == 1)
+        forms::Defer(this, [this] { ReportPicks(); });
 }
 
-void frm_ComboList::OnItemClick(Variant &ID, int &Row, int &, int &ColumnX, short &Button, short &)
+void frm_ComboList::ReportPicks()
 {
-    // The cursor moved by a key: the combo follows, the window stays.
-    if (ColumnX != 0 || Button != LeftButton || !IsRowKey(ID))
+    const QList<Picked> picks = std::exchange(m_picked, {});
+    const QPointer<frm_ComboList> self(this);
+    for (const Picked &p : picks) {
+        if (p.stopped) {
+            // The combo keeps its row: the list goes before the message
+            // shows, and no later step of the keys is taken over it.
+            Unload();
+            program::TellReadStopped(kPickNotRead, *p.stopped);
+            return;
+        }
+        Variant id = p.id;
+        QString text = p.text;
+        int row = p.row;
+        emit Change(id, text, row);
+        if (!self)
+            return;
+    }
+}
+
+void frm_ComboList::OnItemClick(Variant &ID, int &Row, int &ColumnID, int &ColumnX, short &Button, short &)
+{
+    // The cursor moved by a key: the combo follows, the window stays. (A
+    // press of the mouse raises it with the column under the pointer.)
+    if (ColumnID != 0 || ColumnX != 0 || Button != LeftButton || !IsRowKey(ID))
         return;
     m_id = ID;
     Pick(Row);

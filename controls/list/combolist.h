@@ -7,16 +7,27 @@
 // It reports rows through Change: each row the list's cursor reaches by a key
 // (the window stays open), and the row taken by a left click or Enter (the
 // window closes). A row whose text another workstation's lock kept from
-// being read is not reported; the user is told so instead. Esc, Tab, F4, a
-// click outside and the list's loss of focus close it without a pick. A
-// click or Enter without a row under the cursor closes it without a pick,
-// too.
+// being read is not reported; the window closes and the user is told so
+// instead, and a step the keys made after it is not reported either. Esc,
+// Tab, F4, a click outside and the list's loss of focus close it without a
+// pick. A click or Enter without a row under the cursor closes it without a
+// pick, too.
+//
+// The row's text is read in the list's handler, as the user took it; the
+// report (and whatever the combo's host does with it, messages included)
+// and the message about a row not read come once that handler has returned:
+// a message's window takes the focus, which closes the list and lets it go,
+// and no handler of the list may be running then.
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "platform/base/variant.h"
+#include "platform/db/dberror.h"
+
+#include <QList>
+#include <optional>
 
 namespace vlt {
 
@@ -77,8 +88,11 @@ private:
     // Marks and shows the current row; runs each time the window is shown.
     void Activate();
     void LayoutList();
-    // Reports the row of m_id.
+    // Takes the row of m_id: its text is read now, and reported (or the
+    // user told that it could not be read) after the list's handler.
     void Pick(int row);
+    // Reports the rows taken since the last report, in order.
+    void ReportPicks();
     // A key of a row the list's cursor stands on (rows have keys above 0).
     static bool IsRowKey(const Variant &id);
 
@@ -95,6 +109,16 @@ private:
     bool m_loaded = false;
     // The button of the press that began the click now ending on the list.
     short m_pressButton = 0;
+    // A row taken and not yet reported: its key, text and position, or the
+    // failure that kept its text from being read.
+    struct Picked
+    {
+        Variant id;
+        QString text;
+        int row = 0;
+        std::optional<db::DbError> stopped;
+    };
+    QList<Picked> m_picked;
     QPointer<QWidget> m_toggle;
 };
 

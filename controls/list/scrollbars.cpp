@@ -48,10 +48,16 @@ void cScrollBars::Release()
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    // Unwatched before they go: a bar's last events come while it is no
+    // longer a scroll bar.
     for (auto &bar : m_bars) {
-        delete bar.data();
+        if (QScrollBar *b = bar.data()) {
+            b->removeEventFilter(this);
+            delete b;
+        }
         bar = nullptr;
     }
+    m_barObjects[0] = m_barObjects[1] = nullptr;
     m_window = nullptr;
 }
 
@@ -82,6 +88,7 @@ void cScrollBars::Create(QWidget *window, const draw::OsVersion &os)
         connect(bar, &QAbstractSlider::actionTriggered, this, [this, eBar](int action) { OnAction(eBar, action); });
         connect(bar, &QAbstractSlider::sliderReleased, this, [this, eBar] { ScrollMessage(eBar, EndScroll); });
         m_bars[eBar] = bar;
+        m_barObjects[eBar] = bar;
         SyncBar(eBar);
     }
     window->installEventFilter(this);
@@ -388,7 +395,7 @@ void cScrollBars::LayoutBars()
 
 bool cScrollBars::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool onBar = watched == m_bars[0].data() || watched == m_bars[1].data();
+    const bool onBar = watched == m_barObjects[0] || watched == m_barObjects[1];
     switch (event->type()) {
     case QEvent::Wheel: {
         if (!onBar && watched != m_window.data())
@@ -405,7 +412,7 @@ bool cScrollBars::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
         if (onBar) {
             auto *me = static_cast<QMouseEvent *>(event);
-            const int eBar = watched == m_bars[BarHorizontal].data() ? BarHorizontal : BarVertical;
+            const int eBar = watched == m_barObjects[BarHorizontal] ? BarHorizontal : BarVertical;
             if (me->button() == Qt::LeftButton)
                 BarPressMessage(eBar, 1);
             else if (me->button() == Qt::RightButton)

@@ -117,6 +117,11 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<QScrollBar> m_bars[2];
+    // The bars as the objects they are, whatever they are by now: the filter
+    // tells a bar's events by these alone, as a bar's last events come while
+    // it is a scroll bar no more (its parent may let it go before this
+    // object does).
+    const QObject *m_barObjects[2] = {nullptr, nullptr};
     Range m_range[2];
     int m_orientation = OrientationBoth;
     int m_style = StyleRegular;

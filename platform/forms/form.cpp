@@ -55,7 +55,9 @@ public:
     static void Install()
     {
         static KeyPreviewFilter *filter = [] {
+            // It goes with the application whose events it filters.
             auto *f = new KeyPreviewFilter;
+            f->setParent(qApp);
             qApp->installEventFilter(f);
             return f;
         }();

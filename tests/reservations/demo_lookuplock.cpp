@@ -1,6 +1,6 @@
 // The reservation editor when a duration is picked while another workstation
 // holds the database alone, in German and in English: "3 Stunden" chosen
-// before (18:00 to 21:00), then "4 Stunden" picked from the open list under
+// before (18:00 to 21:00), then "4 Stunden" clicked in the open list under
 // the lock. The message is grabbed with the editor behind it; then, the lock
 // gone, the editor with the drop-down and the summary as they were.
 //
@@ -10,7 +10,6 @@
 // lookups-duration-kept-<language>.png into the folder (default
 // build/artifacts/lookups).
 #include "controls/list/combolist.h"
-#include "controls/list/keyinput.h"
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
 #include "core/lib/startup.h"
@@ -93,11 +92,16 @@ int main(int argc, char **argv)
         other->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
         grabs->shot = folder + QStringLiteral("/lookups-duration-message") + suffix;
         {
+            // A click on the row, through the list's own mouse handlers.
             const db::ActionDeadline click;
             kv_List *list = editor.drp_Duration->ListWindow()->List();
-            list->SetCursorID(Variant(6));
-            fixture::Press(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            int y = list->RowHeight() / 2;
+            while (list->GetIDFromY(float(y)).toInteger() != 6 && y < list->height())
+                y += list->RowHeight();
+            QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(40, y));
         }
+        // The message comes once the list's handler has returned.
+        demo::Wait(300);
         other->Execute(QStringLiteral("ROLLBACK"));
         other.reset();
         status |= demo::GrabAround({&editor}, 12, folder + QStringLiteral("/lookups-duration-kept") + suffix) ? 0 : 1;

@@ -400,6 +400,8 @@ private slots:
             kv_List *list = f.combo->ListWindow()->List();
             list->SetCursorID(Variant(9));
             fixture::Press(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            // Reported once the list's handler has returned.
+            QCoreApplication::processEvents();
         } else if (action == QLatin1String("type")) {
             // Over the whole text, as the box selects it when it takes the focus.
             f.combo->TextBox()->selectAll();

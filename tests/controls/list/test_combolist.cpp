@@ -13,6 +13,9 @@
 #include "core/lib/texts.h"
 #include "platform/db/actiondeadline.h"
 
+#include <QPointer>
+#include <optional>
+
 using namespace vlt;
 using fixture::Durations;
 
@@ -74,6 +77,13 @@ void ListClick(kv_List *list, float y, short button = LeftButton)
     float x = 10, yy = y;
     emit list->MouseDown(b, shift, x, yy);
     emit list->MouseUp(b, shift, x, yy);
+}
+
+// The list reports a row once its own handler has returned: what the
+// event loop runs next.
+void Reported()
+{
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -212,6 +222,9 @@ private slots:
         QVERIFY(list);
         for (int i = 0; i < 3; ++i)
             fixture::Press(list, Qt::Key_Down);
+        // Nothing reported inside the list's own handlers.
+        QVERIFY(log.ids.isEmpty());
+        Reported();
         QCOMPARE(log.ids, (QList<int>{3, 4, 5}));
         QCOMPARE(log.texts.last(), QStringLiteral("3 Stunden"));
         QVERIFY(f.combo->IsDroppedDown());
@@ -219,6 +232,7 @@ private slots:
         QCOMPARE(f.combo->TextBox()->text(), QStringLiteral("3 Stunden"));
         QCOMPARE(f.combo->ListIndex(), 5);
         fixture::Press(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        Reported();
         QCOMPARE(log.ids, (QList<int>{3, 4, 5, 5}));
         QVERIFY(!f.combo->IsDroppedDown());
     }
@@ -239,8 +253,10 @@ private slots:
         QVERIFY(list);
         fixture::Press(list, Qt::Key_Up);
         fixture::Press(list, Qt::Key_Up);
+        Reported();
         ChangeLog log(f.combo);
         fixture::Press(list, key);
+        Reported();
         QVERIFY(!f.combo->IsDroppedDown());
         QVERIFY(log.ids.isEmpty());
         // The combo keeps the row the keys reached.
@@ -267,6 +283,7 @@ private slots:
             fixture::Press(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         else
             ListClick(list, float(list->height() - 5));
+        Reported();
         QVERIFY(!f.combo->IsDroppedDown());
         QVERIFY(log.ids.isEmpty());
         QCOMPARE(f.combo->ID().toInteger(), 0);
@@ -281,6 +298,7 @@ private slots:
         QVERIFY(list);
         ChangeLog log(f.combo);
         ListClick(list, 2.5f * 20);   // the third row
+        Reported();
         QCOMPARE(log.ids, QList<int>{3});
         QCOMPARE(f.combo->Text(), QStringLiteral("1.5 Stunden"));
         QCOMPARE(f.combo->ListIndex(), 3);
@@ -296,6 +314,7 @@ private slots:
         ChangeLog log(f.combo);
         ListClick(list, 2.5f * 20, RightButton);
         ListClick(list, 2.5f * 20, MiddleButton);
+        Reported();
         QVERIFY(log.ids.isEmpty());
         QVERIFY(f.combo->IsDroppedDown());
         QCOMPARE(f.combo->ID().toInteger(), 1);
@@ -313,6 +332,7 @@ private slots:
         int row = 3, column = 1, columnX = 12;
         short button = LeftButton, shift = 0;
         emit list->ItemClick(id, row, column, columnX, button, shift);
+        Reported();
         QVERIFY(log.ids.isEmpty());
         QVERIFY(f.combo->IsDroppedDown());
     }
@@ -425,6 +445,7 @@ private slots:
         QVERIFY(list);
         fixture::Press(list, Qt::Key_Down);
         fixture::Press(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        Reported();
         QCOMPARE(f.combo->ID().toInteger(), 1);
         QCOMPARE(f.combo->Text(), QStringLiteral("30 Minuten"));
     }
@@ -469,6 +490,7 @@ private slots:
             const db::ActionDeadline action;
             pick(list);
         }
+        Reported();
         db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
         QVERIFY(log.ids.isEmpty());
         QCOMPARE(f.combo->ID().toInteger(), 2);
@@ -482,9 +504,143 @@ private slots:
         list = OpenList(f);
         QVERIFY(list);
         pick(list);
+        Reported();
         QCOMPARE(log.ids, QList<int>{5});
         QCOMPARE(f.combo->Text(), QStringLiteral("3 Stunden"));
         QCOMPARE(reports.entries.size(), 1);
+    }
+
+    // A row is reported, and one not read is told, once the list's own
+    // handler has returned: what the host does then (a message whose window
+    // takes the focus, closing the list, whose loop lets the list go) meets
+    // no handler of the list still running. The host here closes every list
+    // and lets them go at once, as such a message would. A row not read
+    // closes the list before it is told, and the combo keeps its row.
+    void reportedAfterTheListsHandler_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("locked");
+        for (const char *way : {"the down key", "Enter", "a click"}) {
+            QTest::addRow("%s", way) << QString::fromLatin1(way) << false;
+            QTest::addRow("%s, under a lock", way) << QString::fromLatin1(way) << true;
+        }
+    }
+    void reportedAfterTheListsHandler()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, locked);
+        SetText(1754, QStringLiteral("Die gewählte Zeile dieser Liste konnte nicht gelesen werden."));
+        fixture::ComboForm f;
+        f.combo->SetID(Variant(2));
+        kv_List *list = OpenList(f);
+        QVERIFY(list);
+        const QPointer<kv_List> alive(list);
+        bool inList = false;
+        QList<bool> changedInList, toldInList, openWhenTold;
+        const auto asAMessage = [] {
+            frm_ComboList::UnloadAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        ChangeLog log(f.combo);
+        QObject::connect(f.combo, &kv_Combo::Change, f.combo, [&](Variant &, QString &) {
+            changedInList << inList;
+            asAMessage();
+        });
+        fixture::Reports reports;
+        const ReportHandler record = SetReportHandler([&](bool isError, const QString &title, const QString &message) {
+            reports.entries.append({isError, title, message});
+            toldInList << inList;
+            openWhenTold << f.combo->IsDroppedDown();
+            asAMessage();
+        });
+        db::ActionDeadline::SetBound(50);
+        {
+            std::optional<fixture::OtherWorkstation> other;
+            if (locked)
+                other.emplace(m_dir.filePath(QStringLiteral("combolist.mdb")), true);
+            const db::ActionDeadline action;
+            inList = true;
+            if (way == QLatin1String("the down key")) {
+                fixture::Press(list, Qt::Key_Down);
+            } else if (way == QLatin1String("Enter")) {
+                list->SetCursorID(Variant(5));
+                fixture::Press(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            } else {
+                // The list's own mouse events, the row of key 5 under them.
+                float y = 0.5f * 20;
+                while (list->GetIDFromY(y).toInteger() != 5 && y < list->height())
+                    y += 20;
+                QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(40, int(y)));
+            }
+            inList = false;
+        }
+        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+        QVERIFY(log.ids.isEmpty());
+        QVERIFY(reports.entries.isEmpty());
+        Reported();
+        SetReportHandler(record);
+        const int picked = way == QLatin1String("the down key") ? 3 : 5;
+        QCOMPARE(changedInList, QList<bool>(locked ? 0 : 1, false));
+        QCOMPARE(toldInList, QList<bool>(locked ? 1 : 0, false));
+        QCOMPARE(openWhenTold, QList<bool>(locked ? 1 : 0, false));
+        QCOMPARE(log.ids, locked ? QList<int>{} : QList<int>{picked});
+        QCOMPARE(f.combo->ID().toInteger(), locked ? 2 : picked);
+        QCOMPARE(f.combo->TextBox()->text(), f.combo->Text());
+        QVERIFY(!f.combo->IsDroppedDown());
+        QVERIFY(alive.isNull());
+        if (locked)
+            QVERIFY2(reports.entries[0].message.contains(QStringLiteral("Die gewählte Zeile dieser Liste konnte nicht gelesen werden.")),
+                     qPrintable(reports.entries[0].message));
+    }
+
+    // Steps of the keys that came before their reports: a step whose row
+    // could not be read is told once and ends them; the steps after it are
+    // not taken, so the combo keeps the row before it.
+    void aStepNotReadEndsTheSteps()
+    {
+        SetText(1754, QStringLiteral("Die gewählte Zeile dieser Liste konnte nicht gelesen werden."));
+        fixture::ComboForm f;
+        f.combo->SetID(Variant(2));
+        kv_List *list = OpenList(f);
+        QVERIFY(list);
+        ChangeLog log(f.combo);
+        const fixture::Reports reports;
+        fixture::Press(list, Qt::Key_Down);
+        db::ActionDeadline::SetBound(50);
+        {
+            const fixture::OtherWorkstation other(m_dir.filePath(QStringLiteral("combolist.mdb")), true);
+            const db::ActionDeadline action;
+            fixture::Press(list, Qt::Key_Down);
+            fixture::Press(list, Qt::Key_Down);
+        }
+        fixture::Press(list, Qt::Key_Down);
+        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+        Reported();
+        QCOMPARE(log.ids, QList<int>{3});
+        QCOMPARE(reports.entries.size(), 1);
+        QVERIFY(!f.combo->IsDroppedDown());
+        QCOMPARE(f.combo->ID().toInteger(), 3);
+        QCOMPARE(f.combo->Text(), QStringLiteral("1.5 Stunden"));
+    }
+
+    // A click whose press lies on the column's first pixel (its place in
+    // the column 0, as a key's step has it) is one pick, not a step and a
+    // pick.
+    void clickOnTheColumnsFirstPixel()
+    {
+        fixture::ComboForm f;
+        f.combo->SetID(Variant(1));
+        kv_List *list = OpenList(f);
+        QVERIFY(list);
+        ChangeLog log(f.combo);
+        int columnXOfThePress = -1;
+        QObject::connect(list, &kv_List::ItemClick, list,
+                         [&](Variant &, int &, int &, int &columnX, short &, short &) { columnXOfThePress = columnX; });
+        QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(1, 50));   // the third row
+        QCOMPARE(columnXOfThePress, 0);
+        Reported();
+        QCOMPARE(log.ids, QList<int>{3});
+        QVERIFY(!f.combo->IsDroppedDown());
     }
 
     void unloadRaisesFormUnloaded()

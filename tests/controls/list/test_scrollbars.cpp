@@ -39,6 +39,23 @@ void SendWheel(QWidget *to, int zDelta)
     QApplication::sendEvent(to, &we);
 }
 
+// The events its filter sees of a bar that is going: no longer a scroll bar,
+// its destructor under way.
+class WatchedBars : public cScrollBars
+{
+public:
+    using cScrollBars::cScrollBars;
+    int going = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched->isWidgetType() && watched != Window() && !qobject_cast<QScrollBar *>(watched))
+            ++going;
+        return cScrollBars::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestScrollBars : public QObject
@@ -329,6 +346,28 @@ private slots:
         old.SetStyle(cScrollBars::StyleEncarta);
         QVERIFY(old.BarWidget(1)->styleSheet().isEmpty());
         QVERIFY(!old.BarWidget(0)->styleSheet().isEmpty());
+    }
+
+    // The bars are let go without their events reaching the object as they
+    // go: no event of a bar that is no longer a scroll bar (its destructor
+    // under way) is looked at as one. The object's destructor lets them go
+    // the same way.
+    void barsGoUnwatched()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        WatchedBars bars;
+        bars.Create(&window);
+        bars.SetMax(1, 1000);
+        bars.SetVisible(0, true);
+        bars.SetVisible(1, true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPointer<QScrollBar> vertical = bars.BarWidget(1);
+        QWidget other;
+        bars.Create(&other);
+        QVERIFY(vertical.isNull());
+        QCOMPARE(bars.going, 0);
     }
 
     void createAgainReleasesTheOldWindow()

@@ -120,6 +120,37 @@ inline frm_EditorReservation &Editor()
     return forms::Get<frm_EditorReservation>();
 }
 
+// The reservation open in its editor, its series editable.
+inline void OpenReservation(int reservationID)
+{
+    Act([reservationID] {
+        auto &e = Editor();
+        e.CloseEditor();
+        e.SetHideRepeats(false);
+        e.SetEditSerie(true);
+        e.SetReservationID(reservationID);
+        e.Open(forms::MainWindow());
+    });
+}
+
+// The customer Kessler's one reservation, of 18:00 to 20:00 on the test's
+// day on Tisch 1 (a series saved from it is made anew, under keys of its
+// own), and the customer's salutation and group, as a test begins.
+inline void ResetReservation(int reservationID)
+{
+    const auto &conn = G().DbConnection;
+    conn->Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN (SELECT ReservationID FROM "
+                                 "tbl_Reservations WHERE ClientFX=3)"));
+    conn->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ClientFX=3"));
+    conn->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, Persons, "
+                                 "State, ListState, RepParentID, Recurrency, Repetitions, Active) VALUES "
+                                 "(%1, 3, %2, %3, 4, 1, (SELECT StateText FROM tbl_States WHERE StateID=1), 0, 1, 0, 1)")
+                      .arg(reservationID)
+                      .arg(Sql(kDay + 18 / 24.0), Sql(kDay + 20 / 24.0)));
+    conn->Execute(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, %1)").arg(reservationID));
+    conn->Execute(QStringLiteral("UPDATE tbl_Clients SET SalutationFX=1, GroupFX=2 WHERE ClientID=3"));
+}
+
 // The card that shows the object of that name; 0 for none.
 inline int CardOf(const QString &name)
 {

@@ -235,17 +235,7 @@ class LockedHandlersTest : public QObject
     QString DbFile() const { return m_dir.filePath(QStringLiteral("Data/data.mdb")); }
 
     // The reservation of 18:00 to 20:00 on the test's day, open in its editor.
-    static void OpenReservation()
-    {
-        Act([] {
-            auto &e = Editor();
-            e.CloseEditor();
-            e.SetHideRepeats(false);
-            e.SetEditSerie(true);
-            e.SetReservationID(kReservation);
-            e.Open(forms::MainWindow());
-        });
-    }
+    static void OpenReservation() { lockedreads::OpenReservation(kReservation); }
     static QString SavedReservation(const char *column)
     {
         return Stored(QStringLiteral("SELECT %1 FROM tbl_Reservations WHERE ReservationID=%2")
@@ -430,18 +420,8 @@ class LockedHandlersTest : public QObject
     // The rows the tests change, as the test case began.
     static void ResetRows()
     {
+        ResetReservation(kReservation);
         const auto &conn = G().DbConnection;
-        // A series saved is made anew, under keys of its own.
-        conn->Execute(QStringLiteral("DELETE FROM tbl_ResvObjects WHERE ReservationFX IN (SELECT ReservationID FROM "
-                                     "tbl_Reservations WHERE ClientFX=3)"));
-        conn->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ClientFX=3"));
-        conn->Execute(QStringLiteral("INSERT INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, EndDate, Persons, "
-                                     "State, ListState, RepParentID, Recurrency, Repetitions, Active) VALUES "
-                                     "(%1, 3, %2, %3, 4, 1, (SELECT StateText FROM tbl_States WHERE StateID=1), 0, 1, 0, 1)")
-                          .arg(kReservation)
-                          .arg(Sql(kDay + 18 / 24.0), Sql(kDay + 20 / 24.0)));
-        conn->Execute(QStringLiteral("INSERT INTO tbl_ResvObjects (VenueObjectFX, ReservationFX) VALUES (1, %1)").arg(kReservation));
-        conn->Execute(QStringLiteral("UPDATE tbl_Clients SET SalutationFX=1, GroupFX=2 WHERE ClientID=3"));
         conn->Execute(QStringLiteral("UPDATE tbl_Users SET SalutationFX=1, UserTypeFX=1 WHERE UserID=2"));
         conn->Execute(QStringLiteral("UPDATE tbl_VenueObjects SET ObjectTypeFX=1 WHERE VenueObjectID=2"));
         conn->Execute(QStringLiteral("UPDATE tbl_Settings SET DurationFX=4, TimegridFX=2, ResvAutoDeleteFX=1 "
