@@ -38,7 +38,7 @@
 // (QT_QPA_PLATFORM; offscreen when unset). The figures end with the
 // machine's 1-minute load over each case.
 //
-//   bench_indexbuild parts [reservations] [runs] [loads] [control benchmark]
+//   bench_indexbuild parts [reservations] [runs] [loads] [control benchmark] [rows]
 //
 // The index's parts one by one, each kind on a file of rows of the longest
 // texts the program writes (255 characters of words in each of ListClient,
@@ -51,7 +51,8 @@
 // part of the run beside the median of its later ones, at rest and with
 // twice the cores busy. The control is the same benchmark built on an
 // earlier version's code, its cases taking turns with the program's.
-// Defaults: 10000 reservations, 3 runs, loads "both", no control.
+// Defaults: 10000 reservations, 3 runs, loads "both", no control, rows
+// "longest" (or "short": the customer's name alone, as bench/core writes it).
 #include "bench/core/benchdb.h"
 #include "bench/startup/launch.h"
 #include "bench/startup/saver.h"
@@ -78,6 +79,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <thread>
@@ -540,6 +542,7 @@ int RunPartsBenchmark(const QStringList &args)
     const int runs = args.size() > 3 ? qMax(1, args[3].toInt()) : 3;
     const QString loadsArg = args.size() > 4 ? args[4] : QStringLiteral("both");
     const QString controlBench = args.size() > 5 ? args[5] : QString();
+    const bool shortRows = args.size() > 6 && args[6] == QLatin1String("short");
     const int busy = 2 * QThread::idealThreadCount();
     std::vector<int> loads;
     if (loadsArg != QLatin1String("busy"))
@@ -569,12 +572,14 @@ int RunPartsBenchmark(const QStringList &args)
     std::vector<std::vector<std::vector<std::vector<Parts>>>> cases(
         sides.size(), std::vector<std::vector<std::vector<Parts>>>(
                           loads.size(), std::vector<std::vector<Parts>>(std::size(kPartKinds))));
-    std::printf("the index's parts, %d reservations of the longest texts, %d runs\n", reservations, runs);
+    const char *rowsWords = shortRows ? "short rows (a customer's name)" : "rows of the longest texts";
+    std::printf("the index's parts, %d reservations, %s, %d runs\n", reservations, rowsWords, runs);
     for (int run = 0; run < runs; ++run) {
         // The files of this run: new texts for the build each run.
         benchdb::PopulateReservations(plain, reservations, 200);
         benchdb::AddVenue(plain, 200);
-        SetLongTexts(plain, reservations, run * 2);
+        if (!shortRows)
+            SetLongTexts(plain, reservations, run * 2);
         RemoveDatabaseFiles(indexed);
         QFile::copy(plain, indexed);
         {
@@ -596,7 +601,14 @@ int RunPartsBenchmark(const QStringList &args)
         }
         RemoveDatabaseFiles(formed[2]);
         QFile::copy(indexed, formed[2]);
-        SetLongTexts(formed[2], reservations, run * 2 + 1);
+        if (shortRows) {
+            sqlite3 *db = nullptr;
+            benchdb::Check(sqlite3_open(QFile::encodeName(formed[2]).constData(), &db), db, "open");
+            benchdb::Exec(db, "UPDATE tbl_Reservations SET ListClient = ListClient || ' neu'");
+            sqlite3_close(db);
+        } else {
+            SetLongTexts(formed[2], reservations, run * 2 + 1);
+        }
 
         for (std::size_t l = 0; l < loads.size(); ++l) {
             const benchdb::ProcessorLoad burning(loads[l]);
@@ -609,11 +621,12 @@ int RunPartsBenchmark(const QStringList &args)
                     Parts parts = RunPartsOf(sides[s].bench, copy, kPartKinds[k].name);
                     const double longest =
                         parts.ms.empty() ? -1 : *std::max_element(parts.ms.begin(), parts.ms.end());
-                    std::printf("run %d, %s, %d busy processes, %s (load %.1f): %zu parts; the first %.1f ms (%lld "
-                                "rows), the later ones' median %.1f ms (%.0f rows), longest %.1f ms; first / "
-                                "median %.2f%s\n",
+                    std::printf("run %d, %s, %d busy processes, %s (load %.1f): %zu parts, %.0f ms in all; the first "
+                                "%.1f ms (%lld rows), the later ones' median %.1f ms (%.0f rows), longest %.1f ms; "
+                                "first / median %.2f%s\n",
                                 run + 1, sides[s].name, loads[l], kPartKinds[k].words, parts.load, parts.ms.size(),
-                                parts.First(), static_cast<long long>(parts.rows.empty() ? 0 : parts.rows.front()),
+                                std::accumulate(parts.ms.begin(), parts.ms.end(), 0.0), parts.First(),
+                                static_cast<long long>(parts.rows.empty() ? 0 : parts.rows.front()),
                                 parts.LaterMedian(), parts.LaterRowsMedian(), longest, parts.Ratio(),
                                 parts.failed ? ", FAILED" : "");
                     QStringList each;
@@ -646,7 +659,7 @@ int RunPartsBenchmark(const QStringList &args)
                     QByteArray(s > 0 ? "control (the code before): " : "")
                     + (loads[l] ? QByteArray::number(loads[l]) + " busy processes: " : "at rest: ") + "the index's "
                     + kPartKinds[k].words
-                    + " in parts, rows of the longest texts: the first part of a run, ms (raw column: the median of "
+                    + " in parts, " + rowsWords + ": the first part of a run, ms (raw column: the median of "
                       "the run's later parts; ratio: the largest of the runs' first over that median, "
                     + QByteArray::number(runs) + " runs)" + (failed ? ", FAILED" : "");
                 benchdb::Result(benchdb::AtLoad(measure.constData(), benchdb::Median(loadsSeen)).constData(),
