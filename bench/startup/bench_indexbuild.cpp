@@ -142,15 +142,20 @@ IndexSeen ReadIndex(sqlite3 *db)
     return seen;
 }
 
-// What a process holds in memory at one moment, from /proc/<pid>/smaps: its
-// own (anonymous) pages, the pages of the database file it has mapped (the
-// Rss of every mapping of that file, one per connection) and its whole
-// resident set, in MB.
+// What a process holds in memory at one moment, from /proc/<pid>/smaps, in
+// MB: its own (anonymous) pages, the pages of the database file it has
+// mapped (the Rss of every mapping of that file, one per connection), those
+// of other files in the database's folder (a copy of it being checked, say;
+// also where the file was replaced meanwhile), those of every other file
+// (the program's libraries, fonts, locale) and its whole resident set.
 struct Memory
 {
     double anonMB = 0;
     double fileMB = 0;
+    double besideMB = 0;
+    double otherMB = 0;
     double rssMB = 0;
+    QList<QByteArray> beside;   // the names of those files beside it
 };
 
 Memory SampleMemory(pid_t pid, const QByteArray &file)
@@ -159,46 +164,75 @@ Memory SampleMemory(pid_t pid, const QByteArray &file)
     QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
     if (!smaps.open(QIODevice::ReadOnly))
         return memory;
-    bool ofFile = false;
-    const auto kB = [](const QByteArray &line) {
+    const QByteArray folder = file.left(file.lastIndexOf('/') + 1);
+    // The mapping read last: where its file's pages go, its Rss and its
+    // anonymous pages (a private mapping's pages written since, its own).
+    double *to = nullptr;
+    double rss = 0;
+    double anon = 0;
+    const auto mappingEnds = [&] {
+        memory.rssMB += rss;
+        memory.anonMB += anon;
+        if (to)
+            *to += rss - anon;
+        rss = anon = 0;
+    };
+    const auto mb = [](const QByteArray &line) {
         return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     };
     for (const QByteArray &line : smaps.readAll().split('\n')) {
         // A mapping's first line: "start-end perms offset dev inode [path]".
         const int space = line.indexOf(' ');
         if (space > 0 && line.left(space).contains('-') && !line.left(space).contains(':')) {
+            mappingEnds();
             const QList<QByteArray> fields = line.simplified().split(' ');
-            ofFile = fields.size() > 5 && fields.mid(5).join(' ') == file;
+            const QByteArray path = fields.size() > 5 ? fields.mid(5).join(' ') : QByteArray();
+            to = !path.startsWith('/')     ? nullptr
+                 : path == file            ? &memory.fileMB
+                 : path.startsWith(folder) ? &memory.besideMB
+                                           : &memory.otherMB;
+            if (to == &memory.besideMB && !memory.beside.contains(path.mid(folder.size())))
+                memory.beside << path.mid(folder.size());
         } else if (line.startsWith("Rss:")) {
-            memory.rssMB += kB(line);
-            if (ofFile)
-                memory.fileMB += kB(line);
+            rss = mb(line);
         } else if (line.startsWith("Anonymous:")) {
-            memory.anonMB += kB(line);
+            anon = mb(line);
         }
     }
+    mappingEnds();
     return memory;
 }
 
-// The peaks of the samples and when each came, in seconds from the launch.
+// The peaks of the samples and when each came, in seconds from the launch;
+// and the whole sample at the resident set's peak.
 struct MemoryPeaks
 {
     Memory peak;
     Memory atS;
+    Memory atRssPeak;
     double sampledS = 0;   // how long the samples went on
     int samples = 0;
+    QList<QByteArray> beside;   // every file beside the database's it mapped
 
     void Add(const Memory &m, double s)
     {
+        for (const QByteArray &name : m.beside)
+            if (!beside.contains(name))
+                beside << name;
         const auto keep = [s](double value, double &peakValue, double &at) {
             if (value > peakValue) {
                 peakValue = value;
                 at = s;
+                return true;
             }
+            return false;
         };
         keep(m.anonMB, peak.anonMB, atS.anonMB);
         keep(m.fileMB, peak.fileMB, atS.fileMB);
-        keep(m.rssMB, peak.rssMB, atS.rssMB);
+        keep(m.besideMB, peak.besideMB, atS.besideMB);
+        keep(m.otherMB, peak.otherMB, atS.otherMB);
+        if (keep(m.rssMB, peak.rssMB, atS.rssMB))
+            atRssPeak = m;
         sampledS = s;
         ++samples;
     }
@@ -302,12 +336,16 @@ void RemoveDatabaseFiles(const QString &path)
         QFile::remove(path + suffix);
 }
 
-// A program folder with the file as its database, made anew for a build.
+// A program folder with the file as its database, made anew for a build:
+// without the copies the last build's shutdown left (its start would check
+// the newest, reading it whole beside the build).
 void PutFile(const QString &folder, const QString &file)
 {
-    const QString db = QDir(folder).filePath(QStringLiteral("Data/data.mdb"));
+    const QDir data(QDir(folder).filePath(QStringLiteral("Data")));
+    const QString db = data.filePath(QStringLiteral("data.mdb"));
     RemoveDatabaseFiles(db);
-    QFile::remove(QDir(folder).filePath(QStringLiteral("Data/data_bak.mdb")));
+    for (const QString &copy : data.entryList({QStringLiteral("data_bak.mdb*")}, QDir::Files))
+        QFile::remove(data.filePath(copy));
     QFile::copy(file, db);
     QFile::setPermissions(db, QFile::permissions(db) | QFile::WriteOwner);
 }
@@ -337,17 +375,23 @@ double P99(std::vector<double> values)
 QString MemoryText(const Build &build)
 {
     const MemoryPeaks &m = build.memory;
-    return QStringLiteral("sampled %1 times over %2 s: peaks its own (anonymous) %3 MB at %4 s, the file mapped %5 MB "
-                          "at %6 s, resident %7 MB at %8 s; VmHWM %9 MB")
+    const auto at = [](double mb, double s) {
+        return QStringLiteral("%1 MB at %2 s").arg(mb, 0, 'f', 0).arg(s, 0, 'f', 1);
+    };
+    return QStringLiteral("sampled %1 times over %2 s: peaks its own (anonymous) %3, the file mapped %4, other files "
+                          "beside it %5, other files %6, resident %7 (then own %8, the file %9, beside %10, other "
+                          "files %11 MB); VmHWM %12 MB%13")
         .arg(m.samples)
         .arg(m.sampledS, 0, 'f', 1)
-        .arg(m.peak.anonMB, 0, 'f', 0)
-        .arg(m.atS.anonMB, 0, 'f', 1)
-        .arg(m.peak.fileMB, 0, 'f', 0)
-        .arg(m.atS.fileMB, 0, 'f', 1)
-        .arg(m.peak.rssMB, 0, 'f', 0)
-        .arg(m.atS.rssMB, 0, 'f', 1)
-        .arg(build.peakMB, 0, 'f', 0);
+        .arg(at(m.peak.anonMB, m.atS.anonMB), at(m.peak.fileMB, m.atS.fileMB), at(m.peak.besideMB, m.atS.besideMB),
+             at(m.peak.otherMB, m.atS.otherMB), at(m.peak.rssMB, m.atS.rssMB))
+        .arg(m.atRssPeak.anonMB, 0, 'f', 0)
+        .arg(m.atRssPeak.fileMB, 0, 'f', 0)
+        .arg(m.atRssPeak.besideMB, 0, 'f', 0)
+        .arg(m.atRssPeak.otherMB, 0, 'f', 0)
+        .arg(build.peakMB, 0, 'f', 0)
+        .arg(m.beside.isEmpty() ? QString()
+                                : QStringLiteral("; mapped beside it: ") + QString::fromUtf8(m.beside.join(", ")));
 }
 
 QString Seconds(const Build &build, int reservations)
@@ -941,6 +985,10 @@ int main(int argc, char *argv[])
                 row("the database file's pages the program had mapped (all its connections), peak MB," + sampled
                         + " (raw column: beside the saves to a copy)",
                     mappedFile, mappedCopy, "-");
+                const auto [besideFile, besideCopy] = both([](const Case &c) { return c.build.memory.peak.besideMB; });
+                row("the pages the program had mapped of other files in the database's folder (a copy it checks, "
+                    "the file before it was replaced), peak MB," + sampled + " (raw column: beside the saves to a copy)",
+                    besideFile, besideCopy, "-");
                 const auto [hwmFile, hwmCopy] = both([](const Case &c) { return c.build.peakMB; });
                 row("the program's peak resident set (VmHWM: its own and the file's pages), MB, over the same time "
                     "(raw column: beside the saves to a copy)",
