@@ -76,6 +76,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -336,6 +339,19 @@ void RemoveDatabaseFiles(const QString &path)
         QFile::remove(path + suffix);
 }
 
+// A copy of the file, on the disk before it is used: otherwise the first
+// commit to it (a part of the index, a save) would wait while the system
+// writes the whole copy out.
+void CopySynced(const QString &from, const QString &to)
+{
+    QFile::copy(from, to);
+    const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 // A program folder with the file as its database, made anew for a build:
 // without the copies the last build's shutdown left (its start would check
 // the newest, reading it whole beside the build).
@@ -346,7 +362,7 @@ void PutFile(const QString &folder, const QString &file)
     RemoveDatabaseFiles(db);
     for (const QString &copy : data.entryList({QStringLiteral("data_bak.mdb*")}, QDir::Files))
         QFile::remove(data.filePath(copy));
-    QFile::copy(file, db);
+    CopySynced(file, db);
     QFile::setPermissions(db, QFile::permissions(db) | QFile::WriteOwner);
 }
 
@@ -661,7 +677,7 @@ int RunPartsBenchmark(const QStringList &args)
                     // The side that goes first takes turns.
                     const std::size_t s = (turn + run + k) % sides.size();
                     RemoveDatabaseFiles(copy);
-                    QFile::copy(formed[k], copy);
+                    CopySynced(formed[k], copy);
                     Parts parts = RunPartsOf(sides[s].bench, copy, kPartKinds[k].name);
                     const double longest =
                         parts.ms.empty() ? -1 : *std::max_element(parts.ms.begin(), parts.ms.end());
@@ -798,7 +814,7 @@ int main(int argc, char *argv[])
                         const QString saved = toFile ? programs[p].folder + QStringLiteral("/Data/data.mdb") : copy;
                         if (!toFile) {
                             RemoveDatabaseFiles(copy);
-                            QFile::copy(made, copy);
+                            CopySynced(made, copy);
                         }
                         Case one;
                         const double loadBefore = benchdb::LoadAverage();
@@ -834,7 +850,7 @@ int main(int argc, char *argv[])
             const double loadBefore = benchdb::LoadAverage();
             const Build alone = BuildByProgram(programs[0].folder, capMs, 0);
             RemoveDatabaseFiles(rawFile);
-            QFile::copy(made, rawFile);
+            CopySynced(made, rawFile);
             rawBuilds[l].push_back(benchdb::MsOf([&] { benchdb::RawIndexBuild(rawFile); }));
             quietLoads[l] = (loadBefore + benchdb::LoadAverage()) / 2;
             quiet[l].push_back(alone);

@@ -190,10 +190,12 @@ qint64 PartClockMs()
 }
 
 // The next parts of the kind sized by the time this one took against the
-// time it may take (waitedMs: its wait for the lock), at most halved or
-// grown by half at a time (rows cost more in some stretches of the file
-// than in others: a part grown more may run well past its time); a smaller
-// last part that was quick tells nothing.
+// time it may take (waitedMs: its wait for the lock): at most halved at a
+// time, and grown by half, or at once to half the rows its time would take
+// where that is more (rows cost more in some stretches of the file than in
+// others: a part grown to its whole time may run well past it, one grown to
+// half of it keeps within it where rows cost twice as much). A smaller last
+// part that was quick tells nothing.
 void LearnPartTime(PartKind kind, qint64 rows, qint64 ms, qint64 waitedMs)
 {
     qint64 &size = s_partRows[size_t(kind)];
@@ -201,7 +203,8 @@ void LearnPartTime(PartKind kind, qint64 rows, qint64 ms, qint64 waitedMs)
     if (s_fixedPartRows > 0 || rows <= 0 || (rows < size && ms <= allowed))
         return;
     const qint64 wanted = rows * allowed / std::max<qint64>(ms, 1);
-    size = std::clamp(std::clamp(wanted, size / 2, size * 3 / 2), kFewestPartRows, kMostPartRows);
+    size = std::clamp(std::clamp(wanted, size / 2, std::max(size * 3 / 2, wanted / 2)), kFewestPartRows,
+                      kMostPartRows);
 }
 
 // Which of each lookup's objects the file holds. Whole: the lookup with all
