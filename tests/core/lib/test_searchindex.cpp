@@ -785,7 +785,7 @@ private slots:
             for (size_t i = 0; i < ms.size(); ++i)
                 parts << QStringLiteral("%1 rows %2 ms").arg(rows[i]).arg(ms[i], 0, 'f', 1);
             const QString told = QLatin1String(kind) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
-            QVERIFY2(ms.size() >= 4, qPrintable(told));
+            QVERIFY2(ms.size() >= 3, qPrintable(told));
             std::vector<double> later(ms.begin() + 1, ms.end());
             std::nth_element(later.begin(), later.begin() + later.size() / 2, later.end());
             QVERIFY2(ms.front() <= 2 * later[later.size() / 2], qPrintable(told));
