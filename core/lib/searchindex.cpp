@@ -175,7 +175,8 @@ qint64 PartRows(PartKind kind)
     return s_fixedPartRows > 0 ? s_fixedPartRows : s_partRows[size_t(kind)];
 }
 
-// The rows of a work that is told (more than one part of a fixed size).
+// The most rows of a work that passes untold: one part of a fixed size, or
+// a thousand rows, or one part of the kind where it has grown larger.
 qint64 UnseenRows(PartKind kind)
 {
     return s_fixedPartRows > 0 ? s_fixedPartRows : std::max(s_partRows[size_t(kind)], kUnseenWorkRows);
