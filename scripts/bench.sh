@@ -142,7 +142,14 @@ write_results() {
     echo "second, the program's and the saver's peak memory, each against the same"
     echo "beside saves to a copy of the file; then the build on the quiet file"
     echo "beside raw SQLite's build of the same index on a copy, and a search on"
-    echo "what it left beside raw SQLite's search through the same index."
+    echo "what it left beside raw SQLite's search through the same index. The"
+    echo "program runs on for a minute after the index is whole and its main"
+    echo "window shows; its own (anonymous) memory and the database file's pages"
+    echo "it has mapped are sampled apart every 200 ms until then, each with its"
+    echo "peak. bench_indexbuild parts times each kind of the index's parts (the"
+    echo "build, the persons' lookup alone, a catch-up) on rows of the longest"
+    echo "texts, each case a process of its own as one run of a program: the"
+    echo "first part of the run beside the median of its later parts."
     echo "Figures with [load n] give the machine's 1-minute load average"
     echo "while they were taken."
     echo
@@ -176,6 +183,7 @@ if [ -z "${BENCH_SIZED_ONLY:-}" ]; then
   run "bench_db" build/bench/db/bench_db
   run "bench_startquit 1000000 3" build/bench/startup/bench_startquit 1000000 3
   run "bench_indexbuild 1000000 3" build/bench/startup/bench_indexbuild 1000000 3
+  run "bench_indexbuild parts 10000 3" build/bench/startup/bench_indexbuild parts 10000 3
 fi
 
 write_results

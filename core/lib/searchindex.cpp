@@ -7,7 +7,6 @@
 #include "platform/db/recordset.h"
 #include "platform/db/textcompare.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
@@ -152,27 +151,52 @@ bool Narrows(const QString &folded, const QString &joiner)
 // machine a build beside slow saves would be mostly waits.
 constexpr qint64 kPartMs = 50;
 constexpr qint64 kLongestPartMs = 70;
-constexpr qint64 kFirstPartRows = 1000;
-constexpr qint64 kFewestPartRows = 50;
+// Few enough for a part of keys of the longest texts caught up (about a
+// millisecond each on a quiet machine, three on a busy one) to keep its time.
+constexpr qint64 kFewestPartRows = 10;
 constexpr qint64 kMostPartRows = 50000;
+// A work of at most this many rows passes unseen at a start: its parts, the
+// first ones small, are over within a fraction of a second.
+constexpr qint64 kUnseenWorkRows = 1000;
 qint64 s_fixedPartRows = 0;
+std::function<qint64()> s_partClock;
 
 // A row costs very differently in the kinds of part (both lookups built, the
-// persons' alone, a noted key caught up): each kind learns its own size, so
-// the first part of one kind is never sized by the last one of another.
+// persons' alone, a noted key caught up), and from file to file (a row of
+// long texts costs many times a short one): each kind learns its own size,
+// and its first part in a run is the fewest rows, so that it lasts no longer
+// than the parts after it whatever a row costs; they grow from there as fast
+// as their time lets them.
 enum class PartKind { Texts, Persons, CatchUp };
-std::array<qint64, 3> s_partRows = {kFirstPartRows, kFirstPartRows, kFirstPartRows};
+std::array<qint64, 3> s_partRows = {kFewestPartRows, kFewestPartRows, kFewestPartRows};
 
 qint64 PartRows(PartKind kind)
 {
     return s_fixedPartRows > 0 ? s_fixedPartRows : s_partRows[size_t(kind)];
 }
 
+// The most rows of a work that passes untold: one part of a fixed size, or
+// a thousand rows, or one part of the kind where it has grown larger.
+qint64 UnseenRows(PartKind kind)
+{
+    return s_fixedPartRows > 0 ? s_fixedPartRows : std::max(s_partRows[size_t(kind)], kUnseenWorkRows);
+}
+
+qint64 PartClockMs()
+{
+    if (s_partClock)
+        return s_partClock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The next parts of the kind sized by the time this one took against the
-// time it may take (waitedMs: its wait for the lock), at most halved or
-// grown by half at a time (rows cost more in some stretches of the file
-// than in others: a part grown more may run well past its time); a smaller
-// last part that was quick tells nothing.
+// time it may take (waitedMs: its wait for the lock): at most halved at a
+// time, and grown by half, or at once to half the rows its time would take
+// where that is more (rows cost more in some stretches of the file than in
+// others: a part grown to its whole time may run well past it, one grown to
+// half of it keeps within it where rows cost twice as much). A smaller last
+// part that was quick tells nothing.
 void LearnPartTime(PartKind kind, qint64 rows, qint64 ms, qint64 waitedMs)
 {
     qint64 &size = s_partRows[size_t(kind)];
@@ -180,7 +204,8 @@ void LearnPartTime(PartKind kind, qint64 rows, qint64 ms, qint64 waitedMs)
     if (s_fixedPartRows > 0 || rows <= 0 || (rows < size && ms <= allowed))
         return;
     const qint64 wanted = rows * allowed / std::max<qint64>(ms, 1);
-    size = std::clamp(std::clamp(wanted, size / 2, size * 3 / 2), kFewestPartRows, kMostPartRows);
+    size = std::clamp(std::clamp(wanted, size / 2, std::max(size * 3 / 2, wanted / 2)), kFewestPartRows,
+                      kMostPartRows);
 }
 
 // Which of each lookup's objects the file holds. Whole: the lookup with all
@@ -440,13 +465,12 @@ struct PartDone
 PartDone RunPart(db::Connection &connection)
 {
     PartDone done;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 waitedMs = 0;
+    const qint64 asked = PartClockMs();
+    qint64 begun = asked;
     PartKind kind = PartKind::CatchUp;
     {
         db::TransactionScope scope(connection);
-        waitedMs = clock.restart();
+        begun = PartClockMs();
         IndexState state = ReadState(connection);
         done.work = DueWork(connection, state);
         if (done.work)
@@ -465,7 +489,7 @@ PartDone RunPart(db::Connection &connection)
         done.next = done.work ? DueWork(connection, ReadState(connection)) : std::nullopt;
         scope.Commit();
     }
-    LearnPartTime(kind, done.rows, clock.elapsed(), waitedMs);
+    LearnPartTime(kind, done.rows, PartClockMs() - begun, begun - asked);
     return done;
 }
 
@@ -503,7 +527,12 @@ bool SearchIndexDue(db::Connection &connection)
 void SetSearchIndexPartRows(qint64 rows)
 {
     s_fixedPartRows = std::max<qint64>(0, rows);
-    s_partRows.fill(kFirstPartRows);
+    s_partRows.fill(kFewestPartRows);
+}
+
+void SetSearchIndexPartClock(std::function<qint64()> msNow)
+{
+    s_partClock = std::move(msNow);
 }
 
 void SetSearchIndexAside(db::Connection &connection)
@@ -537,11 +566,11 @@ bool UpdateSearchIndex(db::Connection &connection, const SearchIndexProgress &pr
         if (goOn && !goOn())
             return false;
         // Told before the work's first write, and only when it is more than
-        // one part: a short one passes unseen.
+        // a short one, which passes unseen.
         if (progress && next != told) {
             const IndexState state = ReadState(connection);
-            const qint64 partRows = PartRows(KindOf(*next, state));
-            if (CountWork(connection, *next, state, partRows) > partRows) {
+            const qint64 unseen = UnseenRows(KindOf(*next, state));
+            if (CountWork(connection, *next, state, unseen) > unseen) {
                 told = next;
                 done = 0;
                 progress(*told, 0, -1);

@@ -53,8 +53,9 @@ using SearchIndexProgress = std::function<void(SearchIndexWork work, qint64 done
 
 // Brings the index up to date, part by part: builds it where it is missing
 // or part-built, then takes in the noted keys. Reads only while it is up to
-// date. When a work is more than one part, progress is told of it before its
-// first write, then after every part. goOn is asked before every part;
+// date. When a work is more than a thousand rows (more than one part when
+// the parts are fixed, or more than a part of the size its kind has learnt),
+// progress is told of it before its first write, then after every part. goOn is asked before every part;
 // false leaves the rest for later. True when the index is up to date.
 // Throws the database's error (a lock a part met; the parts done stay done).
 bool UpdateSearchIndex(db::Connection &connection, const SearchIndexProgress &progress = {},
@@ -72,9 +73,13 @@ inline constexpr int SearchIndexPauseMs = 5;
 inline constexpr int SearchIndexPartWaitMs = 200;
 // The reservations or keys of one part: 0 (the default) sizes the parts by
 // the time they take, a size learnt for each kind of part (both lookups
-// built, the persons' alone, a catch-up); a number fixes it (tests count
-// parts).
+// built, the persons' alone, a catch-up) from a few rows at its first part
+// on; a number fixes it (tests count parts). Either way the sizes learnt so
+// far are forgotten, as at a new start.
 void SetSearchIndexPartRows(qint64 rows);
+// The clock the parts are timed by, in milliseconds; none (the default) is
+// the machine's steady clock. Tests give the parts the durations they study.
+void SetSearchIndexPartClock(std::function<qint64()> msNow);
 
 // The index whole in one transaction (the caller's, if one is open): for a
 // restore, which holds the file anyway, and for the delivered database.

@@ -710,6 +710,109 @@ private slots:
         QVERIFY2(met, qPrintable(tries.join(QStringLiteral("; "))));
     }
 
+    // Each kind of part is sized by its time from its first part in a run
+    // on: that one lasts no longer than twice the median of the kind's later
+    // parts, whether a row costs as much as one of the longest texts the
+    // program writes or as little as a short one, and whatever the kind
+    // before it in the same run learnt; the parts grow while they are quick.
+    // One run builds the index where the file's form needs it, then catches
+    // it up with every reservation saved anew. The parts are timed by a
+    // clock of the test's own, by which each row a part takes in costs the
+    // time given (0: no build).
+    void firstPartSizedByTime_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<int>("buildUsPerRow");
+        QTest::addColumn<int>("catchUpUsPerRow");
+        const int costly = 450;
+        const int cheap = 5;
+        QTest::newRow("an earlier version's file, rows of the longest texts")
+            << int(FileForm::WithoutIndex) << costly << costly;
+        QTest::newRow("an earlier version's file, short rows, then saves of the longest texts")
+            << int(FileForm::WithoutIndex) << cheap << costly;
+        QTest::newRow("the version before's, rows of the longest texts, then short saves")
+            << int(FileForm::PlainPersonsIndex) << costly << cheap;
+        QTest::newRow("the version before's, short rows, then saves of the longest texts")
+            << int(FileForm::PlainPersonsIndex) << cheap << costly;
+        QTest::newRow("the texts' lookup set aside, short rows, then saves of the longest texts")
+            << int(FileForm::TextsSetAside) << cheap << costly;
+        QTest::newRow("an index up to date, saves of the longest texts") << -1 << 0 << costly;
+        QTest::newRow("an index up to date, short saves") << -1 << 0 << cheap;
+    }
+
+    void firstPartSizedByTime()
+    {
+        QFETCH(int, form);
+        QFETCH(int, buildUsPerRow);
+        QFETCH(int, catchUpUsPerRow);
+        db::Connection &c = *G().DbConnection;
+        // Enough rows for many parts of either kind of row.
+        const QString added = QStringLiteral("tbl_Reservations WHERE ReservationID BETWEEN 600001 AND 606500");
+        AddReservations(600001, 6500);
+        const auto restore = qScopeGuard([&] {
+            SetSearchIndexPartClock({});
+            SetSearchIndexPartRows(0);
+            fixture::Exec(QStringLiteral("DELETE FROM ") + added);
+            fixture::Exec(QStringLiteral("DROP INDEX IF EXISTS ix_Reservations_ListPersons"));
+            UpdateSearchIndex(*G().DbConnection);
+        });
+        if (form >= 0)
+            GiveForm(FileForm(form));
+        else
+            QVERIFY(UpdateSearchIndex(c));
+        // What the parts of a work have taken in so far: the lookup being
+        // filled, or the keys no longer noted; the clock goes on from work
+        // to work.
+        std::function<qint64()> taken;
+        qint64 usPerRow = 0;
+        qint64 clockAt = 0;
+        qint64 takenAt = 0;
+        SetSearchIndexPartClock([&] { return (clockAt + (taken() - takenAt) * usPerRow) / 1000; });
+        const auto work = [&](const char *kind, const std::function<qint64()> &filled, qint64 cost) {
+            clockAt += (taken ? taken() - takenAt : 0) * usPerRow;
+            taken = filled;
+            takenAt = taken();
+            usPerRow = cost;
+            std::vector<double> ms;
+            std::vector<qint64> rows;
+            for (bool more = true; more;) {
+                const qint64 before = taken();
+                more = UpdateSearchIndexPart(c);
+                rows.push_back(taken() - before);
+                ms.push_back(double(rows.back() * usPerRow) / 1000);
+            }
+            QStringList parts;
+            for (size_t i = 0; i < ms.size(); ++i)
+                parts << QStringLiteral("%1 rows %2 ms").arg(rows[i]).arg(ms[i], 0, 'f', 1);
+            const QString told = QLatin1String(kind) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+            QVERIFY2(ms.size() >= 3, qPrintable(told));
+            std::vector<double> later(ms.begin() + 1, ms.end());
+            std::nth_element(later.begin(), later.begin() + later.size() / 2, later.end());
+            QVERIFY2(ms.front() <= 2 * later[later.size() / 2], qPrintable(told));
+            QVERIFY2(*std::max_element(rows.begin() + 1, rows.end()) > rows.front(), qPrintable(told));
+        };
+        // A new start: no size learnt yet.
+        SetSearchIndexPartRows(0);
+        if (form >= 0) {
+            const QString filled = QString::fromUtf16(FileForm(form) == FileForm::PlainPersonsIndex
+                                                          ? SearchPersonsTable
+                                                          : SearchIndexTable);
+            work("build", [filled] {
+                return Count(QStringLiteral("sqlite_master WHERE name = '") + filled + QLatin1Char('\''))
+                           ? Count(filled)
+                           : 0;
+            }, buildUsPerRow);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        fixture::Exec(QStringLiteral("UPDATE tbl_Reservations SET Prefs = Coalesce(Prefs, '') || ' Seeblick'"));
+        work("catch-up", [] { return -Count(QString::fromUtf16(SearchPendingTable)); }, catchUpUsPerRow);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!SearchIndexDue(c));
+        QCOMPARE(FirstMismatch(), QString());
+    }
+
     // The index and the condition take their words from one splitting: each
     // phrase the index is asked for is a word the condition compares, in the
     // same order, and the condition compares every word once per field.
