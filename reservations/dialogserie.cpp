@@ -117,10 +117,15 @@ void frm_DialogSerie::Form_Unload()
 
 void frm_DialogSerie::Form_KeyDown(int &keyCode, int)
 {
-    // Only Esc has a meaning here; no key answers for the series or the occurrence.
+    // Only Esc has a meaning here; no key answers for the series or the
+    // occurrence. Return is kept from the focused answer button too, which
+    // would take it as a press: a Return out of habit would change the
+    // whole series.
     if (keyCode == KeyEscape) {
         keyCode = 0;
         Answer(0);
+    } else if (keyCode == KeyReturn) {
+        keyCode = 0;
     }
 }
 

@@ -67,23 +67,45 @@ private slots:
         QVERIFY(!forms::IsLoaded<frm_DialogSerie>());
     }
 
+    // Keys reach the button that has the focus, as the keyboard sends them:
+    // on the question as it opens (Cancel) and after Tab to each answer.
+    // Return and the keypad's Enter press no button here, as the form keeps
+    // them; Space presses the focused one.
     void keysOtherThanEscAnswerNothing_data()
     {
         QTest::addColumn<int>("key");
-        QTest::newRow("Enter") << int(Qt::Key_Return);
-        QTest::newRow("1") << int(Qt::Key_1);
-        QTest::newRow("2") << int(Qt::Key_2);
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("result");
+        for (const char *focus : {"btn_Cancel", "btn_SelectSerie", "btn_SelectElement"}) {
+            QTest::addRow("Enter on %s", focus) << int(Qt::Key_Return) << focus << -1;
+            QTest::addRow("keypad Enter on %s", focus) << int(Qt::Key_Enter) << focus << -1;
+            QTest::addRow("1 on %s", focus) << int(Qt::Key_1) << focus << -1;
+            QTest::addRow("2 on %s", focus) << int(Qt::Key_2) << focus << -1;
+        }
+        QTest::newRow("Space on btn_SelectSerie") << int(Qt::Key_Space) << "btn_SelectSerie" << 1;
+        QTest::newRow("Space on btn_Cancel") << int(Qt::Key_Space) << "btn_Cancel" << 0;
     }
 
     void keysOtherThanEscAnswerNothing()
     {
         QFETCH(int, key);
+        QFETCH(QString, focus);
+        QFETCH(int, result);
         bool stillShown = false;
-        Ask(QStringLiteral("T"), QStringLiteral("M"), [&](frm_DialogSerie &dialog) {
-            QTest::keyClick(&dialog, Qt::Key(key));
+        QString focused;
+        const int answer = Ask(QStringLiteral("T"), QStringLiteral("M"), [&](frm_DialogSerie &dialog) {
+            focused = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
+            auto *button = dialog.findChild<forms::PushButton *>(focus);
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key(key));
             stillShown = forms::IsLoaded<frm_DialogSerie>();
+            if (stillShown)
+                dialog.Unload();
         });
-        QVERIFY(stillShown);
+        QCOMPARE(focused, QStringLiteral("btn_Cancel"));
+        QCOMPARE(stillShown, result < 0);
+        if (result >= 0)
+            QCOMPARE(answer, result);
     }
 
     void textsAndLook()
