@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace vlt {
 
@@ -71,20 +72,17 @@ void Keep(std::exception_ptr &first, Step step)
     }
 }
 
-// The override file's language, else the row's. A name is used only when it
-// is plain and its file is in the language folder; otherwise "Deutsch", and a
-// bad override is not stored, so it can't stop every later start. The file
-// goes once the row holds its language: at once when it does already,
-// else after the write; a write that fails (*notStored) keeps it for the
-// next start, and so does a row that can't be read.
-QString ChooseLanguage(std::exception_ptr &first, LanguageOverride use, std::exception_ptr *notStored)
+// The override file's language, else the row's (rowLanguage, none when the
+// row could not be read). A name is used only when it is plain and its file
+// is in the language folder; otherwise "Deutsch", and a bad override is not
+// stored, so it can't stop every later start. The file goes once the row
+// holds its language: at once when it does already, else after the write; a
+// write that fails (*notStored) keeps it for the next start, and so does a
+// row that can't be read.
+QString ChooseLanguage(const std::optional<QString> &rowLanguage, LanguageOverride use, std::exception_ptr *notStored)
 {
-    QString row;
-    bool rowRead = false;
-    Keep(first, [&] {
-        row = Trim(ReadSetting(QStringLiteral("LanguageFile")).toText());
-        rowRead = true;
-    });
+    const bool rowRead = rowLanguage.has_value();
+    const QString row = rowLanguage.value_or(QString());
     const QString fromRow = IsInstalledLanguage(row) ? row : kDefaultLanguage;
     if (use == LanguageOverride::Drop) {
         // A row that could not be read names no language: the one in force
@@ -138,11 +136,15 @@ std::exception_ptr LoadSettings(LanguageOverride use)
     g.WindowAlpha = 245;
 
     std::exception_ptr first;
+    std::optional<QString> rowLanguage;
     Keep(first, [&] {
         // The row read once for all its columns, with the lookups it names,
-        // under one lock.
+        // under one lock: a lock that begins after it can't leave the flags
+        // taken in without the language. The language first, so a value
+        // that is no number keeps it.
         const db::ReadScope read(*RequireConnection());
         const RecordsetPtr row = SettingsRow();
+        rowLanguage = Trim(SettingOf(row, QStringLiteral("LanguageFile")).toText());
         // A lookup that could not be read fails the settings as the row would.
         g.DefaultDurationHours = GetDurationMinutes(SettingNumber(row, QStringLiteral("DurationFX"))).Value() / 60.0;
         // The grid's fallback is the duration just read.
@@ -157,7 +159,7 @@ std::exception_ptr LoadSettings(LanguageOverride use)
 
     g.LanguageFilePath.clear();
     std::exception_ptr notStored;
-    g.LanguageName = ChooseLanguage(first, use, &notStored);
+    g.LanguageName = ChooseLanguage(rowLanguage, use, &notStored);
     g.LanguageFilePath = LanguageFileOf(g.LanguageName);
     // A missing file leaves the texts as they are; the start-up reports it.
     if (FileExists(g.LanguageFilePath)) {

@@ -48,8 +48,10 @@ enum class LanguageOverride { Apply, Drop };
 // there was nothing to store or it was stored).
 // A column that is Null or no number raises SettingsError, and a database
 // error passes on, but only after the language is chosen and loaded, so the
-// program has its texts. A load during the run (Drop) whose row could not be
-// read keeps the language in force.
+// program has its texts. The row's language is read with its other columns,
+// under one lock: another workstation's lock that begins meanwhile never
+// leaves the flags taken in without it. A load during the run (Drop) whose
+// row could not be read keeps the language in force.
 std::exception_ptr LoadSettings(LanguageOverride use = LanguageOverride::Apply);
 
 // The longest database path the program takes: the platform's path length.

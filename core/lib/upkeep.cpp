@@ -157,6 +157,10 @@ void TakeInSettings(SettingsTaken taken)
     }
     s_settingsTaken = {};
     s_due[size_t(UpkeepJob::Settings)] = false;
+    // A row whose first-run mark is still to be stored reads without it: the
+    // chain, over for this run, would start again.
+    if (UpkeepDue(UpkeepJob::WizardFlag))
+        G().HideWizard = true;
     if (taken)
         taken(before, false);
 }

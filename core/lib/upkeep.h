@@ -55,7 +55,8 @@ using SettingsTaken = std::function<void(const SettingsBefore &before, bool atQu
 // failure for the caller to tell; the quiet moments then load them and run
 // taken once the row can be read, but not before the first-run mark is
 // stored (a row still without it would start the chain again). A load that
-// succeeds drops one left for later.
+// succeeds drops one left for later; while the mark's write is left for
+// later, it keeps the chain over all the same (HideWizard).
 void TakeInSettings(SettingsTaken taken);
 // The settings left for later, tried now without waiting, after the
 // first-run mark; true when they were taken in.

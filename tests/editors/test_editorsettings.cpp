@@ -10,6 +10,7 @@
 #include "core/lib/conversions.h"
 #include "core/lib/helpers.h"
 #include "core/lib/settings.h"
+#include "core/lib/upkeep.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/mainwindow.h"
 #include "editors/customers.h"
@@ -527,6 +528,33 @@ private slots:
         QVERIFY(Setting(QStringLiteral("HideWizard")).toInteger() != 0);
         QCOMPARE(Setting(QStringLiteral("Company")).toText(), QString());
         QCOMPARE(ReadIniString(QStringLiteral("Database"), QStringLiteral("AccessDatabase")), QString());
+    }
+
+    // OK in the first run, the first-run mark's write refused as the editor
+    // unloads: the saved settings are taken in, but the chain stays over
+    // for the run (the row's mark, still unset, is not taken for the
+    // flag), and the next try of the upkeep stores the mark.
+    void okWithTheFirstRunMarkLeftForLater()
+    {
+        fixture::Exec(QStringLiteral("UPDATE tbl_Settings SET HideWizard=0, Sounds=0"));
+        G().HideWizard = false;
+        G().Sounds = false;
+        QVERIFY(m_s->db.Run("CREATE TRIGGER no_mark BEFORE UPDATE OF HideWizard ON tbl_Settings "
+                            "BEGIN SELECT RAISE(ABORT, 'mark refused'); END;"));
+        auto &e = Open();
+        e.SetCheckbox(3, true);
+        e.btn_OK->PerformClick();
+        QVERIFY(!forms::IsLoaded<frm_EditorSettings>());
+        QVERIFY(m_s->dialogs.Asked().isEmpty());
+        QVERIFY(G().Sounds);
+        QVERIFY(G().HideWizard);
+        QVERIFY(UpkeepDue(UpkeepJob::WizardFlag));
+        QCOMPARE(Setting(QStringLiteral("HideWizard")).toInteger(), 0);
+
+        QVERIFY(m_s->db.Run("DROP TRIGGER no_mark;"));
+        QVERIFY(TryUpkeep(UpkeepJob::WizardFlag));
+        QVERIFY(Setting(QStringLiteral("HideWizard")).toInteger() != 0);
+        QVERIFY(G().HideWizard);
     }
 
     // Without a settings row: defaults shown, the save adds row 1.

@@ -224,6 +224,55 @@ QString SettingsStored()
         .join(QLatin1Char('|'));
 }
 
+// The settings row's switches, company and the user type as a test case
+// found them, the settings in force read from them; put back at the end.
+class SettingsRowKept
+{
+public:
+    SettingsRowKept()
+        : m_company(FirstField(QStringLiteral("SELECT Company FROM tbl_Settings WHERE SettingsID=1"))),
+          m_userType(G().CurrentUserType)
+    {
+        Reset();
+    }
+    ~SettingsRowKept()
+    {
+        Reset();
+        G().CurrentUserType = m_userType;
+        if (frm_Main *main = forms::Loaded<frm_Main>())
+            main->btn_Settings->setVisible(true);
+    }
+    SettingsRowKept(const SettingsRowKept &) = delete;
+    SettingsRowKept &operator=(const SettingsRowKept &) = delete;
+
+private:
+    void Reset() const
+    {
+        G().DbConnection->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=0, Sounds=0, HideWizard=1, "
+                                                 "Company='%1' WHERE SettingsID=1")
+                                      .arg(m_company));
+        LoadSettings(LanguageOverride::Drop);
+        G().CurrentUserType = 0;
+        ApplyUserManagementButtons();
+    }
+    QString m_company;
+    int m_userType;
+};
+
+// The settings editor opened with a new company name, user management and
+// the sounds ticked, not yet saved; nullptr when it did not open.
+frm_EditorSettings *SettingsTyped()
+{
+    Act([] { OpenSettingsEditor(5); });
+    auto *editor = ShownForm<frm_EditorSettings>();
+    if (!editor)
+        return nullptr;
+    editor->tbx_Company->SetText(QStringLiteral("Gasthof zur Linde"));
+    editor->SetCheckbox(0, true);
+    editor->SetCheckbox(3, true);
+    return editor;
+}
+
 } // namespace
 
 class LockedHandlersTest : public QObject
@@ -1087,27 +1136,13 @@ private slots:
     void settingsSavedNotReadBack()
     {
         QFETCH(bool, gone);
-        const auto &conn = G().DbConnection;
         auto &main = forms::Get<frm_Main>();
-        const int userType = G().CurrentUserType;
-        const QString company = Stored(QStringLiteral("SELECT Company FROM tbl_Settings WHERE SettingsID=1"));
-        const auto restore = [&] {
-            conn->Execute(QStringLiteral("UPDATE tbl_Settings SET UseUserManagement=0, Sounds=0, HideWizard=1, Company='%1' "
-                                         "WHERE SettingsID=1").arg(company));
-            LoadSettings(LanguageOverride::Drop);
-            G().CurrentUserType = 0;
-            ApplyUserManagementButtons();
-        };
-        restore();
+        const SettingsRowKept kept;
         QCOMPARE(SettingsInUse(), SettingsStored());
         QVERIFY(!main.btn_Lock->isVisibleTo(&main));
 
-        Act([] { OpenSettingsEditor(5); });
-        auto *editor = ShownForm<frm_EditorSettings>();
+        frm_EditorSettings *const editor = SettingsTyped();
         QVERIFY(editor);
-        editor->tbx_Company->SetText(QStringLiteral("Gasthof zur Linde"));
-        editor->SetCheckbox(0, true);
-        editor->SetCheckbox(3, true);
         const QString inUse = SettingsInUse();
         qsizetype asked = m_dialogs->Asked().size();
         // Quiet moments at once, the repeat an hour away.
@@ -1169,9 +1204,45 @@ private slots:
         }
         quiet.reset();
         IdleUpkeep::SetTimes(-1, -1);
-        restore();
-        G().CurrentUserType = userType;
-        main.btn_Settings->setVisible(true);
+    }
+
+    // The settings editor's OK, another workstation's lock beginning as the
+    // read of the saved row ends: the row was read whole, its language with
+    // its flags, so the settings are taken in at once with no message, and
+    // user management switched on keeps the user as administrator (the
+    // steps after the load compare with the settings in force before it).
+    void settingsReadBackAsALockBegins()
+    {
+        auto &main = forms::Get<frm_Main>();
+        const SettingsRowKept kept;
+        frm_EditorSettings *const editor = SettingsTyped();
+        QVERIFY(editor);
+        const qsizetype asked = m_dialogs->Asked().size();
+        {
+            // The read of the saved row and the lookups it names ends.
+            auto read = std::make_shared<bool>(false);
+            OtherAfter other(DbFile(), [read](const QString &sql) {
+                if (sql.contains(QLatin1String("FROM tbl_TimeGrids")))
+                    *read = true;
+                return *read && sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+            });
+            Act([editor] { editor->btn_OK->PerformClick(); });
+            QVERIFY2(other.Failed().isEmpty(), qPrintable(other.Failed()));
+            QVERIFY(other.Taken());
+            QCoreApplication::processEvents();
+            QVERIFY(!ShownForm<frm_EditorSettings>());
+            QVERIFY(!UpkeepDue(UpkeepJob::Settings));
+            QCOMPARE(G().CurrentUserType, kAdministratorType);
+            QVERIFY(main.btn_Lock->isVisibleTo(&main));
+        }
+        QCOMPARE(SettingsInUse(), SettingsStored());
+        // The word that the user stays administrator, and none of a lock.
+        QStringList told;
+        for (qsizetype i = asked; i < m_dialogs->Asked().size(); ++i)
+            told << m_dialogs->Asked()[i].message;
+        QVERIFY2(told.contains(Shown(1574)), qPrintable(Told(*m_dialogs, asked)));
+        for (const QString &message : told)
+            QVERIFY2(!message.contains(QStringLiteral("database is locked")), qPrintable(Told(*m_dialogs, asked)));
     }
 
     // The current venue deactivated in the venue editor and saved, another

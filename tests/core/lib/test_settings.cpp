@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 #include "core/lib/globals.h"
 #include "core/lib/language.h"
 #include "core/lib/settings.h"
@@ -337,6 +339,42 @@ private slots:
         QCOMPARE(G().LanguageFilePath, LanguageFileOf(inForce));
         QCOMPARE(GetText(1), text1);
         QVERIFY(QFile::exists(folder.Path("Data/Language.ini")));
+    }
+
+    // A load during the run, another workstation's lock beginning as the
+    // row's read ends: the row is taken in whole, its language with its
+    // flags, never the flags alone with a failure that says nothing was
+    // taken in (the steps after the load would then run against flags
+    // already changed).
+    void lockAfterTheRowsRead()
+    {
+        TestFolder folder;
+        WriteSetting(QStringLiteral("LanguageFile"), QStringLiteral("Deutsch"));
+        WriteSetting(QStringLiteral("Sounds"), Variant(0));
+        QVERIFY(!LoadSettings());
+        QVERIFY(!G().Sounds);
+        // As a save stored them.
+        WriteSetting(QStringLiteral("LanguageFile"), QStringLiteral("English"));
+        WriteSetting(QStringLiteral("Sounds"), Variant(1));
+        G().DbConnection->SetBusyTimeout(0);
+        std::optional<fixture::OtherWorkstation> other;
+        G().DbConnection->SetStatementObserver([&](const db::Connection::StatementReport &report) {
+            if (!other && report.sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+                other.emplace(folder.Path("Data/data.mdb"), true);
+        });
+        QString failure;
+        try {
+            LoadSettings(LanguageOverride::Drop);
+        } catch (const std::exception &e) {
+            failure = QString::fromLocal8Bit(e.what());
+        }
+        G().DbConnection->SetStatementObserver({});
+        QVERIFY(other.has_value());
+        other.reset();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(G().Sounds);
+        QCOMPARE(G().LanguageName, QStringLiteral("English"));
+        QCOMPARE(GetText(1), QStringLiteral("Hello"));
     }
 
     // When the language finally chosen has no file, the texts stay as they
