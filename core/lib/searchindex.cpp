@@ -151,12 +151,14 @@ bool Narrows(const QString &folded, const QString &joiner)
 // machine a build beside slow saves would be mostly waits.
 constexpr qint64 kPartMs = 50;
 constexpr qint64 kLongestPartMs = 70;
-// Few enough for a part of keys of the longest texts caught up (about a
-// millisecond each on a quiet machine, three on a busy one) to keep its time.
+// Few enough for a part of keys of the longest texts caught up (one to two
+// milliseconds each on a quiet machine, some five on a busy one) to keep its
+// time.
 constexpr qint64 kFewestPartRows = 10;
 constexpr qint64 kMostPartRows = 50000;
-// A work of at most this many rows passes unseen at a start: its parts, the
-// first ones small, are over within a fraction of a second.
+// A work of at most this many rows passes unseen at a start: its parts are
+// over within a fraction of a second on rows of common texts, within a
+// second or two at rest where every key caught up holds the longest texts.
 constexpr qint64 kUnseenWorkRows = 1000;
 qint64 s_fixedPartRows = 0;
 std::function<qint64()> s_partClock;
