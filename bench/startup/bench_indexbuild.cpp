@@ -354,7 +354,9 @@ void CopySynced(const QString &from, const QString &to)
 
 // A program folder with the file as its database, made anew for a build:
 // without the copies the last build's shutdown left (its start would check
-// the newest, reading it whole beside the build).
+// the newest, reading it whole beside the build). With
+// BENCH_SHUTDOWN_COPY=1 the file's own copy waits as the last shutdown's,
+// as at every start after a quit, and the start checks it beside the build.
 void PutFile(const QString &folder, const QString &file)
 {
     const QDir data(QDir(folder).filePath(QStringLiteral("Data")));
@@ -364,6 +366,8 @@ void PutFile(const QString &folder, const QString &file)
         QFile::remove(data.filePath(copy));
     CopySynced(file, db);
     QFile::setPermissions(db, QFile::permissions(db) | QFile::WriteOwner);
+    if (qEnvironmentVariableIntValue("BENCH_SHUTDOWN_COPY") == 1)
+        CopySynced(file, data.filePath(QStringLiteral("data_bak.mdb.new")));
 }
 
 struct Case
