@@ -186,6 +186,7 @@ void frm_EditorCustomer::OKClick()
         return missing(91, tbx_Phone);
     if (!SaveRecord())
         return;
+    const ReadsAfterCommit committed(ChangeKind::Save);
     Unload();
     if (frm_Customers *page = forms::Loaded<frm_Customers>())
         page->Requery();

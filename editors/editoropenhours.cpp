@@ -422,6 +422,7 @@ void frm_EditorOpenHours::OKClick()
     // A week the database refused stays in the editor to be tried again.
     if (!SaveWeek())
         return;
+    const ReadsAfterCommit committed(ChangeKind::Save);
     // The current page is redrawn after the closed days are read anew.
     Unload();
     ShowCurrentPage();
@@ -591,6 +592,7 @@ bool frm_EditorOpenHours::SaveDayClick()
     if (!saved)
         return false;
     m_currentID = id;
+    const ReadsAfterCommit committed(ChangeKind::Save);
     ShowClosedDayAgain(0);
     kvl_ClosedDays->Requery();
     return true;
@@ -622,6 +624,7 @@ void frm_EditorOpenHours::DeleteDayClick()
             },
             SaveErrorTitle(), this, [this] { kvl_ClosedDays->Requery(); }))
         return;
+    const ReadsAfterCommit committed(ChangeKind::Delete);
     ShowClosedDayAgain(0);
 }
 

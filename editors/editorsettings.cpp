@@ -564,6 +564,7 @@ void frm_EditorSettings::RestoreClick()
     const bool userManagementBefore = G().UseUserManagement;
     if (!RestoreDatabase(QString(), this))
         return;
+    const ReadsAfterCommit restored(ChangeKind::Save);
     // The restored data is in force whether or not the editor can show it.
     CloseUnlessShown(ShowID(1));
     if (frm_Customers *customers = forms::Loaded<frm_Customers>())

@@ -509,6 +509,7 @@ void frm_EditorVenues::SaveVenue()
         }))
         return;
     m_currentID = id;
+    const ReadsAfterCommit committed(ChangeKind::Save);
     if (active == 0)
         LeaveVenue(id);
     if (!CloseUnlessShown(ShowVenueID(0)))
@@ -538,6 +539,7 @@ void frm_EditorVenues::SaveObject()
         }))
         return;
     m_editObjectID = id;
+    const ReadsAfterCommit committed(ChangeKind::Save);
     // The saved object stays the selected cursor row, in view.
     kvl_Objects->Requery();
     kvl_Objects->SelectedRows.Clear();
@@ -588,17 +590,20 @@ void frm_EditorVenues::DeleteVenue()
     });
     if (!deleted)
         return;
+    const ReadsAfterCommit committed(ChangeKind::Delete);
     LeaveVenue(deletedID);
     CloseUnlessShown(ShowVenueID(0));
 }
 
 void frm_EditorVenues::DeleteObject()
 {
-    if (DeleteCursorRow(kvl_Objects, QStringLiteral("ObjectText"), QStringLiteral("tbl_VenueObjects"),
-                        QStringLiteral("VenueObjectID"), [](int id) {
+    if (!DeleteCursorRow(kvl_Objects, QStringLiteral("ObjectText"), QStringLiteral("tbl_VenueObjects"),
+                         QStringLiteral("VenueObjectID"), [](int id) {
             ExecuteSQL(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueObjectID=%1").arg(id));
         }))
-        ShowObjectAgain(0);
+        return;
+    const ReadsAfterCommit committed(ChangeKind::Delete);
+    ShowObjectAgain(0);
 }
 
 // ---- drag and drop ----

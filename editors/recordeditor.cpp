@@ -286,6 +286,7 @@ bool EditorForm::SaveRecord()
         }))
         return false;
     m_currentID = id;
+    const ReadsAfterCommit committed(ChangeKind::Save);
     Saved();
     return true;
 }
@@ -489,6 +490,7 @@ void RecordEditor::DeleteClick()
             },
             SaveErrorTitle(), this, [this] { List->Requery(); }))
         return;
+    const ReadsAfterCommit committed(ChangeKind::Delete);
     CloseUnlessShown(ShowID(0));
 }
 

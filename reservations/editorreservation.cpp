@@ -796,13 +796,15 @@ void frm_EditorReservation::btn_OK_Click()
     ReservationInput input = CollectInput();
     const SaveResult result = g_saver ? g_saver(input) : SaveReservation(input);
     switch (result.outcome) {
-    case SaveOutcome::Saved:
+    case SaveOutcome::Saved: {
         m_ReservationID = input.ReservationID;
         m_CustomerID = input.CustomerID;
         m_EditSerie = input.EditSerie;
+        const ReadsAfterCommit committed(ChangeKind::Save);
         CloseEditor();
         RefreshPages();
         return;
+    }
     case SaveOutcome::NotFree:
         show();
         ShowErrorDialog(GetText(102), GetText(103, VLocale::LongDate(result.collidingBegin),

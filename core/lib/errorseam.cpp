@@ -51,6 +51,28 @@ constexpr int TextReadStopped = 1710;   // @1 what could not be read
 constexpr int TextFullDiskSave = 1730;
 constexpr int TextFullDiskDelete = 1732;
 constexpr int TextFullDiskCancel = 1733;
+// @1 what could not be read back after the change was committed
+constexpr int TextSavedNotReadBusy = 1773;
+constexpr int TextSavedNotRead = 1774;
+constexpr int TextDeletedNotReadBusy = 1775;
+constexpr int TextDeletedNotRead = 1776;
+
+QString DescriptionOf(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    return dbError ? dbError->description() : QString::fromUtf8(e.what());
+}
+
+// Why a read failed, in the language's words: the kind of the database's
+// error; "" for a failure that is not the database's.
+QString WhyNotRead(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    if (!dbError)
+        return QString();
+    const int kind = DatabaseErrorText(dbError->code());
+    return GetText(kind == TextDbBusy ? TextReadBusy : kind);
+}
 
 } // namespace
 
@@ -150,27 +172,32 @@ QString ReadFailureNotice(int what, const std::exception &e)
 
 QString ReadFailureNotice(const QList<int> &whats, const std::exception &e)
 {
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
     QStringList said;
     for (const int what : whats)
         said << GetText(what);
     QString notice = said.join(QLatin1Char(' '));
-    QString description = QString::fromUtf8(e.what());
-    if (dbError) {
-        description = dbError->description();
-        const int kind = DatabaseErrorText(dbError->code());
-        const QString why = GetText(kind == TextDbBusy ? TextReadBusy : kind);
-        if (!why.isEmpty())
-            notice += QLatin1Char(' ') + why;
-    }
-    return notice + QLatin1Char('\n') + DetailLine(description);
+    const QString why = WhyNotRead(e);
+    if (!why.isEmpty())
+        notice += QLatin1Char(' ') + why;
+    return notice + QLatin1Char('\n') + DetailLine(DescriptionOf(e));
 }
 
 QString LockStopMessage(int what, const std::exception &e)
 {
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    const QString description = dbError ? dbError->description() : QString::fromUtf8(e.what());
-    return GetText(TextReadStopped, GetText(what)) + QStringLiteral("\n\n") + DetailLine(description);
+    return GetText(TextReadStopped, GetText(what)) + QStringLiteral("\n\n") + DetailLine(DescriptionOf(e));
+}
+
+QString ReadBackMessage(ChangeKind kind, int what, const std::exception &e, bool locked)
+{
+    // A cancel is stored as a save of the occurrence.
+    const bool deleted = kind == ChangeKind::Delete;
+    const int text = locked ? (deleted ? TextDeletedNotReadBusy : TextSavedNotReadBusy)
+                            : (deleted ? TextDeletedNotRead : TextSavedNotRead);
+    QString notRead = GetText(what);
+    const QString why = locked ? QString() : WhyNotRead(e);
+    if (!why.isEmpty())
+        notRead += QLatin1Char(' ') + why;
+    return GetText(text, notRead) + QStringLiteral("\n\n") + DetailLine(DescriptionOf(e));
 }
 
 QString FullDiskMessage(ChangeKind kind, const QString &description)

@@ -47,6 +47,12 @@ QString LockStopMessage(int what, const std::exception &e);
 // What a change of the user's does to the database, for the words of its
 // refusal.
 enum class ChangeKind { Save, Delete, Cancel };
+// The message of a read right after a change was committed that another
+// workstation's lock stopped (locked) or that failed otherwise: the change
+// was saved (a save, a cancel, a restore) or deleted and needs no repeat,
+// text what (what could not be read) and, for another failure, its kind;
+// the database's words on a detail line.
+QString ReadBackMessage(ChangeKind kind, int what, const std::exception &e, bool locked);
 // The message of a change refused for lack of room on the disk: nothing was
 // saved (the input stays), deleted or cancelled, and what to do (make room,
 // then the same again); the database's words on a detail line.

@@ -3,6 +3,8 @@
 #include "core/lib/errorseam.h"
 #include "core/lib/texts.h"
 
+#include <utility>
+
 namespace vlt {
 
 namespace {
@@ -20,6 +22,23 @@ thread_local NotedFailures t_failed;
 
 constexpr int kBusyTitle = 1203;
 constexpr int kErrorTitle = 30;
+
+// The change committed just before the reads under way, while they show it.
+thread_local std::optional<ChangeKind> t_committed;
+
+// Tells a read that a lock stopped (locked) or that failed otherwise.
+void TellNotReadAs(int what, const std::exception &failure, bool locked)
+{
+    const QString title = GetText(locked ? kBusyTitle : kErrorTitle);
+    if (!t_committed) {
+        ReportError(title, locked ? LockStopMessage(what, failure) : ReadFailureNotice(what, failure));
+        return;
+    }
+    // What runs while the message waits is no read of the change.
+    const std::optional<ChangeKind> committed = std::exchange(t_committed, std::nullopt);
+    ReportError(title, ReadBackMessage(*committed, what, failure, locked));
+    t_committed = committed;
+}
 
 } // namespace
 
@@ -65,18 +84,28 @@ bool OpeningReads::TellStopped()
     m_reads.reset();
     if (!m_told && t_openings == 1) {
         if (m_watch.Stopped())
-            ReportError(GetText(kBusyTitle), LockStopMessage(m_what, m_watch.Failure()));
+            TellNotReadAs(m_what, m_watch.Failure(), true);
         else
-            ReportError(GetText(kErrorTitle), ReadFailureNotice(m_what, *t_failed.latest));
+            TellNotReadAs(m_what, *t_failed.latest, false);
     }
     m_told = true;
     return true;
 }
 
+ReadsAfterCommit::ReadsAfterCommit(ChangeKind kind) : m_outer(t_committed)
+{
+    t_committed = kind;
+}
+
+ReadsAfterCommit::~ReadsAfterCommit()
+{
+    t_committed = m_outer;
+}
+
 void TellLockStop(int what, const db::DbError &failure)
 {
     if (!OpeningReads::Active())
-        ReportError(GetText(kBusyTitle), LockStopMessage(what, failure));
+        TellNotReadAs(what, failure, true);
 }
 
 void TellNotRead(int what, const db::DbError &failure)
@@ -84,7 +113,7 @@ void TellNotRead(int what, const db::DbError &failure)
     if (db::IsLockStop(failure.code()))
         TellLockStop(what, failure);
     else
-        ReportError(GetText(kErrorTitle), ReadFailureNotice(what, failure));
+        TellNotReadAs(what, failure, false);
 }
 
 } // namespace vlt

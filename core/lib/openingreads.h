@@ -20,6 +20,7 @@
 // stopped as by a lock, and told with the failure's reason.
 
 #include "core/lib/database.h"
+#include "core/lib/errorseam.h"
 #include "platform/db/lockstop.h"
 
 #include <optional>
@@ -75,6 +76,28 @@ private:
     quint64 m_failedSince;
     std::optional<ReadsUntilWait> m_reads;
     bool m_told = false;
+};
+
+// The reads that show a change right after it was committed (a save, a
+// delete, a cancel, a restore): while one lives on this thread, a read
+// stopped or failed is told as the change made and what could not be read
+// back yet (ReadBackMessage), never as an action to try again, which would
+// save a new row twice or delete again. Whatever the reads leave (an editor
+// closed, a set emptied) stays as without it.
+//
+//   if (!RunSave(...)) return;          // committed from here on
+//   const ReadsAfterCommit committed(ChangeKind::Save);
+//   CloseUnlessShown(ShowID(0));
+class ReadsAfterCommit
+{
+public:
+    explicit ReadsAfterCommit(ChangeKind kind);
+    ~ReadsAfterCommit();
+    ReadsAfterCommit(const ReadsAfterCommit &) = delete;
+    ReadsAfterCommit &operator=(const ReadsAfterCommit &) = delete;
+
+private:
+    std::optional<ChangeKind> m_outer;
 };
 
 // Tells the user that another workstation's lock stopped a read: what (a

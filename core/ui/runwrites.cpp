@@ -1,6 +1,7 @@
 #include "core/ui/runwrites.h"
 
 #include "core/lib/database.h"
+#include "core/lib/openingreads.h"
 #include "core/lib/recordbinding.h"
 #include "core/lib/texts.h"
 #include "core/ui/dialogs.h"
@@ -49,8 +50,10 @@ bool RunListedChange(ChangeKind kind, const std::function<void()> &writes, int f
         TellConflict(conflict, owner);
         requery();
     });
-    if (committed)
+    if (committed) {
+        const ReadsAfterCommit done(kind);
         requery();
+    }
     return committed;
 }
 

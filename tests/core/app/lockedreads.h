@@ -87,6 +87,28 @@ inline bool TellsNotRead(const DialogRequest &told, int what, const QString &tab
            && detail.contains(table);
 }
 
+// The message of a read right after a change was committed, stopped by
+// another workstation's lock (gone empty) or failing otherwise (that table
+// gone): it says the change was saved, or deleted, and needs no repeat,
+// what could not be read, the database's words on the last line; never
+// that nothing changed, nor to try the same again.
+inline bool TellsReadBack(const DialogRequest &told, bool deleted, int what, const QString &gone = QString())
+{
+    const bool locked = gone.isEmpty();
+    const int text = locked ? (deleted ? 1775 : 1773) : (deleted ? 1776 : 1774);
+    const QString detail = told.message.section(QLatin1Char('\n'), -1);
+    const QString noRepeat = Shown(text).section(QStringLiteral("@1"), 1).trimmed();
+    const QString tryAgain = Shown(1710).section(QStringLiteral("@1"), 1).trimmed();
+    const QString unchanged = Shown(1430).section(QLatin1Char('\n'), 0, 0);
+    return told.title == GetText(locked ? 1203 : 30).toUpper()
+           && told.message.startsWith(Shown(text).section(QStringLiteral("@1"), 0, 0)) && !noRepeat.isEmpty()
+           && told.message.contains(noRepeat) && !Shown(what).isEmpty() && told.message.contains(Shown(what))
+           && detail.startsWith(Shown(1166).section(QStringLiteral("@1"), 0, 0))
+           && (locked ? detail.contains(QStringLiteral("database is locked"))
+                      : detail.contains(QStringLiteral("no such table")) && detail.contains(gone))
+           && !tryAgain.isEmpty() && !told.message.contains(tryAgain) && !told.message.contains(unchanged);
+}
+
 // What the program told the user since the request from, for a failing
 // check's report: each title and message.
 inline QString Told(const DialogSeam &dialogs, qsizetype from)

@@ -3,9 +3,10 @@
 // not taken: the drop-down, the summary and what OK saves keep the choice
 // from before, and the user reads one message for the action, the
 // drop-down's or the editor's. An editor whose read after a save, a delete
-// or a restore was stopped closes after that one message, with nothing of
-// the row it showed left to save; so does one whose read fails otherwise
-// (its table gone). An editor of two sets of fields saved apart stays open
+// or a restore was stopped closes after that one message, which says the
+// change was made and could not be read back yet (never to make it again),
+// with nothing of the row it showed left to save; so does one whose read
+// fails otherwise (its table gone). An editor of two sets of fields saved apart stays open
 // instead, with only the set it could not read emptied and disabled, and
 // the other set's input kept for its own save. A settings save whose read
 // back was stopped says that the settings were saved, and the program takes
@@ -526,18 +527,24 @@ class LockedHandlersTest : public QObject
     }
 
     // A list editor's (groups, users) row 9, made for the test: saved with
-    // a changed text, or deleted.
+    // a changed text, or deleted; or a new row added with that text.
     template<class F>
     Commit ListCommit(int menu, const char *table, const char *key, const char *column, const char *row,
-                      forms::TextBox *F::*field, bool deleted)
+                      forms::TextBox *F::*field, const QString &how)
     {
+        const bool deleted = how == QLatin1String("deleted");
+        const bool added = how == QLatin1String("added");
         Commit c;
-        c.prepare = [this, menu, row, field, deleted] {
+        c.prepare = [this, menu, row, field, deleted, added] {
             G().DbConnection->Execute(QString::fromUtf8(row));
             Act([menu] { OpenSettingsEditor(menu); });
             auto &e = forms::Get<F>();
-            Select(e.List, 9);
-            Act([] { forms::Get<F>().ShowID(9); });
+            if (added) {
+                Act([] { forms::Get<F>().AddClick(); });
+            } else {
+                Select(e.List, 9);
+                Act([] { forms::Get<F>().ShowID(9); });
+            }
             if (deleted)
                 m_dialogs->Queue(DialogAnswer::OK);
             else
@@ -551,18 +558,19 @@ class LockedHandlersTest : public QObject
                 e.SaveClick();
         };
         const QString where = QStringLiteral(" FROM %1 WHERE %2=9").arg(QLatin1String(table), QLatin1String(key));
-        c.stored = [where, column, deleted] {
-            return Stored(QStringLiteral("SELECT Count(*)") + where
-                          + (deleted ? QString() : QStringLiteral(" AND %1='Weg neu'").arg(QLatin1String(column))));
+        const QString named = QStringLiteral(" FROM %1 WHERE %2='Weg neu'").arg(QLatin1String(table), QLatin1String(column));
+        c.stored = [where, named, deleted] {
+            return Stored(QStringLiteral("SELECT Count(*)") + (deleted ? where : named));
         };
         c.committed = deleted ? QStringLiteral("0") : QStringLiteral("1");
         c.shown = [] { return ShownForm<F>() != nullptr; };
         c.emptyRecord = [] { return forms::Get<F>().CurrentID() == 0; };
         c.what = F::kReadWhat;
         c.table = QLatin1String(table);
-        c.close = [where] {
+        c.close = [where, named] {
             forms::Unload<F>();
             G().DbConnection->Execute(QStringLiteral("DELETE") + where);
+            G().DbConnection->Execute(QStringLiteral("DELETE") + named);
         };
         return c;
     }
@@ -571,19 +579,21 @@ class LockedHandlersTest : public QObject
     {
         Commit c;
         c.close = [] {};
+        const QString how = name.section(QStringLiteral(", "), 1);
         if (name.startsWith(QLatin1String("group"))) {
             c = ListCommit<frm_EditorGroups>(3, "tbl_Groups", "GroupID", "GroupName",
                                              "INSERT OR REPLACE INTO tbl_Groups (GroupID, GroupName) VALUES (9, 'Weg')",
-                                             &frm_EditorGroups::tbx_GroupName, name.endsWith(QLatin1String("deleted")));
+                                             &frm_EditorGroups::tbx_GroupName, how);
         } else if (name.startsWith(QLatin1String("user"))) {
             c = ListCommit<frm_EditorUser>(2, "tbl_Users", "UserID", "LastName",
                                            "INSERT OR REPLACE INTO tbl_Users (UserID, LastName, FirstName, Login, "
                                            "UserTypeFX, Password) VALUES (9, 'Weg', 'Willi', 'weg', 2, 'x')",
-                                           &frm_EditorUser::tbx_LastName, name.endsWith(QLatin1String("deleted")));
+                                           &frm_EditorUser::tbx_LastName, how);
         } else if (name.startsWith(QLatin1String("venue")) || name.startsWith(QLatin1String("object"))) {
             const bool object = name.startsWith(QLatin1String("object"));
-            const bool deleted = name.endsWith(QLatin1String("deleted"));
-            c.prepare = [this, object, deleted] {
+            const bool deleted = how == QLatin1String("deleted");
+            const bool added = how == QLatin1String("added");
+            c.prepare = [this, object, deleted, added] {
                 const auto &conn = G().DbConnection;
                 conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Venues (VenueID, VenueText, Active, Sort) "
                                              "VALUES (7, 'Terrasse', 1, 70)"));
@@ -591,9 +601,16 @@ class LockedHandlersTest : public QObject
                                              "ObjectTypeFX, Persons, Sort) VALUES (70, 7, 'Tisch 70', 1, 2, 10)"));
                 Act([] { OpenSettingsEditor(1); });
                 auto &e = forms::Get<frm_EditorVenues>();
-                Select(e.kvl_Venues, 7);
-                Act([] { forms::Get<frm_EditorVenues>().ShowVenueID(7); });
-                if (object) {
+                if (!object && added) {
+                    Act([&e] { e.btn_AddVenue->PerformClick(); });
+                } else {
+                    Select(e.kvl_Venues, 7);
+                    Act([] { forms::Get<frm_EditorVenues>().ShowVenueID(7); });
+                }
+                if (object && added) {
+                    Act([&e] { e.btn_AddObject->PerformClick(); });
+                    e.tbx_Persons->SetText(QStringLiteral("2"));
+                } else if (object) {
                     Select(e.kvl_Objects, 70);
                     Act([] { forms::Get<frm_EditorVenues>().ShowVenueObjectID(70); });
                 }
@@ -601,7 +618,8 @@ class LockedHandlersTest : public QObject
                     m_dialogs->Queue(DialogAnswer::OK);
                 } else {
                     forms::TextBox *box = object ? e.tbx_ObjectText : e.tbx_VenueText;
-                    box->SetText(box->Text() + QStringLiteral(" neu"));
+                    box->SetText((added ? (object ? QStringLiteral("Tisch 70") : QStringLiteral("Terrasse")) : box->Text())
+                                 + QStringLiteral(" neu"));
                 }
             };
             c.click = [object, deleted] {
@@ -611,8 +629,10 @@ class LockedHandlersTest : public QObject
                 else
                     deleted ? e.DeleteVenue() : e.SaveVenue();
             };
-            const QString row = object ? QStringLiteral("tbl_VenueObjects WHERE VenueObjectID=70 AND ObjectText")
-                                       : QStringLiteral("tbl_Venues WHERE VenueID=7 AND VenueText");
+            const QString row = added    ? (object ? QStringLiteral("tbl_VenueObjects WHERE ObjectText")
+                                                      : QStringLiteral("tbl_Venues WHERE VenueText"))
+                                : object ? QStringLiteral("tbl_VenueObjects WHERE VenueObjectID=70 AND ObjectText")
+                                         : QStringLiteral("tbl_Venues WHERE VenueID=7 AND VenueText");
             c.stored = [row, deleted] {
                 return Stored(QStringLiteral("SELECT Count(*) FROM ") + row
                               + (deleted ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" LIKE '% neu'")));
@@ -630,19 +650,25 @@ class LockedHandlersTest : public QObject
                 c.unread = [] { return ObjectsUnread(forms::Get<frm_EditorVenues>()); };
             c.close = [] {
                 forms::Unload<frm_EditorVenues>();
-                G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueObjectID=70"));
-                G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Venues WHERE VenueID=7"));
+                G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_VenueObjects WHERE VenueFX=7"));
+                G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_Venues WHERE VenueID=7 OR VenueText='Terrasse neu'"));
             };
         } else if (name.startsWith(QLatin1String("closed day"))) {
-            const bool deleted = name.endsWith(QLatin1String("deleted"));
-            c.prepare = [this, deleted] {
+            const bool deleted = how == QLatin1String("deleted");
+            const bool added = how == QLatin1String("added");
+            c.prepare = [this, deleted, added] {
                 G().DbConnection->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_ClosedDays (ClosedDayID, DayName, "
                                                          "ClosedDate, Yearly) VALUES (5, 'Inventur', %1, 0)")
                                               .arg(Sql(kDay + 30)));
                 Act([] { OpenSettingsEditor(4); });
                 auto &e = forms::Get<frm_EditorOpenHours>();
-                Select(e.kvl_ClosedDays, 5);
-                Act([] { forms::Get<frm_EditorOpenHours>().ShowClosedDayID(5); });
+                if (added) {
+                    Act([&e] { e.AddDayClick(); });
+                    e.tbx_ClosedDate->SetText(VLocale::ShortDate(kDay + 31));
+                } else {
+                    Select(e.kvl_ClosedDays, 5);
+                    Act([] { forms::Get<frm_EditorOpenHours>().ShowClosedDayID(5); });
+                }
                 if (deleted)
                     m_dialogs->Queue(DialogAnswer::OK);
                 else
@@ -655,9 +681,11 @@ class LockedHandlersTest : public QObject
                 else
                     e.SaveDayClick();
             };
-            c.stored = [deleted] {
-                return Stored(QStringLiteral("SELECT Count(*) FROM tbl_ClosedDays WHERE ClosedDayID=5")
-                              + (deleted ? QString() : QStringLiteral(" AND DayName='Inventur neu'")));
+            c.stored = [deleted, added] {
+                return Stored(added     ? QStringLiteral("SELECT Count(*) FROM tbl_ClosedDays WHERE DayName='Inventur neu'")
+                              : deleted ? QStringLiteral("SELECT Count(*) FROM tbl_ClosedDays WHERE ClosedDayID=5")
+                                        : QStringLiteral("SELECT Count(*) FROM tbl_ClosedDays WHERE ClosedDayID=5 "
+                                                         "AND DayName='Inventur neu'"));
             };
             c.committed = deleted ? QStringLiteral("0") : QStringLiteral("1");
             c.shown = [] { return ShownForm<frm_EditorOpenHours>() != nullptr; };
@@ -670,7 +698,8 @@ class LockedHandlersTest : public QObject
             c.unread = [] { return ClosedDayUnread(forms::Get<frm_EditorOpenHours>()); };
             c.close = [] {
                 forms::Unload<frm_EditorOpenHours>();
-                G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=5"));
+                G().DbConnection->Execute(QStringLiteral("DELETE FROM tbl_ClosedDays WHERE ClosedDayID=5 "
+                                                         "OR DayName='Inventur neu'"));
             };
         }
         c.questions = name.endsWith(QLatin1String("deleted")) ? 1 : 0;
@@ -825,16 +854,18 @@ private slots:
 
     // Each read after a commit, stopped by another workstation's lock taken
     // right after the commit, or failing otherwise (its table gone): the
-    // change is made, the editor tells once that it could not read, and
-    // closes, or leaves only the set it could not read empty. Without either
-    // the editor goes on with an empty record.
+    // change is made, once (a row added is there once); the editor tells
+    // once that it was saved or deleted and could not be read back yet,
+    // never to try the same again, and closes, or leaves only the set it
+    // could not read empty. Without either the editor goes on with an
+    // empty record.
     void readAfterACommit_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("gone");   // the table gone, else the lock
-        for (const char *change : {"group, saved", "group, deleted", "user, saved", "user, deleted", "venue, saved",
-                                   "venue, deleted", "object, saved", "object, deleted", "closed day, saved",
-                                   "closed day, deleted"}) {
+        for (const char *change : {"group, saved", "group, added", "group, deleted", "user, saved", "user, deleted",
+                                   "venue, saved", "venue, added", "venue, deleted", "object, saved", "object, added",
+                                   "object, deleted", "closed day, saved", "closed day, added", "closed day, deleted"}) {
             QTest::addRow("%s, another workstation's lock", change) << QString::fromLatin1(change) << false;
             QTest::addRow("%s, its table gone", change) << QString::fromLatin1(change) << true;
         }
@@ -860,11 +891,10 @@ private slots:
             QCOMPARE(c.stored(), c.committed);
             if (stopped) {
                 QVERIFY2(m_dialogs->Asked().size() == asked + c.questions + 1, qPrintable(Told(*m_dialogs, asked)));
-                const DialogRequest &told = m_dialogs->Asked().last();
-                if (gone)
-                    QVERIFY2(TellsNotRead(told, c.what, c.table), qPrintable(Told(*m_dialogs, asked)));
-                else
-                    QVERIFY2(TellsStop(told, c.what), qPrintable(Told(*m_dialogs, asked)));
+                // Made once, and said so: nothing invites the same change again.
+                QVERIFY2(TellsReadBack(m_dialogs->Asked().last(), change.endsWith(QLatin1String("deleted")), c.what,
+                                       gone ? c.table : QString()),
+                         qPrintable(Told(*m_dialogs, asked)));
                 // Closed: nothing of the row it showed is left to save; or,
                 // of two sets, that set alone holds nothing to save.
                 QCOMPARE(c.shown(), bool(c.unread));
@@ -879,6 +909,117 @@ private slots:
             }
             c.close();
         }
+    }
+
+    // The changes made elsewhere than in a record editor, the same way: a
+    // customer added or saved in its editor or deleted on the customer page,
+    // a reservation saved in its editor, deleted or an occurrence cancelled
+    // in the reservation list. The change is stored once; the editor closes
+    // as after any save, and the list that could not read its rows again
+    // says so in its own place: no message after the change's questions,
+    // none that asks to make it again.
+    void changeElsewhereReadAfterACommit_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("gone");   // the table gone, else the lock
+        for (const char *change : {"customer, added in its editor", "customer, saved in its editor",
+                                   "customer, deleted on the customer page", "reservation, saved in its editor",
+                                   "reservation, deleted in the list", "occurrence, cancelled in the list"}) {
+            QTest::addRow("%s, another workstation's lock", change) << QString::fromLatin1(change) << false;
+            QTest::addRow("%s, its table gone", change) << QString::fromLatin1(change) << true;
+        }
+    }
+    void changeElsewhereReadAfterACommit()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, gone);
+        const auto &conn = G().DbConnection;
+        std::function<void()> prepare;
+        std::function<void()> click;
+        QString stored;
+        QString committed = QStringLiteral("1");
+        QString table;
+        int questions = 0;
+        // The list that shows the change, or none.
+        kv_List *list = nullptr;
+        if (change.startsWith(QLatin1String("customer"))) {
+            table = QStringLiteral("tbl_Clients");
+            list = forms::Get<frm_Customers>().kvl_Customers;
+            conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Clients (ClientID, SalutationFX, LastName, FirstName, "
+                                         "Phone) VALUES (8, 1, 'Weg', 'Willi', '030 1')"));
+            if (change.contains(QLatin1String("deleted"))) {
+                prepare = [this] {
+                    auto &page = forms::Get<frm_Customers>();
+                    page.Requery();
+                    Select(page.kvl_Customers, 8);
+                    m_dialogs->Queue(DialogAnswer::OK);
+                };
+                click = [] { forms::Get<frm_Customers>().DeleteClick(); };
+                stored = QStringLiteral("SELECT Count(*) FROM tbl_Clients WHERE ClientID=8");
+                committed = QStringLiteral("0");
+                questions = 1;
+            } else {
+                const bool added = change.contains(QLatin1String("added"));
+                prepare = [added] {
+                    Act([added] { forms::Get<frm_Customers>().ShowCustomerID(added ? 0 : 8); });
+                    auto &e = forms::Get<frm_EditorCustomer>();
+                    e.drp_Salutation->SetID(Variant(1));
+                    e.tbx_LastName->SetText(QStringLiteral("Weg neu"));
+                    e.tbx_Phone->SetText(QStringLiteral("030 99"));
+                };
+                click = [] { forms::Get<frm_EditorCustomer>().btn_OK->PerformClick(); };
+                stored = QStringLiteral("SELECT Count(*) FROM tbl_Clients WHERE LastName='Weg neu'");
+            }
+        } else if (change.contains(QLatin1String("editor"))) {
+            table = QStringLiteral("tbl_Reservations");
+            prepare = [] {
+                OpenReservation();
+                Editor().tbx_Persons->SetText(QStringLiteral("3"));
+                Editor().tbx_Persons_LostFocus();
+            };
+            click = OkReservation;
+            stored = QStringLiteral("SELECT Count(*) FROM tbl_Reservations WHERE ClientFX=3 AND Persons=3");
+        } else {
+            table = QStringLiteral("tbl_Reservations");
+            list = forms::Get<frm_Reservations>().kvl_Reservations;
+            const bool cancel = change.startsWith(QLatin1String("occurrence"));
+            conn->Execute(QStringLiteral("INSERT OR REPLACE INTO tbl_Reservations (ReservationID, ClientFX, BeginDate, "
+                                         "EndDate, Persons, State, RepParentID, Recurrency, Repetitions, Active) VALUES "
+                                         "(95, 3, %1, %2, 2, 1, 0, 4, 1, 1), (96, 3, %3, %4, 2, 1, 95, 1, 0, 1)")
+                              .arg(Sql(kDay + 11 / 24.0), Sql(kDay + 13 / 24.0), Sql(kDay + 7 + 11 / 24.0),
+                                   Sql(kDay + 7 + 13 / 24.0)));
+            prepare = [this, cancel] {
+                QVERIFY(cancel ? ListPointingAt(kDay + 7, 10 / 24.0, 14 / 24.0, 96)
+                               : ListPointingAt(kDay, 17 / 24.0, 21 / 24.0, kReservation));
+                if (cancel)
+                    m_dialogs->QueueClick(QStringLiteral("btn_SelectElement"));
+                else
+                    m_dialogs->Queue(DialogAnswer::OK);
+            };
+            click = [] { forms::Get<frm_Reservations>().btn_Delete_Click(); };
+            stored = cancel ? QStringLiteral("SELECT Count(*) FROM tbl_Reservations WHERE ReservationID=96 AND Active=0")
+                            : QStringLiteral("SELECT Count(*) FROM tbl_Reservations WHERE ReservationID=%1").arg(kReservation);
+            committed = cancel ? QStringLiteral("1") : QStringLiteral("0");
+            questions = 1;
+        }
+        prepare();
+        const qsizetype asked = m_dialogs->Asked().size();
+        {
+            OtherAfter other(DbFile(), OtherAfter::Commit, gone ? table : QString());
+            Act(click);
+            QVERIFY2(other.Failed().isEmpty(), qPrintable(other.Failed()));
+            QVERIFY(other.Taken());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(Stored(stored), committed);
+        QVERIFY2(m_dialogs->Asked().size() == asked + questions, qPrintable(Told(*m_dialogs, asked)));
+        QVERIFY(!ShownForm<frm_EditorCustomer>() && !ShownForm<frm_EditorReservation>());
+        if (list)
+            QVERIFY(list->ReadFailed());
+        forms::Unload<frm_EditorCustomer>();
+        conn->Execute(QStringLiteral("DELETE FROM tbl_Clients WHERE ClientID=8 OR LastName='Weg neu'"));
+        conn->Execute(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID IN (95, 96)"));
+        G().SelectedDate = kDay;
     }
 
     // An editor of two sets of fields saved apart: input typed into one set,
@@ -1009,7 +1150,11 @@ private slots:
         QVERIFY2(m_dialogs->Asked().size() == asked + questions + 1, qPrintable(Told(*m_dialogs, asked)));
         const DialogRequest &told = m_dialogs->Asked().last();
         const int what = venues ? frm_EditorVenues::kReadWhat : frm_EditorOpenHours::kReadWhat;
-        if (gone)
+        // A save or delete committed is told as made; a reload, which
+        // committed nothing, as a read to try again.
+        if (!reload)
+            QVERIFY2(TellsReadBack(told, deleted, what, gone ? table : QString()), qPrintable(Told(*m_dialogs, asked)));
+        else if (gone)
             QVERIFY2(TellsNotRead(told, what, table), qPrintable(Told(*m_dialogs, asked)));
         else
             QVERIFY2(TellsStop(told, what), qPrintable(Told(*m_dialogs, asked)));
@@ -1282,9 +1427,10 @@ private slots:
     }
 
     // The restore, the lock taken as it tells what it restored: the
-    // settings editor tells once that it could not read the restored
-    // settings and closes; it never keeps the switches and language from
-    // before for its OK. Without the lock it shows the restored settings.
+    // settings editor tells once that the change is stored but the restored
+    // settings could not be read back yet, and closes; it never keeps the
+    // switches and language from before for its OK. Without the lock it
+    // shows the restored settings.
     void readAfterARestore()
     {
         const QString backup = m_dir.filePath(QStringLiteral("restore.bak"));
@@ -1318,7 +1464,9 @@ private slots:
             // The question and the word what was restored, then the stop.
             QVERIFY2(m_dialogs->Asked().size() == asked + (locked ? 3 : 2), qPrintable(Told(*m_dialogs, asked)));
             if (locked) {
-                QVERIFY2(TellsStop(m_dialogs->Asked().last(), frm_EditorSettings::kReadWhat), qPrintable(Told(*m_dialogs, asked)));
+                // Restored, never to be restored again for a read.
+                QVERIFY2(TellsReadBack(m_dialogs->Asked().last(), false, frm_EditorSettings::kReadWhat),
+                         qPrintable(Told(*m_dialogs, asked)));
                 QVERIFY(!ShownForm<frm_EditorSettings>());
             } else {
                 QVERIFY(ShownForm<frm_EditorSettings>());
