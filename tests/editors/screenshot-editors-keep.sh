@@ -3,19 +3,21 @@
 # editors when another workstation takes the database right after a save:
 # the venue editor (an object saved while a venue name is typed) and the
 # opening-hours editor (a closed day saved while the week's hours are
-# typed), each with its message and as it stays with the typed input; and
-# the message of the settings editor's OK whose settings were saved but could
-# not be read back yet.
+# typed), each with its message (the change saved, not read back yet) and
+# as it stays with the typed input; the venue editor's question and message
+# when an object is deleted; and the message of the settings editor's OK whose settings
+# were saved but could not be read back yet.
 #   BUILD          the build folder (default build)
-# The pictures go to <BUILD>/artifacts/editors-keep: venues-message-,
-# venues-kept-, openhours-message-, openhours-kept- and
+#   OUT            the picture folder (default <BUILD>/artifacts/editors-keep)
+# The pictures: venues-message-, venues-kept-, venues-delete-question-,
+# venues-deleted-message-, openhours-message-, openhours-kept- and
 # settings-message-<language>.png.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD="${BUILD:-build}"
 DIST="$BUILD/delivered"
 SHOTS="$BUILD/tests/core/app/vlt_editorskeepshots"
-OUT="$BUILD/artifacts/editors-keep"
+OUT="${OUT:-$BUILD/artifacts/editors-keep}"
 [ -x "$DIST/vorlanta" ] && [ -x "$SHOTS" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
 . scripts/xvfb-program.sh
 need_tools Xvfb xdpyinfo openbox sqlite3

@@ -1,6 +1,7 @@
 // Pictures of what the user sees when another workstation takes the
 // database right after a save: the venue editor, a venue name typed and an
-// object saved, with its message and then as it stays, the name kept; the
+// object saved, with its message (saved, not read back yet) and then as it
+// stays, the name kept; an object deleted, with its message; the
 // same of the opening-hours editor, the week's hours typed and a closed day
 // saved; and the settings editor's OK, whose settings were saved but could
 // not be read back yet. Run by tests/editors/screenshot-editors-keep.sh
@@ -21,6 +22,7 @@
 #include "tests/core/app/programshots.h"
 
 #include <memory>
+#include <utility>
 
 using namespace vlt;
 
@@ -45,7 +47,10 @@ public:
         });
         forms::SetModalHandler([this](forms::Form &form) {
             if (auto *dialog = dynamic_cast<frm_Dialog *>(&form)) {
-                g_shots.Shot(m_name + QStringLiteral("-message"));
+                // A question before the change has its own picture; OK
+                // answers it. Before the commit there is no lock to release.
+                g_shots.Shot(m_question.isEmpty() ? m_name + QStringLiteral("-message")
+                                                  : std::exchange(m_question, QString()));
                 Release();
                 dialog->btn_OK->PerformClick();
             }
@@ -60,8 +65,9 @@ public:
     LockAfterCommit(const LockAfterCommit &) = delete;
     LockAfterCommit &operator=(const LockAfterCommit &) = delete;
 
-    // The name of the next message's picture.
+    // The name of the next message's picture, and of a question's before it.
     QString m_name;
+    QString m_question;
 
 private:
     void Release()
@@ -80,19 +86,26 @@ void Point(kv_List *list, int id)
     list->SetCursorID(Variant(id));
 }
 
+// The venue editor open on the venue Saal and that object of it.
+frm_EditorVenues &VenueObjectShown(frm_Main &main, int object)
+{
+    auto &venues = forms::Get<frm_EditorVenues>();
+    venues.ShowModeless(&main);
+    Wait(400);
+    Point(venues.kvl_Venues, 1);
+    venues.ShowVenueID(1);
+    Point(venues.kvl_Objects, object);
+    venues.ShowVenueObjectID(object);
+    return venues;
+}
+
 void Tour(frm_Main &main)
 {
     LockAfterCommit lock;
 
     // The venue editor: a new name typed for the venue, then one of its
     // objects saved with more persons.
-    auto &venues = forms::Get<frm_EditorVenues>();
-    venues.ShowModeless(&main);
-    Wait(400);
-    Point(venues.kvl_Venues, 1);
-    venues.ShowVenueID(1);
-    Point(venues.kvl_Objects, 2);
-    venues.ShowVenueObjectID(2);
+    auto &venues = VenueObjectShown(main, 2);
     venues.tbx_VenueText->SetText(venues.tbx_VenueText->Text() + QStringLiteral(" (Erdgeschoss)"));
     venues.tbx_Persons->SetText(QStringLiteral("8"));
     Wait(300);
@@ -100,6 +113,14 @@ void Tour(frm_Main &main)
     venues.btn_SaveObject->PerformClick();
     g_shots.Shot(QStringLiteral("venues-kept"));
     venues.Unload();
+
+    // Another of its objects deleted: the question, then the message.
+    auto &again = VenueObjectShown(main, 1);
+    Wait(300);
+    lock.m_question = QStringLiteral("venues-delete-question");
+    lock.m_name = QStringLiteral("venues-deleted");
+    again.btn_DeleteObject->PerformClick();
+    again.Unload();
 
     // The opening-hours editor: Monday's hours typed, then a closed day saved.
     auto &hours = forms::Get<frm_EditorOpenHours>();

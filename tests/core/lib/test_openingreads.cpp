@@ -65,6 +65,10 @@ private slots:
         SetText(1710, QStringLiteral("Ein anderer Arbeitsplatz arbeitet gerade mit der Datenbank. @1/n/nBitte gleich noch einmal."));
         SetText(1711, QStringLiteral("Die Reservation konnte nicht gelesen werden."));
         SetText(1714, QStringLiteral("Die Auswahl dieser Liste konnte nicht gelesen werden."));
+        SetText(1773, QStringLiteral("Gespeichert, noch nicht wieder gelesen. @1/n/nNicht noch einmal."));
+        SetText(1774, QStringLiteral("Gespeichert, nicht wieder gelesen. @1/n/nNicht noch einmal."));
+        SetText(1775, QStringLiteral("Gelöscht, noch nicht neu gelesen. @1/n/nNicht noch einmal löschen."));
+        SetText(1776, QStringLiteral("Gelöscht, nicht neu gelesen. @1/n/nNicht noch einmal löschen."));
         SetText(30, QStringLiteral("Fehler"));
         SetText(1158, QStringLiteral("Die Datenbank konnte den Auftrag nicht ausführen."));
         G().DefaultDurationHours = 2.0;
@@ -228,6 +232,85 @@ private slots:
         program::TellReadStopped(1714, db::DbError(5, QStringLiteral("database is locked")));
         QCOMPARE(reports.entries.size(), 2);
         QVERIFY2(TellsStop(reports.entries[1], 1714), qPrintable(reports.entries[1].message));
+    }
+
+    // The reads right after a committed change: a read stopped by a lock,
+    // or failing otherwise, is told as the change made (saved, or deleted)
+    // with what could not be read back, never as one to try again; told by
+    // an opening or directly. The same read after them, or one while their
+    // message waits, is told as any stopped read is.
+    void readsAfterACommit_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<int>("text");
+        QTest::newRow("saved, a lock") << int(ChangeKind::Save) << true << 1773;
+        QTest::newRow("saved, its table gone") << int(ChangeKind::Save) << false << 1774;
+        QTest::newRow("deleted, a lock") << int(ChangeKind::Delete) << true << 1775;
+        QTest::newRow("deleted, its table gone") << int(ChangeKind::Delete) << false << 1776;
+        QTest::newRow("cancelled, a lock") << int(ChangeKind::Cancel) << true << 1773;
+    }
+    void readsAfterACommit()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, locked);
+        QFETCH(int, text);
+        std::optional<fixture::OtherWorkstation> other;
+        if (locked)
+            other.emplace(DbPath(), true);
+        // One opening that could not read: a lock's stop, or a failure noted.
+        const auto notRead = [locked] {
+            const db::ActionDeadline action;
+            OpeningReads reads(1711);
+            if (locked)
+                SumObjectPersons(QStringLiteral("1"));
+            else
+                reads.Read([] { return OpenRecordset(QStringLiteral("SELECT * FROM tbl_Missing"))->EOF_(); });
+            return reads.TellStopped();
+        };
+        const db::DbError failure = locked ? db::DbError(5, QStringLiteral("database is locked"))
+                                           : db::DbError(1, QStringLiteral("no such table: tbl_Missing"));
+        QList<fixture::Reports::Entry> told;
+        const ReportHandler before = SetReportHandler([&](bool isError, const QString &title, const QString &message) {
+            told.append({isError, title, message});
+            // A read while the second message waits: no read of the change.
+            if (told.size() == 2)
+                notRead();
+        });
+        {
+            const ReadsAfterCommit committed(static_cast<ChangeKind>(kind));
+            {
+                // Inside another's reads the inner kind tells; then the outer again.
+                const ReadsAfterCommit inner(ChangeKind::Save);
+            }
+            QVERIFY(notRead());
+            TellNotRead(1714, failure);
+        }
+        QVERIFY(notRead());
+        SetReportHandler(before);
+
+        QCOMPARE(told.size(), 4);
+        const QString detail = GetText(1166, failure.description());
+        const QString madeWords = GetText(text).section(QStringLiteral("@1"), 0, 0);
+        const QString noRepeat = GetText(text).section(QStringLiteral("@1"), 1);
+        for (const int at : {0, 1}) {
+            const fixture::Reports::Entry &readBack = told[at];
+            const int what = at == 0 ? 1711 : 1714;
+            QCOMPARE(readBack.title, GetText(locked ? 1203 : 30));
+            QVERIFY2(readBack.message.startsWith(madeWords + GetText(what)), qPrintable(readBack.message));
+            // For another failure, its kind after what could not be read.
+            QCOMPARE(readBack.message.contains(GetText(what) + QLatin1Char(' ') + GetText(1158)), !locked);
+            QVERIFY2(readBack.message.contains(noRepeat), qPrintable(readBack.message));
+            QVERIFY2(readBack.message.endsWith(QStringLiteral("\n\n") + detail), qPrintable(readBack.message));
+            QVERIFY2(!readBack.message.contains(QStringLiteral("Bitte gleich noch einmal")), qPrintable(readBack.message));
+        }
+        for (const int at : {2, 3}) {
+            if (locked)
+                QVERIFY2(TellsStop(told[at], 1711), qPrintable(told[at].message));
+            else
+                QVERIFY2(told[at].message.startsWith(GetText(1711) + QLatin1Char(' ') + GetText(1158)),
+                         qPrintable(told[at].message));
+        }
     }
 };
 
