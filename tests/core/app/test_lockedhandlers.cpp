@@ -696,7 +696,11 @@ private slots:
         G().SelectedDate = kDay;
         db::ActionDeadline::SetBound(kBoundMs);
     }
-    void cleanupTestCase() { db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs); }
+    void cleanupTestCase()
+    {
+        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+        fixture::EndProgram();
+    }
     void cleanup()
     {
         ResetRows();

@@ -490,12 +490,7 @@ private slots:
     void cleanupTestCase()
     {
         db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
-        // The windows go as at the program's end, so that what is left is
-        // what leaked.
-        G().AppClosing = true;
-        forms::UnloadAll();
-        Flush();
-        fixture::CloseDatabase();
+        fixture::EndProgram();
         m_messages.reset();
     }
     void cleanup()
