@@ -184,23 +184,13 @@ class ListDeleteTest : public QObject
 private slots:
     void initTestCase()
     {
-        const QString noServer = test::NoKeyServer();
-        if (!noServer.isEmpty())
-            QFAIL(qPrintable(noServer));
-        QVERIFY(!forms::InTestMode());
-        m_messages = std::make_unique<Messages>();
-        QString failed;
-        QVERIFY2(fixture::StartProgramCopy(m_dir.path(), &failed), qPrintable(failed));
+        const QString failed = StartProgram(m_dir.path(), m_messages);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         AddCommonRows();
         G().SelectedDate = kDay;
         db::ActionDeadline::SetBound(kBoundMs);
     }
-    void cleanupTestCase()
-    {
-        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
-        fixture::EndProgram();
-        m_messages.reset();
-    }
+    void cleanupTestCase() { EndProgram(m_messages); }
     void cleanup()
     {
         m_messages->onShown = nullptr;
@@ -264,14 +254,14 @@ private slots:
             // and F5 after the lock reads it without the row.
             QVERIFY2(m_messages->shown() == shown + 1, qPrintable(told));
             QCOMPARE(StoredRows(l), 0);
-            kv_List *list = l.list();
-            QVERIFY(list->ReadFailed());
+            kv_List *rows = l.list();
+            QVERIFY(rows->ReadFailed());
             QVERIFY(Activate(window));
-            list->setFocus(Qt::OtherFocusReason);
-            QVERIFY(QTest::qWaitFor([list] { return list->hasFocus(); }, kWaitMs));
+            rows->setFocus(Qt::OtherFocusReason);
+            QVERIFY(QTest::qWaitFor([rows] { return rows->hasFocus(); }, kWaitMs));
             QVERIFY(Tap(kF5));
-            QVERIFY(QTest::qWaitFor([list] { return !list->ReadFailed(); }, kWaitMs));
-            QVERIFY(list->GetRowPos(Variant(l.id)) <= 0);
+            QVERIFY(QTest::qWaitFor([rows] { return !rows->ReadFailed(); }, kWaitMs));
+            QVERIFY(rows->GetRowPos(Variant(l.id)) <= 0);
             QCOMPARE(m_messages->shown(), shown + 1);
             return;
         }

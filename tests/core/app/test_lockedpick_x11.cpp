@@ -251,14 +251,8 @@ class LockedPickTest : public QObject
 private slots:
     void initTestCase()
     {
-        const QString noServer = test::NoKeyServer();
-        if (!noServer.isEmpty())
-            QFAIL(qPrintable(noServer));
-        QVERIFY(!forms::InTestMode());
-        // Before the start: a message there is closed as any other.
-        m_messages = std::make_unique<Messages>();
-        QString failed;
-        QVERIFY2(fixture::StartProgramCopy(m_dir.path(), &failed, m_language), qPrintable(failed));
+        const QString failed = StartProgram(m_dir.path(), m_messages, m_language);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QCOMPARE(G().LanguageName, m_language);
         AddCommonRows();
         G().DbConnection->Execute(QStringLiteral("INSERT INTO tbl_Groups (GroupID, GroupName) VALUES (3, 'Vereine')"));
@@ -266,12 +260,7 @@ private slots:
         G().SelectedDate = kDay;
         db::ActionDeadline::SetBound(kBoundMs);
     }
-    void cleanupTestCase()
-    {
-        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
-        fixture::EndProgram();
-        m_messages.reset();
-    }
+    void cleanupTestCase() { EndProgram(m_messages); }
     void cleanup()
     {
         frm_ComboList::UnloadAll();

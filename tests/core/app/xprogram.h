@@ -5,11 +5,13 @@
 // once it has the keyboard.
 
 #include "platform/keys/privatexserver.h"
+#include "programstart.h"
 
 #include "controls/list/kvlist.h"
 #include "core/app/program.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/mainwindow.h"
+#include "platform/db/actiondeadline.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
 #include "platform/forms/pushbutton.h"
@@ -27,6 +29,7 @@
 #include <xcb/xtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace xprogram {
 
@@ -253,22 +256,39 @@ private:
 };
 
 // A test's main: the program's own message windows with their own loop (no
-// seam answers them), on a private X server (offscreen where none started,
-// so that the test can say why it can't run).
+// seam answers them), on a private X server.
 template<class Test>
 int RunProgramOnPrivateXServer(int argc, char **argv)
 {
     qunsetenv("VLT_TEST_MODE");
-    test::PrivateXServer server("1280x1024x24");
-    if (!server.Serves())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int result = 0;
-    {
-        ProgramApplication app(argc, argv);
-        Test test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    return result;
+    return test::RunOnPrivateXServer<Test, ProgramApplication>(argc, argv, "1280x1024x24");
+}
+
+// The program started on a copy of the delivered folder on the test's X
+// server, in the language given, its messages watched from before the start
+// (one there is closed as any other): what failed, empty when it runs.
+inline QString StartProgram(const QString &folder, std::unique_ptr<Messages> &messages,
+                            const QString &language = QString())
+{
+    const QString noServer = test::NoKeyServer();
+    if (!noServer.isEmpty())
+        return noServer;
+    if (forms::InTestMode())
+        return QStringLiteral("the messages go to the seam: VLT_TEST_MODE is set");
+    messages = std::make_unique<Messages>();
+    QString failed;
+    if (!fixture::StartProgramCopy(folder, &failed, language))
+        return failed;
+    return QString();
+}
+
+// The program ended as it ends itself, the actions' allowance as it was,
+// then the messages no longer watched.
+inline void EndProgram(std::unique_ptr<Messages> &messages)
+{
+    db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+    fixture::EndProgram();
+    messages.reset();
 }
 
 } // namespace xprogram
