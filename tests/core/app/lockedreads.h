@@ -36,6 +36,7 @@
 #include <QEvent>
 
 #include <functional>
+#include <optional>
 
 namespace vlt::lockedreads {
 
@@ -121,6 +122,57 @@ inline QString Told(const DialogSeam &dialogs, qsizetype from)
 
 using fixture::RenameTable;
 using fixture::TableGone;
+
+// Another workstation that acts right after a statement of the program's
+// connection (its commit, its read of a row) has ended, before the next one
+// reads, at the first statement whose text matches: it takes the file
+// alone, or renames the table the next read needs (gone, as on a file
+// whose schema is damaged: a read that fails otherwise than for a lock),
+// which is named back at the end.
+class OtherAfter
+{
+public:
+    OtherAfter(const QString &path, const std::function<bool(const QString &sql)> &matches,
+               const QString &gone = QString())
+        : m_path(path), m_gone(gone)
+    {
+        G().DbConnection->SetStatementObserver([this, matches](const db::Connection::StatementReport &report) {
+            if (!matches || Taken() || !matches(report.sql))
+                return;
+            try {
+                if (m_gone.isEmpty()) {
+                    m_other.emplace(m_path, true);
+                } else {
+                    RenameTable(*db::Connection::Open(m_path), m_gone, QStringLiteral("gone_table"));
+                    m_renamed = true;
+                }
+            } catch (const std::exception &e) {
+                m_failed = QString::fromLocal8Bit(e.what());
+            }
+        });
+    }
+    ~OtherAfter()
+    {
+        G().DbConnection->SetStatementObserver({});
+        m_other.reset();
+        if (m_renamed)
+            RenameTable(*G().DbConnection, QStringLiteral("gone_table"), m_gone);
+    }
+    OtherAfter(const OtherAfter &) = delete;
+    OtherAfter &operator=(const OtherAfter &) = delete;
+
+    static bool Commit(const QString &sql) { return sql.trimmed().startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive); }
+
+    bool Taken() const { return m_other.has_value() || m_renamed; }
+    const QString &Failed() const { return m_failed; }
+
+private:
+    QString m_path;
+    QString m_gone;
+    std::optional<fixture::OtherWorkstation> m_other;
+    bool m_renamed = false;
+    QString m_failed;
+};
 
 // The click: one action, then what it queued, each event an action of its own.
 inline void Act(const std::function<void()> &click)

@@ -1,16 +1,20 @@
 #pragma once
 // The built program started on a copy of the staged program folder with the
 // program's own wiring (its hourglass shows during every wait), for the
-// tests of a running program. A test's answers to the dialogs (DialogSeam)
-// come before it: the start may ask.
+// tests of a running program, and its end. A test's answers to the dialogs
+// (DialogSeam) come before it: the start may ask.
 
 #include "programfixture.h"
 
 #include "core/app/program.h"
+#include "core/lib/globals.h"
+#include "core/lib/schemafixture.h"
 #include "core/lib/startup.h"
 #include "core/ui/mainwindow.h"
 #include "platform/base/progpath.h"
+#include "platform/forms/form.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -38,6 +42,20 @@ inline bool StartProgramCopy(const QString &folder, QString *failed, const QStri
         return true;
     *failed = QStringLiteral("the start");
     return false;
+}
+
+// The program's windows gone as at its end, and its file closed, so that
+// what is left when the test's process ends is what leaked. (A window's
+// unload may let go of others in turn: a few rounds of deletions.)
+inline void EndProgram()
+{
+    vlt::G().AppClosing = true;
+    vlt::forms::UnloadAll();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    CloseDatabase();
 }
 
 } // namespace fixture

@@ -3,7 +3,7 @@
 // caption carries a tool tip from the language file, and every list's column
 // headers fit their columns, in both languages.
 #include "formwalk.h"
-#include "programfixture.h"
+#include "programstart.h"
 
 #include "controls/list/kvlist.h"
 #include "controls/list/listcanvas.h"
@@ -113,6 +113,7 @@ private slots:
         formwalk::AddVenueWithTwoObjects();
         forms::Get<frm_Main>().ShowModeless();
     }
+    void cleanupTestCase() { fixture::EndProgram(); }
 
     void captionlessButtonsHaveToolTips()
     {

@@ -4,7 +4,7 @@
 // left in the other language). A change of the language in the settings
 // reaches the forms already open, at once, and keeps what was typed.
 #include "formwalk.h"
-#include "programfixture.h"
+#include "programstart.h"
 
 #include "controls/list/kvcombo.h"
 #include "controls/list/kvlist.h"
@@ -189,6 +189,7 @@ private slots:
         QCOMPARE(G().LanguageName, m_start);
         forms::Get<frm_Main>().ShowModeless();
     }
+    void cleanupTestCase() { fixture::EndProgram(); }
 
     void everyWindowSpeaksTheLanguage()
     {

@@ -103,6 +103,7 @@ private slots:
         conn->Execute(QStringLiteral("INSERT INTO tbl_VenueObjects (VenueObjectID, VenueFX, ObjectText, ObjectTypeFX, "
                                      "Persons, Sort) VALUES (1, 1, 'Tisch 1', 1, 4, 1)"));
     }
+    void cleanupTestCase() { fixture::EndProgram(); }
 
     void reservationEditor_data()
     {

@@ -413,7 +413,11 @@ private slots:
         QVERIFY(CardOf(QStringLiteral("Tisch 1")) > 0);
         db::ActionDeadline::SetBound(kBoundMs);
     }
-    void cleanupTestCase() { db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs); }
+    void cleanupTestCase()
+    {
+        db::ActionDeadline::SetBound(db::ActionDeadline::DefaultBoundMs);
+        fixture::EndProgram();
+    }
 
     void cleanup()
     {

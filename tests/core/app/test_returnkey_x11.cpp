@@ -233,6 +233,7 @@ private slots:
         Page().SetVenue(1, QStringLiteral("Saal"));
         Main().ShowMainTab(1);
     }
+    void cleanupTestCase() { fixture::EndProgram(); }
 
     void cleanup()
     {
@@ -319,13 +320,16 @@ private slots:
                 return;
             }
             menuShown = true;
+            // The entry's click unloads the menu, and the waits for the
+            // key's events may delete it.
+            const QPointer<frm_SettingSelect> shown(menu);
             QCOMPARE(menu->btn_Select.size(), 6);
             forms::PushButton *entry = menu->btn_Select[1];
             const QString entryUnfocused = Focus(entry);
             QVERIFY2(entryUnfocused.isEmpty(), qPrintable(entryUnfocused));
             p = PressReturn(entry, ms, tabFirst);
             CheckPress(p, ms, tabFirst, entry);
-            menuLeftOpen = menu->IsLoaded();
+            menuLeftOpen = shown && shown->IsLoaded();
         };
         Main().btn_Settings->PerformClick();
         m_answer = nullptr;
@@ -377,9 +381,12 @@ private slots:
             SyncWithServer();
             cancelFocused = QApplication::focusWidget() == cancel;
             Clicks seen;
+            // The wait for the press lets the question's deletion run once
+            // the press has closed it.
+            const QPointer<forms::Form> shown(&form);
             FakeKey(key, true);
             SyncWithServer();
-            closedAtThePress = !form.IsLoaded();
+            closedAtThePress = !shown || !shown->IsLoaded();
             FakeKey(key, false);
             QVERIFY(KeysSettled());
             clicks = seen.log;

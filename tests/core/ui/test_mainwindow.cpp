@@ -677,6 +677,8 @@ private slots:
             QVERIFY(pid > 0);
             QCOMPARE(::kill(pid, 0), 0);  // the wait ran out; the tool still runs
             ::kill(pid, SIGTERM);
+            // The program takes the tool's end, and its process object goes.
+            QVERIFY(QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; }, 30000));
         }
         for (const QString &suffix : {QString(), QStringLiteral(".ended"), QStringLiteral(".pid")})
             QFile::remove(tool + suffix);

@@ -99,7 +99,7 @@ private:
 
 // A test's main: the server first, then the application on it (offscreen
 // where none started, so that the test can say why it can't run).
-template <typename Test>
+template <typename Test, typename Application = QApplication>
 int RunOnPrivateXServer(int argc, char **argv, const char *screen = "640x480x24", bool oneProcessor = false)
 {
     PrivateXServer server(screen, oneProcessor);
@@ -107,7 +107,7 @@ int RunOnPrivateXServer(int argc, char **argv, const char *screen = "640x480x24"
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int result = 0;
     {
-        QApplication app(argc, argv);
+        Application app(argc, argv);
         Test test;
         result = QTest::qExec(&test, argc, argv);
     }
