@@ -11,10 +11,15 @@
 #include <csignal>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/lib/database.h"
@@ -84,6 +89,96 @@ QString NoRoomMessage(const QString &db, const QDateTime &quit, const QString &b
     return vlt::GetText(1580, text(quit), QDir::toNativeSeparators(db), vlt::GetText(1581),
                         vlt::GetText(1582, QDir::toNativeSeparators(bak), text(bakTime)));
 }
+
+// The check's first read of the copy's pages, seen through the system call
+// seam of SQLite's file layer: the connection maps the file at the first
+// page it reads after its open (which reads the file's header before it
+// asks for the mapping), that is inside the quick check's step. The check
+// is held there until the quit's thread has done what it does meanwhile,
+// so the stop comes while the check runs, whatever the scheduler does.
+// One at a time.
+class CheckHeldAtItsReads
+{
+public:
+    // The copy, known by its file (it is renamed for the check).
+    explicit CheckHeldAtItsReads(const QString &path)
+    {
+        struct stat file {};
+        if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+            return;
+        s_device = file.st_dev;
+        s_inode = file.st_ino;
+        s_state = State::Waiting;
+        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+        if (vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall && vfs->xGetSystemCall) {
+            s_mmap = reinterpret_cast<MmapCall>(vfs->xGetSystemCall(vfs, "mmap"));
+            m_installed = s_mmap
+                          && vfs->xSetSystemCall(vfs, "mmap", reinterpret_cast<sqlite3_syscall_ptr>(&HeldMmap))
+                                 == SQLITE_OK;
+        }
+    }
+    ~CheckHeldAtItsReads()
+    {
+        Ended();
+        if (m_installed) {
+            sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+            vfs->xSetSystemCall(vfs, "mmap", nullptr);
+        }
+    }
+    CheckHeldAtItsReads(const CheckHeldAtItsReads &) = delete;
+    CheckHeldAtItsReads &operator=(const CheckHeldAtItsReads &) = delete;
+
+    bool Installed() const { return m_installed; }
+    // Until the check reads the copy's pages (true; it is held there) or
+    // has ended without (false).
+    bool Reached()
+    {
+        std::unique_lock lock(s_mutex);
+        s_changed.wait(lock, [] { return s_state != State::Waiting; });
+        return s_state == State::Held;
+    }
+    // The check goes on.
+    void Release()
+    {
+        const std::lock_guard lock(s_mutex);
+        s_state = State::Released;
+        s_changed.notify_all();
+    }
+    // The check has returned: a quit's thread still waiting goes.
+    void Ended()
+    {
+        const std::lock_guard lock(s_mutex);
+        if (s_state == State::Waiting)
+            s_state = State::Ended;
+        s_changed.notify_all();
+    }
+
+private:
+    using MmapCall = void *(*)(void *, size_t, int, int, int, off_t);
+    enum class State { Waiting, Held, Released, Ended };
+
+    static void *HeldMmap(void *at, size_t length, int protection, int flags, int fd, off_t offset)
+    {
+        struct stat file {};
+        if (::fstat(fd, &file) == 0 && file.st_dev == s_device && file.st_ino == s_inode) {
+            std::unique_lock lock(s_mutex);
+            if (s_state == State::Waiting) {
+                s_state = State::Held;
+                s_changed.notify_all();
+                s_changed.wait(lock, [] { return s_state == State::Released; });
+            }
+        }
+        return s_mmap(at, length, protection, flags, fd, offset);
+    }
+
+    bool m_installed = false;
+    static inline MmapCall s_mmap = nullptr;
+    static inline dev_t s_device = 0;
+    static inline ino_t s_inode = 0;
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_changed;
+    static inline State s_state = State::Ended;
+};
 
 } // namespace
 
@@ -241,9 +336,9 @@ private slots:
     {
         QFETCH(QString, when);
         const QString fresh = Bak() + QStringLiteral(".new");
-        // Large enough that its check takes a while.
+        // Some hundreds of pages: the stop finds most of them still to check.
         QVERIFY(fixture::RunSql(fresh, "CREATE TABLE t (v TEXT);"
-                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                                        "INSERT INTO t SELECT printf('%.500c', 'x') FROM n;"
                                        "CREATE INDEX ix_t ON t (v);"));
         const QByteArray copy = FileHash(fresh);
@@ -254,28 +349,26 @@ private slots:
         if (when == QLatin1String("before"))
             stop.request_stop();
         std::thread quit;
-        std::atomic<bool> returned{false};
+        CheckHeldAtItsReads held(fresh);
+        QVERIFY(held.Installed());
         bool seenChecking = false;
         if (when != QLatin1String("before")) {
             const QString checking = vlt::ShutdownCopyCheckName(Db(), QCoreApplication::applicationPid());
-            // Looks every tenth of a millisecond, asleep between (a thread that
-            // only yields takes a core from the check on a busy machine); ends
-            // also when the check returned unseen, so a miss fails, never hangs.
+            // The quit comes while the check reads the copy under its own
+            // name; a check that ends unseen fails, never hangs.
             quit = std::thread([&, checking] {
-                while (!QFileInfo::exists(checking)) {
-                    if (returned)
-                        return;
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
-                }
-                seenChecking = true;
+                if (!held.Reached())
+                    return;
+                seenChecking = QFileInfo::exists(checking);
                 if (when == QLatin1String("newer"))
                     QFile::copy(newer, fresh);
                 stop.request_stop();
+                held.Release();
             });
         }
 
         const vlt::ShutdownCopy result = vlt::CheckShutdownCopy(Db(), stop.get_token());
-        returned = true;
+        held.Ended();
         if (quit.joinable())
             quit.join();
         QVERIFY2(seenChecking || when == QLatin1String("before"), "the check ended before it was seen");
