@@ -11,15 +11,10 @@
 #include <csignal>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/lib/database.h"
@@ -31,6 +26,7 @@
 #include "platform/base/progpath.h"
 #include "platform/base/vlocale.h"
 #include "platform/base/smalldisk.h"
+#include "platform/db/quickcheckhold.h"
 #include "schemafixture.h"
 
 using vlt::G;
@@ -89,96 +85,6 @@ QString NoRoomMessage(const QString &db, const QDateTime &quit, const QString &b
     return vlt::GetText(1580, text(quit), QDir::toNativeSeparators(db), vlt::GetText(1581),
                         vlt::GetText(1582, QDir::toNativeSeparators(bak), text(bakTime)));
 }
-
-// The check's first read of the copy's pages, seen through the system call
-// seam of SQLite's file layer: the connection maps the file at the first
-// page it reads after its open (which reads the file's header before it
-// asks for the mapping), that is inside the quick check's step. The check
-// is held there until the quit's thread has done what it does meanwhile,
-// so the stop comes while the check runs, whatever the scheduler does.
-// One at a time.
-class CheckHeldAtItsReads
-{
-public:
-    // The copy, known by its file (it is renamed for the check).
-    explicit CheckHeldAtItsReads(const QString &path)
-    {
-        struct stat file {};
-        if (::stat(QFile::encodeName(path).constData(), &file) != 0)
-            return;
-        s_device = file.st_dev;
-        s_inode = file.st_ino;
-        s_state = State::Waiting;
-        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
-        if (vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall && vfs->xGetSystemCall) {
-            s_mmap = reinterpret_cast<MmapCall>(vfs->xGetSystemCall(vfs, "mmap"));
-            m_installed = s_mmap
-                          && vfs->xSetSystemCall(vfs, "mmap", reinterpret_cast<sqlite3_syscall_ptr>(&HeldMmap))
-                                 == SQLITE_OK;
-        }
-    }
-    ~CheckHeldAtItsReads()
-    {
-        Ended();
-        if (m_installed) {
-            sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
-            vfs->xSetSystemCall(vfs, "mmap", nullptr);
-        }
-    }
-    CheckHeldAtItsReads(const CheckHeldAtItsReads &) = delete;
-    CheckHeldAtItsReads &operator=(const CheckHeldAtItsReads &) = delete;
-
-    bool Installed() const { return m_installed; }
-    // Until the check reads the copy's pages (true; it is held there) or
-    // has ended without (false).
-    bool Reached()
-    {
-        std::unique_lock lock(s_mutex);
-        s_changed.wait(lock, [] { return s_state != State::Waiting; });
-        return s_state == State::Held;
-    }
-    // The check goes on.
-    void Release()
-    {
-        const std::lock_guard lock(s_mutex);
-        s_state = State::Released;
-        s_changed.notify_all();
-    }
-    // The check has returned: a quit's thread still waiting goes.
-    void Ended()
-    {
-        const std::lock_guard lock(s_mutex);
-        if (s_state == State::Waiting)
-            s_state = State::Ended;
-        s_changed.notify_all();
-    }
-
-private:
-    using MmapCall = void *(*)(void *, size_t, int, int, int, off_t);
-    enum class State { Waiting, Held, Released, Ended };
-
-    static void *HeldMmap(void *at, size_t length, int protection, int flags, int fd, off_t offset)
-    {
-        struct stat file {};
-        if (::fstat(fd, &file) == 0 && file.st_dev == s_device && file.st_ino == s_inode) {
-            std::unique_lock lock(s_mutex);
-            if (s_state == State::Waiting) {
-                s_state = State::Held;
-                s_changed.notify_all();
-                s_changed.wait(lock, [] { return s_state == State::Released; });
-            }
-        }
-        return s_mmap(at, length, protection, flags, fd, offset);
-    }
-
-    bool m_installed = false;
-    static inline MmapCall s_mmap = nullptr;
-    static inline dev_t s_device = 0;
-    static inline ino_t s_inode = 0;
-    static inline std::mutex s_mutex;
-    static inline std::condition_variable s_changed;
-    static inline State s_state = State::Ended;
-};
 
 } // namespace
 
@@ -349,7 +255,7 @@ private slots:
         if (when == QLatin1String("before"))
             stop.request_stop();
         std::thread quit;
-        CheckHeldAtItsReads held(fresh);
+        fixture::QuickCheckHold held(fresh);
         QVERIFY(held.Installed());
         bool seenChecking = false;
         if (when != QLatin1String("before")) {
