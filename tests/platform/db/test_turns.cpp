@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -674,14 +675,21 @@ void TestTurns::waitersKnownApart()
             seenOver.sort();
             QCOMPARE(seenFor.join(QLatin1Char(' ')) + QStringLiteral(" / ") + seenOver.join(QLatin1Char(' ')),
                      pausedFor.join(QLatin1Char(' ')) + QStringLiteral(" / ") + passedOver.join(QLatin1Char(' ')));
-            // The live ones take their turn as soon as the saver pauses.
-            std::thread live([&] {
+            // The live ones take their turn as soon as the saver pauses: at
+            // its first wait, on its own thread, so that no thread of the
+            // test starts too late for the pause on a busy machine.
+            bool taken = false;
+            ActionDeadline::SetThreadWaitHook([&] {
+                if (std::exchange(taken, true))
+                    return;
                 for (const QString &name : letIn)
                     waiter(name.at(0)).Withdraw();
             });
+            const auto noHook = qScopeGuard([] { ActionDeadline::SetThreadWaitHook({}); });
             const fixture::WaitSpan span;
             saver.LetWaitersIn();
-            live.join();
+            ActionDeadline::SetThreadWaitHook({});
+            QVERIFY2(taken || letIn.isEmpty(), qPrintable(where + QStringLiteral(": the saver did not pause")));
             const bool whole = letIn.size() < pausedFor.size();
             QVERIFY2(span.UsedUp(TurnFile::kYieldMs) == whole, qPrintable(where + QLatin1Char(' ') + span.Describe()));
             QVERIFY2(span.WithinAllowance(TurnFile::kYieldMs), qPrintable(where + QLatin1Char(' ') + span.Describe()));
