@@ -21,6 +21,7 @@ struct ActionState
 thread_local ActionState t_action;
 thread_local ActionDeadline::Tally t_tally;
 thread_local int t_background = 0;
+thread_local std::function<void()> t_waitHook;
 
 } // namespace
 
@@ -80,6 +81,8 @@ bool ActionDeadline::WaitMicroseconds(qint64 microseconds)
         return false;
     const qint64 pause =
         leftMs < 0 ? microseconds : std::min<qint64>(microseconds, qint64(s_boundMs) * 1000 - t_action.waitedUs);
+    if (t_waitHook)
+        t_waitHook();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::microseconds(pause));
     const auto slept = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
@@ -92,6 +95,11 @@ bool ActionDeadline::WaitMicroseconds(qint64 microseconds)
     t_tally.waitedUs += waited;
     t_tally.latestUs = waited;
     return true;
+}
+
+void ActionDeadline::SetThreadWaitHook(std::function<void()> hook)
+{
+    t_waitHook = std::move(hook);
 }
 
 ActionDeadline::Tally ActionDeadline::ThreadTally()

@@ -14,6 +14,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace vlt::db {
 
 class ActionDeadline
@@ -61,6 +63,12 @@ public:
         qint64 backgroundWaits = 0;
     };
     static Tally ThreadTally();
+
+    // For tests: called on this thread as each of its waits begins, before
+    // it sleeps (empty: nothing). A test makes what should happen during a
+    // wait (another connection taking its turn) happen there, however late
+    // a thread of its own would run on a busy machine.
+    static void SetThreadWaitHook(std::function<void()> hook);
 
 private:
     int m_savedDepth = 0;

@@ -229,14 +229,42 @@ class TestSearchIndex : public QObject
             QTest::newRow(t.name) << QString::fromUtf8(t.term) << t.narrowed << t.rows;
     }
 
+    // What each term of the table finds without the index. That search
+    // reads every reservation through a function of the program's for each
+    // word, the most of this test's work: it is read anew only where the
+    // columns it reads have changed since (a build's or catch-up's parts
+    // write the index alone).
+    static QStringList PlainFinds()
+    {
+        static QString s_columns;
+        static QStringList s_found;
+        const QString columns =
+            OpenRecordset(QStringLiteral("SELECT group_concat(quote(ReservationID) || ',' || quote(ListClient) || ',' "
+                                         "|| quote(ListState) || ',' || quote(Prefs) || ',' || quote(ListPersons), "
+                                         "char(10)) FROM (SELECT * FROM tbl_Reservations ORDER BY ReservationID)"))
+                ->Field(0)
+                .toText();
+        if (s_found.isEmpty() || columns != s_columns) {
+            s_found.clear();
+            s_columns = columns;
+            for (const Term &t : kTerms)
+                s_found << Found(ReservationSearchCondition(QString::fromUtf8(t.term), false));
+            if (s_found.contains(QStringLiteral("<failed>")))
+                s_columns.clear();
+        }
+        return s_found;
+    }
+
     // Every term found through the index as without it; the first term that
-    // is not, or "".
+    // is not, or "". A term the index can't narrow is the same search.
     static QString FirstMismatch()
     {
-        for (const Term &t : kTerms) {
-            const QString term = QString::fromUtf8(t.term);
-            const QString plain = Found(ReservationSearchCondition(term, false));
-            if (plain == QLatin1String("<failed>") || Found(ReservationSearchCondition(term)) != plain)
+        const QStringList plain = PlainFinds();
+        for (qsizetype i = 0; i < plain.size(); ++i) {
+            const QString term = QString::fromUtf8(kTerms[i].term);
+            const QString indexed = ReservationSearchCondition(term);
+            if (plain[i] == QLatin1String("<failed>")
+                || (indexed != ReservationSearchCondition(term, false) && Found(indexed) != plain[i]))
                 return term;
         }
         return QString();
@@ -621,10 +649,9 @@ private slots:
         QVERIFY(!SearchIndexCandidates(QStringLiteral("150"), QStringLiteral("@@AND@@")).isEmpty());
         for (const QString &change : changes)
             fixture::Exec(change);
-        for (qsizetype i = 0; i < kept.size(); ++i) {
-            const QString term = QString::fromUtf8(kTerms[i].term);
-            QCOMPARE(Found(kept[i]), Found(ReservationSearchCondition(term, false)));
-        }
+        const QStringList plain = PlainFinds();
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            QCOMPARE(Found(kept[i]), plain[i]);
         fixture::Exec(QStringLiteral("DELETE FROM tbl_Reservations WHERE ReservationID < 0"));
         fixture::Exec(QStringLiteral("DROP INDEX IF EXISTS ix_Reservations_ListPersons"));
         QVERIFY(UpdateSearchIndex(c));

@@ -26,6 +26,7 @@
 #include "platform/base/progpath.h"
 #include "platform/base/vlocale.h"
 #include "platform/base/smalldisk.h"
+#include "platform/db/quickcheckhold.h"
 #include "schemafixture.h"
 
 using vlt::G;
@@ -241,9 +242,9 @@ private slots:
     {
         QFETCH(QString, when);
         const QString fresh = Bak() + QStringLiteral(".new");
-        // Large enough that its check takes a while.
+        // Some hundreds of pages: the stop finds most of them still to check.
         QVERIFY(fixture::RunSql(fresh, "CREATE TABLE t (v TEXT);"
-                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                                        "INSERT INTO t SELECT printf('%.500c', 'x') FROM n;"
                                        "CREATE INDEX ix_t ON t (v);"));
         const QByteArray copy = FileHash(fresh);
@@ -254,28 +255,26 @@ private slots:
         if (when == QLatin1String("before"))
             stop.request_stop();
         std::thread quit;
-        std::atomic<bool> returned{false};
+        fixture::QuickCheckHold held(fresh);
+        QVERIFY(held.Installed());
         bool seenChecking = false;
         if (when != QLatin1String("before")) {
             const QString checking = vlt::ShutdownCopyCheckName(Db(), QCoreApplication::applicationPid());
-            // Looks every tenth of a millisecond, asleep between (a thread that
-            // only yields takes a core from the check on a busy machine); ends
-            // also when the check returned unseen, so a miss fails, never hangs.
+            // The quit comes while the check reads the copy under its own
+            // name; a check that ends unseen fails, never hangs.
             quit = std::thread([&, checking] {
-                while (!QFileInfo::exists(checking)) {
-                    if (returned)
-                        return;
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
-                }
-                seenChecking = true;
+                if (!held.Reached())
+                    return;
+                seenChecking = QFileInfo::exists(checking);
                 if (when == QLatin1String("newer"))
                     QFile::copy(newer, fresh);
                 stop.request_stop();
+                held.Release();
             });
         }
 
         const vlt::ShutdownCopy result = vlt::CheckShutdownCopy(Db(), stop.get_token());
-        returned = true;
+        held.Ended();
         if (quit.joinable())
             quit.join();
         QVERIFY2(seenChecking || when == QLatin1String("before"), "the check ended before it was seen");

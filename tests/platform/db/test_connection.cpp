@@ -11,6 +11,7 @@
 #include "platform/db/recordset.h"
 
 #include "platform/db/dbfixture.h"
+#include "platform/db/quickcheckhold.h"
 
 #include <QtTest>
 #include <QProcess>
@@ -213,8 +214,8 @@ void TestConnection::quickCheckFindsDamage()
 }
 
 // A stop asked for ends the check, before it began or from another thread
-// while it runs (a file whose check takes far longer than the wait before
-// the stop); the connection checks again afterwards.
+// while it runs (held at its first read of the file's pages until the stop
+// is asked for); the connection checks again afterwards.
 void TestConnection::quickCheckStops_data()
 {
     QTest::addColumn<bool>("running");
@@ -228,18 +229,25 @@ void TestConnection::quickCheckStops()
     const QString path = m_dir.filePath(QStringLiteral("large.db"));
     QFile::remove(path);
     QVERIFY(QFile::copy(m_template, path));
+    {
+        auto made = Connection::Open(path, 0);
+        made->Execute(QStringLiteral("CREATE TABLE t_Large (v TEXT)"));
+        made->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                     "INSERT INTO t_Large SELECT printf('%08d%.300c', i * 7919 % 1000003, 'v') FROM n"));
+        made->Execute(QStringLiteral("CREATE INDEX ix_Large ON t_Large (v)"));
+        made->Close();
+    }
+    fixture::QuickCheckHold held(path);
+    QVERIFY(held.Installed());
     auto conn = Connection::Open(path, 0);
-    conn->Execute(QStringLiteral("CREATE TABLE t_Large (v TEXT)"));
-    conn->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                 "INSERT INTO t_Large SELECT printf('%08d%.300c', i * 7919 % 1000003, 'v') FROM n")
-                      .arg(running ? 300000 : 1000));
-    conn->Execute(QStringLiteral("CREATE INDEX ix_Large ON t_Large (v)"));
     std::stop_source stop;
     std::thread asker;
+    bool reached = false;
     if (running) {
-        asker = std::thread([&stop] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        asker = std::thread([&] {
+            reached = held.Reached();
             stop.request_stop();
+            held.Release();
         });
     } else {
         stop.request_stop();
@@ -250,8 +258,10 @@ void TestConnection::quickCheckStops()
     } catch (const DbError &e) {
         code = e.code() & 0xFF;
     }
+    held.Ended();
     if (asker.joinable())
         asker.join();
+    QCOMPARE(reached, running);
     QCOMPARE(code, SQLITE_INTERRUPT);
     conn->QuickCheck();
     conn->QuickCheck(std::stop_source().get_token());

@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -674,14 +675,21 @@ void TestTurns::waitersKnownApart()
             seenOver.sort();
             QCOMPARE(seenFor.join(QLatin1Char(' ')) + QStringLiteral(" / ") + seenOver.join(QLatin1Char(' ')),
                      pausedFor.join(QLatin1Char(' ')) + QStringLiteral(" / ") + passedOver.join(QLatin1Char(' ')));
-            // The live ones take their turn as soon as the saver pauses.
-            std::thread live([&] {
+            // The live ones take their turn as soon as the saver pauses: at
+            // its first wait, on its own thread, so that no thread of the
+            // test starts too late for the pause on a busy machine.
+            bool taken = false;
+            ActionDeadline::SetThreadWaitHook([&] {
+                if (std::exchange(taken, true))
+                    return;
                 for (const QString &name : letIn)
                     waiter(name.at(0)).Withdraw();
             });
+            const auto noHook = qScopeGuard([] { ActionDeadline::SetThreadWaitHook({}); });
             const fixture::WaitSpan span;
             saver.LetWaitersIn();
-            live.join();
+            ActionDeadline::SetThreadWaitHook({});
+            QVERIFY2(taken || letIn.isEmpty(), qPrintable(where + QStringLiteral(": the saver did not pause")));
             const bool whole = letIn.size() < pausedFor.size();
             QVERIFY2(span.UsedUp(TurnFile::kYieldMs) == whole, qPrintable(where + QLatin1Char(' ') + span.Describe()));
             QVERIFY2(span.WithinAllowance(TurnFile::kYieldMs), qPrintable(where + QLatin1Char(' ') + span.Describe()));
@@ -920,7 +928,7 @@ void TestTurns::turnsFileFollowed()
 {
     // Someone tidies the folder, or a sync tool puts its copy in place,
     // while a workstation saves back to back (never waiting itself) and
-    // another saves beside it: within moments both meet in the file now at
+    // another saves beside it: soon both meet in the file now at
     // the path, as does a workstation that comes after, and no save is
     // refused.
     QFETCH(bool, replaced);
@@ -930,14 +938,23 @@ void TestTurns::turnsFileFollowed()
     QVERIFY(before.Told(5));
     QVERIFY(ChangeTurnsFile(turns, replaced));
     Workstation after(m_path, 0, ActionDeadline::DefaultBoundMs, 10);
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-    while (std::chrono::steady_clock::now() < settled) {
+    // Saves go on until each has met the others in the file at the path
+    // (deleted, it is there again once one waits, and the others look for
+    // it once a second), counted in saves rather than in time: on a busy
+    // machine a second holds fewer of them.
+    QString saverOpens;
+    QString beforeOpens;
+    QString afterOpens;
+    for (int save = 0; save < 300; ++save) {
         QVERIFY(before.Told(before.Saved() + int(before.Refused().size()) + 1));
         QVERIFY(after.Told(after.Saved() + int(after.Refused().size()) + 1));
+        saverOpens = OpensOfTurnsFile(QCoreApplication::applicationPid(), turns);
+        beforeOpens = OpensOfTurnsFile(before.Pid(), turns);
+        afterOpens = OpensOfTurnsFile(after.Pid(), turns);
+        if (saverOpens.isEmpty() && beforeOpens.isEmpty() && afterOpens.isEmpty())
+            break;
     }
-    const QString saverOpens = OpensOfTurnsFile(QCoreApplication::applicationPid(), turns);
-    const QString beforeOpens = OpensOfTurnsFile(before.Pid(), turns);
-    const QString afterOpens = OpensOfTurnsFile(after.Pid(), turns);
+    const auto settled = std::chrono::steady_clock::now();
     QVERIFY(before.Told(before.Saved() + 10));
     QVERIFY(after.Told(after.Saved() + 10));
     before.Stop();
