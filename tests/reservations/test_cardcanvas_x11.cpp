@@ -112,8 +112,7 @@ private slots:
     // unmarked repeats reached the canvas (more holds where none did yet).
     void unmarkedRepeatsReachedTheCanvas()
     {
-        const QString none = vlt::test::UnmarkedRepeatReached(m_unmarkedPairs, "canvas", HoldOnTisch1);
-        QVERIFY2(none.isEmpty(), qPrintable(none));
+        VLT_VERIFY_UNMARKED_REPEAT(vlt::test::UnmarkedRepeatReached(m_unmarkedPairs, HoldOnTisch1));
     }
 
     // The held-key rows of the image button on a card, the key held on the

@@ -41,8 +41,7 @@ private slots:
     // unmarked repeats reached the button (more holds where none did yet).
     void unmarkedRepeatsReachedTheButton()
     {
-        const QString none = vlt::test::UnmarkedRepeatReached(m_unmarkedPairs, "button", Hold);
-        QVERIFY2(none.isEmpty(), qPrintable(none));
+        VLT_VERIFY_UNMARKED_REPEAT(vlt::test::UnmarkedRepeatReached(m_unmarkedPairs, Hold));
     }
 
 private:

@@ -50,10 +50,8 @@ private slots:
     void unmarkedRepeatsReachedTheControl()
     {
         QFETCH(QString, control);
-        const QString none = vlt::test::UnmarkedRepeatReached(
-            m_unmarkedPairs[control], "control",
-            [&control](int ms, int &unmarkedPairs) { return Hold(control, ms, unmarkedPairs); });
-        QVERIFY2(none.isEmpty(), qPrintable(none));
+        VLT_VERIFY_UNMARKED_REPEAT(vlt::test::UnmarkedRepeatReached(
+            m_unmarkedPairs[control], [&control](int ms, int &unmarkedPairs) { return Hold(control, ms, unmarkedPairs); }));
     }
 
 private:

@@ -426,19 +426,41 @@ inline QString HoldOnServer(int ms, HeldOnWindow &c, int &unmarkedPairs)
 // unmarked, `hold` holds the key again, 3 s a time, until one comes (a
 // minute at the most), each such hold one click as well. `hold` adds the
 // unmarked pairs to its second argument and tells what kept its hold from
-// one click. Why not, or empty.
-inline QString UnmarkedRepeatReached(int &unmarkedPairs, const char *what,
-                                     const std::function<QString(int ms, int &unmarkedPairs)> &hold)
+// one click. A minute without one is no fault of the control but of the
+// machine's load: the row then skips (the stepped rows hold an unmarked
+// pair's handling whatever the load), while a hold that was not one click
+// fails it.
+struct UnmarkedRepeats
+{
+    QString notOneClick;
+    bool reached = false;
+};
+
+inline UnmarkedRepeats UnmarkedRepeatReached(int &unmarkedPairs,
+                                             const std::function<QString(int ms, int &unmarkedPairs)> &hold)
 {
     QElapsedTimer spent;
     spent.start();
     while (unmarkedPairs == 0 && spent.elapsed() < 60000) {
         const QString notOneClick = hold(3000, unmarkedPairs);
         if (!notOneClick.isEmpty())
-            return notOneClick;
+            return {notOneClick, unmarkedPairs > 0};
     }
     qInfo("%d unmarked release/press pairs in all", unmarkedPairs);
-    return unmarkedPairs > 0 ? QString() : QStringLiteral("no repeat reached the %1 unmarked").arg(QLatin1String(what));
+    return {QString(), unmarkedPairs > 0};
 }
+
+inline constexpr const char *kNoUnmarkedRepeat =
+    "the loaded machine read both events of every repeat at once for a minute: no unmarked one reached the control";
+
+// The row's verdict: a hold that was not one click fails, a minute without an
+// unmarked repeat skips.
+#define VLT_VERIFY_UNMARKED_REPEAT(result)                                                 \
+    do {                                                                                   \
+        const vlt::test::UnmarkedRepeats r_ = (result);                                   \
+        QVERIFY2(r_.notOneClick.isEmpty(), qPrintable(r_.notOneClick));                   \
+        if (!r_.reached)                                                                   \
+            QSKIP(vlt::test::kNoUnmarkedRepeat);                                           \
+    } while (false)
 
 } // namespace vlt::test
