@@ -87,18 +87,19 @@ qint64 Connection::BusyPauseMicroseconds(qint64 waitedMicroseconds)
 {
     // A writer that commits back to back leaves gaps of a tenth of a
     // millisecond between its commits: for about a save's time the polls
-    // are that fine, so a wait begun in one finds the gap after it (a saver
-    // of this layer pauses for a known waiter besides, which then asks at
-    // least every millisecond). A wait for another's
-    // read (a start's, some tens of milliseconds) is polled every
-    // millisecond: a save that waits for it holds the others off until it
+    // are about that fine, so a wait begun in one has a fair chance at the
+    // gap after it (a saver of this layer pauses for a known waiter
+    // besides). A wait for another's
+    // read (a start's, some tens of milliseconds) is polled every four
+    // milliseconds: a save that waits for it holds the others off until it
     // has seen the read end. Beyond that each pause is a tenth of the time
     // waited so far, a quarter of a second at most: a long hold costs few
     // lock requests (each one, in a shared folder, a request to the file
-    // server), some hundred and fifty in a whole allowance of 5 s.
-    constexpr qint64 kFineUs = 100;
+    // server, and each one's wake-up processor time), about a hundred in a
+    // whole allowance of 5 s.
+    constexpr qint64 kFineUs = 200;
     constexpr qint64 kFineForUs = 5'000;
-    constexpr qint64 kReadUs = 1'000;
+    constexpr qint64 kReadUs = 4'000;
     constexpr qint64 kReadForUs = 60'000;
     if (waitedMicroseconds < kFineForUs)
         return kFineUs;

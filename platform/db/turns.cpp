@@ -268,7 +268,7 @@ void TurnFile::LetWaitersIn()
     if (waiting.empty())
         return;
     // Fine at first: a waiter in its first moments asks again within a
-    // tenth of a millisecond; one that has waited long, within a quarter
+    // fifth of a millisecond; one that has waited long, within a quarter
     // of a second.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kYieldMs);
     for (qint64 pauseUs = 100; std::chrono::steady_clock::now() < until;

@@ -1028,11 +1028,11 @@ void TestConnection::busyPause_data()
     // Fine for the first five milliseconds (about a save's time): a wait
     // for the commits of a writer that commits back to back finds a gap
     // between them.
-    QTest::newRow("first wait") << qint64(0) << qint64(100);
-    QTest::newRow("within the first five milliseconds") << qint64(4999) << qint64(100);
-    // Every millisecond while another's read may last.
-    QTest::newRow("after 5 ms") << qint64(5'000) << qint64(1000);
-    QTest::newRow("after 59 ms") << qint64(59'000) << qint64(1000);
+    QTest::newRow("first wait") << qint64(0) << qint64(200);
+    QTest::newRow("within the first five milliseconds") << qint64(4999) << qint64(200);
+    // Every four milliseconds while another's read may last.
+    QTest::newRow("after 5 ms") << qint64(5'000) << qint64(4000);
+    QTest::newRow("after 59 ms") << qint64(59'000) << qint64(4000);
     // Then a tenth of the time waited so far, a quarter of a second at most.
     QTest::newRow("after 300 ms") << qint64(300'000) << qint64(30'000);
     QTest::newRow("after 4 s") << qint64(4'000'000) << qint64(250'000);
@@ -1052,10 +1052,10 @@ void TestConnection::wholeAllowanceAsksLittle()
     // hundred times, not thousands.
     const qint64 pauses = PausesWithin(qint64(ActionDeadline::DefaultBoundMs) * 1000);
     QVERIFY2(pauses <= 250, qPrintable(QString::number(pauses)));
-    // The end of a hold is seen soon after it: never more than a
-    // millisecond or a tenth of the wait late.
+    // The end of a hold is seen soon after it: never more than four
+    // milliseconds or a tenth of the wait late.
     for (qint64 waited = 0; waited < 60'000'000; waited += Connection::BusyPauseMicroseconds(waited))
-        QVERIFY(Connection::BusyPauseMicroseconds(waited) <= std::max<qint64>(waited / 10, 1000));
+        QVERIFY(Connection::BusyPauseMicroseconds(waited) <= std::max<qint64>(waited / 10, 4000));
 }
 
 void TestConnection::heldFileWaitFollowsThePauses()
